@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# install-deps.sh
+#
+# Installs every Debian package the build, the tests, the benchmarks and the
+# fuzz targets need. Idempotent: when everything is present it prints nothing
+# and returns at once.
+set -euo pipefail
+
+packages=(
+    build-essential cmake ninja-build pkg-config make
+    clang libclang-rt-14-dev
+    libpoco-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev ca-certificates
+    libhpdf-dev libzip-dev zlib1g-dev
+    googletest libgtest-dev libgmock-dev
+    poppler-utils qpdf libxml2-utils
+    python3 xdg-utils
+)
+
+missing=()
+for p in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$p")
+    fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq </dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null >/dev/null

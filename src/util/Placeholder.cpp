@@ -1,0 +1,1 @@
+int InvoraPlaceholder() { return 1; }
