@@ -1,1 +1,0 @@
-int InvoraPlaceholder() { return 1; }

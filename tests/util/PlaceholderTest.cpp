@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-int InvoraPlaceholder();
-TEST(Placeholder, Links) { EXPECT_EQ(InvoraPlaceholder(), 1); }
