@@ -1,0 +1,71 @@
+// text_encodings.cpp
+//
+// Fuzz target for the text encodings. Whatever the bytes, ConvertToUtf8 must
+// give well-formed UTF-8, leave well-formed UTF-8 alone and be idempotent, for
+// Mac OS Roman and Windows-1252 alike; ConvertUtf8ToWindows1252 of well-formed
+// UTF-8 reports nothing invalid and writes one byte per character.
+// Libraries: util
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include <Poco/UTF8Encoding.h>
+
+#include "util/TextEncodings.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+    if (!condition) {
+        std::fprintf(stderr, "property failed: %s\n", what);
+        std::abort();
+    }
+}
+
+// Well-formed UTF-8; counts its characters into *characters.
+bool IsUtf8(const std::string& text, size_t* characters) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t count = 0;
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char b = bytes[i];
+        int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
+        if (length == 0 || i + length > text.size() || (length > 1 && !Poco::UTF8Encoding::isLegal(bytes + i, length)))
+            return false;
+        i += length;
+        ++count;
+    }
+    *characters = count;
+    return true;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    size_t characters = 0;
+    const bool inputIsUtf8 = IsUtf8(input, &characters);
+
+    for (const char* encoding : {"macRoman", "windows-1252"}) {
+        std::string text = input;
+        ConvertToUtf8(encoding, &text, false);
+        Check(IsUtf8(text, &characters), "ConvertToUtf8 gives UTF-8");
+        if (inputIsUtf8)
+            Check(text == input, "well-formed UTF-8 stays unchanged");
+        std::string again = text;
+        ConvertToUtf8(encoding, &again, false);
+        Check(again == text, "ConvertToUtf8 is idempotent");
+
+        std::string windows;
+        Check(ConvertUtf8ToWindows1252(text, &windows) == 0, "no invalid sequence in UTF-8");
+        Check(windows.size() == characters, "one Windows-1252 byte per character");
+    }
+
+    std::string windows;
+    int invalid = ConvertUtf8ToWindows1252(input, &windows);
+    Check(invalid >= 0 && static_cast<size_t>(invalid) <= size, "at most one invalid count per byte");
+    Check(windows.size() <= size, "never longer than the input");
+    return 0;
+}

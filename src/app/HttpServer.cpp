@@ -1,0 +1,137 @@
+// HttpServer.cpp
+//
+// Starting and stopping the library's HTTP server on 127.0.0.1, the handler
+// thread count, reading an AJAX request's JSON body, and the MIME table.
+#include "app/HttpServer.h"
+
+#include "app/AjaxActions.h"
+#include "app/ApplicationHooks.h"
+#include "app/HttpRequestHandler.h"
+#include "app/ZorvanApplication.h"
+#include "util/GenericTreeElement.h"
+#include "util/Log.h"
+
+#include <Poco/Net/HTTPServer.h>
+#include <Poco/Net/HTTPServerParams.h>
+#include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/SocketAddress.h>
+#include <Poco/StreamCopier.h>
+
+#include <map>
+
+HttpServer::HttpServer() = default;
+
+HttpServer::~HttpServer() = default;
+
+void HttpServer::Start()
+{
+    HandleApplicationHttpServerStarting();
+    try {
+        Poco::Net::HTTPServerParams::Ptr params(new Poco::Net::HTTPServerParams);
+        // 60 milliseconds: the client is on this machine, and a connection
+        // that stalls must not hold a worker thread.
+        params->setTimeout(Poco::Timespan(60000));
+
+        const Poco::UInt16 port = static_cast<Poco::UInt16>(GetApplicationServerPort());
+        Poco::Net::ServerSocket socket;
+        // Address reuse lets a restarted server take its port back from
+        // TIME_WAIT; port reuse stays off so a port held by another process
+        // is reported busy rather than shared.
+        socket.bind(Poco::Net::SocketAddress("127.0.0.1", port), true, false);
+        socket.listen(64);
+        _listeningPort = socket.address().port();
+
+        Poco::Net::HTTPRequestHandlerFactory::Ptr factory(new HttpRequestHandlerFactory);
+        _server = std::make_unique<Poco::Net::HTTPServer>(factory, socket, params);
+        _server->start();
+        PrintMessage("Listening on port " + std::to_string(_listeningPort) + ".", kPrintTimePrefix);
+    } catch (const Poco::Exception& e) {
+        _server.reset();
+        _listeningPort = 0;
+        PrintMessage("HttpServer::Start() " + e.displayText(), kPrintTimePrefix);
+        HandleApplicationHttpServerStartFailed();
+    } catch (const std::exception& e) {
+        _server.reset();
+        _listeningPort = 0;
+        PrintMessage(std::string("HttpServer::Start() ") + e.what(), kPrintTimePrefix);
+        HandleApplicationHttpServerStartFailed();
+    }
+}
+
+void HttpServer::Close()
+{
+    {
+        std::lock_guard<std::recursive_mutex> guard(_stoppingMutex);
+        _stopping = true;
+    }
+    WakeWaiters();
+    if (_server) {
+        _server->stop();
+        _server->stopAll(true);
+    }
+    {
+        std::lock_guard<std::timed_mutex> operation(_activeOperationMutex);
+        _server.reset();
+        _listeningPort = 0;
+    }
+    int count = 0;
+    {
+        std::lock_guard<std::recursive_mutex> guard(_handlerThreadCountMutex);
+        count = _handlerThreadCount;
+    }
+    PrintMessage("HTTP handler threads running at termination: " + std::to_string(count), kPrintTimePrefix);
+}
+
+int HttpServer::GetListeningPort()
+{
+    return _listeningPort;
+}
+
+void HttpServer::UpdateThreadCount(int delta)
+{
+    std::lock_guard<std::recursive_mutex> guard(_handlerThreadCountMutex);
+    _handlerThreadCount += delta;
+}
+
+void HttpServer::ParsePostBody(GenericTreeElement& request, std::string operation,
+                               Poco::Net::HTTPServerRequest& serverRequest, GenericTreeElement& actions)
+{
+    std::string body;
+    Poco::StreamCopier::copyToString(serverRequest.stream(), body, 8192);
+    if (body.empty())
+        return;
+    request.ParseJsonStringToObject(body);
+    if (!request.IsNull())
+        return;
+    std::string message = "HttpServer::ParsePostBody() " + operation + " got invalid json text: " + body;
+    PrintError(message);
+    AddShowErrorAction(actions, message, nullptr, true);
+}
+
+std::string HttpServer::GetMimeTypeFromExtension(const std::string& extension)
+{
+    static const std::map<std::string, std::string> kMimeTypes = {
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"svg", "image/svg+xml"},
+        {"ico", "image/x-icon"},
+        {"cur", "image/x-icon"},
+        {"ttf", "application/x-font-ttf"},
+        {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
+        {"pdf", "application/pdf"},
+        {"htm", "text/html"},
+        {"html", "text/html"},
+        {"js", "application/javascript"},
+        {"css", "text/css"},
+        {"xml", "application/xml"},
+        {"kml", "application/vnd.google-earth.kml+xml"},
+        {"json", "application/json"},
+        {"map", "application/text"},
+        {"less", "application/text"},
+    };
+    auto found = kMimeTypes.find(extension);
+    return found == kMimeTypes.end() ? "application/octet-stream" : found->second;
+}

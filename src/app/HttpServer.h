@@ -1,0 +1,95 @@
+// HttpServer.h
+//
+// The local HTTP server on 127.0.0.1: its state, start and stop, the AJAX
+// envelope that runs operations one at a time in the client's serial order,
+// progress, cancellation, and reading request bodies.
+#pragma once
+
+#include <Poco/Net/HTTPServerRequest.h>
+#include <Poco/Net/HTTPServerResponse.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace Poco { namespace Net { class HTTPServer; } }
+class GenericTreeElement;
+
+class HttpServer {
+public:
+    HttpServer();
+    ~HttpServer();
+    HttpServer(const HttpServer&) = delete;
+    HttpServer& operator=(const HttpServer&) = delete;
+
+    // Listens on 127.0.0.1 at GetApplicationServerPort(); a failure is logged only.
+    void Start();
+    // No new operation starts, the listener stops, connections are aborted,
+    // the running operation is waited for.
+    void Close();
+    // The port the server listens on, 0 when it is not listening.
+    int GetListeningPort();
+
+    void UpdateThreadCount(int delta);
+    void ParsePostBody(GenericTreeElement& request, std::string operation,
+                       Poco::Net::HTTPServerRequest& serverRequest, GenericTreeElement& actions);
+    static std::string GetMimeTypeFromExtension(const std::string& extension);
+
+    // One AJAX request: "" or a message that becomes a "show-error" action.
+    std::string HandleAjaxRequest(const std::vector<std::string>& segments,
+                                  GenericTreeElement& request, GenericTreeElement& actions);
+    // Waits for the serial's turn (-1 skips it) and takes the operation lock.
+    bool GetActiveOperationLock(std::string operation, int serial);
+    // Gives the lock back; on the thread that took it.
+    void ReleaseActiveOperationLock(std::string operation);
+    bool IsStopping();
+    // For the handler's thread: a test of whether its client has closed the
+    // connection. A handler waiting for its turn gives up when it has, so
+    // abandoned requests cannot hold every worker thread.
+    static void SetClientGoneCheck(std::function<bool()> check);
+
+    void SetModalProgressMessage(std::string operation, const std::string& message);
+    void SetModalProgressPercentComplete(std::string operation, int percent);
+    bool IsOperationCanceled();
+
+private:
+    // Wakes every handler waiting for its turn or for the lock: the count
+    // advanced, the lock was released or the server is stopping.
+    void WakeWaiters();
+    // Waits until WakeWaiters is called after the given generation, or the timeout.
+    void WaitForWake(unsigned long long seenGeneration, int milliseconds);
+    unsigned long long CurrentWakeGeneration();
+    int ReadNextSerial();
+
+    std::unique_ptr<Poco::Net::HTTPServer> _server;
+    int _listeningPort = 0;
+    std::string _activeOperation;
+    std::thread::id _activeOperationOwner;  // the thread that holds the lock
+    std::timed_mutex _activeOperationMutex;
+    std::recursive_mutex _activeOperationNameMutex;
+    std::atomic<bool> _operationCanceled{false};  // read by long steps without the mutex
+    std::recursive_mutex _operationCanceledMutex;
+    std::string _modalProgressOperation;
+    std::string _modalProgressMessage;
+    int _modalProgressPercentComplete = 0;
+    std::recursive_mutex _modalProgressMutex;
+    int _handlerThreadCount = 0;
+    std::recursive_mutex _handlerThreadCountMutex;
+    int _nextAjaxSerialNumberToProcess = 0;
+    std::recursive_mutex _nextAjaxSerialNumberMutex;
+    bool _stopping = false;
+    std::recursive_mutex _stoppingMutex;
+    unsigned long long _wakeGeneration = 0;
+    std::mutex _wakeMutex;
+    std::condition_variable _wakeCondition;
+};
+
+extern HttpServer gHttpServer;
+
+// The cancel flag of the running operation, for long steps to check.
+bool IsOperationCanceled();

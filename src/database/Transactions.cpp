@@ -1,0 +1,149 @@
+// Transactions.cpp
+//
+// Transaction statements, the nesting transaction guard and attachments of
+// other database files to the main connection. The attached file's path is
+// bound as a parameter, so a quote in a folder name stays part of the path.
+#include "database/Transactions.h"
+
+#include "database/DatabaseManager.h"
+#include "database/StatementCache.h"
+#include "util/Log.h"
+
+namespace {
+
+std::string TransactionDescription(const char* what, const std::string& databaseName,
+                                   const std::string& name)
+{
+    return std::string("===> ") + what + " transaction on database: " + databaseName + " (" +
+           name + ")";
+}
+
+bool IsPlainAlias(const std::string& alias)
+{
+    if (alias.empty())
+        return false;
+    for (char c : alias)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+}  // namespace
+
+std::string DatabaseManager::BeginTransaction(const std::string& databaseName,
+                                              sqlite3* connection, const std::string& name)
+{
+    return DoDatabaseExec("BEGIN TRANSACTION", TransactionDescription("begin", databaseName, name),
+                          connection);
+}
+
+std::string DatabaseManager::CommitTransaction(const std::string& databaseName,
+                                               sqlite3* connection, const std::string& name)
+{
+    return DoDatabaseExec("COMMIT TRANSACTION",
+                          TransactionDescription("commit", databaseName, name), connection);
+}
+
+std::string DatabaseManager::RollbackTransaction(const std::string& databaseName,
+                                                 sqlite3* connection, const std::string& name)
+{
+    return DoDatabaseExec("ROLLBACK TRANSACTION",
+                          TransactionDescription("rollback", databaseName, name), connection);
+}
+
+std::string DatabaseManager::AttachDatabase(const std::string& path, const std::string& alias)
+{
+    if (attachedDatabases.count(alias))
+        return PrintError("The database " + alias +
+                          " cannot be attached because it is already attached");
+    if (!IsPlainAlias(alias))
+        return PrintError("AttachDatabase() invalid alias " + alias);
+    SqliteStmtContainer attach;
+    const std::string sql = "ATTACH ? AS " + alias;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &attach.stmt, nullptr) != SQLITE_OK)
+        return "DoDatabaseExec() while attempting to do attach " + alias +
+               " database, the following SQLite error was encountered: " + sqlite3_errmsg(db);
+    sqlite3_bind_text(attach.stmt, 1, path.c_str(), -1, SQLITE_TRANSIENT);
+    if (sqlite3_step(attach.stmt) != SQLITE_DONE)
+        return "DoDatabaseExec() while attempting to do attach " + alias +
+               " database, the following SQLite error was encountered: " + sqlite3_errmsg(db);
+    attachedDatabases.insert(alias);
+    return "ok";
+}
+
+std::string DatabaseManager::DetachDatabase(const std::string& alias)
+{
+    if (!attachedDatabases.count(alias))
+        return PrintError("The database " + alias + " cannot be detached because it is not attached");
+    // Cached statements that name the schema must go before it does.
+    TheStatementCache().FinalizeSchema(db, alias);
+    std::string status = DoDatabaseExec("DETACH " + alias, "detach " + alias + " database", db);
+    if (status == "ok")
+        attachedDatabases.erase(alias);
+    return status;
+}
+
+DatabaseTransactionObject::DatabaseTransactionObject(sqlite3* connection,
+                                                     std::string transactionName)
+    : db(connection), name(std::move(transactionName))
+{
+    if (gDB.inTransaction)
+        return;
+    result = gDB.BeginTransaction("any", db, name);
+    if (result == "ok") {
+        active = true;
+        gDB.inTransaction = true;
+    }
+}
+
+DatabaseTransactionObject::~DatabaseTransactionObject()
+{
+    if (active)
+        Rollback();
+}
+
+std::string DatabaseTransactionObject::Commit()
+{
+    if (!active)
+        return result;
+    gDB.inTransaction = false;
+    active = false;
+    result = gDB.CommitTransaction("any", db, name);
+    if (result != "ok")
+        gDB.RollbackTransaction("any", db, name);
+    return result;
+}
+
+std::string DatabaseTransactionObject::Rollback()
+{
+    if (!active)
+        return result;
+    gDB.inTransaction = false;
+    active = false;
+    result = gDB.RollbackTransaction("any", db, name);
+    return result;
+}
+
+DatabaseAttachmentObject::~DatabaseAttachmentObject()
+{
+    if (attached)
+        Detach();
+}
+
+std::string DatabaseAttachmentObject::Attach(const std::string& path, const std::string& aliasName)
+{
+    if (attached)
+        Detach();
+    alias = aliasName;
+    std::string status = gDB.AttachDatabase(path, alias);
+    attached = status == "ok";
+    return status;
+}
+
+std::string DatabaseAttachmentObject::Detach()
+{
+    if (!attached)
+        return "ok";
+    attached = false;
+    return gDB.DetachDatabase(alias);
+}

@@ -1,0 +1,29 @@
+// XmlImportSupport.h
+//
+// What the records need of the XML import reader: the checks of the file's
+// true/false and date texts, and the reporting of a bad value as an import
+// problem of a numbered category. Only the categories in use so far are named.
+#pragma once
+
+#include <string>
+
+namespace Poco { namespace XML { class Locator; } }
+
+// Import problem categories; the number is the category's place in the
+// import report, so the values are fixed.
+enum ImportProblemType : int {
+    kImportProblemDateFormat = 20,     // a date of unrecognised format, skipped
+    kImportProblemNumberFormat = 22,   // a numeric value improperly formatted, skipped
+    kImportProblemBooleanForm = 24,    // a true/false value of unrecognised form, skipped
+    kImportProblemLogOnly = 29,        // written to the log only
+};
+
+// Logs the message as an error and returns it unchanged. `locator` may be null.
+std::string SaxPrintError(std::string message, const Poco::XML::Locator* locator, ImportProblemType type);
+
+// The empty text, "true", "1", "false" or "0", exact case.
+bool IsXmlBooleanString(const std::string& text);
+// The empty text or a date in storage form (dddd-dd-dd, ten characters).
+bool IsXmlDateString(const std::string& text);
+// "--" or "//" once trimmed and stripped of spaces: a date left blank by the writer.
+bool IsXmlDateStringEquivalentToEmpty(const std::string& text);

@@ -1,0 +1,161 @@
+// DatabaseRecord.h
+//
+// Base class of every stored record and of the parts embedded in them: the
+// virtual interface shared by all record classes, the field description from
+// which the tables are created, and the binding of a record to its row.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+#include "database/SqliteContainers.h"
+
+class GenericTreeElement;
+class CsvExportFiles;
+class DatabaseRecordsHolder;
+
+// An unset number (integer or double) and an unanswered yes/no value; both
+// are stored as SQL NULL.
+constexpr int EMPTY_NUMERIC_VALUE = -1000000;
+constexpr int BOOLEAN_NO_VALUE = -1;
+
+using ChildRecordOrder = std::map<std::string, std::vector<std::string>>;
+
+class DatabaseRecord {
+public:
+    enum FieldType : int {
+        kFieldNotFound = -1,
+        kFieldText = 0,
+        kFieldNumeric = 1,
+        kFieldBoolean = 2,
+        kFieldDate = 3,
+    };
+
+    // Kind and level of a validation finding: the low byte holds the
+    // warnings, the second byte the errors (any bit of 0xFF00 is an error).
+    using ValidationFlags = uint32_t;
+    enum ValidationFlagValue : uint32_t {
+        MISSING_VALUE_WARNING = 1,
+        MALFORMED_VALUE_WARNING = 2,
+        INVALID_VALUE_WARNING = 4,
+        ORPHAN_CONTACT_WARNING = 8,
+        MISSING_VALUE_ERROR = 256,
+        MALFORMED_VALUE_ERROR = 512,
+        INVALID_VALUE_ERROR = 1024,
+    };
+
+    // One validation finding; specialType is 0 or a ValidationSpecialProblemType.
+    struct ValidationProblem {
+        ValidationProblem() = default;
+        ValidationProblem(const std::string& moduleName, const std::string& field)
+            : module(moduleName), fieldName(field) {}
+        // A JSON object of the members; the two custom texts only when
+        // customText is not empty.
+        void GetAsJson(GenericTreeElement& out) const;
+        std::string module;
+        int moduleItemIndex = 0;
+        std::string moduleItemName;
+        std::string submodule;
+        int submoduleItemIndex = 0;
+        std::string submoduleItemName;
+        std::string fieldName;
+        std::string customText;
+        std::string customDetailsText;
+        ValidationFlags flags = 0;
+        uint32_t specialType = 0;
+    };
+
+    DatabaseRecord() = default;
+    DatabaseRecord(const DatabaseRecord&) = default;
+    DatabaseRecord& operator=(const DatabaseRecord&) = default;
+    DatabaseRecord(DatabaseRecord&&) = default;
+    DatabaseRecord& operator=(DatabaseRecord&&) = default;
+    virtual ~DatabaseRecord() = default;
+
+    // ---- virtual operations, in slot order --------------------------------
+    virtual void GetAsJson(GenericTreeElement& node) = 0;
+    virtual void SetFromJson(GenericTreeElement& node) = 0;
+    // A new, empty record of the receiver's class, owned by the caller.
+    virtual DatabaseRecord* Generate() = 0;
+    virtual void WriteCsvHeader(CsvExportFiles&) {}
+    virtual void WriteToCsvFile(CsvExportFiles&) {}
+    virtual std::string GetRecordId() const { return ""; }
+    virtual void SetRecordId(const std::string&) {}
+    virtual std::string GetParentRecordId() const { return ""; }
+    virtual void SetParentRecordId(const std::string&) {}
+    virtual std::string GetName() const { return ""; }
+    virtual std::string GetLastModifiedDate() const { return ""; }
+    virtual std::string GetTableName() const { return ""; }
+    virtual bool IsEmpty() const { return false; }
+    // The class's columns after "importDateTime", each "name TEXT" or
+    // "name NUM", built once and kept for the life of the process.
+    virtual const std::vector<std::string>& GetFieldNames() const;
+    virtual bool IsBooleanField(const std::string& field) const { return false; }
+    virtual bool IsDateField(const std::string& field) const { return false; }
+    // Read and bind exactly the columns of GetFieldNames, in order, from
+    // columnIndex on, through the column functions below.
+    virtual void ExtractFromDatabaseColumns(SqliteStmtContainer&) {}
+    virtual bool BindToDatabaseColumns(SqliteStmtContainer&) { return true; }
+    virtual std::string ReadChildRecords(sqlite3* db) { return "ok"; }
+    virtual void SortChildRecords(ChildRecordOrder& childOrder) {}
+    virtual bool IsValidatedRecord() const { return false; }
+    virtual std::string UpdateValidationFlags(sqlite3* db, std::vector<ValidationProblem>& problems,
+                                              ChildRecordOrder& childOrder, const char* state,
+                                              bool flag)
+    {
+        return "ok";
+    }
+    virtual void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
+                          ChildRecordOrder& childOrder, const char* state, bool flag1, bool flag2)
+    {
+    }
+    virtual std::string GetStateAbbreviation(sqlite3* db) { return ""; }
+
+    // ---- keys --------------------------------------------------------------
+    void ClearKeys();
+
+    // ---- field description (matched through the module registry) ---------
+    static FieldType GetFieldType(const std::string& module, const std::string& field);
+    static bool IsNumericType(FieldType type) { return type == kFieldNumeric; }
+    static bool IsIntegerField(const std::string& module, const std::string& field,
+                               const std::string& state);
+    // The column name of a "name TYPE" entry of GetFieldNames.
+    static std::string ColumnNameOfField(const std::string& entry);
+
+    // ---- database binding (a null db means gDB's main connection) ---------
+    std::string ReadFromDatabase(sqlite3* db, bool extract);
+    std::string ReadManyFromDatabase(sqlite3* db, std::vector<std::unique_ptr<DatabaseRecord>>& out);
+    std::string ReadManyFromDatabase(sqlite3* db, DatabaseRecordsHolder& out);
+    std::string ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt);
+    std::string AddToDatabase(sqlite3* db);
+    std::string UpdateOrAddToDatabase(sqlite3* db);
+
+    // Column functions: each uses columnIndex (a column counted from 0 when
+    // reading, a parameter counted from 1 when binding) and advances it.
+    std::string ExtractStringColumn(sqlite3_stmt* stmt);  // NULL reads as "?"
+    // For the classes whose text columns read NULL as the empty text.
+    std::string ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt);
+    int ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue);
+    double ExtractDoubleColumn(sqlite3_stmt* stmt);
+    void BindTextValue(SqliteStmtContainer& stmt, const std::string& value);
+    void BindIntegerValue(SqliteStmtContainer& stmt, int value, int emptyValue);
+    void BindDoubleValue(SqliteStmtContainer& stmt, double value);
+
+    // The registry of the twelve stored record classes' prototypes, in
+    // table-creation order (filled in ModuleRegistry.cpp).
+    static std::vector<DatabaseRecord*>& AllModuleClasses();
+
+    std::string keyField1;
+    std::string keyValue1;
+    std::string keyField2;
+    std::string keyValue2;
+    int64_t rowid = -1;
+    std::string importDateTime;
+    std::string databaseName;
+    int32_t columnIndex = 0;
+};

@@ -1,0 +1,379 @@
+// DatabaseRecordBinding.cpp
+//
+// Reading records from their tables and writing them back. Key values are
+// bound as parameters (a record id holding a quote is data, not SQL), table
+// and key column names come only from the record classes, and every
+// statement is prepared once per connection through the statement cache.
+#include <stdexcept>
+#include <unordered_map>
+
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "database/StatementCache.h"
+#include "records/DatabaseRecord.h"
+#include "records/DatabaseRecordHolder.h"
+#include "util/Log.h"
+#include "validation/DatabaseValidatedRecord.h"
+
+namespace {
+
+// A bind that SQLite refused, or a column read past the row's end.
+struct ColumnFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::string ErrorText(sqlite3* connection)
+{
+    const char* text = connection ? sqlite3_errmsg(connection) : nullptr;
+    return text ? text : "?";
+}
+
+bool IsPlainIdentifier(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+// Key columns are names of the record's own table, never outside text.
+bool IsColumnOfRecord(const DatabaseRecord& record, const std::string& column)
+{
+    if (column == "rowid" || column == "importDateTime")
+        return true;
+    for (const std::string& entry : record.GetFieldNames())
+        if (entry.size() > column.size() && entry.compare(0, column.size(), column) == 0 &&
+            entry[column.size()] == ' ')
+            return true;
+    return false;
+}
+
+bool HasSecondKey(const DatabaseRecord& record)
+{
+    return !record.keyField2.empty() && !record.keyValue2.empty();
+}
+
+// " WHERE k1 = ?" and, with a second key, " AND ( k2 = ? )"; empty when a key
+// column is not one of the table's.
+std::string KeyCondition(const DatabaseRecord& record, const char* where, const char* conjunction)
+{
+    if (!IsColumnOfRecord(record, record.keyField1))
+        return "";
+    std::string condition = std::string(where) + record.keyField1 + " = ?";
+    if (HasSecondKey(record)) {
+        if (!IsColumnOfRecord(record, record.keyField2))
+            return "";
+        condition += std::string(conjunction) + record.keyField2 + " = ? )";
+    }
+    return condition;
+}
+
+void BindKeys(const DatabaseRecord& record, sqlite3_stmt* stmt, int firstParameter)
+{
+    sqlite3_bind_text(stmt, firstParameter, record.keyValue1.data(),
+                      static_cast<int>(record.keyValue1.size()), SQLITE_TRANSIENT);
+    if (HasSecondKey(record))
+        sqlite3_bind_text(stmt, firstParameter + 1, record.keyValue2.data(),
+                          static_cast<int>(record.keyValue2.size()), SQLITE_TRANSIENT);
+}
+
+std::string CommonTail(const DatabaseRecord& record, sqlite3* connection)
+{
+    return record.GetTableName() + ", keyField1 = " + record.keyField1 +
+           ", keyField2 = " + record.keyField2 + ", " + ErrorText(connection);
+}
+
+// "insert into T values ( ?, ?, ... )", built once per table.
+const std::string& InsertSql(const DatabaseRecord& record)
+{
+    static std::unordered_map<std::string, std::string> statements;
+    const std::string table = record.GetTableName();
+    std::string& sql = statements[table];
+    if (sql.empty()) {
+        sql = "insert into " + table + " values ( ?";
+        for (size_t i = 0; i < record.GetFieldNames().size(); ++i)
+            sql += ", ?";
+        sql += " )";
+    }
+    return sql;
+}
+
+std::string UpdateSql(const DatabaseRecord& record, const std::string& condition)
+{
+    std::string sql = "update " + record.GetTableName() + " set importDateTime = ?";
+    for (const std::string& entry : record.GetFieldNames())
+        sql += ", " + DatabaseRecord::ColumnNameOfField(entry) + " = ?";
+    return sql + condition;
+}
+
+}  // namespace
+
+// ---- column functions -----------------------------------------------------
+
+static void CheckColumn(sqlite3_stmt* stmt, int column)
+{
+    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
+        throw ColumnFailure("column " + std::to_string(column) + " is past the row's end");
+}
+
+std::string DatabaseRecord::ExtractStringColumn(sqlite3_stmt* stmt)
+{
+    CheckColumn(stmt, columnIndex);
+    const int column = columnIndex++;
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return "?";
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+std::string DatabaseRecord::ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt)
+{
+    CheckColumn(stmt, columnIndex);
+    const int column = columnIndex++;
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    if (!text)
+        return "";
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+int DatabaseRecord::ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue)
+{
+    CheckColumn(stmt, columnIndex);
+    const int column = columnIndex++;
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return emptyValue;
+    const long long value = sqlite3_column_int64(stmt, column);
+    if (value >= 0 || value == emptyValue)
+        return static_cast<int>(value);
+    PrintError(">>>>>>>>>>>>>>>>>> bad integer read " + std::to_string(value) + " vs. " +
+               std::to_string(emptyValue) + " BOOLEAN_NO_VALUE = " +
+               std::to_string(BOOLEAN_NO_VALUE) + " EMPTY_NUMERIC_VALUE = " +
+               std::to_string(EMPTY_NUMERIC_VALUE));
+    return emptyValue;
+}
+
+double DatabaseRecord::ExtractDoubleColumn(sqlite3_stmt* stmt)
+{
+    CheckColumn(stmt, columnIndex);
+    const int column = columnIndex++;
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return EMPTY_NUMERIC_VALUE;
+    return sqlite3_column_double(stmt, column);
+}
+
+static void CheckBind(int result)
+{
+    if (result != SQLITE_OK)
+        throw ColumnFailure("bind refused: " + std::string(sqlite3_errstr(result)));
+}
+
+void DatabaseRecord::BindTextValue(SqliteStmtContainer& stmt, const std::string& value)
+{
+    CheckBind(sqlite3_bind_text(stmt.stmt, columnIndex++, value.data(),
+                                static_cast<int>(value.size()), SQLITE_TRANSIENT));
+}
+
+void DatabaseRecord::BindIntegerValue(SqliteStmtContainer& stmt, int value, int emptyValue)
+{
+    const int parameter = columnIndex++;
+    if (value == emptyValue) {
+        CheckBind(sqlite3_bind_null(stmt.stmt, parameter));
+        return;
+    }
+    if (value < 0) {
+        PrintError(">>>>>>>>>>>>>>>>>> bad integer save " + std::to_string(value) + " vs. " +
+                   std::to_string(emptyValue) + " BOOLEAN_NO_VALUE = " +
+                   std::to_string(BOOLEAN_NO_VALUE) + " EMPTY_NUMERIC_VALUE = " +
+                   std::to_string(EMPTY_NUMERIC_VALUE));
+        CheckBind(sqlite3_bind_null(stmt.stmt, parameter));
+        return;
+    }
+    CheckBind(sqlite3_bind_int64(stmt.stmt, parameter, value));
+}
+
+void DatabaseRecord::BindDoubleValue(SqliteStmtContainer& stmt, double value)
+{
+    const int parameter = columnIndex++;
+    if (value == EMPTY_NUMERIC_VALUE)
+        CheckBind(sqlite3_bind_null(stmt.stmt, parameter));
+    else
+        CheckBind(sqlite3_bind_double(stmt.stmt, parameter, value));
+}
+
+// ---- reads ----------------------------------------------------------------
+
+std::string DatabaseRecord::ReadFromDatabase(sqlite3* db, bool extract)
+{
+    sqlite3* c = gDB.Connection(db);
+    const std::string condition = KeyCondition(*this, " WHERE ", " AND ( ");
+    if (condition.empty())
+        return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " +
+                          GetTableName() + ", keyField1 = " + keyField1 + ", keyField2 = " +
+                          keyField2 + ", the key is not a column of the table");
+    CachedStatement select(c, "SELECT rowid, * FROM " + GetTableName() + condition);
+    if (!select.Ok())
+        return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " +
+                          CommonTail(*this, c));
+    BindKeys(*this, select.Statement(), 1);
+    if (sqlite3_step(select.Statement()) != SQLITE_ROW)
+        return PrintError("DatabaseRecord::ReadFromDatabase() SELECT statement failed for " +
+                          CommonTail(*this, c));
+    if (extract && ExtractFromDatabaseStatement(c, select.Container()) != "ok")
+        return PrintError(
+            "DatabaseRecord::ReadFromDatabase() failed in ExtractFromDatabaseStatement() for " +
+            CommonTail(*this, c));
+    return "ok";
+}
+
+std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, DatabaseRecordsHolder& out)
+{
+    return ReadManyFromDatabase(db, out.records);
+}
+
+std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db,
+                                                 std::vector<std::unique_ptr<DatabaseRecord>>& out)
+{
+    sqlite3* c = gDB.Connection(db);
+    const std::string condition = KeyCondition(*this, " WHERE ", " AND ( ");
+    if (condition.empty() || (!databaseName.empty() && !IsPlainIdentifier(databaseName)))
+        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " +
+                          GetTableName() + ", keyField1 = " + keyField1 + ", keyField2 = " +
+                          keyField2 + ", the key or database name is not valid");
+    const std::string table =
+        databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
+    CachedStatement select(c, "SELECT rowid, * FROM " + table + condition);
+    if (!select.Ok())
+        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " +
+                          CommonTail(*this, c));
+    BindKeys(*this, select.Statement(), 1);
+    int step;
+    while ((step = sqlite3_step(select.Statement())) == SQLITE_ROW) {
+        std::unique_ptr<DatabaseRecord> record(Generate());
+        if (!record)
+            return PrintError("DatabaseRecord::ReadManyFromDatabase() cannot make records for " +
+                              CommonTail(*this, c));
+        record->databaseName = databaseName;
+        if (record->ExtractFromDatabaseStatement(c, select.Container()) != "ok")
+            return PrintError(
+                "DatabaseRecord::ReadManyFromDatabase() failed in ExtractFromDatabaseStatement() "
+                "for " + CommonTail(*this, c));
+        out.push_back(std::move(record));
+    }
+    // An error while stepping is a failed read, not the end of the rows.
+    if (step != SQLITE_DONE)
+        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to step statement for " +
+                          CommonTail(*this, c));
+    return "ok";
+}
+
+std::string DatabaseRecord::ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt)
+{
+    try {
+        CheckColumn(stmt.stmt, 1);
+        rowid = sqlite3_column_int64(stmt.stmt, 0);
+        columnIndex = 1;
+        importDateTime = ExtractStringColumn(stmt.stmt);
+        if (IsValidatedRecord())
+            static_cast<DatabaseValidatedRecord*>(this)->validationFlags =
+                ExtractIntegerColumn(stmt.stmt, 0);
+        ExtractFromDatabaseColumns(stmt);
+    } catch (const std::exception& error) {
+        return PrintError("DatabaseRecord::ExtractFromDatabaseStatement() unable to extract columns " +
+                          CommonTail(*this, gDB.Connection(db)) + " (" + error.what() + ")");
+    }
+    return "ok";
+}
+
+// ---- writes ---------------------------------------------------------------
+
+namespace {
+
+// Binds importDateTime, the validation flags of a validated record (always 0
+// for a written row) and the class's own columns. "ok" or the message tail.
+std::string BindRow(DatabaseRecord& record, SqliteStmtContainer& stmt, const std::string& function)
+{
+    const std::string table = record.GetTableName();
+    try {
+        record.columnIndex = 1;
+        record.BindTextValue(stmt, record.importDateTime);
+        if (record.IsValidatedRecord())
+            record.BindIntegerValue(stmt, 0, EMPTY_NUMERIC_VALUE);
+        if (!record.BindToDatabaseColumns(stmt))
+            return function +
+                   " unable to bind database fields, probably because of a bad/empty record ID in "
+                   "table " + table;
+    } catch (const std::exception&) {
+        return function + " unable to bind to database columns for " + table;
+    }
+    // A class that binds fewer or more values than it has columns would
+    // silently shift every later column.
+    if (record.columnIndex != static_cast<int>(record.GetFieldNames().size()) + 2)
+        return function + " unable to bind to database columns for " + table;
+    return "ok";
+}
+
+}  // namespace
+
+std::string DatabaseRecord::AddToDatabase(sqlite3* db)
+{
+    sqlite3* c = gDB.Connection(db);
+    const std::string table = GetTableName();
+    CachedStatement insert(c, InsertSql(*this));
+    if (!insert.Ok())
+        return PrintError("DatabaseRecord::AddToDatabase() unable to prepare statement for " +
+                          table + ", " + ErrorText(c));
+    std::string status = BindRow(*this, insert.Container(), "DatabaseRecord::AddToDatabase()");
+    if (status != "ok")
+        return PrintError(status);
+    if (sqlite3_step(insert.Statement()) != SQLITE_DONE)
+        return PrintError("DatabaseRecord::AddToDatabase() unable to step statement for " + table);
+    rowid = sqlite3_last_insert_rowid(c);
+    Cache::InvalidateRecordCount(table);
+    return "ok";
+}
+
+std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
+{
+    sqlite3* c = gDB.Connection(db);
+    const std::string table = GetTableName();
+    const char* function = "DatabaseRecord::UpdateOrAddToDatabase()";
+    bool exists = false;
+    std::string condition;
+    if (!keyField1.empty() && !keyValue1.empty()) {
+        condition = KeyCondition(*this, " where ", " and ( ");
+        if (condition.empty())
+            return PrintError(std::string(function) + " unable to prepare statement for " + table +
+                              ", the key is not a column of the table");
+        // Probe without logging: a missing row is the normal case of an insert.
+        CachedStatement probe(c, "SELECT rowid FROM " + table + condition);
+        if (!probe.Ok())
+            return PrintError(std::string(function) + " unable to prepare statement for " + table +
+                              ", " + ErrorText(c));
+        BindKeys(*this, probe.Statement(), 1);
+        const int step = sqlite3_step(probe.Statement());
+        if (step != SQLITE_ROW && step != SQLITE_DONE)
+            return PrintError(std::string(function) + " unable to look up the row in " + table +
+                              ", " + ErrorText(c));
+        exists = step == SQLITE_ROW;
+    }
+    if (!exists)
+        Cache::InvalidateRecordCount(table);
+    CachedStatement write(c, exists ? UpdateSql(*this, condition) : InsertSql(*this));
+    if (!write.Ok())
+        return PrintError(std::string(function) + " unable to prepare statement for " + table +
+                          ", " + ErrorText(c));
+    std::string status = BindRow(*this, write.Container(), function);
+    if (status != "ok")
+        return PrintError(status);
+    if (exists)
+        BindKeys(*this, write.Statement(), columnIndex);
+    if (sqlite3_step(write.Statement()) != SQLITE_DONE)
+        return PrintError(std::string(function) + " unable to step statement for " + table);
+    if (!exists)
+        rowid = sqlite3_last_insert_rowid(c);
+    return "ok";
+}

@@ -1,0 +1,110 @@
+// EpcraChemical.h
+//
+// One chemical of a facility's Tier II inventory (table "Chemicals"): its
+// identity, EHS answer, nine properties, 23 hazard flags, amounts and days on
+// site, with its state fields, storage locations and mixture components held
+// by value. Also the translations between hazard names, columns and flags.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "records/EpcraChemicalTables.h"
+#include "records/EpcraMixtureComponent.h"
+#include "records/EpcraStorageLocation.h"
+#include "records/StateFields.h"
+#include "validation/DatabaseValidatedRecord.h"
+
+class EpcraChemical : public DatabaseValidatedRecord {
+public:
+    EpcraChemical() = default;
+    // Member-wise: every base member, the state fields and every child.
+    EpcraChemical(const EpcraChemical&) = default;
+    EpcraChemical& operator=(const EpcraChemical&) = default;
+    EpcraChemical(EpcraChemical&&) = default;
+    EpcraChemical& operator=(EpcraChemical&&) = default;
+    ~EpcraChemical() override = default;
+
+    // The chemical with its state fields and children as one object; unset
+    // numbers are sent as held (-1000000), validationFlags and facilityNotes
+    // are not sent.
+    void GetAsJson(GenericTreeElement& node) override;
+    // Chemicals are never filled from JSON; the page edits them field by field.
+    void SetFromJson(GenericTreeElement& node) override {}
+    DatabaseRecord* Generate() override { return new EpcraChemical(); }
+
+    std::string GetRecordId() const override { return recordId; }
+    void SetRecordId(const std::string& id) override { recordId = id; }
+    std::string GetParentRecordId() const override { return parentRecordId; }
+    void SetParentRecordId(const std::string& id) override { parentRecordId = id; }
+    // The chemical name, or the CAS number when there is no name.
+    std::string GetName() const override;
+    std::string GetTableName() const override { return "Chemicals"; }
+    const std::vector<std::string>& GetFieldNames() const override;
+    bool IsBooleanField(const std::string& field) const override { return IsBooleanFieldStatic(field); }
+    // Exactly "lastModified" and "importDateTime" (case counts).
+    bool IsDateField(const std::string& field) const override;
+    void ExtractFromDatabaseColumns(SqliteStmtContainer& stmt) override;
+    // False when parentRecordId or recordId is empty (the values are bound anyway).
+    bool BindToDatabaseColumns(SqliteStmtContainer& stmt) override;
+    // Reads the state fields, storage locations, mixture components and the
+    // parent facility's name and notes from the chemical's own database.
+    std::string ReadChildRecords(sqlite3* db) override;
+    // Sorts storageLocations and mixtureComponents into display order and
+    // records their recordIds under "storageLocations" and "mixtureComponents".
+    void SortChildRecords(ChildRecordOrder& childOrder) override;
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                  const char* state, bool flag1, bool flag2) override;
+
+    // ---- hazards ------------------------------------------------------------
+    bool AreAnyHazardsSet() const;
+    // False for an index outside 0 to 22.
+    bool GetHazard(int index) const;
+    // An index outside 0 to 22 is ignored.
+    void SetHazard(int index, bool value);
+    // Index of a hazard category name, current or older wording, ASCII case
+    // ignored; -1 when it names none (column names are not category names).
+    static int GetHazardIndex(const char* name);
+    // Entry `index` of HazardCategories / HazardFieldNames; empty outside 0 to 22.
+    static std::string GetHazardCategory(int index);
+    static std::string GetHazardFieldName(int index);
+    // Index of a hazard column name, ASCII case ignored; -1 when absent.
+    static int GetHazardFieldNameIndex(const char* name);
+    // A property tag, a hazard category name or a hazard column name.
+    static bool IsBooleanFieldStatic(const std::string& name);
+
+    std::string parentRecordId;  // the owning facility's recordId
+    std::string recordId;
+    std::string chemName;
+    std::string casNumber;
+    int8_t ehs = BOOLEAN_NO_VALUE;  // 1 yes, 0 no, -1 not answered
+    bool pure = false;
+    bool mixture = false;
+    bool solid = false;
+    bool liquid = false;
+    bool gas = false;
+    bool sameAsLastYear = false;
+    bool belowReportingThresholds = false;
+    bool confidentialStorageLocs = false;
+    bool tradeSecret = false;
+    std::array<bool, kHazardCount> hazards{};  // indexed as HazardCategories
+    double aveAmount = EMPTY_NUMERIC_VALUE;
+    std::string aveAmountCode;
+    double maxAmount = EMPTY_NUMERIC_VALUE;
+    std::string maxAmountCode;
+    int32_t daysOnSite = EMPTY_NUMERIC_VALUE;
+    double maxAmtLargestContainer = EMPTY_NUMERIC_VALUE;
+    EpcraStateFieldsChemicals stateFieldsChemicals;
+    std::string lastModified;
+    std::vector<EpcraStorageLocation> storageLocations;
+    std::vector<EpcraMixtureComponent> mixtureComponents;
+    // Copied from the parent facility by ReadChildRecords; never stored.
+    std::string facilityName;
+    std::string facilityNotes;
+};
+
+// The nine yes/no properties in column order, the order of the entries of
+// ChemicalPropertyTags after "ehs".
+extern const std::array<bool EpcraChemical::*, 9> kChemicalPropertyMembers;

@@ -1,0 +1,50 @@
+// EpcraDataset.cpp
+//
+// JSON and move assignment of a dataset.
+#include "records/EpcraDataset.h"
+
+#include "util/GenericTreeElement.h"
+
+EpcraDataset& EpcraDataset::operator=(EpcraDataset&& other)
+{
+    DatabaseRecord::operator=(static_cast<const DatabaseRecord&>(other));
+    reportYear = std::move(other.reportYear);
+    facilities = std::move(other.facilities);
+    contacts = std::move(other.contacts);
+    return *this;
+}
+
+void EpcraDataset::GetAsJson(GenericTreeElement& node)
+{
+    node = GenericTreeElement(GENERIC_TREE_OBJECT);
+    node.SetObjectPropertyS("reportYear", reportYear);
+    GenericTreeElement facilityArray(GENERIC_TREE_ARRAY);
+    for (EpcraFacility& facility : facilities) {
+        GenericTreeElement element;
+        facility.GetAsJson(element);
+        facilityArray.PushArrayElement(element);
+    }
+    node.SetObjectPropertyE("facilities", facilityArray);
+    GenericTreeElement contactArray(GENERIC_TREE_ARRAY);
+    for (EpcraContact& contact : contacts) {
+        GenericTreeElement element;
+        contact.GetAsJson(element);
+        contactArray.PushArrayElement(element);
+    }
+    node.SetObjectPropertyE("contacts", contactArray);
+}
+
+void EpcraDataset::SetFromJson(GenericTreeElement& node)
+{
+    reportYear = node.O("reportYear").GetAsString(true);
+    GenericTreeElement& facilityArray = node.O("facilities");
+    for (int i = 0; i < facilityArray.GetArraySize(); ++i) {
+        EpcraFacility facility;
+        facility.SetFromJson(facilityArray.GetArrayElement(i));
+    }
+    GenericTreeElement& contactArray = node.O("contacts");
+    for (int i = 0; i < contactArray.GetArraySize(); ++i) {
+        EpcraContact contact;
+        contact.SetFromJson(contactArray.GetArrayElement(i));
+    }
+}

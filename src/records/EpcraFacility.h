@@ -1,0 +1,92 @@
+// EpcraFacility.h
+//
+// The top record of a report: one site with its addresses, location,
+// answers and state fields, stored in "Facilities", with its phone,
+// contact links, chemicals, identifiers and attachments as child rows.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "records/EpcraAddress.h"
+#include "records/EpcraAttachment.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraContactLink.h"
+#include "records/EpcraFacilityId.h"
+#include "records/EpcraLatLong.h"
+#include "records/EpcraPhone.h"
+#include "records/StateFields.h"
+#include "validation/DatabaseValidatedRecord.h"
+
+class EpcraContact;
+
+class EpcraFacility : public DatabaseValidatedRecord {
+public:
+    EpcraFacility() = default;
+    EpcraFacility(const EpcraFacility&) = default;
+    EpcraFacility& operator=(const EpcraFacility&) = default;
+    EpcraFacility(EpcraFacility&&) = default;
+    EpcraFacility& operator=(EpcraFacility&&) = default;
+    ~EpcraFacility() override = default;
+
+    void GetAsJson(GenericTreeElement& node) override;
+    // Facilities are filled from rows, imports and field edits, never from
+    // JSON: this keeps every value.
+    void SetFromJson(GenericTreeElement& node) override {}
+    DatabaseRecord* Generate() override { return new EpcraFacility(); }
+    std::string GetRecordId() const override { return recordId; }
+    void SetRecordId(const std::string& id) override { recordId = id; }
+    std::string GetName() const override { return facilityName; }
+    std::string GetLastModifiedDate() const override { return lastModified; }
+    std::string GetTableName() const override { return "Facilities"; }
+    const std::vector<std::string>& GetFieldNames() const override;
+    bool IsBooleanField(const std::string& field) const override { return IsBooleanFieldStatic(field); }
+    bool IsDateField(const std::string& field) const override;
+    void ExtractFromDatabaseColumns(SqliteStmtContainer& stmt) override;
+    // False without a recordId.
+    bool BindToDatabaseColumns(SqliteStmtContainer& stmt) override;
+    // Phone, state fields, contact links, chemicals (with their children),
+    // identifiers, attachments; stops at the first failing read.
+    std::string ReadChildRecords(sqlite3* db) override;
+    // Identifiers (Dun & Bradstreet, then NAICS first), attachments, chemicals.
+    void SortChildRecords(ChildRecordOrder& childOrder) override;
+    // The facility rules belong to validation; until they are linked in, a
+    // facility reports no problems.
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
+                  ChildRecordOrder& childOrder, const char* state, bool flag1,
+                  bool flag2) override;
+    // The facility's own street-address state in capitals.
+    std::string GetStateAbbreviation(sqlite3* db) override;
+
+    static bool IsBooleanFieldStatic(const std::string& field);
+    // Orders contacts by last name, first name, title, record id (report order).
+    static void SortContactRecords(std::vector<EpcraContact>& contacts);
+
+    std::string recordId;
+    std::string facilityName;
+    EpcraStreetAddress streetAddress;
+    EpcraMailingAddress mailingAddress;
+    std::string county;
+    std::string fireDistrict;
+    EpcraLatLong latLong;
+    std::string department;
+    std::string notes;
+    std::string nameAndTitleOfCertifier;
+    std::string dateSigned;
+    double feesTotal = EMPTY_NUMERIC_VALUE;
+    EpcraPhone phone;
+    int32_t maxNumOccupants = EMPTY_NUMERIC_VALUE;
+    bool sitePlanAttached = false;
+    bool siteCoordAbbrevAttached = false;
+    bool dikeDescriptionAttached = false;
+    bool facilityInfoSameAsLastYear = false;
+    int8_t manned = BOOLEAN_NO_VALUE;
+    int8_t subjectToChemAccidentPrevention = BOOLEAN_NO_VALUE;
+    int8_t subjectToEmergencyPlanning302 = BOOLEAN_NO_VALUE;
+    EpcraStateFieldsFacilities stateFieldsFacilities;
+    std::vector<EpcraContactLink> contactLinks;
+    std::string lastModified;
+    std::vector<EpcraChemical> chemicals;
+    std::vector<EpcraFacilityId> facilityIds;
+    std::vector<EpcraAttachment> attachments;
+};

@@ -1,0 +1,20 @@
+// ListedRecord.h
+//
+// One entry of a list or found set: a record identifier and whether the user
+// has selected it.
+#pragma once
+
+#include <string>
+
+class ListedRecord {
+public:
+    ListedRecord() = default;
+    explicit ListedRecord(const std::string& id, bool selected = false)
+        : recordId(id), recordIsSelected(selected) {}
+
+    // "[ recordId = ..., recordIsSelected = true|false ]" for log messages.
+    std::string GetAsDebugString() const;
+
+    std::string recordId;
+    bool recordIsSelected = false;
+};

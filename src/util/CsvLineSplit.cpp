@@ -1,0 +1,168 @@
+// CsvLineSplit.cpp
+//
+// Splits a CSV or MER record. Before a line is parsed every doubled quote
+// becomes the marker byte 0x01, so the parser only meets quotes that open or
+// close a field; the marker turns back into one quote when the fields are done.
+#include "util/CsvLineSplit.h"
+
+#include "util/ChunkedFile.h"
+#include "util/Log.h"
+#include "util/NumberText.h"
+#include "util/TextHelpers.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char kEscapedQuote = '\x01';
+constexpr const char* kEscapedQuoteText = "\x01";
+constexpr long kBytesPerProgressLine = 10000;
+
+// Only NUL, TAB, LF, CR and spaces so far: a quote may still open the field.
+bool FieldIsBlankSoFar(const std::string& field) {
+    for (char c : field) {
+        if (c != '\0' && c != '\t' && c != '\n' && c != '\r' && c != ' ')
+            return false;
+    }
+    return true;
+}
+
+// Bytes that keep a bracketed list of numbers going, such as (1.5, -80.25).
+bool CanStandInBracketedNumbers(char c) {
+    return c == '\0' || std::strchr("e0123456789+-.,()[] ", c) != nullptr;
+}
+
+// The first line of a record: an escaped quote right after the opening quote
+// of a field ("""abc""") must not be read as an empty quoted field.
+std::string PrepareFirstLine(const std::string& line) {
+    std::string working = line;
+    if (working.compare(0, 3, "\"\"\"") == 0)
+        working.replace(0, 3, "\"\x01");
+    ReplaceInString(&working, ",\"\"\"", ",\"\x01", -1, true);
+    ReplaceInString(&working, ", \"\"\"", ", \"\x01", -1, true);
+    ReplaceInString(&working, "\"\"", kEscapedQuoteText, -1, true);
+    return working;
+}
+
+class CsvRecordSplitter {
+public:
+    CsvRecordSplitter(char separator, bool bracketMode, std::vector<std::string>& fields)
+        : _separator(separator), _bracketMode(bracketMode), _fields(fields) {}
+
+    void ParseLine(const std::string& line) {
+        for (char c : line)
+            ParseByte(c);
+        if (!_inQuotes && _bracketDepth == 0)
+            EndField();
+    }
+
+    // A record that runs on: a quoted field keeps the line break.
+    void ContinueOnNextLine() {
+        if (_inQuotes)
+            _field += '\n';
+    }
+
+private:
+    void EndField() {
+        _fields.push_back(_field);
+        _field.clear();
+    }
+
+    void ParseByte(char c) {
+        if (++_bytesCounted % kBytesPerProgressLine == 0)
+            PrintMessage("SplitCsvLine() " + Int64ToString(_bytesCounted), kPrintTimePrefix);
+        if (c == '\t' && _separator != '\t')
+            c = ' ';
+        if (c == '\x0B')  // a line break inside a MER field
+            c = '\n';
+
+        if (c == _separator && !_inQuotes && (_separator != ',' || _bracketDepth == 0)) {
+            EndField();
+            return;
+        }
+        if (c == '"') {
+            if (_inQuotes) {
+                _inQuotes = false;
+                return;
+            }
+            if (FieldIsBlankSoFar(_field)) {
+                _inQuotes = true;
+                return;
+            }
+            // A quote after other content is an ordinary character.
+        } else if (c == ' ' && _field.empty()) {
+            return;
+        } else if (c == '\n') {
+            _field += c;
+            return;
+        }
+
+        if (_bracketDepth > 0 && !CanStandInBracketedNumbers(c))
+            _bracketDepth = 0;
+        if (_bracketMode && !_inQuotes) {
+            if ((c == '(' || c == '[') && (_bracketDepth > 0 || _field.empty()))
+                ++_bracketDepth;
+            else if ((c == ')' || c == ']') && _bracketDepth > 0)
+                --_bracketDepth;
+        }
+        _field += c;
+    }
+
+    const char _separator;
+    const bool _bracketMode;
+    std::vector<std::string>& _fields;
+    std::string _field;
+    bool _inQuotes = false;
+    int _bracketDepth = 0;
+    long _bytesCounted = 0;
+};
+
+// The next line of the record, blank lines skipped while more follow. Empty
+// when the file is at its end.
+std::string ReadContinuationLine(ChunkedFile& file, int* lineCounter) {
+    while (!file.IsEof()) {
+        std::string line = CopyReplaceInString(file.ReadLine(), "\"\"", kEscapedQuoteText, -1, true);
+        if (lineCounter)
+            ++*lineCounter;
+        if (CopyAndTrimString(line).empty() && !file.IsEof())
+            continue;
+        return line;
+    }
+    return "";
+}
+
+void FinishField(std::string& field) {
+    field = CopyAndTrimString(field);
+    if (field.size() == 1 && field[0] == kEscapedQuote) {
+        field.clear();
+        return;
+    }
+    for (char& c : field) {
+        if (c == kEscapedQuote)
+            c = '"';
+    }
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
+        field = field.substr(1, field.size() - 2);
+}
+
+} // namespace
+
+void SplitCsvLine(const std::string& line, char separator, ChunkedFile& file, int* lineCounter,
+                  int expectedFieldCount, std::vector<std::string>& fields, bool bracketMode) {
+    CsvRecordSplitter splitter(separator, bracketMode, fields);
+    splitter.ParseLine(PrepareFirstLine(line));
+    while (expectedFieldCount != -1 && static_cast<long>(fields.size()) < expectedFieldCount) {
+        splitter.ContinueOnNextLine();
+        if (file.IsEof())
+            break;
+        std::string next = ReadContinuationLine(file, lineCounter);
+        if (next.empty() && file.IsEof())
+            break;
+        splitter.ParseLine(next);
+    }
+
+    for (auto& field : fields)
+        FinishField(field);
+    if (fields.size() == 1 && CopyAndTrimString(fields[0]).empty())
+        fields.clear();
+}

@@ -1,0 +1,244 @@
+// Files.cpp
+//
+// Deleting files and folder trees with retries, listing folders, reading
+// small binary files and the writable-folder test. Deletion looks at a path
+// with lstat, so a symbolic link is removed itself and never followed out of
+// the tree being deleted.
+#include "util/Files.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <exception>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <Poco/DirectoryIterator.h>
+#include <Poco/File.h>
+
+#include "util/ChunkedFile.h"
+#include "util/Log.h"
+#include "util/Utilities_linux.h"
+
+namespace {
+
+constexpr int kDeleteAttempts = 10;
+constexpr int kRetryMilliseconds = 1000;
+
+// The path as text without trailing slashes: "link/" would make lstat follow a link.
+std::string PathText(const Poco::Path& path)
+{
+    std::string text = path.toString();
+    while (text.size() > 1 && text.back() == '/')
+        text.pop_back();
+    return text;
+}
+
+bool PathExists(const std::string& text)
+{
+    struct stat info;
+    return ::lstat(text.c_str(), &info) == 0;
+}
+
+bool IsRealFolder(const std::string& text)
+{
+    struct stat info;
+    return ::lstat(text.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool IsSymbolicLink(const std::string& text)
+{
+    struct stat info;
+    return ::lstat(text.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+}
+
+Poco::Path ChildPath(const Poco::Path& folder, const std::string& name)
+{
+    Poco::Path child(folder);
+    child.makeDirectory();
+    child.setFileName(name);
+    return child;
+}
+
+// One rmdir; on failure error holds its errno and the result is the logged message.
+std::string RemoveEmptyFolder(const std::string& text, int& error)
+{
+    if (::rmdir(text.c_str()) == 0)
+        return "ok";
+    error = errno;
+    return PrintError("unable to remove directory " + text);
+}
+
+std::string LoggedMessage(const std::string& message)
+{
+    PrintMessage(message, 0);
+    return message;
+}
+
+// Deleting attempts: true when the path was gone after one of them.
+bool TryToDelete(const Poco::Path& path, const std::string& text)
+{
+    for (int attempt = 0; attempt < kDeleteAttempts; ++attempt) {
+        try {
+            if (PathExists(text))
+                my_recursive_delete(path);
+            if (!PathExists(text))
+                return true;
+        } catch (const std::exception& e) {
+            PrintMessage("my_remove() error trying to delete file " + text + ": " + e.what(), 0);
+        }
+        my_sleep(kRetryMilliseconds);
+    }
+    return false;
+}
+
+// Confirming passes: true when the path is gone.
+bool ConfirmDeleted(const Poco::Path& path, const std::string& text)
+{
+    for (int pass = 0; pass < kDeleteAttempts; ++pass) {
+        try {
+            if (!PathExists(text))
+                return true;
+            my_recursive_delete(path);
+        } catch (...) {
+        }
+        my_sleep(kRetryMilliseconds);
+    }
+    return !PathExists(text);
+}
+
+}  // namespace
+
+bool CanWriteToFolder(const std::string& folder)
+{
+    Poco::File(folder).createDirectories();
+    const Poco::Path check = ChildPath(Poco::Path(folder), "check_writable.txt");
+    TextFileObject file(check, "w");
+    const bool opened = file.file != nullptr;
+    file.Close();
+    if (opened)
+        my_remove(check);
+    return opened;
+}
+
+void my_remove(const Poco::Path& path)
+{
+    const std::string text = PathText(path);
+    if (!PathExists(text))
+        return;
+    const bool deleted = TryToDelete(path, text);
+    const bool gone = ConfirmDeleted(path, text);
+    if (!deleted)
+        PrintError("unabled to delete the file " + text);
+    else if (gone)
+        PrintMessage("deleted the file " + text, 0);
+    else
+        PrintError("unabled to confirm the file was gone " + text);
+}
+
+std::string my_recursive_delete(const Poco::Path& path)
+{
+    const std::string text = PathText(path);
+    if (!IsRealFolder(text)) {  // a file, a symbolic link or anything else that is not a folder
+        const std::string status = my_remove_file(path);
+        if (status == "ok")
+            return status;
+        return LoggedMessage("could not remove the file " + text + "error = " + status);
+    }
+
+    std::vector<std::string> files, others;
+    EnumerateFilesInDirectory(path, files, others);
+    files.insert(files.end(), others.begin(), others.end());
+    for (const std::string& name : files) {
+        const std::string status = my_recursive_delete(ChildPath(path, name));
+        if (status != "ok")
+            return status;
+    }
+
+    int error = 0;
+    std::string status = RemoveEmptyFolder(text, error);
+    if (status == "ok")
+        return status;
+    if (error != EACCES)
+        return LoggedMessage("could not remove the folder " + text + "error = " + status);
+    const int permissionResult = ::chmod(text.c_str(), S_IWUSR);
+    const int permissionError = errno;
+    status = RemoveEmptyFolder(text, error);
+    if (status != "ok")
+        return LoggedMessage("could not remove the folder " + text + "error = " + status);
+    if (permissionResult != 0)
+        return LoggedMessage("could not remove the folder " + text + " errno = " + std::to_string(permissionError));
+    return "ok";
+}
+
+std::string my_remove_file(const Poco::Path& path)
+{
+    const std::string text = PathText(path);
+    if (std::remove(text.c_str()) == 0)
+        return "ok";
+    // Changing the permissions of a link would change its target's: only a real file gets chmod.
+    if (errno == EACCES && !IsSymbolicLink(text) && ::chmod(text.c_str(), S_IWUSR) == 0
+        && std::remove(text.c_str()) == 0)
+        return "ok";
+    return LoggedMessage("could not remove the file " + text + " errno = " + std::to_string(errno));
+}
+
+std::string my_remove_directory(const Poco::Path& path)
+{
+    int error = 0;
+    return RemoveEmptyFolder(PathText(path), error);
+}
+
+FILE* my_fopen(const char* path, const char* mode)
+{
+    return std::fopen(path, mode);
+}
+
+int64_t GetFileSize(const char* path)
+{
+    struct stat info;
+    if (::stat(path, &info) != 0)
+        return 0;
+    return static_cast<int64_t>(info.st_size);
+}
+
+unsigned char* ReadBinaryFileIntoBuffer(const char* path, int* size)
+{
+    *size = 0;
+    TextFileObject file;
+    file.OpenFile(path, "rb");
+    if (file.file == nullptr)
+        return nullptr;
+    if (::fseeko(file.file, 0, SEEK_END) != 0)
+        return nullptr;
+    const off_t length = ::ftello(file.file);
+    if (length < 0 || length >= INT_MAX || ::fseeko(file.file, 0, SEEK_SET) != 0)
+        return nullptr;
+    // The caller owns the buffer and frees it with free().
+    auto* data = static_cast<unsigned char*>(std::malloc(length > 0 ? static_cast<size_t>(length) : 1));
+    if (data == nullptr)
+        return nullptr;
+    *size = static_cast<int>(std::fread(data, 1, static_cast<size_t>(length), file.file));
+    return data;
+}
+
+void EnumerateFilesInDirectory(const Poco::Path& folder, std::vector<std::string>& files,
+                               std::vector<std::string>& others)
+{
+    const Poco::DirectoryIterator end;
+    for (Poco::DirectoryIterator it(folder); it != end; ++it) {
+        struct stat info;
+        const bool regularFile = ::stat(it->path().c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        (regularFile ? files : others).push_back(it.name());
+    }
+}
+
+void ShowFileInExplorerOrFinderFolder(const Poco::Path& path)
+{
+    RevealFileInFolder(path.toString());
+}
+
+bool OpenFileWithDefaultApplication(const Poco::Path& path)
+{
+    return MacSystemUtilities::OpenMacFileWithDefaultApplication(path.toString()) == "ok";
+}

@@ -1,0 +1,43 @@
+// Files.h
+//
+// File system work of the whole server: the writable-folder test, deleting
+// files and folder trees with retries, listing a folder, reading a small
+// binary file, and showing or opening a file through the platform layer.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <Poco/Path.h>
+
+// Creates the folder (and its parents) when missing, then tries to write
+// "check_writable.txt" in it and deletes it again.
+bool CanWriteToFolder(const std::string& folder);
+
+// Deletes a file or a whole folder tree, retrying for up to ten seconds, then
+// confirms it is gone; reports only through the log. Symbolic links are
+// removed themselves, never followed.
+void my_remove(const Poco::Path& path);
+// One attempt at deleting a file or folder tree; "ok" or a message.
+std::string my_recursive_delete(const Poco::Path& path);
+std::string my_remove_file(const Poco::Path& path);
+// Removes one empty folder; "ok" or the logged message (ending in a line feed).
+std::string my_remove_directory(const Poco::Path& path);
+
+FILE* my_fopen(const char* path, const char* mode);
+// Size in bytes, 0 when the path cannot be examined.
+int64_t GetFileSize(const char* path);
+// The whole file in a malloc'd buffer the caller frees, or null (size 0) when
+// it cannot be opened or is 2 GiB or more.
+unsigned char* ReadBinaryFileIntoBuffer(const char* path, int* size);
+
+// Appends the names of the folder's regular files to files and of every other
+// entry to others. A folder that cannot be listed throws POCO's exception.
+void EnumerateFilesInDirectory(const Poco::Path& folder, std::vector<std::string>& files,
+                               std::vector<std::string>& others);
+
+// Shows the file in a file manager window; nothing is reported.
+void ShowFileInExplorerOrFinderFolder(const Poco::Path& path);
+bool OpenFileWithDefaultApplication(const Poco::Path& path);

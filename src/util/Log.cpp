@@ -1,0 +1,199 @@
+// Log.cpp
+//
+// The log lines, the millisecond clock every timing uses, the optional copy of
+// the log into the data folder, and the redirection of standard output and
+// standard error to files there once the server has started.
+
+#include "util/Log.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+
+#include "util/ChunkedFile.h"
+
+namespace {
+
+// The data folder and whether the log is copied into it. Guarded by a mutex
+// because the frame sets the folder while handler threads may already log.
+std::mutex gDataFolderMutex;
+std::string gDataFolderPath;
+bool checkedForFlagFile = false;
+bool flagFileExists = false;
+
+// Serialises the appends to "outputFile.txt".
+std::mutex gOutputFileLock;
+
+// The one stopwatch of the process, in milliseconds since the clock origin.
+std::atomic<int> printMessageStartTicks{0};
+
+Poco::Path DataFolderFile(const std::string& folder, const char* name)
+{
+    Poco::Path path(folder);
+    path.makeDirectory();
+    path.setFileName(name);
+    return path;
+}
+
+bool DataFolderFileExists(const std::string& folder, const char* name)
+{
+    try {
+        return Poco::File(DataFolderFile(folder, name)).exists();
+    } catch (...) {
+        return false;  // an unreadable folder counts as "no flag file"
+    }
+}
+
+// A failed freopen closes the stream for good, so the file is first tried
+// with a plain open: a stream that cannot be redirected keeps its old target.
+void RedirectStream(FILE* stream, const Poco::Path& path)
+{
+    {
+        TextFileObject probe(path, "w");
+        if (!probe.file)
+            return;
+    }
+    if (std::freopen(path.toString().c_str(), "w", stream))
+        std::setvbuf(stream, nullptr, _IONBF, 0);
+}
+
+std::string FormatLine(const char* format, double value)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof(buffer), format, value);
+    return buffer;
+}
+
+}  // namespace
+
+long long MyGetTickCount()
+{
+    // The origin is set by the first call; a steady clock keeps log times
+    // monotonic when the wall clock is adjusted.
+    static std::atomic<long long> startMicroseconds{0};
+    long long now = std::chrono::duration_cast<std::chrono::microseconds>(
+                        std::chrono::steady_clock::now().time_since_epoch()).count();
+    long long expected = 0;
+    if (startMicroseconds.compare_exchange_strong(expected, now))
+        return 0;
+    return static_cast<long long>((now - expected) / 1000.0);
+}
+
+void SetLogDataFolderPath(const std::string& path)
+{
+    std::lock_guard<std::mutex> guard(gDataFolderMutex);
+    gDataFolderPath = path;
+}
+
+std::string GetLogDataFolderPath()
+{
+    std::lock_guard<std::mutex> guard(gDataFolderMutex);
+    return gDataFolderPath;
+}
+
+void OutputDebugStringA(const char* text)
+{
+    std::printf("%s", text);
+    std::fflush(stdout);
+}
+
+void PrintMessage(const char* text)
+{
+    OutputDebugStringA(text);
+
+    std::string folder;
+    {
+        std::lock_guard<std::mutex> guard(gDataFolderMutex);
+        // Checked once, at the first line after the data folder is known:
+        // creating or deleting the flag file during a run has no effect.
+        if (!checkedForFlagFile && !gDataFolderPath.empty()) {
+            checkedForFlagFile = true;
+            flagFileExists = DataFolderFileExists(gDataFolderPath, "writeOutputToFile.txt");
+        }
+        if (!flagFileExists)
+            return;
+        folder = gDataFolderPath;
+    }
+    // Logging is called from catch blocks and cleanup paths: it must not throw.
+    try {
+        std::lock_guard<std::mutex> guard(gOutputFileLock);
+        TextFileObject output(DataFolderFile(folder, "outputFile.txt"), "a");
+        if (output.file)
+            std::fprintf(output.file, "%s\n", text);
+    } catch (...) {
+    }
+}
+
+std::string PrintMessage(const std::string& text, PrintMessageTimeOption option)
+{
+    std::string line;
+    switch (option) {
+    case kPrintTimePrefix:
+        line = FormatLine("%0.3lf : ", MyGetTickCount() / 1000.0) + text + "\n";
+        break;
+    case kPrintTicksSuffix: {
+        char suffix[64];
+        std::snprintf(suffix, sizeof(suffix), " -- ticks = %d\n", static_cast<int>(MyGetTickCount()));
+        line = text + suffix;
+        break;
+    }
+    case kPrintStartStopwatch:
+        if (!text.empty()) {
+            line = text + "\n";
+            PrintMessage(line.c_str());
+        }
+        printMessageStartTicks = static_cast<int>(MyGetTickCount());
+        return text.empty() ? text : line;
+    case kPrintStopwatchSuffix: {
+        int elapsed = static_cast<int>(MyGetTickCount()) - printMessageStartTicks;
+        line = text + FormatLine(" -- %.2lf sec\n", elapsed / 1000.0);
+        break;
+    }
+    default:
+        return text;
+    }
+    PrintMessage(line.c_str());
+    return line;
+}
+
+std::string PrintMessage(const std::string& text, int option)
+{
+    return PrintMessage(text, static_cast<PrintMessageTimeOption>(option));
+}
+
+std::string PrintError(const std::string& message)
+{
+    std::string status = message + "\n";
+    PrintMessage(status, kPrintTimePrefix);
+    std::fprintf(stderr, "%s\n", status.c_str());
+    std::fflush(stderr);
+    return status;
+}
+
+void CaptureOutput()
+{
+    std::string folder = GetLogDataFolderPath();
+    if (folder.empty() || DataFolderFileExists(folder, "noise.txt")) {
+        PrintMessage("not capturing output", kPrintTimePrefix);
+        return;
+    }
+    PrintMessage("capturing output (noise.txt not found) ...", kPrintTimePrefix);
+    RedirectStream(stdout, DataFolderFile(folder, "stdout.txt"));
+    RedirectStream(stderr, DataFolderFile(folder, "stderr.txt"));
+}
+
+void UncaptureOutput() {}
+
+void my_sleep(int milliseconds)
+{
+    if (milliseconds <= 0)
+        return;
+    if (milliseconds >= 1000)
+        std::this_thread::sleep_for(std::chrono::seconds(milliseconds / 1000));
+    std::this_thread::sleep_for(std::chrono::microseconds((milliseconds % 1000) * 1000));
+}

@@ -1,0 +1,276 @@
+// ZipArchives.cpp
+//
+// Archive listing from the central directory (libzip), unpacking and packing
+// with POCO Zip. Before anything is written, an unpack checks every entry of
+// the central directory, and again every local header as POCO meets it, so an
+// entry can never land outside the target folder ("zip slip").
+#include "util/ZipArchives.h"
+
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unordered_map>
+
+#include <zip.h>
+
+#include <Poco/Delegate.h>
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/Zip/Compress.h>
+#include <Poco/Zip/Decompress.h>
+#include <Poco/Zip/ZipLocalFileHeader.h>
+
+#include "util/TextHelpers.h"
+
+namespace {
+
+const char* const kNotValid = "The ZIP file is not valid.";
+constexpr zip_uint32_t kDosDirectoryAttribute = 0x10;
+
+// Owner of a libzip archive opened for reading; closing discards, never writes.
+class ZipReaderObject {
+public:
+    explicit ZipReaderObject(zip_t* archive) : archive(archive) {}
+    ~ZipReaderObject() { if (archive != nullptr) zip_discard(archive); }
+    ZipReaderObject(const ZipReaderObject&) = delete;
+    ZipReaderObject& operator=(const ZipReaderObject&) = delete;
+    zip_t* archive;
+};
+
+zip_t* OpenArchiveFromBuffer(const void* data, size_t length)
+{
+    zip_error_t error;
+    zip_error_init(&error);
+    zip_source_t* source = zip_source_buffer_create(data, length, 0, &error);
+    zip_t* archive = source != nullptr ? zip_open_from_source(source, ZIP_RDONLY, &error) : nullptr;
+    if (archive == nullptr && source != nullptr)
+        zip_source_free(source);  // on success the archive owns the source
+    zip_error_fini(&error);
+    return archive;
+}
+
+// A folder entry: a name ending in "/" or the DOS folder attribute, whatever
+// system wrote the archive.
+bool IsFolderEntry(zip_t* archive, zip_uint64_t index, const std::string& name)
+{
+    if (!name.empty() && name.back() == '/')
+        return true;
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    return zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0
+           && (attributes & kDosDirectoryAttribute) != 0;
+}
+
+bool IsSymbolicLinkEntry(zip_t* archive, zip_uint64_t index)
+{
+    zip_uint8_t system = 0;
+    zip_uint32_t attributes = 0;
+    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) != 0)
+        return false;
+    return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
+}
+
+// The tree under construction: folders are found by name through a map, so
+// a folder of many thousand files is listed in linear time.
+struct TreeBuilder {
+    ZipTreeElement node;
+    std::vector<std::unique_ptr<TreeBuilder>> children;
+    std::unordered_map<std::string, TreeBuilder*> folders;
+
+    TreeBuilder& Folder(const std::string& name)
+    {
+        auto found = folders.find(name);
+        if (found != folders.end())
+            return *found->second;
+        children.push_back(std::make_unique<TreeBuilder>());
+        children.back()->node.name = name;
+        children.back()->node.isDirectory = true;
+        folders[name] = children.back().get();
+        return *children.back();
+    }
+
+    void AddFile(const std::string& entryName)
+    {
+        std::vector<std::string> parts;
+        StringSplit(entryName, parts, "/");
+        TreeBuilder* current = this;
+        for (size_t i = 0; i + 1 < parts.size(); ++i)
+            current = &current->Folder(parts[i]);
+        current->children.push_back(std::make_unique<TreeBuilder>());
+        current->children.back()->node.name = parts.back();
+    }
+
+    void MoveInto(ZipTreeElement& out)
+    {
+        out.name = std::move(node.name);
+        out.isDirectory = node.isDirectory;
+        out.children.resize(children.size());
+        for (size_t i = 0; i < children.size(); ++i)
+            children[i]->MoveInto(out.children[i]);
+    }
+};
+
+std::string ListArchive(zip_t* archive, ZipTreeElement& root)
+{
+    root.name = "root";
+    root.isDirectory = true;
+    root.children.clear();
+    if (archive == nullptr)
+        return kNotValid;
+    TreeBuilder tree;
+    tree.node = root;
+    const zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* rawName = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (rawName == nullptr)
+            return kNotValid;
+        const std::string name(rawName);
+        if (IsFolderEntry(archive, static_cast<zip_uint64_t>(i), name) || name.find("__MACOSX") != std::string::npos)
+            continue;
+        tree.AddFile(name);
+    }
+    tree.MoveInto(root);
+    return "ok";
+}
+
+// "ok", or what makes the archive unsafe to unpack: an entry whose name could
+// leave the target folder, or a symbolic link.
+std::string CheckCentralDirectory(const char* archivePath)
+{
+    int error = 0;
+    ZipReaderObject reader(zip_open(archivePath, ZIP_RDONLY, &error));
+    if (reader.archive == nullptr)
+        return "the archive is not valid";
+    const zip_int64_t count = zip_get_num_entries(reader.archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        const char* rawName = zip_get_name(reader.archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (rawName == nullptr)
+            return "the archive is not valid";
+        if (!ZipEntryNameIsSafe(rawName))
+            return "the entry \"" + std::string(rawName) + "\" would be written outside the folder";
+        if (IsSymbolicLinkEntry(reader.archive, static_cast<zip_uint64_t>(i)))
+            return "the entry \"" + std::string(rawName) + "\" is a symbolic link";
+    }
+    return "ok";
+}
+
+// POCO's extraction with every local header checked before its entry is
+// written, and every per-entry error collected as a failure of the unpack.
+class CheckedDecompress : public Poco::Zip::Decompress {
+public:
+    using ErrorInfo = std::pair<const Poco::Zip::ZipLocalFileHeader, const std::string>;
+
+    CheckedDecompress(std::istream& in, const Poco::Path& folder) : Decompress(in, folder, false, false)
+    {
+        EError += Poco::delegate(this, &CheckedDecompress::OnError);
+    }
+    ~CheckedDecompress() { EError -= Poco::delegate(this, &CheckedDecompress::OnError); }
+
+    bool handleZipEntry(std::istream& zipStream, const Poco::Zip::ZipLocalFileHeader& header) override
+    {
+        if (!ZipEntryNameIsSafe(header.getFileName()))
+            throw std::runtime_error("the entry \"" + header.getFileName()
+                                     + "\" would be written outside the folder");
+        return Decompress::handleZipEntry(zipStream, header);
+    }
+
+    std::vector<std::string> errors;
+
+private:
+    void OnError(const void*, ErrorInfo& info) { errors.push_back(info.first.getFileName() + ": " + info.second); }
+};
+
+}  // namespace
+
+std::string GetZipArchiveTree(const char* archivePath, ZipTreeElement& root)
+{
+    int error = 0;
+    ZipReaderObject reader(zip_open(archivePath, ZIP_RDONLY, &error));
+    return ListArchive(reader.archive, root);
+}
+
+std::string GetZipArchiveTreeFromBuffer(const void* data, size_t length, ZipTreeElement& root)
+{
+    ZipReaderObject reader(OpenArchiveFromBuffer(data, length));
+    return ListArchive(reader.archive, root);
+}
+
+bool ZipEntryNameIsSafe(const std::string& name)
+{
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos
+        || name.find('\0') != std::string::npos)
+        return false;
+    const bool driveLetter = name.size() >= 2 && name[1] == ':'
+                             && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    if (driveLetter)
+        return false;
+    std::vector<std::string> parts;
+    StringSplit(name, parts, "/");
+    for (const std::string& part : parts)
+        if (part == "..")
+            return false;
+    return true;
+}
+
+std::string UnzipZipArchiveToDirectory(const char* archivePath, const char* folder)
+{
+    std::ifstream in(archivePath, std::ios::binary);
+    if (!in)
+        throw std::runtime_error(std::string("the archive is not valid: ") + archivePath);
+    const std::string failure = std::string("unable to unzip the archive: ") + archivePath;
+
+    const std::string check = CheckCentralDirectory(archivePath);
+    if (check != "ok")
+        throw std::runtime_error(failure + ": " + check);
+
+    Poco::Path target(folder);
+    target.makeDirectory();
+    CheckedDecompress decompress(in, target);
+    try {
+        decompress.decompressAllFiles();
+    } catch (const Poco::Exception& e) {
+        throw std::runtime_error(failure + ": " + e.displayText());
+    } catch (const std::exception& e) {
+        throw std::runtime_error(failure + ": " + e.what());
+    }
+    if (!decompress.errors.empty())
+        throw std::runtime_error(failure + ": " + decompress.errors.front());
+    return "ok";
+}
+
+std::string ZipDirectoryToZipArchive(const char* folder, const char* archivePath)
+{
+    std::printf("ZipDirectoryToMinizArchive()\n    directoryPath = %s,\n    archivePath = %s\n", folder, archivePath);
+    const std::string where = std::string("ZipDirectoryToZipArchive() ") + folder + " to " + archivePath + ": ";
+
+    struct stat info;
+    if (::stat(folder, &info) != 0 || !S_ISDIR(info.st_mode))
+        return where + "the folder does not exist";
+    std::ofstream out(archivePath, std::ios::binary | std::ios::trunc);
+    if (!out)
+        return where + "the archive could not be created";
+
+    Poco::Path source(folder);
+    source.makeDirectory();
+    try {
+        Poco::Zip::Compress compress(out, true, false);
+        compress.addRecursive(source, Poco::Zip::ZipCommon::CL_MAXIMUM, true);
+        compress.close();
+        out.close();
+    } catch (const Poco::Exception& e) {
+        out.close();
+        std::remove(archivePath);
+        return where + e.displayText();
+    } catch (const std::exception& e) {
+        out.close();
+        std::remove(archivePath);
+        return where + e.what();
+    }
+    if (!out) {
+        std::remove(archivePath);
+        return where + "the archive could not be written";
+    }
+    return "ok";
+}

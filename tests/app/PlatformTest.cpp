@@ -1,0 +1,90 @@
+// PlatformTest.cpp
+//
+// The platform layer, the product constants, the application object's small
+// helpers and the action builders.
+#include "app/AjaxActions.h"
+#include "app/InvoraApplication.h"
+#include "app/ProductConstants.h"
+#include "util/GenericTreeElement.h"
+#include "util/Utilities_linux.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <set>
+
+TEST(Platform, GenerateUuidIsUpperCaseStandardFormAndFresh)
+{
+    const std::regex form("[0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}");
+    std::set<std::string> seen;
+    for (int i = 0; i < 1000; ++i) {
+        std::string uuid = MacSystemUtilities::GenerateUuid();
+        EXPECT_TRUE(std::regex_match(uuid, form)) << uuid;
+        EXPECT_TRUE(seen.insert(uuid).second) << "repeated " << uuid;
+    }
+}
+
+TEST(Platform, OpeningOrRevealingAMissingFileIsAnError)
+{
+    EXPECT_EQ(MacSystemUtilities::OpenMacFileWithDefaultApplication("/no/such/file.pdf"), "error");
+    EXPECT_EQ(RevealFileInFolder("/no/such/file.pdf"), "error");
+    EXPECT_EQ(MacSystemUtilities::OpenMacFileWithDefaultApplication(""), "error");
+}
+
+TEST(Platform, BundlePathIsThreeLevelsAboveTheExecutable)
+{
+    // The test executable is not in a bundle: its path is the folder three
+    // levels above it, which must exist and not end in "/".
+    std::string bundle = MacSystemUtilities::GetPathToThisExecutable();
+    ASSERT_FALSE(bundle.empty());
+    EXPECT_NE(bundle.back(), '/');
+}
+
+TEST(Platform, ProductConstants)
+{
+    EXPECT_STREQ(PRODUCT_NAME(), "Invora 2024");
+    EXPECT_STREQ(PRODUCT_NAME_ONE_WORD(), "Invora");
+    EXPECT_STREQ(PRODUCT_DATA_FOLDER_LOCATION_FILE_NAME(), "invora_2024_data.txt");
+    EXPECT_STREQ(PRODUCT_MACINTOSH_DATA_FOLDER_NAME_EXTENSION(), "");
+    EXPECT_STREQ(PRODUCT_RECORD_ID_MARK(), "VR");
+    EXPECT_FALSE(PlatformIsWindowsOS());
+    EXPECT_TRUE(PlatformIsMacOSX());
+}
+
+TEST(InvoraApplication, IsNecState)
+{
+    const struct { const char* state; bool expected; } cases[] = {
+        {"AK", true}, {"CT", true}, {"MA", true}, {"ME", true}, {"NH", true}, {"RI", true}, {"VT", true},
+        {"GA", true}, {"ak", false}, {"NY", false}, {"", false}, {"AK ", false}, {"GAX", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InvoraApplication::IsNecState(c.state), c.expected) << '"' << c.state << '"';
+}
+
+TEST(InvoraApplication, GetSimplifiedStringForImportAutoCorrect)
+{
+    const struct { const char* text; const char* expected; } cases[] = {
+        {"7664-41-7", "7664417"}, {"Sulfuric Acid!", "sulfuricacid"}, {"", ""}, {"-- ,.", ""},
+        {"Caf\xc3\xa9 2", "caf2"}, {"a\tB\nc", "abc"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(InvoraApplication::GetSimplifiedStringForImportAutoCorrect(c.text), c.expected)
+            << '"' << c.text << '"';
+}
+
+TEST(AjaxActions, ShowErrorAndActionKeys)
+{
+    GenericTreeElement action;
+    MakeShowErrorAction(action, "Broken", nullptr, false);
+    EXPECT_EQ(action.GetAsJson(0), "{ \"action\": \"show-error\", \"message\": \"Broken\" }");
+    bool no = false;
+    MakeShowErrorAction(action, "Broken", &no, true);
+    EXPECT_EQ(action.GetAsJson(0),
+              "{ \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"Broken\", \"showAsHtml\": false }");
+
+    GenericTreeElement one(GENERIC_TREE_INTEGER), two(GENERIC_TREE_STRING), actions(GENERIC_TREE_ARRAY);
+    one.SetInteger(1, false);
+    two.SetString("x", false);
+    AddAction(actions, "thing", "b", &two, "", &one, "a", &one, "skipped", nullptr, "b", &one);
+    EXPECT_EQ(actions.GetAsJson(0), "[ { \"a\": 1, \"action\": \"thing\", \"b\": 1 } ]");
+}

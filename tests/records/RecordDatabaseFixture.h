@@ -1,0 +1,91 @@
+// RecordDatabaseFixture.h
+//
+// A fresh record database in a temporary folder, made the main connection of
+// gDB for the test, and plain-SQLite readers of what the records wrote.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/TemporaryFile.h>
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include "database/DatabaseManager.h"
+
+class RecordDatabaseFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        _folder = Poco::TemporaryFile::tempName();
+        Poco::File(_folder).createDirectories();
+        ASSERT_EQ(Open("data.db3", &gDB.db, DatabaseManager::RecordIdIndexes), "ok");
+        db = gDB.db;
+    }
+
+    void TearDown() override
+    {
+        gDB.CloseDatabase(&gDB.db);
+        Poco::File(_folder).remove(true);
+    }
+
+    std::string Open(const std::string& name, sqlite3** connection,
+                     DatabaseManager::IndexingOption option)
+    {
+        Poco::Path path(PathOf(name));
+        return gDB.OpenDatabase(path, connection, option);
+    }
+
+    std::string PathOf(const std::string& name) const
+    {
+        return Poco::Path(Poco::Path(_folder).makeDirectory(), name).toString();
+    }
+
+    void Exec(const std::string& sql, sqlite3* connection = nullptr)
+    {
+        char* message = nullptr;
+        EXPECT_EQ(sqlite3_exec(connection ? connection : db, sql.c_str(), nullptr, nullptr, &message),
+                  SQLITE_OK)
+            << sql << ": " << (message ? message : "");
+        sqlite3_free(message);
+    }
+
+    // The first column of every row of the query, as text ("NULL" for NULL).
+    std::vector<std::string> Column(const std::string& sql, sqlite3* connection = nullptr)
+    {
+        std::vector<std::string> values;
+        sqlite3_stmt* stmt = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(connection ? connection : db, sql.c_str(), -1, &stmt, nullptr),
+                  SQLITE_OK)
+            << sql;
+        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            values.push_back(sqlite3_column_type(stmt, 0) == SQLITE_NULL
+                                 ? "NULL"
+                                 : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
+        sqlite3_finalize(stmt);
+        return values;
+    }
+
+    // Every column of the table's row with the given rowid; NULL is "NULL".
+    std::map<std::string, std::string> Row(const std::string& table, long long rowid)
+    {
+        std::map<std::string, std::string> row;
+        sqlite3_stmt* stmt = nullptr;
+        const std::string sql = "SELECT * FROM " + table + " WHERE rowid = " + std::to_string(rowid);
+        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+        if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(stmt); ++i)
+                row[sqlite3_column_name(stmt, i)] =
+                    sqlite3_column_type(stmt, i) == SQLITE_NULL
+                        ? "NULL"
+                        : reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+        sqlite3_finalize(stmt);
+        return row;
+    }
+
+    std::string _folder;
+    sqlite3* db = nullptr;
+};

@@ -1,0 +1,130 @@
+// FilesTest.cpp
+//
+// Tests of the file system helpers on a real temporary folder: the writable
+// test, deleting trees (and never following a symbolic link out of them),
+// listing a folder and reading a binary file.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <unistd.h>
+
+#include "util/Files.h"
+#include "TempFolder.h"
+
+namespace {
+
+std::string CapturedStdout(const std::function<void()>& work)
+{
+    testing::internal::CaptureStdout();
+    work();
+    return testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
+
+TEST(Files, CanWriteToFolderCreatesItAndLeavesNoCheckFile)
+{
+    TempFolder temp;
+    const std::string folder = temp.Path("new/deeper");
+    EXPECT_TRUE(CanWriteToFolder(folder));
+    EXPECT_TRUE(TempFolder::Exists(folder));
+    EXPECT_FALSE(TempFolder::Exists(folder + "/check_writable.txt"));
+}
+
+TEST(Files, MyRemoveDeletesATreeAndLogsOnce)
+{
+    TempFolder temp;
+    Poco::File(temp.Path("tree/sub/deeper")).createDirectories();
+    temp.Write("tree/a.txt", "a");
+    temp.Write("tree/.hidden", "h");
+    temp.Write("tree/sub/deeper/b.txt", "b");
+
+    const std::string log = CapturedStdout([&] { my_remove(Poco::Path(temp.Path("tree"))); });
+    EXPECT_FALSE(TempFolder::Exists(temp.Path("tree")));
+    EXPECT_NE(log.find("deleted the file " + temp.Path("tree")), std::string::npos) << log;
+    EXPECT_EQ(log.find("deleted the file "), log.rfind("deleted the file ")) << log;
+
+    const std::string nothing = CapturedStdout([&] { my_remove(Poco::Path(temp.Path("missing"))); });
+    EXPECT_EQ(nothing, "");
+}
+
+TEST(Files, DeletingNeverFollowsSymbolicLinks)
+{
+    TempFolder temp;
+    Poco::File(temp.Path("outside")).createDirectories();
+    temp.Write("outside/keep.txt", "keep");
+    Poco::File(temp.Path("tree")).createDirectories();
+    ASSERT_EQ(::symlink(temp.Path("outside").c_str(), temp.Path("tree/folder-link").c_str()), 0);
+    ASSERT_EQ(::symlink(temp.Path("outside/keep.txt").c_str(), temp.Path("tree/file-link").c_str()), 0);
+    ASSERT_EQ(::symlink(temp.Path("nowhere").c_str(), temp.Path("tree/dangling").c_str()), 0);
+
+    CapturedStdout([&] { my_remove(Poco::Path(temp.Path("tree"))); });
+    EXPECT_FALSE(TempFolder::Exists(temp.Path("tree")));
+    EXPECT_EQ(TempFolder::Read(temp.Path("outside/keep.txt")), "keep");
+
+    // A link given directly is removed itself, also with a trailing slash.
+    ASSERT_EQ(::symlink(temp.Path("outside").c_str(), temp.Path("link").c_str()), 0);
+    EXPECT_EQ(my_recursive_delete(Poco::Path(temp.Path("link") + "/")), "ok");
+    EXPECT_EQ(TempFolder::Read(temp.Path("outside/keep.txt")), "keep");
+}
+
+TEST(Files, RemoveMessages)
+{
+    TempFolder temp;
+    const std::string missing = temp.Path("missing.txt");
+    CapturedStdout([&] {
+        EXPECT_EQ(my_remove_file(Poco::Path(missing)).rfind("could not remove the file " + missing + " errno = ", 0), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(my_remove_directory(Poco::Path(missing)), "unable to remove directory " + missing + "\n");
+        testing::internal::GetCapturedStderr();
+    });
+    temp.Write("f.txt", "x");
+    EXPECT_EQ(my_remove_file(Poco::Path(temp.Path("f.txt"))), "ok");
+    Poco::File(temp.Path("empty")).createDirectories();
+    EXPECT_EQ(my_remove_directory(Poco::Path(temp.Path("empty"))), "ok");
+}
+
+TEST(Files, EnumerateFilesInDirectorySeparatesFiles)
+{
+    TempFolder temp;
+    temp.Write("a.txt", "");
+    temp.Write(".hidden", "");
+    Poco::File(temp.Path("sub")).createDirectories();
+    ASSERT_EQ(::symlink(temp.Path("nowhere").c_str(), temp.Path("dangling").c_str()), 0);
+
+    std::vector<std::string> files{"kept"}, others;
+    EnumerateFilesInDirectory(Poco::Path(temp.path), files, others);
+    std::sort(files.begin(), files.end());
+    std::sort(others.begin(), others.end());
+    EXPECT_EQ(files, (std::vector<std::string>{".hidden", "a.txt", "kept"}));
+    EXPECT_EQ(others, (std::vector<std::string>{"dangling", "sub"}));
+}
+
+TEST(Files, ReadBinaryFileIntoBufferAndSizes)
+{
+    TempFolder temp;
+    const std::string bytes("\x00\x01\xFFxyz", 6);
+    const std::string path = temp.Write("data.bin", bytes);
+    int size = -1;
+    unsigned char* data = ReadBinaryFileIntoBuffer(path.c_str(), &size);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), static_cast<size_t>(size)), bytes);
+    std::free(data);
+    EXPECT_EQ(GetFileSize(path.c_str()), 6);
+
+    size = -1;
+    EXPECT_EQ(ReadBinaryFileIntoBuffer(temp.Path("missing").c_str(), &size), nullptr);
+    EXPECT_EQ(size, 0);
+    EXPECT_EQ(GetFileSize(temp.Path("missing").c_str()), 0);
+
+    data = ReadBinaryFileIntoBuffer(temp.Write("empty.bin", "").c_str(), &size);
+    EXPECT_NE(data, nullptr);
+    EXPECT_EQ(size, 0);
+    std::free(data);
+}
+
+TEST(Files, OpeningAMissingFileFails)
+{
+    TempFolder temp;
+    EXPECT_FALSE(OpenFileWithDefaultApplication(Poco::Path(temp.Path("missing.pdf"))));
+}

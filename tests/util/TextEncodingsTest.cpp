@@ -1,0 +1,122 @@
+// TextEncodingsTest.cpp
+//
+// 8-bit text to UTF-8 (Mac OS Roman, Windows-1252 by name), the repair of
+// UTF-8 cut off at the end, and UTF-8 to Windows-1252 for the PDF writer.
+#include "util/TextEncodings.h"
+
+#include <Poco/UTF8Encoding.h>
+#include <gtest/gtest.h>
+
+namespace {
+
+std::string Converted(std::string text, const std::string& encoding = "macRoman") {
+    ConvertToUtf8(encoding, &text, false);
+    return text;
+}
+
+std::string Hex(const std::string& text) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+        hex += ' ';
+    }
+    return hex;
+}
+
+bool IsUtf8(const std::string& text) {
+    Poco::UTF8Encoding utf8;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    size_t i = 0;
+    while (i < text.size()) {
+        int length = bytes[i] < 0x80 ? 1 : (bytes[i] >= 0xF0 ? 4 : bytes[i] >= 0xE0 ? 3 : 2);
+        if (i + length > text.size() || !utf8.isLegal(bytes + i, length))
+            return false;
+        i += length;
+    }
+    return true;
+}
+
+} // namespace
+
+TEST(TextEncodings, ConvertToUtf8) {
+    const struct { const char* name; std::string text; std::string expected; } cases[] = {
+        {"ASCII", "plain text", "plain text"},
+        {"empty", "", ""},
+        {"UTF-8 umlaut", "M\xC3\xBCller", "M\xC3\xBCller"},
+        {"UTF-8 euro", "5 \xE2\x82\xAC", "5 \xE2\x82\xAC"},
+        {"UTF-8 emoji", "a\xF0\x9F\x98\x80", "a\xF0\x9F\x98\x80"},
+        {"Mac Roman e acute", "caf\x8E!", "caf\xC3\xA9!"},
+        {"Windows e acute read as Mac Roman", "x\xE9y", "x\xC3\x88y"},
+        {"0x80", "\x80xy", "\xC3\x84xy"},
+        {"cut-off lead byte", "abc\xC3", "abc"},
+        {"cut-off 3-byte sequence", "abc\xE2\x82", "abc"},
+        {"cut-off 4-byte sequence", "ab\xF0\x9F\x98", "ab"},
+        {"too short to repair", "a\xC3", "a\xE2\x88\x9A"},
+        {"UTF-8 and a stray byte", "\xC3\xA9 \x8E", "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
+        {"overlong form", "x\xC0\xAFy", "x\xC2\xBF\xC3\x98y"},
+        {"surrogate", "\xED\xA0\x80z", "\xC3\x8C\xE2\x80\xA0\xC3\x84z"},
+        {"Mac Roman marks", "\xDB\xF0\xCA", "\xE2\x82\xAC\xEF\xA3\xBF\xC2\xA0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Hex(Converted(c.text)), Hex(c.expected)) << c.name;
+}
+
+// An 8-bit text that merely ends in a lead byte is converted whole, so the
+// result is UTF-8 and keeps its last character.
+TEST(TextEncodings, EightBitTextEndingInLeadByteIsConvertedWhole) {
+    std::string result = Converted("\x8E" "abc\xC3");
+    EXPECT_EQ(Hex(result), Hex("\xC3\xA9" "abc\xE2\x88\x9A"));
+    EXPECT_TRUE(IsUtf8(result));
+}
+
+TEST(TextEncodings, EveryMacRomanByteGivesOneCharacter) {
+    for (int byte = 0; byte < 256; ++byte) {
+        std::string utf8 = ConvertMacRomanCharacterToUtf8(static_cast<unsigned char>(byte));
+        ASSERT_TRUE(IsUtf8(utf8)) << byte;
+        if (byte < 0x80)
+            EXPECT_EQ(utf8, std::string(1, static_cast<char>(byte))) << byte;
+        else
+            EXPECT_GE(utf8.size(), 2u) << byte;
+    }
+    std::string all;
+    for (int byte = 1; byte < 256; ++byte)
+        all += static_cast<char>(byte);
+    std::string converted = all;
+    ConvertToUtf8(&converted);
+    EXPECT_TRUE(IsUtf8(converted));
+    EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xDB), "\xE2\x82\xAC");  // euro
+    EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xF0), "\xEF\xA3\xBF");  // U+F8FF
+    EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xCA), "\xC2\xA0");      // no-break space
+    EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xFF), "\xCB\x87");      // caron
+}
+
+TEST(TextEncodings, Windows1252ByName) {
+    EXPECT_EQ(Hex(Converted("caf\xE9 \x80", "windows-1252")), Hex("caf\xC3\xA9 \xE2\x82\xAC"));
+    // A byte the code page leaves undefined is kept as its C1 control.
+    EXPECT_EQ(Hex(Converted("\x81" "ab", "windows-1252")), Hex("\xC2\x81" "ab"));
+}
+
+TEST(TextEncodings, ConvertUtf8ToWindows1252) {
+    const struct { std::string utf8; std::string expected; int invalid; } cases[] = {
+        {"\xE2\x82\xAC", "\x80", 0},           // euro sign
+        {"\xCE\xA9", "?", 0},                  // omega: not in the code page
+        {"\xFF", "?", 1},                      // not UTF-8
+        {"caf\xC3\xA9", "caf\xE9", 0},
+        {"\xC3" "A", "?A", 1},                 // a broken sequence never takes the next letter
+        {"\xE2\x82" "B", "?B", 1},
+        {"a\x80\x80" "b", "a??b", 2},
+        {"\xC5\x93\xE2\x80\x9C", "\x9C\x93", 0},
+        {"", "", 0},
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        int invalid = ConvertUtf8ToWindows1252(c.utf8, &out);
+        EXPECT_EQ(Hex(out), Hex(c.expected)) << Hex(c.utf8);
+        EXPECT_EQ(invalid, c.invalid) << Hex(c.utf8);
+    }
+    std::string appended = "x";
+    ConvertUtf8ToWindows1252("y", &appended);
+    EXPECT_EQ(appended, "xy");
+}

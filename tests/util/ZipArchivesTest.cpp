@@ -1,0 +1,235 @@
+// ZipArchivesTest.cpp
+//
+// Tests of archive listing, packing and unpacking on real archives, among
+// them crafted ones whose entries try to write outside the target folder
+// ("../evil", absolute paths, backslashes, drive letters, symbolic links,
+// and a local header that lies about its name).
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <Poco/DirectoryIterator.h>
+
+#include "util/ZipArchives.h"
+#include "TempFolder.h"
+
+namespace {
+
+struct Entry {
+    std::string name;
+    std::string content;
+    bool symlink = false;
+};
+
+// Writes an archive with libzip, names taken as they stand.
+void MakeArchive(const std::string& path, const std::vector<Entry>& entries)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(archive, nullptr);
+    for (const Entry& entry : entries) {
+        zip_int64_t index;
+        if (!entry.name.empty() && entry.name.back() == '/') {
+            index = zip_dir_add(archive, entry.name.c_str(), ZIP_FL_ENC_RAW);
+        } else {
+            zip_source_t* source = zip_source_buffer(archive, entry.content.data(), entry.content.size(), 0);
+            index = zip_file_add(archive, entry.name.c_str(), source, ZIP_FL_ENC_RAW);
+            zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_STORE, 0);
+        }
+        ASSERT_GE(index, 0) << entry.name << ": " << zip_strerror(archive);
+        if (entry.symlink)
+            zip_file_set_external_attributes(archive, static_cast<zip_uint64_t>(index), 0, ZIP_OPSYS_UNIX,
+                                             static_cast<zip_uint32_t>(S_IFLNK | 0777) << 16);
+    }
+    ASSERT_EQ(zip_close(archive), 0);
+}
+
+std::vector<std::string> EntryNames(const std::string& path)
+{
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_RDONLY, &error);
+    std::vector<std::string> names;
+    if (archive == nullptr)
+        return names;
+    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i)
+        names.push_back(zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW));
+    zip_discard(archive);
+    return names;
+}
+
+std::string Describe(const ZipTreeElement& node)
+{
+    std::string text = node.name + (node.isDirectory ? "/" : "");
+    if (node.children.empty())
+        return text;
+    text += "{";
+    for (size_t i = 0; i < node.children.size(); ++i)
+        text += (i ? " " : "") + Describe(node.children[i]);
+    return text + "}";
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (Poco::DirectoryIterator it(folder), end; it != end; ++it)
+        names.push_back(it.name());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+void ReplaceBytesOnce(const std::string& path, const std::string& from, const std::string& to)
+{
+    std::string bytes = TempFolder::Read(path);
+    const size_t at = bytes.find(from);
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, from.size(), to);
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+TEST(ZipArchives, GetZipArchiveTreeListsFilesInArchiveOrder)
+{
+    TempFolder temp;
+    const std::string path = temp.Path("tree.zip");
+    MakeArchive(path, {{"a/", ""}, {"a/b/x.csv", "x"}, {"__MACOSX/a/._x.csv", "m"}, {"a/y.csv", "y"},
+                       {"top.txt", "t"}, {"empty/", ""}, {"a/b/z.csv", "z"}});
+    ZipTreeElement root;
+    EXPECT_EQ(GetZipArchiveTree(path.c_str(), root), "ok");
+    EXPECT_EQ(Describe(root), "root/{a/{b/{x.csv z.csv} y.csv} top.txt}");
+}
+
+TEST(ZipArchives, GetZipArchiveTreeRejectsWhatIsNotAZip)
+{
+    TempFolder temp;
+    ZipTreeElement root;
+    EXPECT_EQ(GetZipArchiveTree(temp.Write("text.zip", "just some text").c_str(), root), "The ZIP file is not valid.");
+    EXPECT_EQ(Describe(root), "root/");
+    EXPECT_EQ(GetZipArchiveTree(temp.Path("missing.zip").c_str(), root), "The ZIP file is not valid.");
+
+    const std::string emptyArchive("PK\x05\x06" + std::string(18, '\0'));
+    EXPECT_EQ(GetZipArchiveTree(temp.Write("empty.zip", emptyArchive).c_str(), root), "ok");
+    EXPECT_TRUE(root.children.empty());
+    EXPECT_EQ(GetZipArchiveTreeFromBuffer(emptyArchive.data(), emptyArchive.size(), root), "ok");
+}
+
+TEST(ZipArchives, ZipDirectoryThenUnzipRoundTrips)
+{
+    TempFolder temp;
+    Poco::File(temp.Path("source/sub")).createDirectories();
+    temp.Write("source/a.txt", "alpha");
+    temp.Write("source/sub/b.txt", std::string("beta\0\xFF", 6));
+    const std::string archive = temp.Path("out.zip");
+
+    testing::internal::CaptureStdout();
+    const std::string status = ZipDirectoryToZipArchive(temp.Path("source").c_str(), archive.c_str());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    ASSERT_EQ(status, "ok");
+    EXPECT_EQ(printed, "ZipDirectoryToMinizArchive()\n    directoryPath = " + temp.Path("source") + ",\n    archivePath = "
+                           + archive + "\n");
+    std::vector<std::string> names = EntryNames(archive);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "sub/", "sub/b.txt"}));
+
+    EXPECT_EQ(UnzipZipArchiveToDirectory(archive.c_str(), temp.Path("copy").c_str()), "ok");
+    EXPECT_EQ(TempFolder::Read(temp.Path("copy/a.txt")), "alpha");
+    EXPECT_EQ(TempFolder::Read(temp.Path("copy/sub/b.txt")), std::string("beta\0\xFF", 6));
+}
+
+TEST(ZipArchives, ZipDirectoryReportsFailures)
+{
+    TempFolder temp;
+    testing::internal::CaptureStdout();
+    EXPECT_NE(ZipDirectoryToZipArchive(temp.Path("missing").c_str(), temp.Path("a.zip").c_str()), "ok");
+    EXPECT_NE(ZipDirectoryToZipArchive(temp.path.c_str(), temp.Path("no/such/folder/a.zip").c_str()), "ok");
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(TempFolder::Exists(temp.Path("a.zip")));
+}
+
+TEST(ZipArchives, UnzipRefusesEntriesThatLeaveTheFolder)
+{
+    TempFolder temp;
+    const std::string absoluteTarget = temp.Path("absolute-evil");
+    const struct { const char* label; std::vector<Entry> entries; } cases[] = {
+        {"dot-dot", {{"ok.txt", "ok"}, {"../evil", "evil"}}},
+        {"nested dot-dot", {{"a/../../evil", "evil"}}},
+        {"absolute", {{"ok.txt", "ok"}, {absoluteTarget, "evil"}}},
+        {"backslash", {{"a\\..\\..\\evil", "evil"}}},
+        {"drive letter", {{"C:/evil", "evil"}}},
+        {"symbolic link", {{"ok.txt", "ok"}, {"link", "/etc", true}}},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = temp.Path("crafted.zip");
+        MakeArchive(archive, c.entries);
+        const std::string target = temp.Path("target");
+        try {
+            UnzipZipArchiveToDirectory(archive.c_str(), target.c_str());
+            ADD_FAILURE() << c.label << ": unpacked";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("unable to unzip the archive: " + archive + ": ", 0), 0)
+                << c.label << ": " << e.what();
+        }
+        EXPECT_EQ(FolderEntries(temp.path), (std::vector<std::string>{"crafted.zip"}))
+            << c.label << ": nothing is written, inside the target folder or beside it";
+        EXPECT_FALSE(TempFolder::Exists(absoluteTarget));
+    }
+}
+
+TEST(ZipArchives, UnzipChecksLocalHeadersToo)
+{
+    // The central directory says "xx/evil"; the local header that POCO reads says "../evil".
+    TempFolder temp;
+    const std::string archive = temp.Path("lying.zip");
+    MakeArchive(archive, {{"xx/evil", "evil"}});
+    ReplaceBytesOnce(archive, "xx/evil", "../evil");
+    ASSERT_EQ(EntryNames(archive), (std::vector<std::string>{"xx/evil"}));
+
+    try {
+        UnzipZipArchiveToDirectory(archive.c_str(), temp.Path("target").c_str());
+        ADD_FAILURE() << "unpacked";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"../evil\" would be written outside the folder"), std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(TempFolder::Exists(temp.Path("evil")));
+}
+
+TEST(ZipArchives, UnzipFailsOnAMissingOrDamagedArchive)
+{
+    TempFolder temp;
+    const std::string missing = temp.Path("missing.zip");
+    try {
+        UnzipZipArchiveToDirectory(missing.c_str(), temp.Path("target").c_str());
+        ADD_FAILURE() << "unpacked a missing archive";
+    } catch (const std::runtime_error& e) {
+        EXPECT_EQ(std::string(e.what()), "the archive is not valid: " + missing);
+    }
+    EXPECT_THROW(UnzipZipArchiveToDirectory(temp.Write("text.zip", "not a zip").c_str(), temp.Path("t").c_str()),
+                 std::runtime_error);
+
+    // A damaged entry (its stored bytes no longer match the checksum) fails the whole unpack.
+    const std::string damaged = temp.Path("damaged.zip");
+    MakeArchive(damaged, {{"a.txt", "hello checksum"}});
+    ReplaceBytesOnce(damaged, "hello checksum", "jello checksum");
+    try {
+        UnzipZipArchiveToDirectory(damaged.c_str(), temp.Path("target").c_str());
+        ADD_FAILURE() << "unpacked a damaged archive";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("a.txt: "), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(TempFolder::Exists(temp.Path("target/a.txt"))) << "no partly written file is kept";
+}
+
+TEST(ZipArchives, ZipEntryNameIsSafe)
+{
+    const struct { const char* name; bool expected; } cases[] = {
+        {"a.txt", true}, {"a/b/c.csv", true}, {"a/", true}, {"..a/b..", true}, {"./a", true},
+        {"", false}, {"..", false}, {"../a", false}, {"a/..", false}, {"a/../b", false}, {"/etc/passwd", false},
+        {"a\\b", false}, {"C:evil", false}, {"c:/evil", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ZipEntryNameIsSafe(c.name), c.expected) << '"' << c.name << '"';
+    EXPECT_FALSE(ZipEntryNameIsSafe(std::string("..\0/x", 5)));
+}
