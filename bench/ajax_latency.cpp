@@ -146,9 +146,11 @@ int main()
     }
 
     // Serials 1..200 from one client in turn (no waiting in the envelope),
-    // then serial 1 restarts the count for 4 clients sending 1..200 at once.
+    // then 201..400 from 4 clients at once. Continuing the count matters:
+    // restarting at 1 would race with serials 2..4 sent beside it, which
+    // would be dropped as passed and leave the later ones waiting forever.
     Figures alone = Measure(1, 0);
-    Figures shared = Measure(kClients, 0);
+    Figures shared = Measure(kClients, kRequests);
     std::printf("ajax 1 client : median %.3f ms, p99 %.3f ms, %.0f requests/s, failures %d\n", alone.median,
                 alone.p99, alone.perSecond, alone.failures);
     std::printf("ajax %d clients: median %.3f ms, p99 %.3f ms, %.0f requests/s, failures %d\n", kClients,

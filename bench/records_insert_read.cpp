@@ -5,6 +5,7 @@
 // chemical (ReadManyFromDatabase), and does the same work with a bare
 // prepared-statement loop in the same run; checks both gave the same rows
 // and prints rows per second and the ratio (goal: within 1.5x).
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -312,6 +313,48 @@ void Report(const char* what, double rows, double ours, double bare)
                 what, rows / ours, rows / bare, ours / bare);
 }
 
+// One round: fresh files, both inserts and both reads, times into the best so far.
+struct Times {
+    double oursInsert = 1e9, bareInsert = 1e9, oursRead = 1e9, bareRead = 1e9;
+};
+
+void RunRound(const Poco::Path& base, int round, const std::vector<EpcraChemical>& chemicals, Times& best,
+              bool check)
+{
+    sqlite3* ours = nullptr;
+    sqlite3* bare = nullptr;
+    Poco::Path oursPath(base, "records" + std::to_string(round) + ".db3");
+    Poco::Path barePath(base, "bare" + std::to_string(round) + ".db3");
+    Check(gDB.OpenDatabase(oursPath, &ours, DatabaseManager::RecordIdIndexes) == "ok", "open records db");
+    Check(gDB.OpenDatabase(barePath, &bare, DatabaseManager::RecordIdIndexes) == "ok", "open bare db");
+    std::vector<EpcraChemical> forRecords = chemicals;
+    std::vector<EpcraChemical> forBare = chemicals;
+    const int facilities = kChemicals / kChemicalsPerFacility;
+
+    // Alternate which goes first so that neither always meets a warm cache.
+    const bool bareFirst = round % 2 == 0;
+    auto bareInsert = [&] { best.bareInsert = std::min(best.bareInsert, Seconds([&] { BareInsert(bare, forBare); })); };
+    auto oursInsert = [&] { best.oursInsert = std::min(best.oursInsert, Seconds([&] { InsertThroughRecords(ours, forRecords); })); };
+    bareFirst ? (bareInsert(), oursInsert()) : (oursInsert(), bareInsert());
+    std::vector<EpcraChemical> bareRead, oursRead;
+    auto readBare = [&] { best.bareRead = std::min(best.bareRead, Seconds([&] { bareRead = BareRead(bare, facilities); })); };
+    auto readOurs = [&] { best.oursRead = std::min(best.oursRead, Seconds([&] { oursRead = ReadThroughRecords(ours, facilities); })); };
+    bareFirst ? (readBare(), readOurs()) : (readOurs(), readBare());
+
+    gDB.CloseDatabase(&bare);
+    if (check) {
+        const std::string attach = "ATTACH DATABASE '" + barePath.toString() + "' AS bare";
+        Check(sqlite3_exec(ours, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "attach");
+        Check(RowCount(ours, "Chemicals") == kChemicals, "chemical count");
+        Check(RowCount(ours, "StorageLocations") == kChemicals * kLocationsPerChemical, "location count");
+        Check(DifferingRows(ours, "Chemicals") == 0, "the two Chemicals tables differ");
+        Check(DifferingRows(ours, "StorageLocations") == 0, "the two StorageLocations tables differ");
+        Check(SameRecords(oursRead, bareRead), "the two reads differ");
+        Check(SameRecords(oursRead, forRecords), "the records read differ from those written");
+    }
+    gDB.CloseDatabase(&ours);
+}
+
 }  // namespace
 
 int main()
@@ -319,39 +362,18 @@ int main()
     const std::string folder = Poco::TemporaryFile::tempName();
     Poco::File(folder).createDirectories();
     const Poco::Path base = Poco::Path(folder).makeDirectory();
-    sqlite3* ours = nullptr;
-    sqlite3* bare = nullptr;
-    Poco::Path oursPath(base, "records.db3"), barePath(base, "bare.db3");
-    Check(gDB.OpenDatabase(oursPath, &ours, DatabaseManager::RecordIdIndexes) == "ok", "open records.db3");
-    Check(gDB.OpenDatabase(barePath, &bare, DatabaseManager::RecordIdIndexes) == "ok", "open bare.db3");
-
-    std::vector<EpcraChemical> forRecords = MakeChemicals();
-    std::vector<EpcraChemical> forBare = forRecords;
-    const int facilities = kChemicals / kChemicalsPerFacility;
+    const std::vector<EpcraChemical> chemicals = MakeChemicals();
     const double rows = kChemicals * (1 + kLocationsPerChemical);
+    constexpr int kRounds = 3;
 
-    const double bareInsert = Seconds([&] { BareInsert(bare, forBare); });
-    const double oursInsert = Seconds([&] { InsertThroughRecords(ours, forRecords); });
-    std::vector<EpcraChemical> bareRead, oursRead;
-    const double bareReadTime = Seconds([&] { bareRead = BareRead(bare, facilities); });
-    const double oursReadTime = Seconds([&] { oursRead = ReadThroughRecords(ours, facilities); });
+    Times best;
+    for (int round = 0; round < kRounds; ++round)
+        RunRound(base, round, chemicals, best, round == kRounds - 1);
 
-    gDB.CloseDatabase(&bare);
-    const std::string attach = "ATTACH DATABASE '" + barePath.toString() + "' AS bare";
-    Check(sqlite3_exec(ours, attach.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK, "attach");
-    Check(RowCount(ours, "Chemicals") == kChemicals, "chemical count");
-    Check(RowCount(ours, "StorageLocations") == kChemicals * kLocationsPerChemical, "location count");
-    Check(DifferingRows(ours, "Chemicals") == 0, "the two Chemicals tables differ");
-    Check(DifferingRows(ours, "StorageLocations") == 0, "the two StorageLocations tables differ");
-    Check(SameRecords(oursRead, bareRead), "the two reads differ");
-    Check(SameRecords(oursRead, forRecords), "the records read differ from those written");
-
-    std::printf("%d chemicals with %d storage locations each (%.0f rows), same rows both ways\n",
-                kChemicals, kLocationsPerChemical, rows);
-    Report("insert", rows, oursInsert, bareInsert);
-    Report("read", rows, oursReadTime, bareReadTime);
-
-    gDB.CloseDatabase(&ours);
+    std::printf("%d chemicals with %d storage locations each (%.0f rows), same rows both ways; "
+                "best of %d rounds\n", kChemicals, kLocationsPerChemical, rows, kRounds);
+    Report("insert", rows, best.oursInsert, best.bareInsert);
+    Report("read", rows, best.oursRead, best.bareRead);
     Poco::File(folder).remove(true);
     return 0;
 }

@@ -26,6 +26,15 @@
 namespace {
 
 int gPort = 0;
+std::string gRoot;
+
+void RemoveRoot()
+{
+    try {
+        Poco::File(gRoot).remove(true);
+    } catch (...) {
+    }
+}
 
 std::string Exchange(const std::string& bytes)
 {
@@ -66,6 +75,8 @@ void CheckStillServing()
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     std::string root = Poco::Path::temp() + "invora-fuzz-" + Poco::TemporaryFile::tempName().substr(Poco::Path::temp().size());
+    gRoot = root;
+    std::atexit(RemoveRoot);
     Poco::File(root + "/html").createDirectories();
     Poco::File(root + "/data/attachments").createDirectories();
     std::ofstream(root + "/html/index.html") << "<html></html>";

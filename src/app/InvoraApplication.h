@@ -5,6 +5,10 @@
 // sees it as a ProductApplication through gProductApplication.
 #pragma once
 
+#include "search/ListedRecord.h"
+#include "util/CountyData.h"
+
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,14 @@ public:
 
     // The ASCII letters and digits of the text, lower-cased, in order.
     static std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text);
+
+    // The NAICS codes of "naics.txt" (filled at start-up).
+    std::set<std::string> _naicsCodeSet;
+    // County names and boundaries (filled at start-up).
+    CountyInfo _countyInfo;
+    // The facilities list: the current found set in list order, each with its
+    // selected flag.
+    std::vector<ListedRecord> _listedFacilities;
 };
 
 extern InvoraApplication gQVF;

@@ -1,36 +1,277 @@
 // Cache.cpp
 //
-// The record-count part of the cache, keyed by the lower-cased table name so
-// that "facilities" and "Facilities" share one entry.
+// The record-count and relationship cache. Counts are keyed by the
+// lower-cased table name, since SQLite's table names ignore case. A map pair
+// that is empty is "not filled": a database whose contacts have no links
+// reads the links again at every question, which is cheap for such a table.
 #include "database/Cache.h"
 
 #include <Poco/String.h>
 
-std::map<std::string, int>& Cache::RecordCounts()
+#include "app/HttpServer.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
+#include "records/DatabaseRecord.h"
+#include "util/Log.h"
+
+Cache::Maps& Cache::TheMaps()
 {
-    static std::map<std::string, int> counts;
-    return counts;
+    static Maps maps;
+    return maps;
+}
+
+const std::set<std::string>* Cache::Find(const IdSets& sets, const std::string& id)
+{
+    auto found = sets.find(id);
+    return found == sets.end() ? nullptr : &found->second;
+}
+
+std::string Cache::GetRecordCount(sqlite3* connection, const std::string& table, int* count)
+{
+    const int cached = GetCachedRecordCount(table);
+    if (cached != -1) {
+        *count = cached;
+        return "ok";
+    }
+    int length = 0;
+    std::string status = gDB.GetTableLength(connection, table, &length);
+    if (status != "ok")
+        return status;
+    SetCachedRecordCount(table, length);
+    *count = length;
+    return "ok";
 }
 
 void Cache::InvalidateRecordCount(const std::string& table)
 {
-    auto& counts = RecordCounts();
+    auto& counts = TheMaps().recordCounts;
     if (table.empty()) {
         for (auto& entry : counts)
             entry.second = -1;
         return;
     }
-    counts[Poco::toLower(table)] = -1;
+    auto found = counts.find(Poco::toLower(table));
+    if (found != counts.end())
+        found->second = -1;
 }
 
 int Cache::GetCachedRecordCount(const std::string& table)
 {
-    auto& counts = RecordCounts();
+    auto& counts = TheMaps().recordCounts;
     auto found = counts.find(Poco::toLower(table));
     return found == counts.end() ? -1 : found->second;
 }
 
 void Cache::SetCachedRecordCount(const std::string& table, int count)
 {
-    RecordCounts()[Poco::toLower(table)] = count;
+    TheMaps().recordCounts[Poco::toLower(table)] = count;
+}
+
+void Cache::ClearCachesRelatedToModule(const std::string& module)
+{
+    Maps& maps = TheMaps();
+    const bool all = module.empty();
+    const bool facilities = module == "facilities";
+    const bool contacts = module == "contacts";
+    const bool chemicals = module == "chemicals";
+    if (!all && !facilities && !contacts && !chemicals)
+        return;
+    if (all || facilities || contacts) {
+        maps.facilityStates.clear();
+        maps.contactsToFacilities.clear();
+        maps.facilitiesToContacts.clear();
+    }
+    if (all || facilities || chemicals) {
+        maps.chemicalsToFacilities.clear();
+        maps.facilitiesToChemicals.clear();
+    }
+    InvalidateRecordCount("facilities");
+    if (!chemicals)
+        InvalidateRecordCount("contacts");
+    if (!contacts)
+        InvalidateRecordCount("chemicals");
+}
+
+std::string Cache::FillFacilityStates(sqlite3* connection)
+{
+    sqlite3* c = gDB.Connection(connection);
+    auto& states = TheMaps().facilityStates;
+    states.clear();
+    const std::string sql = "SELECT recordId, streetAddressState FROM Facilities";
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+        return PrintError("FillFacilityStates() unable to prepare statement '" + sql +
+                          "': " + SqliteErrorText(c));
+    int step;
+    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+        // A cancelled fill keeps nothing: a part-filled map would pass for a
+        // full one and hide the facilities not yet read.
+        if (IsOperationCanceled()) {
+            states.clear();
+            return "ok";
+        }
+        const std::string id = SqliteColumnText(select.stmt, 0);
+        const std::string state = Poco::toUpper(SqliteColumnText(select.stmt, 1));
+        if (!id.empty() && !state.empty())
+            states[id] = state;
+    }
+    if (step != SQLITE_DONE) {
+        states.clear();
+        return PrintError("FillFacilityStates() unable to read facility states: " + SqliteErrorText(c));
+    }
+    return "ok";
+}
+
+std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
+{
+    sqlite3* c = gDB.Connection(connection);
+    Maps& maps = TheMaps();
+    PrintMessage("FillContactsToFacilitiesCache() starting read of contact links", kPrintStartStopwatch);
+    maps.allContacts.clear();
+    gDB.ReadTextFieldToStringSet(c, "contacts", "recordId", maps.allContacts, nullptr,
+                                 EMPTY_NUMERIC_VALUE);
+    const std::string sql = "SELECT contactRecordId, facilityRecordId FROM contactLinks";
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+        return PrintError("FillContactsToFacilitiesCache() unable to prepare statement " + sql + ", " +
+                          SqliteErrorText(c));
+    maps.contactsToFacilities.clear();
+    maps.facilitiesToContacts.clear();
+    int step;
+    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(select.stmt, 0) == SQLITE_NULL ||
+            sqlite3_column_type(select.stmt, 1) == SQLITE_NULL)
+            continue;
+        const std::string contact = SqliteColumnText(select.stmt, 0);
+        const std::string facility = SqliteColumnText(select.stmt, 1);
+        maps.contactsToFacilities[contact].insert(facility);
+        maps.facilitiesToContacts[facility].insert(contact);
+    }
+    if (step != SQLITE_DONE) {
+        maps.contactsToFacilities.clear();
+        maps.facilitiesToContacts.clear();
+        return PrintError("FillContactsToFacilitiesCache() unable to read the rows of " + sql + ", " +
+                          SqliteErrorText(c));
+    }
+    PrintMessage("FillContactsToFacilitiesCache() finished read of contact links", kPrintStopwatchSuffix);
+    return "ok";
+}
+
+std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
+{
+    sqlite3* c = gDB.Connection(connection);
+    Maps& maps = TheMaps();
+    PrintMessage("FillChemicalsToFacilitiesCache() starting read of chemicals", kPrintStartStopwatch);
+    const std::string sql = "SELECT parentRecordId, recordId FROM chemicals";
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+        return PrintError("FillChemicalsToFacilitiesCache() unable to prepare statement " + sql + ", " +
+                          SqliteErrorText(c));
+    maps.chemicalsToFacilities.clear();
+    maps.facilitiesToChemicals.clear();
+    int step;
+    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+        if (sqlite3_column_type(select.stmt, 0) == SQLITE_NULL ||
+            sqlite3_column_type(select.stmt, 1) == SQLITE_NULL)
+            continue;
+        const std::string parent = SqliteColumnText(select.stmt, 0);
+        const std::string chemical = SqliteColumnText(select.stmt, 1);
+        maps.chemicalsToFacilities[chemical] = parent;
+        maps.facilitiesToChemicals[parent].insert(chemical);
+    }
+    if (step != SQLITE_DONE) {
+        maps.chemicalsToFacilities.clear();
+        maps.facilitiesToChemicals.clear();
+        return PrintError("FillChemicalsToFacilitiesCache() unable to read the rows of " + sql + ", " +
+                          SqliteErrorText(c));
+    }
+    PrintMessage("Search::FillChemicalsToFacilitiesCache() finished read of chemicals",
+                 kPrintStopwatchSuffix);
+    return "ok";
+}
+
+std::string Cache::GetFacilityState(sqlite3* connection, const std::string& facilityId)
+{
+    auto& states = TheMaps().facilityStates;
+    if (states.empty() && FillFacilityStates(connection) != "ok")
+        return "";
+    auto found = states.find(facilityId);
+    return found == states.end() ? "" : found->second;
+}
+
+void Cache::GetContactStates(sqlite3* connection, const std::string& contactId,
+                             std::set<std::string>& states)
+{
+    const std::set<std::string>* facilities = GetFacilitiesForContact(connection, contactId);
+    if (!facilities)
+        return;
+    for (const std::string& facility : *facilities) {
+        const std::string state = GetFacilityState(connection, facility);
+        if (!state.empty())
+            states.insert(state);
+    }
+}
+
+const std::set<std::string>* Cache::GetFacilitiesForContact(sqlite3* connection,
+                                                            const std::string& contactId)
+{
+    Maps& maps = TheMaps();
+    if (maps.contactsToFacilities.empty() && FillContactsToFacilitiesCache(connection) != "ok")
+        return nullptr;
+    return Find(maps.contactsToFacilities, contactId);
+}
+
+void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId,
+                                    const std::string& state, std::set<std::string>& facilities)
+{
+    const std::set<std::string>* linked = GetFacilitiesForContact(connection, contactId);
+    if (!linked)
+        return;
+    for (const std::string& facility : *linked)
+        if (GetFacilityState(connection, facility) == state)
+            facilities.insert(facility);
+}
+
+const std::set<std::string>* Cache::GetContactsForFacility(sqlite3* connection,
+                                                           const std::string& facilityId)
+{
+    Maps& maps = TheMaps();
+    if (maps.facilitiesToContacts.empty() && FillContactsToFacilitiesCache(connection) != "ok")
+        return nullptr;
+    return Find(maps.facilitiesToContacts, facilityId);
+}
+
+int Cache::GetNumOrphanContacts(sqlite3* connection)
+{
+    std::set<std::string> orphans;
+    GetOrphanContacts(connection, orphans);
+    return static_cast<int>(orphans.size());
+}
+
+void Cache::GetOrphanContacts(sqlite3* connection, std::set<std::string>& contacts)
+{
+    Maps& maps = TheMaps();
+    if (maps.contactsToFacilities.empty() && FillContactsToFacilitiesCache(connection) != "ok")
+        return;
+    for (const std::string& contact : maps.allContacts)
+        if (!maps.contactsToFacilities.count(contact))
+            contacts.insert(contact);
+}
+
+const std::set<std::string>* Cache::GetChemicalsForFacility(sqlite3* connection,
+                                                            const std::string& facilityId)
+{
+    Maps& maps = TheMaps();
+    if (maps.facilitiesToChemicals.empty() && FillChemicalsToFacilitiesCache(connection) != "ok")
+        return nullptr;
+    return Find(maps.facilitiesToChemicals, facilityId);
+}
+
+std::string Cache::GetParentFacilityIdForChemical(sqlite3* connection, const std::string& chemicalId)
+{
+    Maps& maps = TheMaps();
+    if (maps.chemicalsToFacilities.empty() && FillChemicalsToFacilitiesCache(connection) != "ok")
+        return "";
+    auto found = maps.chemicalsToFacilities.find(chemicalId);
+    return found == maps.chemicalsToFacilities.end() ? "" : found->second;
 }

@@ -1,14 +1,21 @@
 // Cache.h
 //
-// Process-wide cache of record counts per table. Inserting a row makes its
-// table's count stale; the next reader counts again.
+// Answers from memory the questions the database layer asks again and
+// again: row counts, facility states, contact-facility links and the
+// chemicals of each facility. Each map pair is filled with one query the
+// first time it is asked after a clear; code that changes rows clears it.
 #pragma once
 
 #include <map>
+#include <set>
 #include <string>
+
+#include <sqlite3.h>
 
 class Cache {
 public:
+    // The row count of the table, counted when missing or stale.
+    static std::string GetRecordCount(sqlite3* connection, const std::string& table, int* count);
     // Marks the table's cached row count stale (-1), the name compared
     // ignoring ASCII case; an empty name marks every table.
     static void InvalidateRecordCount(const std::string& table);
@@ -16,6 +23,42 @@ public:
     static int GetCachedRecordCount(const std::string& table);
     static void SetCachedRecordCount(const std::string& table, int count);
 
+    // "facilities", "contacts", "chemicals" or "" (everything); others clear nothing.
+    static void ClearCachesRelatedToModule(const std::string& module);
+
+    static std::string GetFacilityState(sqlite3* connection, const std::string& facilityId);
+    static void GetContactStates(sqlite3* connection, const std::string& contactId,
+                                 std::set<std::string>& states);
+    // The facilities linked to the contact, or null; valid until the next clear.
+    static const std::set<std::string>* GetFacilitiesForContact(sqlite3* connection,
+                                                                const std::string& contactId);
+    // The contact's facilities whose state is exactly `state`, added to the set.
+    static void GetFacilitiesForContact(sqlite3* connection, const std::string& contactId,
+                                        const std::string& state, std::set<std::string>& facilities);
+    static const std::set<std::string>* GetContactsForFacility(sqlite3* connection,
+                                                               const std::string& facilityId);
+    static int GetNumOrphanContacts(sqlite3* connection);
+    static void GetOrphanContacts(sqlite3* connection, std::set<std::string>& contacts);
+    static const std::set<std::string>* GetChemicalsForFacility(sqlite3* connection,
+                                                                const std::string& facilityId);
+    static std::string GetParentFacilityIdForChemical(sqlite3* connection,
+                                                      const std::string& chemicalId);
+
+    static std::string FillFacilityStates(sqlite3* connection);
+    static std::string FillContactsToFacilitiesCache(sqlite3* connection);
+    static std::string FillChemicalsToFacilitiesCache(sqlite3* connection);
+
 private:
-    static std::map<std::string, int>& RecordCounts();
+    using IdSets = std::map<std::string, std::set<std::string>>;
+    struct Maps {
+        std::map<std::string, int> recordCounts;  // keyed by lower-cased table name
+        std::map<std::string, std::string> facilityStates;
+        std::set<std::string> allContacts;
+        IdSets contactsToFacilities;
+        IdSets facilitiesToContacts;
+        std::map<std::string, std::string> chemicalsToFacilities;
+        IdSets facilitiesToChemicals;
+    };
+    static Maps& TheMaps();
+    static const std::set<std::string>* Find(const IdSets& sets, const std::string& id);
 };

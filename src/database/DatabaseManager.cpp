@@ -6,17 +6,22 @@
 
 #include <Poco/File.h>
 
+#include "database/SqliteHelpers.h"
 #include "database/StatementCache.h"
+#include "database/Transactions.h"
 #include "util/Log.h"
 
 DatabaseManager gDB;
 
 namespace {
 
-std::string ErrorText(sqlite3* connection)
+bool HasNoTables(sqlite3* connection)
 {
-    const char* text = connection ? sqlite3_errmsg(connection) : nullptr;
-    return text ? text : "?";
+    SqliteStmtContainer query;
+    if (sqlite3_prepare_v2(connection, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1,
+                           &query.stmt, nullptr) != SQLITE_OK)
+        return false;
+    return sqlite3_step(query.stmt) == SQLITE_ROW && sqlite3_column_int(query.stmt, 0) == 0;
 }
 
 }  // namespace
@@ -35,24 +40,40 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
 {
     const std::string fileName = path.getFileName();
     const std::string pathText = path.toString();
+    const bool archive = fileName == "data_deleted.db3";
+    const bool staging = fileName == "import.db3";
     Poco::File file(pathText);
-    if (fileName == "data_deleted.db3" && file.exists() && file.getSize() == 0) {
-        try {
+    try {
+        if (archive && file.exists() && file.getSize() == 0)
             file.remove();
-        } catch (...) {
-            return "could not delete zero-length database " + pathText;
-        }
+    } catch (...) {
     }
-    const bool isNew = !file.exists();
-    if (sqlite3_open_v2(pathText.c_str(), connection,
-                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    bool exists = false;
+    try {
+        exists = file.exists();
+    } catch (...) {
+        exists = false;
+    }
+    if (archive && exists && file.getSize() == 0)
+        return "could not delete zero-length database " + pathText;
+
+    if (sqlite3_open_v2(pathText.c_str(), connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                        nullptr) != SQLITE_OK) {
         if (*connection)
             sqlite3_close(*connection);
         *connection = nullptr;
         return "could not open database " + pathText;
     }
-    if (isNew)
+    // A file that exists but holds no table at all (made empty by another
+    // program, or zero bytes long) gets the schema as a new one would.
+    if (!exists || HasNoTables(*connection))
         CreateTables(*connection, option);
+
+    if (!archive && !staging && !TableExists(*connection, "ImportHistory")) {
+        DatabaseTransactionObject transaction(*connection, "CreateImportHistoryTable()");
+        if (transaction.result == "ok" && CreateImportHistoryTable(*connection) == "ok")
+            transaction.Commit();
+    }
     return "ok";
 }
 
@@ -73,7 +94,7 @@ bool DatabaseManager::TableExists(sqlite3* connection, const std::string& table)
     if (sqlite3_prepare_v2(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?",
                            -1, &query.stmt, nullptr) != SQLITE_OK) {
         PrintError("TableExists() unable to prepare statement when checking if table exists: " +
-                   table + ", " + ErrorText(c));
+                   table + ", " + SqliteErrorText(c));
         return false;
     }
     sqlite3_bind_text(query.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
@@ -93,22 +114,45 @@ std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::s
            ", the following SQLite error was encountered: " + text;
 }
 
+std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql,
+                                                 const std::vector<std::string>& parameters,
+                                                 const std::string& description, sqlite3* connection)
+{
+    sqlite3* c = Connection(connection);
+    auto failure = [&]() {
+        return "DoDatabaseExec() while attempting to do " + (description.empty() ? sql : description) +
+               ", the following SQLite error was encountered: " + SqliteErrorText(c);
+    };
+    SqliteStmtContainer statement;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &statement.stmt, nullptr) != SQLITE_OK)
+        return failure();
+    if (BindTextParameters(statement.stmt, parameters) != SQLITE_OK)
+        return failure();
+    int step;
+    while ((step = sqlite3_step(statement.stmt)) == SQLITE_ROW) {
+    }
+    return step == SQLITE_DONE ? "ok" : failure();
+}
+
 std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::string& table,
                                             int* length)
 {
     sqlite3* c = Connection(connection);
+    if (RegisteredTableName(table).empty() && table != "ImportHistory")
+        return PrintError("GetTableLength() unable to prepare statement for table " + table +
+                          ", not a table of this database");
     SqliteStmtContainer query;
     if (sqlite3_prepare_v2(c, ("SELECT rowid FROM " + table).c_str(), -1, &query.stmt,
                            nullptr) != SQLITE_OK)
         return PrintError("GetTableLength() unable to prepare statement for table " + table +
-                          ", " + ErrorText(c));
+                          ", " + SqliteErrorText(c));
     int count = 0;
     int step;
     while ((step = sqlite3_step(query.stmt)) == SQLITE_ROW)
         ++count;
     if (step != SQLITE_DONE)
         return PrintError("GetTableLength() unable to count the rows of table " + table + ", " +
-                          ErrorText(c));
+                          SqliteErrorText(c));
     *length = count;
     return "ok";
 }

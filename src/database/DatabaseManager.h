@@ -5,6 +5,8 @@
 // connection argument of its members stands for that connection.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,10 +14,17 @@
 #include <Poco/Path.h>
 #include <sqlite3.h>
 
+#include "database/ImportHistoryRecord.h"
+#include "database/MenuFields.h"
 #include "database/SqliteContainers.h"
+#include "records/DatabaseRecord.h"
 
 class GenericTreeElement;
 class DatabaseSettingsRecord;
+class DatabaseValidationProblemCounts;
+class EpcraFacilityId;
+class ListedRecord;
+class TextFileObject;
 
 class DatabaseManager {
 public:
@@ -34,43 +43,147 @@ public:
     // The given connection, or the main one when it is null.
     sqlite3* Connection(sqlite3* connection) const { return connection ? connection : db; }
 
-    // Opens (creating when missing) the file; a new file gets the tables and
-    // the indexes the option asks for.
+    // ---- connections and statements ---------------------------------------
+    // Opens (creating when missing) the file. A new file, or an existing one
+    // that holds no table at all, gets the tables and the indexes the option
+    // asks for; a main database without an ImportHistory table gets one,
+    // rebuilt from the facilities' import stamps and the import logs. A
+    // zero-length "data_deleted.db3" is replaced.
     std::string OpenDatabase(Poco::Path& path, sqlite3** connection, IndexingOption option);
     // Finalises the connection's cached statements, closes it, nulls the handle.
     std::string CloseDatabase(sqlite3** connection);
     bool TableExists(sqlite3* connection, const std::string& table);
     std::string DoDatabaseExec(const std::string& sql, const std::string& description,
                                sqlite3* connection);
+    // The same for a statement whose "?" placeholders take the parameters,
+    // in order, as bound texts; failures have DoDatabaseExec's wording.
+    std::string DoDatabaseExecBound(const std::string& sql, const std::vector<std::string>& parameters,
+                                    const std::string& description, sqlite3* connection);
     std::string GetTableLength(sqlite3* connection, const std::string& table, int* length);
 
-    // One table per registered record class, in registry order; returns "ok"
-    // or the first failure (the remaining statements still run).
-    std::string CreateTables(sqlite3* connection, IndexingOption option);
-
-    std::string ReadSettingsRecords(sqlite3* connection, const std::string& type,
-                                    const std::string& id,
-                                    std::vector<DatabaseSettingsRecord>& rows);
-    // Appends one array of texts per row to `out`, one per column; values
-    // that come from outside are passed as `parameters` and bound to the
-    // statement's "?" placeholders in order.
-    std::string ReadRecordsCustom(sqlite3* connection, const std::string& sql,
-                                  std::vector<std::string>& columns, GenericTreeElement& out,
-                                  const std::vector<std::string>& parameters = {});
-
-    // Transaction statements run by DatabaseTransactionObject.
+    // ---- transactions and attached databases ------------------------------
     std::string BeginTransaction(const std::string& databaseName, sqlite3* connection,
                                  const std::string& name);
     std::string CommitTransaction(const std::string& databaseName, sqlite3* connection,
                                   const std::string& name);
     std::string RollbackTransaction(const std::string& databaseName, sqlite3* connection,
                                     const std::string& name);
-    // Attached databases on the main connection.
+    // Whether an outermost DatabaseTransactionObject holds a transaction open
+    // on the connection (null = the main one).
+    bool InTransaction(sqlite3* connection) const;
+    // Attached databases on the main connection; the path is bound, the alias
+    // must be a plain name.
     std::string AttachDatabase(const std::string& path, const std::string& alias);
     std::string DetachDatabase(const std::string& alias);
 
+    // ---- schema ------------------------------------------------------------
+    // One table per registered record class, in registry order, with the
+    // indexes of the option; returns "ok" or the first failure (the remaining
+    // statements still run).
+    std::string CreateTables(sqlite3* connection, IndexingOption option);
+
+    // ---- import history (the connection is never replaced) ----------------
+    std::string CreateImportHistoryTable(sqlite3* connection);
+    std::string SaveImportHistoryRecord(sqlite3* connection, ImportHistoryRecord& record);
+    std::string ReadImportHistoryRecords(sqlite3* connection,
+                                         std::vector<ImportHistoryRecord>& records);
+
+    // ---- reads -------------------------------------------------------------
+    std::string ReadSettingsRecords(sqlite3* connection, const std::string& type,
+                                    const std::string& id,
+                                    std::vector<DatabaseSettingsRecord>& rows);
+    // One page of a list: the identifiers of list[start .. start+count) are
+    // bound into the "RECORD_ID_SET" of the query; one object per row with
+    // "fieldValues", "validationErrors", "validationWarnings" and "selected".
+    std::string ReadRecordsForListView(sqlite3* connection, std::string& sql,
+                                       const std::vector<ListedRecord>& list,
+                                       const std::string& module,
+                                       std::vector<std::string>& columns, int start, int count,
+                                       GenericTreeElement& rows);
+    // Appends one array of texts per row to `out`, one per column; values
+    // that come from outside are passed as `parameters` and bound to the
+    // statement's "?" placeholders in order.
+    std::string ReadRecordsCustom(sqlite3* connection, const std::string& sql,
+                                  std::vector<std::string>& columns, GenericTreeElement& out,
+                                  const std::vector<std::string>& parameters = {});
+    // The distinct texts of one column of a registered table (NULL reads as
+    // the empty text), optionally filtered by `where` ("WHERE ...", its
+    // values as "?" bound from `parameters`); the set is added to.
+    std::string ReadTextFieldToStringSet(sqlite3* connection, const std::string& table,
+                                         const std::string& field, std::set<std::string>& values,
+                                         const std::string* where, int emptyNumber,
+                                         const std::vector<std::string>& parameters = {});
+
+    // ---- menu fields and value counts --------------------------------------
+    static void AddModuleMenuFields(const std::string& module, std::vector<QualifiedField>& fields);
+    static bool IsCountedMenuField(const std::string& module, const std::string& field,
+                                   const std::string& state);
+    std::string ReadMenuValueCountsForField(sqlite3* connection, const QualifiedField& field,
+                                            MenuValueCounts& counts);
+    std::string ReadMenuValueCountsForFields(sqlite3* connection, std::vector<QualifiedField>& fields,
+                                             std::vector<MenuValueCounts>& out);
+
+    // ---- deleting into the archive ("deleted" must be attached) -----------
+    // Marks the rows (importDateTime + " deleted " + dateTime), copies them to
+    // the archive and deletes them. The condition's "?" take `parameters`.
+    // Settings rows are only deleted.
+    std::string DeleteRecordsCondition(sqlite3* connection, const std::string& table,
+                                       const std::string& condition, const std::string& dateTime,
+                                       const std::vector<std::string>& parameters = {});
+    std::string DeleteRecords(sqlite3* connection, const std::string& table,
+                              const std::string& field, const std::string& value,
+                              const std::string& field2, const std::string& value2,
+                              const std::string& dateTime);
+    std::string DeleteRecords(sqlite3* connection, const std::string& table,
+                              const std::string& field, const std::set<std::string>& values,
+                              const std::string& dateTime);
+
+    // ---- associated records and modification stamps -----------------------
+    std::string GetAssociatedRecordIds(sqlite3* connection, const std::set<std::string>& linkIds,
+                                       std::set<std::string>& facilityIds,
+                                       std::set<std::string>& contactIds);
+    std::string AssociatedRecordsWereModified(sqlite3* connection,
+                                              const std::set<std::string>& facilityIds,
+                                              const std::set<std::string>& contactIds);
+    std::string SetLastModifiedDate(const std::string& table, const std::set<std::string>& recordIds,
+                                    const std::string& date);
+    std::string GetIdForTheOneFacilityInDatabase(sqlite3* connection);
+    bool EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, const std::string& state,
+                                           EpcraFacilityId& facilityId);
+    // The states of the facilities behind the module's listed records ("EE"
+    // for a facility without one).
+    std::string GetStatesForModuleRecords(sqlite3* connection, const std::string& module, bool flag,
+                                          bool onlySelected, std::set<std::string>& states);
+    std::string GetStatesForModuleRecords(sqlite3* connection, const std::string& module,
+                                          const std::vector<ListedRecord>& list, bool onlySelected,
+                                          std::set<std::string>& states);
+
+    // Sets "databaseNeedsRevalidation" in the application's settings and
+    // saves them, for changes too large to revalidate record by record.
+    void MarkDatabaseNeedsRevalidation();
+
+    // ---- validation (defined with the validation code) --------------------
+    std::string RevalidateModuleRecord(sqlite3* connection, const std::string& module,
+                                       const std::string& recordId,
+                                       std::vector<DatabaseRecord::ValidationProblem>& problems,
+                                       ChildRecordOrder& childOrder, bool withChildRecords);
+    std::string RevalidateFacilitiesForChangedStateIdValue(sqlite3* connection,
+                                                           const std::set<std::string>& stateIdValues);
+    std::string EvaluateFacilityDeepValidity(sqlite3* connection, const std::string& facilityRecordId,
+                                             bool chemicalsToo);
+    std::string RevalidateDatabase(sqlite3* connection, const std::string& folder, bool writeSummary,
+                                   DatabaseValidationProblemCounts* counts);
+    std::string MarkInvalidRecords(sqlite3* connection, const std::string& table,
+                                   const std::set<std::string>& errorIds,
+                                   const std::set<std::string>& warningIds, bool writeSummary,
+                                   TextFileObject& summary);
+    // Writes every problem of the chosen facilities ("all", "selected" or
+    // the found set) into "validation_issues_details.txt" of the data folder.
+    std::string ValidateDatabaseDetailedDiagnostic(sqlite3* connection, const std::string& selection);
+
     sqlite3* db = nullptr;
-    bool inTransaction = false;
+    // Connections on which an outermost transaction guard is active.
+    std::set<sqlite3*> connectionsInTransaction;
     std::set<std::string> attachedDatabases;
 };
 

@@ -3,29 +3,12 @@
 // The settings rows (the application's settings and the saved searches) and
 // the custom column reads behind the record view's linked-record lists.
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "records/EpcraContact.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
-
-namespace {
-
-std::string ErrorText(sqlite3* connection)
-{
-    const char* text = connection ? sqlite3_errmsg(connection) : nullptr;
-    return text ? text : "?";
-}
-
-std::string ColumnText(sqlite3_stmt* stmt, int column)
-{
-    const unsigned char* text = sqlite3_column_text(stmt, column);
-    return text ? std::string(reinterpret_cast<const char*>(text),
-                              static_cast<size_t>(sqlite3_column_bytes(stmt, column)))
-                : "";
-}
-
-}  // namespace
 
 std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std::string& type,
                                                  const std::string& id,
@@ -38,7 +21,7 @@ std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std:
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
         return PrintError("ReadSettingsRecords() unable to prepare statement " + sql + ", " +
-                          ErrorText(c));
+                          SqliteErrorText(c));
     if (!type.empty())
         sqlite3_bind_text(select.stmt, 1, type.c_str(), -1, SQLITE_TRANSIENT);
     if (!type.empty() && !id.empty())
@@ -52,7 +35,7 @@ std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std:
     }
     if (step != SQLITE_DONE)
         return PrintError("ReadSettingsRecords() unable to read the rows of " + sql + ", " +
-                          ErrorText(c));
+                          SqliteErrorText(c));
     return "ok";
 }
 
@@ -65,10 +48,10 @@ std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::s
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
         return PrintError("ReadRecordsCustom() unable to prepare statement " + sql + ", " +
-                          ErrorText(c));
-    for (size_t i = 0; i < parameters.size(); ++i)
-        sqlite3_bind_text(select.stmt, static_cast<int>(i + 1), parameters[i].data(),
-                          static_cast<int>(parameters[i].size()), SQLITE_TRANSIENT);
+                          SqliteErrorText(c));
+    if (BindTextParameters(select.stmt, parameters) != SQLITE_OK)
+        return PrintError("ReadRecordsCustom() unable to bind the values of " + sql + ", " +
+                          SqliteErrorText(c));
     int step;
     while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
         GenericTreeElement row(GENERIC_TREE_ARRAY);
@@ -79,10 +62,10 @@ std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::s
                 value.SetString(std::to_string(sqlite3_column_int64(select.stmt, column)), true);
             } else if (columns[i].find("contactTypes") != std::string::npos) {
                 std::vector<std::string> types;
-                EpcraContact::GetContactTypes(ColumnText(select.stmt, column), types);
+                EpcraContact::GetContactTypes(SqliteColumnText(select.stmt, column), types);
                 value.SetString(StringJoin(types, ", ", 0, static_cast<int>(types.size())), true);
             } else {
-                value.SetString(ColumnText(select.stmt, column), true);
+                value.SetString(SqliteColumnText(select.stmt, column), true);
             }
             row.PushArrayElement(value);
         }
@@ -90,6 +73,6 @@ std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::s
     }
     if (step != SQLITE_DONE)
         return PrintError("ReadRecordsCustom() unable to read the rows of " + sql + ", " +
-                          ErrorText(c));
+                          SqliteErrorText(c));
     return "ok";
 }

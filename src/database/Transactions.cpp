@@ -1,11 +1,14 @@
 // Transactions.cpp
 //
 // Transaction statements, the nesting transaction guard and attachments of
-// other database files to the main connection. The attached file's path is
+// other database files to the main connection. Open transactions are tracked
+// per connection, so a guard on the main connection inside one on the
+// staging connection still protects its work. The attached file's path is
 // bound as a parameter, so a quote in a folder name stays part of the path.
 #include "database/Transactions.h"
 
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
 #include "database/StatementCache.h"
 #include "util/Log.h"
 
@@ -51,22 +54,24 @@ std::string DatabaseManager::RollbackTransaction(const std::string& databaseName
                           TransactionDescription("rollback", databaseName, name), connection);
 }
 
+bool DatabaseManager::InTransaction(sqlite3* connection) const
+{
+    return connectionsInTransaction.count(Connection(connection)) != 0;
+}
+
 std::string DatabaseManager::AttachDatabase(const std::string& path, const std::string& alias)
 {
     if (attachedDatabases.count(alias))
         return PrintError("The database " + alias +
                           " cannot be attached because it is already attached");
     if (!IsPlainAlias(alias))
-        return PrintError("AttachDatabase() invalid alias " + alias);
-    SqliteStmtContainer attach;
-    const std::string sql = "ATTACH ? AS " + alias;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &attach.stmt, nullptr) != SQLITE_OK)
-        return "DoDatabaseExec() while attempting to do attach " + alias +
-               " database, the following SQLite error was encountered: " + sqlite3_errmsg(db);
-    sqlite3_bind_text(attach.stmt, 1, path.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(attach.stmt) != SQLITE_DONE)
-        return "DoDatabaseExec() while attempting to do attach " + alias +
-               " database, the following SQLite error was encountered: " + sqlite3_errmsg(db);
+        return PrintError("unable to attach database: " + path + ", " + alias +
+                          ", the alias must be a plain name");
+    std::string status = DoDatabaseExecBound("ATTACH ? AS " + alias, {path},
+                                             "attach " + alias + " database", db);
+    if (status != "ok")
+        return PrintError("unable to attach database: " + path + ", " + alias + ", " + status +
+                          ", " + SqliteErrorText(db));
     attachedDatabases.insert(alias);
     return "ok";
 }
@@ -77,22 +82,24 @@ std::string DatabaseManager::DetachDatabase(const std::string& alias)
         return PrintError("The database " + alias + " cannot be detached because it is not attached");
     // Cached statements that name the schema must go before it does.
     TheStatementCache().FinalizeSchema(db, alias);
-    std::string status = DoDatabaseExec("DETACH " + alias, "detach " + alias + " database", db);
-    if (status == "ok")
-        attachedDatabases.erase(alias);
-    return status;
+    std::string status = DoDatabaseExec("detach " + alias, "detach " + alias + " database", db);
+    if (status != "ok")
+        return PrintError("unable to detach database: " + alias + ", " + status + ", " +
+                          SqliteErrorText(db));
+    attachedDatabases.erase(alias);
+    return "ok";
 }
 
 DatabaseTransactionObject::DatabaseTransactionObject(sqlite3* connection,
                                                      std::string transactionName)
     : db(connection), name(std::move(transactionName))
 {
-    if (gDB.inTransaction)
+    if (gDB.InTransaction(db))
         return;
     result = gDB.BeginTransaction("any", db, name);
     if (result == "ok") {
         active = true;
-        gDB.inTransaction = true;
+        gDB.connectionsInTransaction.insert(gDB.Connection(db));
     }
 }
 
@@ -106,7 +113,7 @@ std::string DatabaseTransactionObject::Commit()
 {
     if (!active)
         return result;
-    gDB.inTransaction = false;
+    gDB.connectionsInTransaction.erase(gDB.Connection(db));
     active = false;
     result = gDB.CommitTransaction("any", db, name);
     if (result != "ok")
@@ -118,7 +125,7 @@ std::string DatabaseTransactionObject::Rollback()
 {
     if (!active)
         return result;
-    gDB.inTransaction = false;
+    gDB.connectionsInTransaction.erase(gDB.Connection(db));
     active = false;
     result = gDB.RollbackTransaction("any", db, name);
     return result;
@@ -135,6 +142,8 @@ std::string DatabaseAttachmentObject::Attach(const std::string& path, const std:
     if (attached)
         Detach();
     alias = aliasName;
+    if (gDB.attachedDatabases.count(alias))
+        return "ok";
     std::string status = gDB.AttachDatabase(path, alias);
     attached = status == "ok";
     return status;
@@ -144,6 +153,8 @@ std::string DatabaseAttachmentObject::Detach()
 {
     if (!attached)
         return "ok";
-    attached = false;
-    return gDB.DetachDatabase(alias);
+    std::string status = gDB.DetachDatabase(alias);
+    if (status == "ok")
+        attached = false;
+    return status;
 }

@@ -1,8 +1,9 @@
 // Transactions.h
 //
 // Guards for SQLite transactions and attached databases. Only the outermost
-// DatabaseTransactionObject begins and commits; inner ones join it, so an
-// operation can run alone or inside a larger import.
+// DatabaseTransactionObject on a connection begins and commits; inner ones on
+// the same connection join it, so an operation can run alone or inside a
+// larger import. A guard on another connection is outermost on its own.
 #pragma once
 
 #include <string>
@@ -19,7 +20,7 @@ public:
     std::string Commit();
     std::string Rollback();
 
-    sqlite3* db = nullptr;
+    sqlite3* db = nullptr;  // as given; null means the main connection
     std::string name;
     std::string result = "ok";
     bool active = false;
@@ -32,6 +33,7 @@ public:
     DatabaseAttachmentObject(const DatabaseAttachmentObject&) = delete;
     DatabaseAttachmentObject& operator=(const DatabaseAttachmentObject&) = delete;
 
+    // "ok" without owning it when the alias is attached already.
     std::string Attach(const std::string& path, const std::string& aliasName);
     std::string Detach();
 

@@ -9,6 +9,7 @@
 
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
 #include "database/StatementCache.h"
 #include "records/DatabaseRecord.h"
 #include "records/DatabaseRecordHolder.h"
@@ -21,12 +22,6 @@ namespace {
 struct ColumnFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-std::string ErrorText(sqlite3* connection)
-{
-    const char* text = connection ? sqlite3_errmsg(connection) : nullptr;
-    return text ? text : "?";
-}
 
 bool IsPlainIdentifier(const std::string& name)
 {
@@ -82,7 +77,7 @@ void BindKeys(const DatabaseRecord& record, sqlite3_stmt* stmt, int firstParamet
 std::string CommonTail(const DatabaseRecord& record, sqlite3* connection)
 {
     return record.GetTableName() + ", keyField1 = " + record.keyField1 +
-           ", keyField2 = " + record.keyField2 + ", " + ErrorText(connection);
+           ", keyField2 = " + record.keyField2 + ", " + SqliteErrorText(connection);
 }
 
 // "insert into T values ( ?, ?, ... )", built once per table.
@@ -325,7 +320,7 @@ std::string DatabaseRecord::AddToDatabase(sqlite3* db)
     CachedStatement insert(c, InsertSql(*this));
     if (!insert.Ok())
         return PrintError("DatabaseRecord::AddToDatabase() unable to prepare statement for " +
-                          table + ", " + ErrorText(c));
+                          table + ", " + SqliteErrorText(c));
     std::string status = BindRow(*this, insert.Container(), "DatabaseRecord::AddToDatabase()");
     if (status != "ok")
         return PrintError(status);
@@ -349,15 +344,16 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
             return PrintError(std::string(function) + " unable to prepare statement for " + table +
                               ", the key is not a column of the table");
         // Probe without logging: a missing row is the normal case of an insert.
+        // The probe is reset (end of this block) before the row is written.
         CachedStatement probe(c, "SELECT rowid FROM " + table + condition);
         if (!probe.Ok())
             return PrintError(std::string(function) + " unable to prepare statement for " + table +
-                              ", " + ErrorText(c));
+                              ", " + SqliteErrorText(c));
         BindKeys(*this, probe.Statement(), 1);
         const int step = sqlite3_step(probe.Statement());
         if (step != SQLITE_ROW && step != SQLITE_DONE)
             return PrintError(std::string(function) + " unable to look up the row in " + table +
-                              ", " + ErrorText(c));
+                              ", " + SqliteErrorText(c));
         exists = step == SQLITE_ROW;
     }
     if (!exists)
@@ -365,7 +361,7 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
     CachedStatement write(c, exists ? UpdateSql(*this, condition) : InsertSql(*this));
     if (!write.Ok())
         return PrintError(std::string(function) + " unable to prepare statement for " + table +
-                          ", " + ErrorText(c));
+                          ", " + SqliteErrorText(c));
     std::string status = BindRow(*this, write.Container(), function);
     if (status != "ok")
         return PrintError(status);

@@ -55,8 +55,25 @@ public:
     // Sorts storageLocations and mixtureComponents into display order and
     // records their recordIds under "storageLocations" and "mixtureComponents".
     void SortChildRecords(ChildRecordOrder& childOrder) override;
+    // Validates the chemical as one record; the summary of its components
+    // comes from its own children.
     void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
-                  const char* state, bool flag1, bool flag2) override;
+                  const char* state, bool validateChildren, bool sortChildren) override;
+    // The full form: sortChildren validates the storage locations and mixture
+    // components here, validateChildren names them in their problems. A
+    // caller that validates the components itself (the whole-database
+    // revalidation) passes whether one is EHS and how many there are.
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                  const char* state, bool validateChildren, bool sortChildren, bool hasEhsComponent,
+                  int componentCount);
+    // The rules of one child row, appended through the caller's template
+    // problem (module and child list already set).
+    void ValidateStorageLocation(EpcraStorageLocation& location,
+                                 std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                 const char* state);
+    void ValidateMixtureComponent(EpcraMixtureComponent& component,
+                                  std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                  const char* state);
 
     // ---- hazards ------------------------------------------------------------
     bool AreAnyHazardsSet() const;
@@ -103,6 +120,25 @@ public:
     // Copied from the parent facility by ReadChildRecords; never stored.
     std::string facilityName;
     std::string facilityNotes;
+
+private:
+    // Groups of the chemical's rules, in the order Validate runs them.
+    void ValidateIdentity(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                          const std::string& state);
+    void ValidateProperties(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                            const std::string& state);
+    void ValidateAmounts(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                         const std::string& state);
+    void ValidateChildren(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                          const std::string& state, bool validateChildren, bool& hasEhsComponent,
+                          int& componentCount);
+    void ValidateAgainstComponents(std::vector<ValidationProblem>& problems,
+                                   ValidationProblem& problem, bool hasEhsComponent,
+                                   int componentCount);
+    void ValidateStateFields(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                             const std::string& state);
+    void ValidateNecStateFields(std::vector<ValidationProblem>& problems,
+                                ValidationProblem& problem, const std::string& state);
 };
 
 // The nine yes/no properties in column order, the order of the entries of

@@ -5,6 +5,8 @@
 // "|A||B|" and each known type carries one bit for validation.
 #pragma once
 
+#include <set>
+#include <string>
 #include <vector>
 
 #include "records/EpcraAddress.h"
@@ -46,6 +48,11 @@ public:
     void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
                   ChildRecordOrder& childOrder, const char* state, bool flag1,
                   bool flag2) override;
+    // The rules, for the states of the facilities the contact serves (the
+    // form above passes the states of its linked facilities).
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
+                  ChildRecordOrder& childOrder, const std::set<std::string>& states,
+                  bool validateChildren, bool sortChildren);
 
     // "|A||B|" for the types A and B; each type wrapped in bars.
     static std::string GetContactTypesString(const std::vector<std::string>& types);

@@ -19,6 +19,8 @@
 #include "validation/DatabaseValidatedRecord.h"
 
 class EpcraContact;
+struct FacilityAttachmentInfo;
+struct FacilityChemicalInfo;
 
 class EpcraFacility : public DatabaseValidatedRecord {
 public:
@@ -50,11 +52,17 @@ public:
     std::string ReadChildRecords(sqlite3* db) override;
     // Identifiers (Dun & Bradstreet, then NAICS first), attachments, chemicals.
     void SortChildRecords(ChildRecordOrder& childOrder) override;
-    // The facility rules belong to validation; until they are linked in, a
-    // facility reports no problems.
+    // The facility rules with no summaries and the frame's data folder.
     void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                  ChildRecordOrder& childOrder, const char* state, bool flag1,
-                  bool flag2) override;
+                  ChildRecordOrder& childOrder, const char* state, bool validateChildren,
+                  bool sortChildren) override;
+    // The full form (note the flags in the other order). The whole-database
+    // revalidation passes the two summaries in place of the child rows it did
+    // not read; other callers pass null.
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
+                  ChildRecordOrder& childOrder, const char* state, bool sortChildren,
+                  bool validateChildren, FacilityAttachmentInfo* attachmentInfo,
+                  FacilityChemicalInfo* chemicalInfo, const std::string& dataFolder);
     // The facility's own street-address state in capitals.
     std::string GetStateAbbreviation(sqlite3* db) override;
 

@@ -204,7 +204,8 @@ bool ZipEntryNameIsSafe(const std::string& name)
         return false;
     const bool driveLetter = name.size() >= 2 && name[1] == ':'
                              && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    if (driveLetter)
+    // POCO reads a leading "~" component as the home folder.
+    if (driveLetter || name == "~" || StringStartsWith(name, "~/"))
         return false;
     std::vector<std::string> parts;
     StringSplit(name, parts, "/");

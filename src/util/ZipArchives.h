@@ -23,7 +23,8 @@ std::string GetZipArchiveTree(const char* archivePath, ZipTreeElement& root);
 std::string GetZipArchiveTreeFromBuffer(const void* data, size_t length, ZipTreeElement& root);
 
 // True when an entry name stays inside the folder it is unpacked to: not
-// empty, relative, no ".." component, no backslash, no drive letter.
+// empty, relative, no ".." component, no backslash, no drive letter, no
+// leading "~" folder.
 bool ZipEntryNameIsSafe(const std::string& name);
 
 // Extracts every entry below folder, keeping the archive's folders. Returns

@@ -5,43 +5,29 @@
 #include "validation/DatabaseValidatedRecord.h"
 
 #include "database/DatabaseManager.h"
-#include "database/StatementCache.h"
 #include "util/Log.h"
-
-int DatabaseValidatedRecord::GetCombinedValidationFlags(const std::vector<ValidationProblem>& problems)
-{
-    int combined = 0;
-    for (const ValidationProblem& problem : problems) {
-        if (problem.flags & 0xff)
-            combined |= kHasWarnings;
-        if (problem.flags & 0xff00)
-            combined |= kHasErrors;
-    }
-    return combined;
-}
 
 std::string DatabaseValidatedRecord::UpdateValidationFlags(sqlite3* db,
                                                            std::vector<ValidationProblem>& problems,
                                                            ChildRecordOrder& childOrder,
-                                                           const char* state, bool flag)
+                                                           const char* state, bool sortChildren)
 {
-    Validate(db, problems, childOrder, state, flag, false);
-    const int combined = GetCombinedValidationFlags(problems);
-    if (combined == validationFlags)
+    if (rowid == -1)
+        return PrintError("DatabaseRecord::UpdateValidationFlags() called with rowid = -1");
+    sqlite3* connection = gDB.Connection(db);
+    Validate(connection, problems, childOrder, state, true, sortChildren);
+    const uint32_t stored = StoredValidationFlags(GetCombinedValidationFlags(problems));
+    if (stored == validationFlags)
         return "ok";
-    sqlite3* c = gDB.Connection(db);
+    // Only numbers of our own reach this statement: the value and the rowid.
     const std::string table =
         databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
-    CachedStatement update(c, "UPDATE " + table + " SET validationFlags = ? WHERE recordId = ?");
-    if (!update.Ok())
-        return PrintError("DatabaseValidatedRecord::UpdateValidationFlags() unable to prepare "
-                          "statement for " + table + ", " + sqlite3_errmsg(c));
-    const std::string id = GetRecordId();
-    sqlite3_bind_int(update.Statement(), 1, combined);
-    sqlite3_bind_text(update.Statement(), 2, id.c_str(), -1, SQLITE_TRANSIENT);
-    if (sqlite3_step(update.Statement()) != SQLITE_DONE)
-        return PrintError("DatabaseValidatedRecord::UpdateValidationFlags() unable to step "
-                          "statement for " + table + ", " + sqlite3_errmsg(c));
-    validationFlags = combined;
+    const std::string sql = "update " + table + " set validationFlags = " +
+                            std::to_string(stored) + " where rowid = '" + std::to_string(rowid) +
+                            "'";
+    const std::string result = gDB.DoDatabaseExec(sql, "update validation flags", connection);
+    if (result != "ok")
+        return PrintError("DatabaseRecord::UpdateValidationFlags() unable to save updated "
+                          "validation flags: " + result);
     return "ok";
 }

@@ -2,15 +2,17 @@
 //
 // Base of the records that carry validation flags (facility, contact,
 // chemical). The flags live in the "validationFlags" column that follows
-// "importDateTime"; the rules themselves are each record class's Validate.
+// "importDateTime"; the rules themselves are each record class's Validate,
+// and the field checks they share come from ValidationFieldChecks.
 #pragma once
 
 #include "records/DatabaseRecord.h"
+#include "validation/ValidationFieldChecks.h"
 
-class DatabaseValidatedRecord : public DatabaseRecord {
+class DatabaseValidatedRecord : public DatabaseRecord, public ValidationFieldChecks {
 public:
-    static constexpr int kHasWarnings = 4;
-    static constexpr int kHasErrors = 1024;
+    using ValidationProblem = DatabaseRecord::ValidationProblem;
+    using ValidationFlags = DatabaseRecord::ValidationFlags;
 
     DatabaseValidatedRecord() = default;
 
@@ -18,19 +20,20 @@ public:
     void SetFromJson(GenericTreeElement& node) override = 0;
     DatabaseRecord* Generate() override = 0;
     void SortChildRecords(ChildRecordOrder& childOrder) override = 0;
+    // Appends the record's problems; with both flags set the child lists are
+    // sorted into childOrder first.
     void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                  ChildRecordOrder& childOrder, const char* state, bool flag1,
-                  bool flag2) override = 0;
+                  ChildRecordOrder& childOrder, const char* state, bool validateChildren,
+                  bool sortChildren) override = 0;
     bool IsValidatedRecord() const override { return true; }
 
-    // Runs Validate and stores the combined flags in the row's
-    // "validationFlags" column when they differ from the value read.
+    // Validates the record with its children and stores 0, 4, 1024 or 1028
+    // in its row when that differs from the value read with it. Problems
+    // already in the vector count towards the stored value.
     std::string UpdateValidationFlags(sqlite3* db, std::vector<ValidationProblem>& problems,
                                       ChildRecordOrder& childOrder, const char* state,
-                                      bool flag) override;
+                                      bool sortChildren) override;
 
-    // kHasWarnings and/or kHasErrors according to the problems' flags.
-    static int GetCombinedValidationFlags(const std::vector<ValidationProblem>& problems);
-
-    int32_t validationFlags = 0;
+    // As read with the row; UpdateValidationFlags leaves it unchanged.
+    uint32_t validationFlags = 0;
 };

@@ -6,7 +6,7 @@
 // an attached staging database.
 #include <functional>
 
-#include "ChemicalRecordsFixture.h"
+#include "RecordDatabaseFixture.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraChemical.h"
 
@@ -60,7 +60,7 @@ EpcraChemical ReadChemical(sqlite3* db, const std::string& recordId)
 
 }  // namespace
 
-using ChemicalRecord = ChemicalRecordsFixture;
+using ChemicalRecord = RecordDatabaseFixture;
 
 TEST_F(ChemicalRecord, TableColumnsAreImportDateTimeThenFieldListInOrder)
 {
@@ -376,7 +376,7 @@ TEST_F(ChemicalRecord, WithoutChildRowsKeepsItsClearedStateFields)
 TEST_F(ChemicalRecord, ReadsChildrenFromTheStagingDatabaseItCameFrom)
 {
     sqlite3* staging = nullptr;
-    ASSERT_EQ(OpenFile("import.db3", &staging), "ok");
+    ASSERT_EQ(Open("import.db3", &staging, DatabaseManager::RecordIdIndexes), "ok");
     EpcraChemical chemical = FilledChemical();
     ASSERT_EQ(chemical.AddToDatabase(staging), "ok");
     WriteChemicalFamily(staging, "staged");

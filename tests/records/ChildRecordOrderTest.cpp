@@ -51,7 +51,9 @@ TEST(ChildRecordOrder, FacilityIdentifiersAttachmentsAndChemicals)
     ChildRecordOrder order;
     order["other"] = {"kept"};
     facility.SortChildRecords(order);
-    EXPECT_EQ(order["facilityIds"], (std::vector<std::string>{"I3", "I5", "I4", "I2", "I1"}));
+    // Sorted by type then id, the first NAICS and the first Dun & Bradstreet
+    // moved to the front; the second NAICS keeps its sorted place before RMP.
+    EXPECT_EQ(order["facilityIds"], (std::vector<std::string>{"I3", "I5", "I2", "I4", "I1"}));
     EXPECT_EQ(order["attachments"], (std::vector<std::string>{"AT2", "AT0", "AT1"}));
     EXPECT_EQ(order["chemicals"], (std::vector<std::string>{"C3", "C2", "C1", "C0"}));
     EXPECT_EQ(order["other"], std::vector<std::string>{"kept"});

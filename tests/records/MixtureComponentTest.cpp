@@ -5,7 +5,7 @@
 // no column, emptiness and the display order within a chemical.
 #include <algorithm>
 
-#include "ChemicalRecordsFixture.h"
+#include "RecordDatabaseFixture.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraMixtureComponent.h"
 
@@ -41,7 +41,7 @@ EpcraMixtureComponent ReadComponent(sqlite3* db, const std::string& recordId)
 
 }  // namespace
 
-using MixtureComponentRecord = ChemicalRecordsFixture;
+using MixtureComponentRecord = RecordDatabaseFixture;
 
 TEST_F(MixtureComponentRecord, NewComponentRowAndJsonHoldTheEmptyValues)
 {

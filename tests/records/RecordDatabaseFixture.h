@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include "database/DatabaseManager.h"
+#include "util/GenericTreeElement.h"
 
 class RecordDatabaseFixture : public ::testing::Test {
 protected:
@@ -70,12 +71,15 @@ protected:
     }
 
     // Every column of the table's row with the given rowid; NULL is "NULL".
-    std::map<std::string, std::string> Row(const std::string& table, long long rowid)
+    std::map<std::string, std::string> Row(const std::string& table, long long rowid,
+                                           sqlite3* connection = nullptr)
     {
         std::map<std::string, std::string> row;
         sqlite3_stmt* stmt = nullptr;
-        const std::string sql = "SELECT * FROM " + table + " WHERE rowid = " + std::to_string(rowid);
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
+        const std::string sql = "SELECT * FROM " + table + " WHERE rowid = ?";
+        EXPECT_EQ(sqlite3_prepare_v2(connection ? connection : db, sql.c_str(), -1, &stmt, nullptr),
+                  SQLITE_OK);
+        sqlite3_bind_int64(stmt, 1, rowid);
         if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
             for (int i = 0; i < sqlite3_column_count(stmt); ++i)
                 row[sqlite3_column_name(stmt, i)] =
@@ -84,6 +88,21 @@ protected:
                         : reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         sqlite3_finalize(stmt);
         return row;
+    }
+
+    // The kind and text of every member of a JSON object, e.g. "2:-1" for the
+    // integer -1, "3:-1000000" for the double, "4:" for the empty string.
+    static std::map<std::string, std::string> Members(const GenericTreeElement& node)
+    {
+        std::map<std::string, std::string> members;
+        std::vector<std::string> keys;
+        node.GetAllObjectProperties(keys);
+        for (const std::string& key : keys) {
+            const GenericTreeElement& member = node.O(key);
+            members[key] = std::to_string(static_cast<int>(member.GetType())) + ":" +
+                           member.GetAsString(true);
+        }
+        return members;
     }
 
     std::string _folder;

@@ -3,7 +3,7 @@
 // The storage location and its amount: row and JSON of a new and a filled
 // record, NULL handling, emptiness, the XML spelling of storage types and the
 // display order within a chemical.
-#include "ChemicalRecordsFixture.h"
+#include "RecordDatabaseFixture.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraStorageLocation.h"
 
@@ -39,7 +39,7 @@ EpcraStorageLocation ReadLocation(sqlite3* db, const std::string& recordId)
 
 }  // namespace
 
-using StorageLocationRecord = ChemicalRecordsFixture;
+using StorageLocationRecord = RecordDatabaseFixture;
 
 TEST_F(StorageLocationRecord, NewLocationRowAndJsonHoldTheEmptyValues)
 {

@@ -227,7 +227,7 @@ TEST(ZipArchives, ZipEntryNameIsSafe)
     const struct { const char* name; bool expected; } cases[] = {
         {"a.txt", true}, {"a/b/c.csv", true}, {"a/", true}, {"..a/b..", true}, {"./a", true},
         {"", false}, {"..", false}, {"../a", false}, {"a/..", false}, {"a/../b", false}, {"/etc/passwd", false},
-        {"a\\b", false}, {"C:evil", false}, {"c:/evil", false},
+        {"a\\b", false}, {"C:evil", false}, {"c:/evil", false}, {"~/evil", false}, {"~", false}, {"a/~/b", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZipEntryNameIsSafe(c.name), c.expected) << '"' << c.name << '"';

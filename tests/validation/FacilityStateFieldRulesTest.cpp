@@ -77,16 +77,20 @@ void ApplyChange(EpcraFacility& facility, const std::string& change)
     ASSERT_NE(equals, std::string::npos) << change;
     const std::string column = change.substr(0, equals);
     const std::string value = ExpandYears(change.substr(equals + 1));
-    const double number = value.empty() ? EMPTY_NUMERIC_VALUE : std::stod(value);
     auto index = [&](size_t prefix) { return std::stoi(column.substr(prefix)) - 1; };
-    if (column.rfind("text", 0) == 0)
+    if (column.rfind("text", 0) == 0) {
         fields.textValues.at(index(4)) = value;
-    else if (column.rfind("bool", 0) == 0)
+        return;
+    }
+    if (column.rfind("date", 0) == 0) {
+        fields.dateValues.at(index(4)) = value;
+        return;
+    }
+    const double number = value.empty() ? EMPTY_NUMERIC_VALUE : std::stod(value);
+    if (column.rfind("bool", 0) == 0)
         fields.boolValues.at(index(4)) = static_cast<int8_t>(number);
     else if (column.rfind("number", 0) == 0)
         fields.numberValues.at(index(6)) = number;
-    else if (column.rfind("date", 0) == 0)
-        fields.dateValues.at(index(4)) = value;
     else if (column == "feesTotal")
         facility.feesTotal = number;
     else if (column == "subjectToEmergencyPlanning302")

@@ -11,6 +11,9 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <Poco/File.h>
+
+#include "records/EpcraAttachment.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
@@ -18,12 +21,35 @@
 #include "records/EpcraFacilityId.h"
 #include "records/EpcraPhone.h"
 #include "records/EpcraStorageLocation.h"
+#include "records/StateFields.h"
 
 namespace seed {
 
 inline void Store(sqlite3* db, DatabaseRecord& record)
 {
     ASSERT_EQ(record.AddToDatabase(db), "ok") << record.GetTableName() << " " << record.GetRecordId();
+}
+
+// A point inside a real county of the state, so that the location rules
+// find nothing to say.
+struct CountyPoint {
+    const char* state;
+    const char* county;
+    double latitude;
+    double longitude;
+};
+
+inline CountyPoint PointIn(const std::string& state)
+{
+    static const CountyPoint points[] = {
+        {"TX", "Travis", 30.2672, -97.7431},    {"AK", "Anchorage Municipality", 61.2181, -149.9003},
+        {"NH", "Merrimack", 43.2081, -71.5376}, {"IA", "Polk", 41.5868, -93.6250},
+        {"UT", "Salt Lake", 40.7608, -111.8910}, {"CO", "Denver", 39.7392, -104.9903},
+    };
+    for (const CountyPoint& point : points)
+        if (state == point.state)
+            return point;
+    return {"", "", -1000000, -1000000};
 }
 
 inline void Facility(sqlite3* db, const std::string& id, const std::string& state,
@@ -36,6 +62,13 @@ inline void Facility(sqlite3* db, const std::string& id, const std::string& stat
     facility.streetAddress.city = "Springfield";
     facility.streetAddress.state = state;
     facility.streetAddress.zipcode = "12345";
+    const CountyPoint point = PointIn(state);
+    facility.county = point.county;
+    facility.latLong.latitude = point.latitude;
+    facility.latLong.longitude = point.longitude;
+    facility.maxNumOccupants = 10;
+    facility.nameAndTitleOfCertifier = "Ann Lee, Manager";
+    facility.dateSigned = "2024-02-01";
     facility.subjectToEmergencyPlanning302 = emergencyPlanning302;
     facility.subjectToChemAccidentPrevention = 0;
     facility.manned = 1;
@@ -134,6 +167,40 @@ inline void RequiredContacts(sqlite3* db, const std::string& facilityId)
     Contact(db, facilityId + "-info", {"Tier II Information Contact"});
     for (const char* role : {"-owner", "-emergency", "-info"})
         Link(db, facilityId + role, facilityId);
+}
+
+// A facility that its own rules accept: identifiers, the contacts every
+// facility needs, one stored chemical with its storage location, and what
+// Alaska and New Hampshire ask beyond that (a site plan whose file exists
+// under attachmentFolder, and New Hampshire's state fields).
+inline void CompleteFacility(sqlite3* db, const std::string& id, const std::string& state,
+                             const std::string& attachmentFolder, int8_t emergencyPlanning302 = 0)
+{
+    Facility(db, id, state, emergencyPlanning302);
+    FacilityIdentifier(db, id, "Dun & Bradstreet", "123456789");
+    FacilityIdentifier(db, id, "NAICS", "111110");
+    RequiredContacts(db, id);
+    Chemical(db, id, id + "-chem", true);
+    if (state != "AK" && state != "NH")
+        return;
+    char* error = nullptr;
+    const std::string sql = "UPDATE facilities SET sitePlanAttached = 1 WHERE recordId = '" + id + "'";
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK);
+    EpcraAttachment attachment;
+    attachment.parentRecordId = id;
+    attachment.recordId = id + "-site-plan";
+    attachment.fileName = "site-plan.pdf";
+    Store(db, attachment);
+    Poco::File(attachmentFolder + "/attachments/" + id).createDirectories();
+    Poco::File(attachmentFolder + "/attachments/" + id + "/site-plan.pdf").createFile();
+    if (state != "NH")
+        return;
+    EpcraStateFieldsFacilities fields;
+    fields.parentRecordId = id;
+    fields.state = "NH";
+    fields.textValues[0] = "ann@example.com";
+    fields.boolValues[0] = 1;
+    Store(db, fields);
 }
 
 }  // namespace seed

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "../records/RecordDatabaseFixture.h"
+#include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "util/ChunkedFile.h"
@@ -26,6 +27,13 @@ protected:
         _savedDataFolder = gZorvanApplication._dataFilePath;
         gZorvanApplication._dataFilePath = _folder;
         Cache::ClearCachesRelatedToModule("");
+        // What the facility rules look codes and locations up in.
+        gQVF._naicsCodeSet.insert("111110");
+        static bool countiesRead = false;
+        if (!countiesRead)
+            gQVF._countyInfo.ReadCountyBoundingRectsFromPath(INVORA_SOURCE_DIR
+                                                             "/resources/county_boundaries.txt");
+        countiesRead = true;
     }
 
     void TearDown() override
@@ -150,8 +158,9 @@ TEST_F(Revalidation, ChemicalsWithoutLocationsAndTheirFacility)
 
 TEST_F(Revalidation, FacilityStatusRules)
 {
-    // Each facility has the three contact types every facility needs and one
-    // chemical; the table says what else its state asks for.
+    // Each facility is complete by its own rules; the table says what its
+    // state or its answers ask of its contacts beyond the three every
+    // facility needs.
     const struct {
         const char* id;
         const char* state;
@@ -163,16 +172,18 @@ TEST_F(Revalidation, FacilityStatusRules)
         {"AK-no-carrier", "AK", 0, {}, true, false},
         {"AK-carrier", "AK", 0, {"Chemical Carrier"}, false, false},
         {"NH-no-carrier", "NH", 0, {}, false, true},
-        {"TX-plain", "TX", 0, {}, false, false},
-        {"TX-302-no-coordinator", "TX", 1, {}, true, false},
-        {"TX-302-coordinator", "TX", 1, {"Fac. Emergency Coordinator"}, false, false},
+        {"NH-carrier", "NH", 0, {"Chemical Carrier"}, false, false},
+        {"UT-plain", "UT", 0, {}, false, false},
+        {"UT-302-no-coordinator", "UT", 1, {}, true, false},
+        {"UT-302-coordinator", "UT", 1, {"Fac. Emergency Coordinator"}, false, false},
         {"IA-one-emergency", "IA", 0, {}, true, false},
         {"IA-two-emergency", "IA", 0, {"Emergency Contact"}, false, false},
     };
+    int stateId = 10000000;
     for (const auto& c : cases) {
-        seed::Facility(db, c.id, c.state, c.planning302);
-        seed::RequiredContacts(db, c.id);
-        seed::Chemical(db, c.id, std::string(c.id) + "-chem", true);
+        seed::CompleteFacility(db, c.id, c.state, _folder, c.planning302);
+        if (std::string(c.state) == "UT")
+            seed::FacilityIdentifier(db, c.id, "State ID", "UT" + std::to_string(++stateId).substr(2));
         for (const std::string& type : c.extraTypes) {
             seed::Contact(db, c.id + ("-" + type), {type});
             seed::Link(db, c.id + ("-" + type), c.id);
@@ -189,21 +200,24 @@ TEST_F(Revalidation, FacilityStatusRules)
 TEST_F(Revalidation, UtahDuplicateStateIdsFlagBothFacilities)
 {
     const struct { const char* id; const char* state; const char* stateId; } facilities[] = {
-        {"UT-first", "UT", "4242"}, {"UT-second", "UT", "4242"}, {"UT-own", "UT", "5151"},
-        {"CO-first", "CO", "7777"}, {"CO-second", "CO", "7777"},
+        {"UT-first", "UT", "UT424242"}, {"UT-second", "UT", "UT424242"}, {"UT-own", "UT", "UT515151"},
+        {"IA-first", "IA", "UT777777"}, {"IA-second", "IA", "UT777777"},
     };
     for (const auto& f : facilities) {
-        seed::Facility(db, f.id, f.state);
-        seed::RequiredContacts(db, f.id);
-        seed::Chemical(db, f.id, std::string(f.id) + "-chem", true);
+        seed::CompleteFacility(db, f.id, f.state, _folder);
         seed::FacilityIdentifier(db, f.id, "State ID", f.stateId);
+        if (std::string(f.state) == "IA") {
+            seed::Contact(db, std::string(f.id) + "-second-emergency", {"Emergency Contact"});
+            seed::Link(db, std::string(f.id) + "-second-emergency", f.id);
+        }
     }
     ASSERT_EQ(gDB.RevalidateDatabase(nullptr, _folder, false, nullptr), "ok");
-    EXPECT_TRUE(std::stoi(FlagsOf("facilities", "UT-first")) & 1024);
-    EXPECT_TRUE(std::stoi(FlagsOf("facilities", "UT-second")) & 1024);
-    // Baselines: same facilities without a shared value.
-    EXPECT_FALSE(std::stoi(FlagsOf("facilities", "UT-own")) & 1024);
-    EXPECT_FALSE(std::stoi(FlagsOf("facilities", "CO-first")) & 1024);
+    EXPECT_EQ(FlagsOf("facilities", "UT-first"), "1024");
+    EXPECT_EQ(FlagsOf("facilities", "UT-second"), "1024");
+    // The same facilities without a shared value, or outside Utah.
+    EXPECT_EQ(FlagsOf("facilities", "UT-own"), "0");
+    EXPECT_EQ(FlagsOf("facilities", "IA-first"), "0");
+    EXPECT_EQ(FlagsOf("facilities", "IA-second"), "0");
 }
 
 TEST_F(Revalidation, CountsKeepAtMostOneHundredFacilitiesAndTheirDetails)
@@ -262,6 +276,52 @@ TEST_F(Revalidation, RunOnAnotherConnectionLeavesNoCachedRelationships)
     EXPECT_EQ(Cache::GetFacilityState(nullptr, "F-staging"), "");
     EXPECT_EQ(Cache::GetFacilityState(nullptr, "F-main"), "TX");
     gDB.CloseDatabase(&staging);
+}
+
+TEST_F(Revalidation, EditedRecordsAndTheirFacilities)
+{
+    seed::Facility(db, "F1", "TX");
+    seed::Chemical(db, "F1", "CHEM1", true);
+    seed::Contact(db, "C1", {"Other"});
+    seed::Link(db, "C1", "F1");
+    seed::FacilityIdentifier(db, "F1", "State ID", "it's 7");
+
+    std::vector<DatabaseRecord::ValidationProblem> problems;
+    ChildRecordOrder order;
+    const std::string missing =
+        gDB.RevalidateModuleRecord(db, "storageLocations", "CHEM1-location", problems, order, true);
+    EXPECT_EQ(missing.rfind("DatabaseManager::RevalidateModuleRecord() for module chemicals could "
+                            "not read record id CHEM1-location, ",
+                            0),
+              0u)
+        << missing;
+    EXPECT_EQ(gDB.EvaluateFacilityDeepValidity(db, "no such facility", true)
+                  .rfind("DatabaseManager::EvaluateFacilityDeepValidity() could not read facility "
+                         "no such facility, ",
+                         0),
+              0u);
+
+    // A facility row whose flags are stale is brought up to date through
+    // the edit of one of its chemicals, of a linked contact, of a State ID.
+    for (const char* module : {"storageLocations", "contacts", "facilityIds"}) {
+        Exec("UPDATE facilities SET validationFlags = 99");
+        Cache::ClearCachesRelatedToModule("");
+        problems.clear();
+        order.clear();
+        std::string status;
+        if (std::string(module) == "storageLocations")
+            status = gDB.RevalidateModuleRecord(db, module, "CHEM1", problems, order, true);
+        else if (std::string(module) == "contacts")
+            status = gDB.RevalidateModuleRecord(db, module, "C1", problems, order, true);
+        else
+            status = gDB.RevalidateFacilitiesForChangedStateIdValue(db, {"it's 7", "unused"});
+        EXPECT_EQ(status, "ok") << module;
+        EXPECT_NE(FlagsOf("facilities", "F1"), "99") << module;
+    }
+    problems.clear();
+    order.clear();
+    ASSERT_EQ(gDB.RevalidateModuleRecord(db, "storageLocations", "CHEM1", problems, order, true), "ok");
+    EXPECT_EQ(order.count("storageLocations"), 1u);
 }
 
 }  // namespace

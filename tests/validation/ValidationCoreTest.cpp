@@ -24,9 +24,9 @@ TEST(ValidationProblem, JsonHasEveryMemberAndCustomTextsOnlyTogether)
     GenericTreeElement json;
     problem.GetAsJson(json);
     EXPECT_EQ(json.GetAsJson(),
-              "{\"fieldName\":\"latitude\",\"flags\":2147483648,\"module\":\"facilities\","
-              "\"moduleItemIndex\":-1,\"moduleItemName\":\"\",\"specialType\":0,"
-              "\"submodule\":\"\",\"submoduleItemIndex\":0,\"submoduleItemName\":\"\"}");
+              "{ \"fieldName\": \"latitude\", \"flags\": 2147483648, \"module\": \"facilities\", "
+              "\"moduleItemIndex\": -1, \"moduleItemName\": \"\", \"specialType\": 0, "
+              "\"submodule\": \"\", \"submoduleItemIndex\": 0, \"submoduleItemName\": \"\" }");
     problem.customText = "<b>Latitude</b> values must be between -90 and 90.";
     problem.GetAsJson(json);
     EXPECT_TRUE(json.HasObjectProperty("customText"));
@@ -83,10 +83,10 @@ TEST(ValidationProblem, JsonWritersOfListsAndChildOrder)
 {
     GenericTreeElement out;
     Checks::GetValidationProblemsAsJson({}, out);
-    EXPECT_EQ(out.GetAsJson(), "[]");
+    EXPECT_EQ(out.GetAsJson(), "[ ]");
     ChildRecordOrder order{{"phones", {"p1"}}, {"chemicals", {}}};
     Checks::GetMiniListRecordIdOrderAsJson(order, out);
-    EXPECT_EQ(out.GetAsJson(), "{\"chemicals\":[],\"phones\":[\"p1\"]}");
+    EXPECT_EQ(out.GetAsJson(), "{ \"chemicals\": [ ], \"phones\": [ \"p1\" ] }");
 }
 
 // One call of a check on a fresh template; the flags it appended (0 = none).
@@ -114,7 +114,10 @@ void RunCheckCases(const std::vector<CheckCase>& cases, const char* fieldName)
         ASSERT_EQ(problems.size(), 1u) << c.name;
         EXPECT_EQ(problems[0].flags, c.flags) << c.name;
         EXPECT_EQ(problems[0].specialType, c.specialType) << c.name;
-        EXPECT_EQ(problems[0].customText, c.customText) << c.name;
+        // The finding keeps the text the rule set, except where the check
+        // writes its own.
+        const std::string expectedText = *c.customText ? c.customText : "set by the rule";
+        EXPECT_EQ(problems[0].customText, expectedText) << c.name;
         EXPECT_EQ(problems[0].fieldName, fieldName) << c.name;
     }
 }
@@ -196,7 +199,7 @@ TEST(FieldChecks, NumbersAndNumericText)
     RunCheckCases({{"longitude 200", number(1, 200, -180, 180, true), 1024, 0,
                     "<b>Longitude</b> values must be between -180 and 180."}},
                   "longitude");
-    // Another spelling of the field keeps the rule's own (here emptied) text.
+    // Another spelling of the field keeps the rule's own text.
     RunCheckCases({{"Latitude 95", number(1, 95, -90, 90, true), 1024, 0, "set by the rule"}},
                   "Latitude");
 }

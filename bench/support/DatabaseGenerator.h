@@ -1,0 +1,26 @@
+// DatabaseGenerator.h
+//
+// Writes a main database ("data.db3") of made-up but realistic records for
+// benchmarks: facilities in real states and counties, chemicals with valid CAS
+// numbers, storage locations and mixture components, contacts with links and
+// phones. Every row goes through the record classes' insert path, in one
+// transaction, so the file is what the server itself would have written.
+#pragma once
+
+#include <string>
+
+struct GeneratedDatabaseSize {
+    int facilities = 10000;
+    int chemicals = 100000;             // spread evenly over the facilities
+    int contacts = 20000;               // each linked to one or two facilities
+    int storageLocationsPerChemical = 2;
+    int mixtureComponentsPerChemical = 1;
+    unsigned seed = 20240101;           // same seed, same file
+};
+
+// Creates the database file at path (which must not exist yet) with the
+// server's schema and indexes and fills it; "ok" or the message.
+std::string GenerateDatabase(const std::string& path, const GeneratedDatabaseSize& size);
+
+// The same into "data.db3" of the folder (created when missing).
+std::string GenerateDatabaseInFolder(const std::string& folder, const GeneratedDatabaseSize& size);

@@ -1,0 +1,129 @@
+// AssociatedRecords.cpp
+//
+// Records related through contact links, modification stamps of a set of
+// records, the one facility of a database, duplicate facility identifiers and
+// the states behind a list. Identifiers are always bound, in runs of at most
+// kMaxBoundIdentifiers.
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
+#include "records/EpcraContactLink.h"
+#include "records/EpcraFacilityId.h"
+#include "search/ListedRecord.h"
+#include "util/Log.h"
+
+std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection,
+                                                    const std::set<std::string>& linkIds,
+                                                    std::set<std::string>& facilityIds,
+                                                    std::set<std::string>& contactIds)
+{
+    for (const auto& chunk : ChunksOf(linkIds, kMaxBoundIdentifiers)) {
+        const std::string sql =
+            "SELECT rowId, * from contactLinks WHERE linkId IN " + PlaceholderList(chunk.size());
+        SqliteStmtContainer select;
+        if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+            return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to prepare statement A: " +
+                              SqliteErrorText(connection));
+        BindTextParameters(select.stmt, chunk);
+        int step;
+        while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+            EpcraContactLink link;
+            std::string status = link.ExtractFromDatabaseStatement(connection, select);
+            if (status != "ok")
+                return PrintError(
+                    "DatabaseManager::GetAssociatedRecordIds() failed in ExtractFromDatabaseStatement() of contactLink: " +
+                    status);
+            facilityIds.insert(link.facilityRecordId);
+            contactIds.insert(link.contactRecordId);
+        }
+        if (step != SQLITE_DONE)
+            return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to read contact links: " +
+                              SqliteErrorText(connection));
+    }
+    return "ok";
+}
+
+std::string DatabaseManager::SetLastModifiedDate(const std::string& table,
+                                                 const std::set<std::string>& recordIds,
+                                                 const std::string& date)
+{
+    const std::string tableName = RegisteredTableName(table);
+    const std::string update = "UPDATE " + table + " SET lastModified = ?";
+    if (tableName.empty() || !RegisteredTableHasColumn(table, "lastModified"))
+        return PrintError("SetLastModifiedDate() unable to execute statement " + update +
+                          ", unknown table " + table);
+    for (const auto& chunk : ChunksOf(recordIds, kMaxBoundIdentifiers)) {
+        std::vector<std::string> parameters{date};
+        parameters.insert(parameters.end(), chunk.begin(), chunk.end());
+        std::string status =
+            DoDatabaseExecBound(update + " WHERE recordId IN " + PlaceholderList(chunk.size()),
+                                parameters, "set lastModified to current date", db);
+        if (status != "ok")
+            return PrintError("SetLastModifiedDate() unable to execute statement " + update + ", " +
+                              status);
+    }
+    return "ok";
+}
+
+std::string DatabaseManager::GetIdForTheOneFacilityInDatabase(sqlite3* connection)
+{
+    const std::string sql = "SELECT recordId FROM Facilities";
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
+        PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to prepare statement: " +
+                   sql + ", " + SqliteErrorText(connection));
+        return "";
+    }
+    std::string id;
+    int rows = 0;
+    int step;
+    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+        if (++rows > 1)
+            return "";
+        id = SqliteColumnText(select.stmt, 0);
+    }
+    if (step != SQLITE_DONE) {
+        PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to read facilities: " +
+                   SqliteErrorText(connection));
+        return "";
+    }
+    return id;
+}
+
+bool DatabaseManager::EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, const std::string& state,
+                                                        EpcraFacilityId& facilityId)
+{
+    (void)state;  // duplicates are looked for whatever the state
+    const std::string sql =
+        "SELECT FacilityIds.id FROM Facilities, FacilityIds ON Facilities.recordId = "
+        "FacilityIds.parentRecordId WHERE FacilityIds.type = ? AND FacilityIds.id = ? AND "
+        "FacilityIds.recordId != ?";
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
+        PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to prepare statement: " +
+                   sql + ", " + SqliteErrorText(connection));
+        return false;
+    }
+    BindTextParameters(select.stmt, {facilityId.type, facilityId.id, facilityId.recordId});
+    const int step = sqlite3_step(select.stmt);
+    if (step != SQLITE_ROW && step != SQLITE_DONE)
+        PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to read: " +
+                   SqliteErrorText(connection));
+    return step == SQLITE_ROW;
+}
+
+std::string DatabaseManager::GetStatesForModuleRecords(sqlite3* connection, const std::string& module,
+                                                       const std::vector<ListedRecord>& list,
+                                                       bool onlySelected, std::set<std::string>& states)
+{
+    for (const ListedRecord& listed : list) {
+        if (onlySelected && !listed.recordIsSelected)
+            continue;
+        const std::string facilityId =
+            module == "chemicals" ? Cache::GetParentFacilityIdForChemical(connection, listed.recordId)
+                                  : listed.recordId;
+        const std::string state = Cache::GetFacilityState(connection, facilityId);
+        states.insert(state.empty() ? "EE" : state);
+    }
+    return "ok";
+}

@@ -1,0 +1,144 @@
+// ListReads.cpp
+//
+// One page of the facility, contact or chemical list, and the distinct values
+// of one column. The page's record identifiers are bound into the list query
+// in place of "RECORD_ID_SET", so an identifier never becomes SQL text.
+#include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
+#include "records/EpcraContact.h"
+#include "search/ListedRecord.h"
+#include "util/GenericTreeElement.h"
+#include "util/Log.h"
+#include "util/TextHelpers.h"
+
+namespace {
+
+bool Contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+std::string ContactTypesForDisplay(const std::string& stored)
+{
+    std::vector<std::string> types;
+    EpcraContact::GetContactTypes(stored, types);
+    return StringJoin(types, ", ", 0, static_cast<int>(types.size()));
+}
+
+}  // namespace
+
+std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::string& sql,
+                                                    const std::vector<ListedRecord>& list,
+                                                    const std::string& module,
+                                                    std::vector<std::string>& columns, int start,
+                                                    int count, GenericTreeElement& rows)
+{
+    sqlite3* c = Connection(connection);
+    std::vector<std::string> pageIds;
+    std::set<std::string> selectedIds;
+    for (int i = start < 0 ? 0 : start;
+         i < static_cast<int>(list.size()) && static_cast<int>(pageIds.size()) < count; ++i) {
+        pageIds.push_back(list[i].recordId);
+        if (list[i].recordIsSelected)
+            selectedIds.insert(list[i].recordId);
+    }
+    ReplaceInString(&sql, "RECORD_ID_SET", PlaceholderList(pageIds.size()).c_str(), -1);
+
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+        return PrintError("ReadRecordsForListView() unable to prepare statement " + sql + ", " +
+                          SqliteErrorText(c));
+    // The placeholder list may stand in the query more than once; each copy
+    // takes the page's identifiers again.
+    const int placeholders = sqlite3_bind_parameter_count(select.stmt);
+    for (int first = 1; !pageIds.empty() && first + static_cast<int>(pageIds.size()) - 1 <= placeholders;
+         first += static_cast<int>(pageIds.size()))
+        BindTextParameters(select.stmt, pageIds, first);
+
+    const bool chemicals = module == "chemicals";
+    const int flagsColumn = static_cast<int>(columns.size());
+    int step;
+    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+        GenericTreeElement row(GENERIC_TREE_OBJECT);
+        GenericTreeElement values(GENERIC_TREE_ARRAY);
+        bool selected = false;
+        std::string facilityName, state;
+        int ehs = -1;
+        for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
+            const std::string& name = columns[column];
+            if (chemicals && Contains(name, "facilityName")) {
+                facilityName = SqliteColumnText(select.stmt, column);
+                continue;
+            }
+            if (chemicals && Contains(name, "streetAddressState")) {
+                state = SqliteColumnText(select.stmt, column);
+                continue;
+            }
+            if (chemicals && Contains(name, "ehs")) {
+                if (sqlite3_column_type(select.stmt, column) != SQLITE_NULL)
+                    ehs = sqlite3_column_int(select.stmt, column);
+                continue;
+            }
+            std::string text = SqliteColumnText(select.stmt, column);
+            if (Contains(name, "contactTypes"))
+                text = ContactTypesForDisplay(text);
+            if (Contains(name, "recordId") && selectedIds.count(text))
+                selected = true;
+            GenericTreeElement value;
+            value.SetString(text, true);
+            values.PushArrayElement(value);
+        }
+        if (chemicals) {
+            for (const std::string& text :
+                 {std::string(ehs == -1 ? "" : ehs == 1 ? "Yes" : "No"), facilityName, state}) {
+                GenericTreeElement value;
+                value.SetString(text, true);
+                values.PushArrayElement(value);
+            }
+        }
+        const long long flags = sqlite3_column_int64(select.stmt, flagsColumn);
+        row.SetObjectPropertyE("fieldValues", values);
+        row.SetObjectPropertyB("validationErrors", (flags & 0xFF00) != 0);
+        row.SetObjectPropertyB("validationWarnings", (flags & 0xFF) != 0);
+        row.SetObjectPropertyB("selected", selected);
+        rows.PushArrayElement(row);
+    }
+    if (step != SQLITE_DONE)
+        return PrintError("ReadRecordsForListView() unable to read the rows of " + sql + ", " +
+                          SqliteErrorText(c));
+    return "ok";
+}
+
+std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const std::string& table,
+                                                      const std::string& field,
+                                                      std::set<std::string>& values,
+                                                      const std::string* where, int emptyNumber,
+                                                      const std::vector<std::string>& parameters)
+{
+    (void)emptyNumber;  // empty numbers are stored as NULL, which reads as ""
+    sqlite3* c = Connection(connection);
+    std::string sql = "SELECT " + field + " FROM " + table;
+    if (where)
+        sql += " " + *where;
+    // Only a registered table and one of its columns may be named; "import."
+    // and "deleted." tables of attached databases have the same columns.
+    const size_t dot = table.find('.');
+    const std::string schema = dot == std::string::npos ? "main" : table.substr(0, dot);
+    const std::string bareTable = dot == std::string::npos ? table : table.substr(dot + 1);
+    if ((schema != "main" && !attachedDatabases.count(schema)) ||
+        !RegisteredTableHasColumn(bareTable, field))
+        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql +
+                          ", unknown table or field");
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", " +
+                          SqliteErrorText(c));
+    BindTextParameters(select.stmt, parameters);
+    int step;
+    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW)
+        values.insert(SqliteColumnText(select.stmt, 0));
+    if (step != SQLITE_DONE)
+        return PrintError("ReadTextFieldToStringSet() unable to read field " + field +
+                          " from module " + table + ", " + SqliteErrorText(c));
+    return "ok";
+}

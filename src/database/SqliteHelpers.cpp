@@ -1,0 +1,73 @@
+// SqliteHelpers.cpp
+//
+// Shared helpers of the database operations: error texts, column texts,
+// bound parameters and the allow-list of table and column names taken from
+// the registered record classes.
+#include "database/SqliteHelpers.h"
+
+#include "records/DatabaseRecord.h"
+#include "records/DatabaseRecordHolder.h"
+
+std::string SqliteErrorText(sqlite3* connection)
+{
+    const char* text = connection ? sqlite3_errmsg(connection) : nullptr;
+    return text ? text : "?";
+}
+
+std::string SqliteColumnText(sqlite3_stmt* stmt, int column)
+{
+    const unsigned char* text = sqlite3_column_text(stmt, column);
+    if (!text)
+        return "";
+    return std::string(reinterpret_cast<const char*>(text),
+                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+}
+
+int BindTextParameters(sqlite3_stmt* stmt, const std::vector<std::string>& texts, int first)
+{
+    for (size_t i = 0; i < texts.size(); ++i) {
+        int result = sqlite3_bind_text(stmt, first + static_cast<int>(i), texts[i].data(),
+                                       static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
+        if (result != SQLITE_OK)
+            return result;
+    }
+    return SQLITE_OK;
+}
+
+std::string PlaceholderList(size_t n)
+{
+    std::string list = "( ";
+    for (size_t i = 0; i < n; ++i)
+        list += i ? ",?" : "?";
+    return list + " )";
+}
+
+std::vector<std::vector<std::string>> ChunksOf(const std::set<std::string>& values, size_t size)
+{
+    std::vector<std::vector<std::string>> chunks;
+    for (const std::string& value : values) {
+        if (chunks.empty() || chunks.back().size() >= size)
+            chunks.emplace_back();
+        chunks.back().push_back(value);
+    }
+    return chunks;
+}
+
+std::string RegisteredTableName(const std::string& table)
+{
+    DatabaseRecord* prototype = DatabaseRecordHolder::GetModuleGenerator(table);
+    return prototype ? prototype->GetTableName() : "";
+}
+
+bool RegisteredTableHasColumn(const std::string& table, const std::string& column)
+{
+    DatabaseRecord* prototype = DatabaseRecordHolder::GetModuleGenerator(table);
+    if (!prototype)
+        return false;
+    if (column == "importDateTime" || column == "rowid")
+        return true;
+    for (const std::string& entry : prototype->GetFieldNames())
+        if (DatabaseRecord::ColumnNameOfField(entry) == column)
+            return true;
+    return false;
+}

@@ -1,0 +1,39 @@
+// SqliteHelpers.h
+//
+// Small pieces every database operation shares: SQLite's error text, a
+// column read as text, texts bound to "?" placeholders, lists of
+// placeholders, and the check that a table or column name is one of ours
+// before it is written into SQL text.
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include <sqlite3.h>
+
+// sqlite3_errmsg of the connection, "?" when there is none.
+std::string SqliteErrorText(sqlite3* connection);
+
+// The column's text; NULL reads as the empty text.
+std::string SqliteColumnText(sqlite3_stmt* stmt, int column);
+
+// Binds the texts to the placeholders first, first + 1, ...; the first
+// result other than SQLITE_OK.
+int BindTextParameters(sqlite3_stmt* stmt, const std::vector<std::string>& texts, int first = 1);
+
+// "( ?,?,? )" with n placeholders; "(  )" for none, which matches no row.
+std::string PlaceholderList(size_t n);
+
+// The set's members split into runs of at most `size`, in set order, so that
+// a long list of identifiers never passes SQLite's limit on parameters.
+std::vector<std::vector<std::string>> ChunksOf(const std::set<std::string>& values, size_t size);
+constexpr size_t kMaxBoundIdentifiers = 500;
+
+// The table name of the registered record class whose table is `table`
+// ignoring ASCII case ("facilities" gives "Facilities"); empty when none is.
+std::string RegisteredTableName(const std::string& table);
+
+// Whether the registered table has the column (importDateTime, rowid and
+// validationFlags included), compared exactly.
+bool RegisteredTableHasColumn(const std::string& table, const std::string& column);

@@ -1,0 +1,204 @@
+// FacilityChemicalContactRules.cpp
+//
+// The last groups of a facility's validation: its state fields, then each of
+// its chemicals and linked contacts validated by their own rules and filed
+// under the facility, then whether the linked contacts cover the contact
+// types that the federal form and some states demand.
+#include <algorithm>
+#include <memory>
+#include <set>
+
+#include "records/DatabaseRecordHolder.h"
+#include "records/EpcraContact.h"
+#include "records/EpcraFacility.h"
+#include "util/DomainChecks.h"
+#include "util/Log.h"
+#include "util/TextCompare.h"
+#include "util/TextHelpers.h"
+#include "validation/FacilityRules.h"
+#include "validation/FacilityStateFieldRules.h"
+#include "validation/FacilityValidationInfo.h"
+
+namespace {
+
+using Flags = DatabaseRecord::ValidationFlagValue;
+
+// Bits of EpcraContact::GetCombinedContactTypes.
+constexpr int kEmergencyContact = 2;
+constexpr int kFacilityEmergencyCoordinator = 4;
+constexpr int kOwnerOperator = 16;
+constexpr int kChemicalCarrier = 128;
+constexpr int kTierTwoInformationContact = 512;
+
+// Gives the problems from `first` on the module, position and name of the
+// chemical or contact whose own rules added them.
+void FileProblemsUnder(std::vector<DatabaseRecord::ValidationProblem>& problems, size_t first,
+                       const char* module, int index, const std::string& name)
+{
+    for (size_t i = first; i < problems.size(); ++i) {
+        problems[i].module = module;
+        problems[i].moduleItemIndex = index;
+        problems[i].moduleItemName = name;
+    }
+}
+
+std::string ContactDisplayName(const EpcraContact& contact)
+{
+    if (contact.firstName.empty())
+        return contact.lastName;
+    if (contact.lastName.empty())
+        return contact.firstName;
+    return contact.firstName + " " + contact.lastName;
+}
+
+// Last name, first name, the joined types (all ASCII case ignored), then the
+// record id as stored.
+bool ContactSortsBefore(const EpcraContact& a, const EpcraContact& b)
+{
+    const std::string keysA[] = {CopyStringToLower(a.lastName), CopyStringToLower(a.firstName),
+                                 CopyStringToLower(StringJoin(a.contactTypes, ",", 0, -1)),
+                                 a.recordId};
+    const std::string keysB[] = {CopyStringToLower(b.lastName), CopyStringToLower(b.firstName),
+                                 CopyStringToLower(StringJoin(b.contactTypes, ",", 0, -1)),
+                                 b.recordId};
+    return std::lexicographical_compare(std::begin(keysA), std::end(keysA), std::begin(keysB),
+                                        std::end(keysB));
+}
+
+// Rhode Island accepts a supplier, shipper or carrier in place of a Chemical
+// Carrier contact; the names are matched exactly.
+bool HasRhodeIslandCarrierType(const EpcraContact& contact)
+{
+    for (const std::string& type : contact.contactTypes)
+        if (type == "Supplier" || type == "Shipper" || type == "Carrier")
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void FacilityRuleRun::ValidateStateFields()
+{
+    const FacilityStateFieldFacts facts =
+        GetFacilityStateFieldFacts(_facility, _attachmentInfo, _chemicalInfo);
+    ValidateFacilityStateFields(_facility, _problems, _problem, _stateCode, facts);
+}
+
+void FacilityRuleRun::ValidateChemicals(bool& carrierListed)
+{
+    if (_facility.chemicals.empty()) {
+        ClearSubmodule();
+        SetField("");
+        AddProblem(Flags::MISSING_VALUE_ERROR, VPST_NO_CHEMICALS);
+        return;
+    }
+    for (size_t i = 0; i < _facility.chemicals.size(); ++i) {
+        EpcraChemical& chemical = _facility.chemicals[i];
+        // Connecticut's "Carrier" state field of the chemical.
+        if (!StringIsEmptyOrWhitespace(chemical.stateFieldsChemicals.textValues[7]))
+            carrierListed = true;
+        const size_t first = _problems.size();
+        chemical.Validate(_db, _problems, _childOrder, _state, _sortChildren, true);
+        FileProblemsUnder(_problems, first, "chemicals", static_cast<int>(i), chemical.chemName);
+    }
+}
+
+void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyContacts)
+{
+    std::vector<std::unique_ptr<DatabaseRecordHolder>> holders;
+    std::vector<EpcraContact*> contacts;
+    bool rhodeIslandCarrierSeen = false;
+    for (const EpcraContactLink& link : _facility.contactLinks) {
+        auto holder = std::make_unique<DatabaseRecordHolder>("contacts",
+                                                             ListedRecord(link.contactRecordId));
+        const std::string status = holder->Read(_db, true);
+        auto* contact = dynamic_cast<EpcraContact*>(holder->GetRecord());
+        if (status != "ok" || !contact) {
+            PrintError("EpcraFacility::Validate() could not read contact " + link.contactRecordId +
+                       ", " + status);
+            continue;
+        }
+        if (StateIs("RI") && HasRhodeIslandCarrierType(*contact))
+            rhodeIslandCarrierSeen = true;
+        contacts.push_back(contact);
+        holders.push_back(std::move(holder));
+    }
+
+    if (_sortChildren) {
+        std::stable_sort(contacts.begin(), contacts.end(),
+                         [](const EpcraContact* a, const EpcraContact* b) {
+                             return ContactSortsBefore(*a, *b);
+                         });
+        std::vector<std::string>& order = _childOrder["contacts"];
+        order.clear();
+        for (const EpcraContact* contact : contacts)
+            order.push_back(contact->recordId);
+    }
+
+    std::set<std::string> states{_stateCode};
+    for (size_t j = 0; j < contacts.size(); ++j) {
+        EpcraContact& contact = *contacts[j];
+        const size_t first = _problems.size();
+        contact.Validate(_db, _problems, _childOrder, states, _sortChildren, true);
+        FileProblemsUnder(_problems, first, "contacts", static_cast<int>(j),
+                          ContactDisplayName(contact));
+        const int types = contact.GetCombinedContactTypes();
+        allContactTypes |= types;
+        if (types & kEmergencyContact)
+            ++emergencyContacts;
+    }
+    _rhodeIslandCarrierSeen = rhodeIslandCarrierSeen;
+}
+
+void FacilityRuleRun::ValidateContactCoverage(bool carrierListed, int allContactTypes,
+                                              int emergencyContacts)
+{
+    ClearSubmodule();
+    SetField("");
+    if (!(allContactTypes & kOwnerOperator))
+        AddProblem(Flags::MISSING_VALUE_ERROR, VPST_NO_OWNER_OPERATOR);
+    if (!(allContactTypes & kEmergencyContact))
+        AddProblem(Flags::MISSING_VALUE_ERROR, VPST_NO_EMERGENCY_CONTACT);
+    else if (StateIs("IA") && emergencyContacts < 2)
+        AddProblem(Flags::MISSING_VALUE_ERROR, VPST_IA_NOT_TWO_EMERGENCY_CONTACTS);
+    if (!(allContactTypes & kTierTwoInformationContact))
+        AddProblem(Flags::MISSING_VALUE_ERROR, VPST_NO_TIER_II_INFORMATION_CONTACT);
+    if (_facility.subjectToEmergencyPlanning302 == 1 &&
+        !(allContactTypes & kFacilityEmergencyCoordinator))
+        AddProblem(Flags::MISSING_VALUE_ERROR,
+                   VPST_EMERGENCY_PLANNING_302_REQUIRES_FAC_EMERGENCY_COORDINATOR);
+
+    if (allContactTypes & kChemicalCarrier)
+        return;
+    const bool carrierRequired = StateIs("AK") || (StateIs("CT") && carrierListed) ||
+                                 (StateIs("MA") && _ehsCount > 0);
+    const bool carrierRequested = StateIs("NH") || StateIs("RI") || StateIs("VT");
+    const std::string callerStateName = GetStateNameFromAbbreviation(_state ? _state : "");
+    if (carrierRequired) {
+        _problem.customText = "A contact of type <b>Chemical Carrier</b> is required.";
+        if (StateIs("CT"))
+            _problem.customDetailsText =
+                GetStateNameFromAbbreviation("CT") +
+                " requires that every facility have a Chemical Carrier contact for every Carrier "
+                "listed in the chemical state fields.";
+        else if (StateIs("MA"))
+            _problem.customDetailsText =
+                GetStateNameFromAbbreviation("MA") +
+                " requires that every facility with at least one EHS chemical has at least one "
+                "Chemical Carrier contact representing the company/companies that ship the "
+                "facility's chemicals.";
+        else
+            _problem.customDetailsText =
+                callerStateName +
+                " requires that every facility has at least one Chemical Carrier contact "
+                "representing the company/companies that ship the facility's chemicals.";
+        AddProblem(Flags::MISSING_VALUE_ERROR, VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT);
+    } else if (carrierRequested && !(StateIs("RI") && _rhodeIslandCarrierSeen)) {
+        _problem.customText = "This facility should have a contact of type <b>Chemical Carrier</b>.";
+        _problem.customDetailsText =
+            callerStateName +
+            " requests that every facility has at least one Chemical Carrier contact "
+            "representing the company/companies that ship the facility's chemicals.";
+        AddProblem(Flags::MISSING_VALUE_WARNING, VPST_REQUESTS_CHEMICAL_CARRIER_CONTACT);
+    }
+}

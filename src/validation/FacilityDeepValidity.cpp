@@ -1,0 +1,43 @@
+// FacilityDeepValidity.cpp
+//
+// Recomputes and stores the flags of one facility (and, when asked, of each
+// of its chemicals first) after something it depends on has changed.
+#include "database/DatabaseManager.h"
+#include "records/DatabaseRecordHolder.h"
+#include "records/EpcraFacility.h"
+#include "search/ListedRecord.h"
+#include "util/Log.h"
+
+std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db,
+                                                          const std::string& facilityRecordId,
+                                                          bool chemicalsToo)
+{
+    DatabaseRecordHolder holder("facilities", ListedRecord(facilityRecordId));
+    std::string status = holder.Read(db, true);
+    if (status != "ok")
+        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() could not read facility " +
+                          facilityRecordId + ", " + status);
+    auto* facility = dynamic_cast<EpcraFacility*>(holder.GetRecord());
+    if (!facility)
+        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() could not read facility " +
+                          facilityRecordId + ", the record is not a facility");
+    // Chemical rules depend on the facility's state, taken once for all.
+    const std::string state = facility->GetStateAbbreviation(db);
+    if (chemicalsToo) {
+        for (EpcraChemical& chemical : facility->chemicals) {
+            std::vector<DatabaseRecord::ValidationProblem> problems;
+            ChildRecordOrder order;
+            status = chemical.UpdateValidationFlags(db, problems, order, state.c_str(), true);
+            if (status != "ok")
+                return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
+                                  "chemical.UpdateValidationFlags(), " + status);
+        }
+    }
+    std::vector<DatabaseRecord::ValidationProblem> problems;
+    ChildRecordOrder order;
+    status = facility->UpdateValidationFlags(db, problems, order, state.c_str(), true);
+    if (status != "ok")
+        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
+                          "facility.UpdateValidationFlags(), " + status);
+    return "ok";
+}

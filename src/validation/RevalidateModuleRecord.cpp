@@ -1,0 +1,111 @@
+// RevalidateModuleRecord.cpp
+//
+// Bringing stored flags up to date after a record or one of its child rows
+// changed: the record itself, then the facilities whose validity depends on
+// it; and the facilities that share a changed Utah State ID value.
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteContainers.h"
+#include "records/DatabaseRecordHolder.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraContact.h"
+#include "search/ListedRecord.h"
+#include "util/Log.h"
+
+namespace {
+
+// More linked facilities than this are left to a whole-database revalidation.
+constexpr size_t kMaxFacilitiesRevalidatedForContact = 20;
+
+std::string ModuleOfOwner(const std::string& module)
+{
+    if (module == "facilityIds" || module == "attachments" || module == "stateFieldsFacilities")
+        return "facilities";
+    if (module == "phones")
+        return "contacts";
+    if (module == "storageLocations" || module == "mixtureComponents" ||
+        module == "stateFieldsChemicals")
+        return "chemicals";
+    return module;
+}
+
+}  // namespace
+
+std::string DatabaseManager::RevalidateModuleRecord(
+    sqlite3* db, const std::string& module, const std::string& recordId,
+    std::vector<DatabaseRecord::ValidationProblem>& problems,
+    std::map<std::string, std::vector<std::string>>& childOrder, bool withChildRecords)
+{
+    const std::string owner = ModuleOfOwner(module);
+    DatabaseRecordHolder holder(owner, ListedRecord(recordId));
+    std::string status = holder.Read(db, true);
+    if (status != "ok")
+        return PrintError("DatabaseManager::RevalidateModuleRecord() for module " + owner +
+                          " could not read record id " + recordId + ", " + status);
+    DatabaseRecord* record = holder.GetRecord();
+    const std::string state = record->GetStateAbbreviation(db);
+    status = record->UpdateValidationFlags(db, problems, childOrder, state.c_str(), withChildRecords);
+    if (status != "ok")
+        return PrintError("DatabaseManager::RevalidateModuleRecord() for module " + owner +
+                          " could not validate record id " + recordId + ", " + status);
+
+    // A dependent facility that cannot be re-evaluated is a failure of this
+    // call too: its stored flags are now out of date.
+    if (owner == "facilities")
+        return EvaluateFacilityDeepValidity(db, record->GetRecordId(), true);
+    if (owner == "chemicals")
+        return EvaluateFacilityDeepValidity(db, record->GetParentRecordId(), false);
+    if (owner != "contacts")
+        return "ok";
+    const std::set<std::string>* facilities =
+        Cache::GetFacilitiesForContact(db, record->GetRecordId());
+    if (!facilities || facilities->empty())
+        return "ok";
+    if (facilities->size() > kMaxFacilitiesRevalidatedForContact) {
+        MarkDatabaseNeedsRevalidation();
+        return "ok";
+    }
+    // A copy: re-evaluating may refill the cache the set points into.
+    const std::set<std::string> linked = *facilities;
+    for (const std::string& facilityId : linked) {
+        status = EvaluateFacilityDeepValidity(db, facilityId, false);
+        if (status != "ok")
+            return status;
+    }
+    return "ok";
+}
+
+std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(
+    sqlite3* db, const std::set<std::string>& values)
+{
+    // One bound lookup per value: a State ID is whatever the user typed.
+    sqlite3* c = Connection(db);
+    SqliteStmtContainer select;
+    const char sql[] = "SELECT parentRecordId FROM facilityIds WHERE type = 'State ID' and id = ?";
+    if (sqlite3_prepare_v2(c, sql, -1, &select.stmt, nullptr) != SQLITE_OK)
+        return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading involved "
+                          "facilities: " + std::string(sqlite3_errmsg(c)));
+    std::set<std::string> facilities;
+    for (const std::string& value : values) {
+        sqlite3_reset(select.stmt);
+        sqlite3_bind_text(select.stmt, 1, value.c_str(), static_cast<int>(value.size()),
+                          SQLITE_TRANSIENT);
+        int step;
+        while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+            const unsigned char* id = sqlite3_column_text(select.stmt, 0);
+            facilities.insert(id ? reinterpret_cast<const char*>(id) : "");
+        }
+        if (step != SQLITE_DONE)
+            return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading "
+                              "involved facilities: " + std::string(sqlite3_errmsg(c)));
+    }
+    for (const std::string& facilityId : facilities) {
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        const std::string status =
+            RevalidateModuleRecord(db, "facilities", facilityId, problems, order, true);
+        if (status != "ok")
+            return PrintError("SaveRecordEdits() error revalidating involved facilities: " + status);
+    }
+    return "ok";
+}

@@ -1,0 +1,37 @@
+// StoredRowReader.h
+//
+// Reads every row of one table ("SELECT rowid, * FROM table") into a fresh
+// record of its class and hands it on. A row that cannot be read, or a step
+// that fails before the last row, is a failure rather than the end of the rows.
+#pragma once
+
+#include <string>
+
+#include <sqlite3.h>
+
+#include "database/SqliteContainers.h"
+#include "util/Log.h"
+
+template <class Record, class OnRecord>
+std::string ForEachStoredRecord(sqlite3* db, const std::string& table, const std::string& kind,
+                                OnRecord onRecord)
+{
+    const std::string query = "SELECT rowid, * FROM " + table;
+    SqliteStmtContainer stmt;
+    if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt.stmt, nullptr) != SQLITE_OK)
+        return PrintError("RevalidateDatabase() unable to prepare statement '" + query +
+                          "': " + sqlite3_errmsg(db));
+    int step;
+    while ((step = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
+        Record record;
+        const std::string status = record.ExtractFromDatabaseStatement(db, stmt);
+        if (status != "ok")
+            return PrintError("RevalidateDatabase() failed in ExtractFromDatabaseStatement() of " +
+                              kind + ": " + status);
+        onRecord(record);
+    }
+    if (step != SQLITE_DONE)
+        return PrintError("RevalidateDatabase() failed while stepping through '" + query +
+                          "': " + sqlite3_errmsg(db));
+    return "ok";
+}

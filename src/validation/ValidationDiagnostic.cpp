@@ -1,0 +1,88 @@
+// ValidationDiagnostic.cpp
+//
+// The detailed validation diagnostic: every problem of the chosen facilities
+// and their child records, one line each with its flag and special-type
+// names, in "validation_issues_details.txt" of the data folder.
+#include <map>
+
+#include <Poco/Path.h>
+
+#include "app/HttpServer.h"
+#include "app/InvoraApplication.h"
+#include "app/ZorvanApplication.h"
+#include "database/DatabaseManager.h"
+#include "records/DatabaseRecordHolder.h"
+#include "records/EpcraFacility.h"
+#include "search/ListedRecord.h"
+#include "util/ChunkedFile.h"
+#include "util/Log.h"
+#include "validation/ValidationDiagnosticLine.h"
+
+namespace {
+
+const char kFacilityIdQuery[] = "SELECT recordId FROM facilities";
+
+}  // namespace
+
+std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
+                                                                const std::string& selection)
+{
+    sqlite3* c = Connection(db);
+    Poco::Path path(gZorvanApplication._dataFilePath);
+    path.makeDirectory();
+    path.setFileName("validation_issues_details.txt");
+    TextFileObject file;
+    file.Open(path, "w");
+    if (!file.file)
+        return PrintError("ValidateDatabaseDetailedDiagnostic() could not open output file");
+    std::string header = "RecordId,Module,ModuleItemIndex,ModuleItemName,Submodule,"
+                         "SubmoduleItemIndex,SubmoduleItemName,FieldName,Flag,SpecialType\n";
+    file.WriteEntireFile(header);
+
+    std::map<std::string, bool> listed;
+    if (selection != "all")
+        for (const ListedRecord& record : gQVF._listedFacilities)
+            listed[record.recordId] = record.recordIsSelected;
+
+    std::vector<std::string> ids;
+    {
+        SqliteStmtContainer select;
+        if (sqlite3_prepare_v2(c, kFacilityIdQuery, -1, &select.stmt, nullptr) != SQLITE_OK)
+            return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to prepare "
+                                          "statement '") + kFacilityIdQuery + "': " +
+                              sqlite3_errmsg(c));
+        int step;
+        while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+            const unsigned char* text = sqlite3_column_text(select.stmt, 0);
+            const std::string id = text ? reinterpret_cast<const char*>(text) : "";
+            const auto found = listed.find(id);
+            if (selection == "all" ||
+                (found != listed.end() && (selection != "selected" || found->second)))
+                ids.push_back(id);
+        }
+        if (step != SQLITE_DONE)
+            return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to extract "
+                                          "columns for ") + kFacilityIdQuery);
+    }
+
+    for (size_t i = 0; i < ids.size(); ++i) {
+        if (i != 0 && i % 10 == 0)
+            gHttpServer.SetModalProgressMessage(
+                "DiagnosticValidation", "Completed detailed diagnostic validation of " +
+                                            std::to_string(i) + " of " +
+                                            std::to_string(ids.size()) + " records ...");
+        DatabaseRecordHolder holder("facilities", ListedRecord(ids[i]));
+        const std::string status = holder.Read(c, true);
+        if (status != "ok")
+            return PrintError("ValidateDatabaseDetailedDiagnostic() could not read facility " +
+                              ids[i] + ", " + status);
+        DatabaseRecord* facility = holder.GetRecord();
+        const std::string state = facility->GetStateAbbreviation(c);
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        facility->Validate(c, problems, order, state.c_str(), true, true);
+        for (const DatabaseRecord::ValidationProblem& problem : problems)
+            DumpValidationProblem(file, ids[i], problem);
+    }
+    return "ok";
+}

@@ -1,0 +1,101 @@
+// AssociatedRecordsTest.cpp
+//
+// Records joined by contact links, modification stamps of a set of records,
+// the one facility of a database, duplicate facility identifiers and the
+// states behind a list of records.
+#include "DatabaseFixture.h"
+#include "records/EpcraFacilityId.h"
+#include "search/ListedRecord.h"
+#include "util/Dates.h"
+
+class AssociatedRecordsTest : public DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        Exec("INSERT INTO Facilities (recordId, streetAddressState, lastModified) VALUES "
+             "('F1', 'ut', '2020-01-01'), ('F''2', 'NV', '2020-01-01')");
+        Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES "
+             "('L1', 'K1', 'F1'), ('L''2', 'K2', 'F''2'), ('L3', 'K1', 'F''2')");
+        Exec("INSERT INTO FacilityIds (parentRecordId, recordId, type, id) VALUES "
+             "('F1', 'I1', 'State ID', 'A''1'), ('F''2', 'I2', 'State ID', 'a''1'), "
+             "('GONE', 'I3', 'State ID', 'B2'), ('F1', 'I4', 'State ID', 'B2')");
+        Exec("INSERT INTO Chemicals (recordId, parentRecordId) VALUES ('C1', 'F1'), ('C2', 'NONE')");
+    }
+};
+
+TEST_F(AssociatedRecordsTest, LinkedRecordIds)
+{
+    using Ids = std::set<std::string>;
+    const struct {
+        Ids links, facilities, contacts;
+    } cases[] = {
+        {{"L1", "L'2"}, {"F'2", "F1"}, {"K1", "K2"}},
+        {{"L3"}, {"F'2"}, {"K1"}},
+        {{"nothing"}, {}, {}},
+        {{}, {}, {}},
+    };
+    for (const auto& c : cases) {
+        Ids facilities, contacts;
+        EXPECT_EQ(gDB.GetAssociatedRecordIds(db, c.links, facilities, contacts), "ok");
+        EXPECT_EQ(facilities, c.facilities) << c.links.size();
+        EXPECT_EQ(contacts, c.contacts) << c.links.size();
+    }
+}
+
+TEST_F(AssociatedRecordsTest, StampsAndTheOneFacility)
+{
+    ASSERT_EQ(gDB.SetLastModifiedDate("facilities", {"F'2"}, "2024-05-06"), "ok");
+    EXPECT_EQ(Column("SELECT lastModified FROM Facilities ORDER BY rowid"),
+              (std::vector<std::string>{"2020-01-01", "2024-05-06"}));
+    EXPECT_NE(gDB.SetLastModifiedDate("ContactLinks", {"L1"}, "2024-05-06"), "ok");  // no such column
+
+    EXPECT_EQ(gDB.GetIdForTheOneFacilityInDatabase(db), "");
+    Exec("DELETE FROM Facilities WHERE recordId = 'F1'");
+    EXPECT_EQ(gDB.GetIdForTheOneFacilityInDatabase(db), "F'2");
+    Exec("DELETE FROM Facilities");
+    EXPECT_EQ(gDB.GetIdForTheOneFacilityInDatabase(db), "");
+}
+
+TEST_F(AssociatedRecordsTest, DuplicateFacilityIdentifiers)
+{
+    const struct {
+        const char *recordId, *type, *id;
+        bool duplicate;
+    } cases[] = {
+        {"I1", "State ID", "A'1", true},    // I2 holds it in other letter case
+        {"I2", "State ID", "a'1", true},
+        {"I4", "State ID", "B2", false},    // I3's facility no longer exists
+        {"I9", "Other", "A'1", false},
+        {"I9", "State ID", "' OR '1'='1", false},
+    };
+    for (const auto& c : cases) {
+        EpcraFacilityId identifier;
+        identifier.recordId = c.recordId;
+        identifier.type = c.type;
+        identifier.id = c.id;
+        EXPECT_EQ(gDB.EpcrFacilityIdExistsInOtherRecord(db, "UT", identifier), c.duplicate)
+            << c.recordId << " " << c.id;
+    }
+}
+
+TEST_F(AssociatedRecordsTest, StatesBehindListedRecords)
+{
+    using States = std::set<std::string>;
+    const struct {
+        const char* module;
+        std::vector<ListedRecord> list;
+        bool onlySelected;
+        States states;
+    } cases[] = {
+        {"facilities", {ListedRecord("F1"), ListedRecord("F'2", true)}, false, {"NV", "UT"}},
+        {"facilities", {ListedRecord("F1"), ListedRecord("F'2", true)}, true, {"NV"}},
+        {"chemicals", {ListedRecord("C1"), ListedRecord("C2")}, false, {"EE", "UT"}},
+        {"contacts", {ListedRecord("K1")}, false, {"EE"}},
+    };
+    for (const auto& c : cases) {
+        States states;
+        EXPECT_EQ(gDB.GetStatesForModuleRecords(db, c.module, c.list, c.onlySelected, states), "ok");
+        EXPECT_EQ(states, c.states) << c.module;
+    }
+}

@@ -1,0 +1,87 @@
+// CacheTest.cpp
+//
+// The relationship and record-count cache answered from a seeded database:
+// facility states in capitals, contacts and facilities joined by links,
+// orphan contacts, chemicals of a facility, and which clears drop what.
+#include "DatabaseFixture.h"
+
+class CacheTest : public DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        Exec("INSERT INTO Facilities (recordId, streetAddressState) VALUES ('F1', 'de'), "
+             "('F2', 'NV'), ('F3', NULL)");
+        Exec("INSERT INTO Contacts (recordId) VALUES ('K1'), ('K2'), ('K3')");
+        Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES "
+             "('L1', 'K1', 'F1'), ('L2', 'K1', 'F1'), ('L3', 'K1', 'F2'), ('L4', 'K2', 'F2'), "
+             "('L5', NULL, 'F3')");
+        Exec("INSERT INTO Chemicals (recordId, parentRecordId) VALUES ('C1', 'F1'), ('C2', 'F1'), "
+             "('C3', NULL)");
+    }
+
+    static std::set<std::string> Set(const std::set<std::string>* set)
+    {
+        return set ? *set : std::set<std::string>{};
+    }
+};
+
+TEST_F(CacheTest, AnswersFromSeededRows)
+{
+    using Ids = std::set<std::string>;
+    EXPECT_EQ(Cache::GetFacilityState(nullptr, "F1"), "DE");
+    EXPECT_EQ(Cache::GetFacilityState(nullptr, "F3"), "");
+    EXPECT_EQ(Set(Cache::GetFacilitiesForContact(nullptr, "K1")), (Ids{"F1", "F2"}));
+    EXPECT_EQ(Cache::GetFacilitiesForContact(nullptr, "K3"), nullptr);
+    EXPECT_EQ(Set(Cache::GetContactsForFacility(nullptr, "F2")), (Ids{"K1", "K2"}));
+    EXPECT_EQ(Cache::GetContactsForFacility(nullptr, "F3"), nullptr);  // its link has no contact
+
+    Ids states, inState, lowerCase;
+    Cache::GetContactStates(nullptr, "K1", states);
+    EXPECT_EQ(states, (Ids{"DE", "NV"}));
+    Cache::GetFacilitiesForContact(nullptr, "K1", "DE", inState);
+    Cache::GetFacilitiesForContact(nullptr, "K1", "de", lowerCase);
+    EXPECT_EQ(inState, Ids{"F1"});
+    EXPECT_TRUE(lowerCase.empty());
+
+    Ids orphans;
+    Cache::GetOrphanContacts(nullptr, orphans);
+    EXPECT_EQ(orphans, Ids{"K3"});
+    EXPECT_EQ(Cache::GetNumOrphanContacts(nullptr), 1);
+
+    EXPECT_EQ(Set(Cache::GetChemicalsForFacility(nullptr, "F1")), (Ids{"C1", "C2"}));
+    EXPECT_EQ(Cache::GetParentFacilityIdForChemical(nullptr, "C2"), "F1");
+    EXPECT_EQ(Cache::GetParentFacilityIdForChemical(nullptr, "C3"), "");
+}
+
+TEST_F(CacheTest, ClearsDropOnlyTheirMaps)
+{
+    int count = 0;
+    ASSERT_EQ(Cache::GetRecordCount(nullptr, "chemicals", &count), "ok");
+    EXPECT_EQ(count, 3);
+    ASSERT_EQ(Cache::GetRecordCount(nullptr, "Contacts", &count), "ok");
+    EXPECT_EQ(Cache::GetParentFacilityIdForChemical(nullptr, "C1"), "F1");
+    EXPECT_EQ(Cache::GetFacilityState(nullptr, "F2"), "NV");
+
+    // Rows change behind the cache; only what a clear drops is read again.
+    Exec("UPDATE Chemicals SET parentRecordId = 'F2' WHERE recordId = 'C1'");
+    Exec("UPDATE Facilities SET streetAddressState = 'UT' WHERE recordId = 'F2'");
+    Exec("INSERT INTO Chemicals (recordId, parentRecordId) VALUES ('C4', 'F2')");
+    Cache::ClearCachesRelatedToModule("Facilities");  // not a module name: nothing
+    Cache::ClearCachesRelatedToModule("phones");
+    EXPECT_EQ(Cache::GetFacilityState(nullptr, "F2"), "NV");
+    Cache::ClearCachesRelatedToModule("contacts");
+    EXPECT_EQ(Cache::GetFacilityState(nullptr, "F2"), "UT");
+    EXPECT_EQ(Cache::GetParentFacilityIdForChemical(nullptr, "C1"), "F1");  // chemical maps kept
+    EXPECT_EQ(Cache::GetCachedRecordCount("chemicals"), 3);                 // count still valid
+    EXPECT_EQ(Cache::GetCachedRecordCount("contacts"), -1);
+    Cache::ClearCachesRelatedToModule("chemicals");
+    EXPECT_EQ(Cache::GetParentFacilityIdForChemical(nullptr, "C1"), "F2");
+    ASSERT_EQ(Cache::GetRecordCount(nullptr, "chemicals", &count), "ok");
+    EXPECT_EQ(count, 4);
+
+    Cache::InvalidateRecordCount("CHEMICALS");
+    EXPECT_EQ(Cache::GetCachedRecordCount("Chemicals"), -1);
+    EXPECT_NE(Cache::GetRecordCount(nullptr, "NoSuchTable", &count), "ok");
+    EXPECT_EQ(count, 4);
+}

@@ -1,0 +1,99 @@
+// MenuCountsTest.cpp
+//
+// The menu-field table (which modules select which rows, which fields are
+// counted) and the value counts read from a seeded database: county keys
+// with their state, contact types split, NEC states counted together.
+#include "DatabaseFixture.h"
+#include "util/GenericTreeElement.h"
+
+class MenuCountsTest : public DatabaseFixture {
+protected:
+    std::map<std::string, int32_t> Counts(const char* module, const char* field, const char* state)
+    {
+        MenuValueCounts counts;
+        EXPECT_EQ(gDB.ReadMenuValueCountsForField(nullptr, QualifiedField(module, field, state), counts), "ok")
+            << module << "." << field;
+        return counts.values;
+    }
+};
+
+TEST_F(MenuCountsTest, ModulesSelectTheirRows)
+{
+    const struct {
+        const char* module;
+        size_t rows;
+    } cases[] = {{"", 28}, {"facilities", 25}, {"contacts", 4}, {"chemicals", 11},
+                 {"stateFieldsFacilities", 8}, {"facilityIds", 1}, {"phones", 1},
+                 {"stateFieldsChemicals", 3}, {"storageLocations", 4}, {"mixtureComponents", 2},
+                 {"contactLinks", 0}, {"attachments", 0}, {"Facilities", 0}};
+    for (const auto& c : cases) {
+        std::vector<QualifiedField> fields = {QualifiedField("kept", "kept", "")};
+        DatabaseManager::AddModuleMenuFields(c.module, fields);
+        EXPECT_EQ(fields.size(), c.rows + 1) << '"' << c.module << '"';
+    }
+    std::vector<QualifiedField> facilities;
+    DatabaseManager::AddModuleMenuFields("facilities", facilities);
+    for (const auto& field : facilities)
+        EXPECT_NE(field.module, "contacts");
+}
+
+TEST_F(MenuCountsTest, CountedMenuFields)
+{
+    const struct {
+        const char *module, *field, *state;
+        bool counted;
+    } cases[] = {
+        {"facilities", "county", "ZZ", true},
+        {"stateFieldsChemicals", "text02", "MA", false},
+        {"stateFieldsChemicals", "text02", "NEC", true},
+        {"stateFieldsChemicals", "text04", "OH", true},
+        {"stateFieldsChemicals", "text04", "FL", false},
+        {"stateFieldsFacilities", "text01", "CO", true},
+        {"stateFieldsFacilities", "text01", "co", false},
+        {"facilities", "facilityName", "", false},
+        {"Facilities", "county", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DatabaseManager::IsCountedMenuField(c.module, c.field, c.state), c.counted)
+            << c.module << "." << c.field << " " << c.state;
+}
+
+TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
+{
+    Exec("INSERT INTO Facilities (recordId, county, streetAddressState) VALUES "
+         "('F1', 'Kent', 'de'), ('F2', 'Kent', 'MD'), ('F3', 'Kent', ''), ('F4', 'Kent', 'Delaware')");
+    Exec("INSERT INTO Contacts (recordId, contactTypes) VALUES ('K1', '|Billing||Submitter|'), "
+         "('K2', ''), ('K3', '|Billing|'), ('K4', NULL)");
+    Exec("INSERT INTO Phones (parentRecordId, phoneType) VALUES ('K1', 'Cell'), ('K2', 'cell'), "
+         "('F1', 'Fax')");
+    Exec("INSERT INTO StateFieldsChemicals (parentRecordId, state, text02) VALUES "
+         "('C1', 'MA', 'Week'), ('C2', 'GA', 'Week'), ('C3', 'VT', 'Day'), ('C4', 'FL', 'Daily')");
+    Exec("INSERT INTO StateFieldsFacilities (parentRecordId, state, text01) VALUES "
+         "('F1', 'CO', 'Oil and Gas'), ('F2', 'co', 'Agriculture'), ('F3', 'HI', 'Maui')");
+
+    using Counted = std::map<std::string, int32_t>;
+    EXPECT_EQ(Counts("facilities", "county", ""),
+              (Counted{{"  *Kent", 1}, {"DE*Kent", 2}, {"MD*Kent", 1}}));
+    EXPECT_EQ(Counts("contacts", "contactTypes", ""), (Counted{{"", 2}, {"Billing", 2}, {"Submitter", 1}}));
+    EXPECT_EQ(Counts("phones", "phoneType", ""), (Counted{{"Cell", 1}, {"cell", 1}}));
+    EXPECT_EQ(Counts("stateFieldsChemicals", "text02", "NEC"), (Counted{{"Day", 1}, {"Week", 2}}));
+    // "co" matches "CO" only because the column compares without case.
+    EXPECT_EQ(Counts("stateFieldsFacilities", "text01", "CO"), (Counted{{"Agriculture", 1}, {"Oil and Gas", 1}}));
+    EXPECT_EQ(Counts("stateFieldsFacilities", "text01", "HI' OR '1'='1"), Counted{});
+
+    MenuValueCounts counts;
+    EXPECT_NE(gDB.ReadMenuValueCountsForField(nullptr, QualifiedField("facilities", "1; DROP TABLE x", ""), counts), "ok");
+    EXPECT_TRUE(counts.values.empty());
+
+    std::vector<QualifiedField> fields;
+    std::vector<MenuValueCounts> all;
+    ASSERT_EQ(gDB.ReadMenuValueCountsForFields(nullptr, fields, all), "ok");
+    ASSERT_EQ(all.size(), 28u);
+    EXPECT_EQ(fields.size(), 28u);
+    EXPECT_EQ(all[1].fieldName, "county");
+    GenericTreeElement json;
+    all[15].GetAsJson(json);
+    EXPECT_EQ(json.O("module").GetAsString(false), "contacts");
+    EXPECT_EQ(json.O("values").GetArrayElement(1).O("value").GetAsString(false), "Billing");
+    EXPECT_EQ(json.O("values").GetArrayElement(1).O("count").GetAsInteger(), 2);
+}

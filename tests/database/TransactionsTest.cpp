@@ -1,0 +1,93 @@
+// TransactionsTest.cpp
+//
+// Nested transaction guards (one BEGIN and COMMIT per connection, rollback on
+// leaving scope), guards on two connections at once, and attachment objects
+// that own only what they attached, with a folder path holding a quote.
+#include "DatabaseFixture.h"
+#include "database/Transactions.h"
+
+class TransactionsTest : public DatabaseFixture {
+protected:
+    std::string Count(const char* table, sqlite3* connection = nullptr)
+    {
+        return Column(std::string("SELECT count(*) FROM ") + table, connection).at(0);
+    }
+};
+
+TEST_F(TransactionsTest, InnerGuardJoinsAndOuterRollbackUndoesBoth)
+{
+    {
+        DatabaseTransactionObject outer(nullptr, "outer");
+        ASSERT_TRUE(outer.active);
+        {
+            DatabaseTransactionObject inner(nullptr, "inner");
+            EXPECT_FALSE(inner.active);
+            Exec("INSERT INTO Phones (recordId) VALUES ('P1')");
+            EXPECT_EQ(inner.Commit(), "ok");
+        }
+        EXPECT_TRUE(gDB.InTransaction(nullptr));
+        EXPECT_EQ(Count("Phones"), "1");
+    }
+    EXPECT_FALSE(gDB.InTransaction(nullptr));
+    EXPECT_EQ(Count("Phones"), "0");
+
+    DatabaseTransactionObject once(db, "once");
+    Exec("INSERT INTO Phones (recordId) VALUES ('P2')");
+    EXPECT_EQ(once.Commit(), "ok");
+    EXPECT_EQ(once.Commit(), "ok");  // the second call runs nothing
+    EXPECT_EQ(Count("Phones"), "1");
+}
+
+TEST_F(TransactionsTest, GuardOnMainInsideGuardOnStagingStillProtectsMain)
+{
+    SqliteDatabaseContainer staging;
+    ASSERT_EQ(Open("import.db3", &staging.db, DatabaseManager::RecordIdIndexes), "ok");
+    DatabaseTransactionObject onStaging(staging.db, "staging");
+    ASSERT_TRUE(onStaging.active);
+    {
+        DatabaseTransactionObject onMain(nullptr, "main");
+        EXPECT_TRUE(onMain.active);
+        Exec("INSERT INTO Phones (recordId) VALUES ('P1')");
+        // leaving without Commit rolls the main connection's work back
+    }
+    EXPECT_EQ(Count("Phones"), "0");
+    EXPECT_TRUE(gDB.InTransaction(staging.db));
+    EXPECT_EQ(onStaging.Rollback(), "ok");
+}
+
+TEST_F(TransactionsTest, FailedBeginLeavesTheGuardInactive)
+{
+    Exec("BEGIN TRANSACTION");  // begun outside the guards: BEGIN fails
+    DatabaseTransactionObject guard(nullptr, "SaveRecordEdits()");
+    EXPECT_FALSE(guard.active);
+    EXPECT_NE(guard.result, "ok");
+    EXPECT_EQ(guard.Commit(), guard.result);
+    EXPECT_FALSE(gDB.InTransaction(nullptr));
+    Exec("ROLLBACK");
+}
+
+TEST_F(TransactionsTest, AttachmentsBelongToWhoeverMadeThem)
+{
+    Poco::File(PathOf("it's data")).createDirectories();
+    SqliteDatabaseContainer archive;
+    ASSERT_EQ(Open("it's data/data_deleted.db3", &archive.db, DatabaseManager::NoIndexes), "ok");
+    gDB.CloseDatabase(&archive.db);
+    const std::string path = PathOf("it's data/data_deleted.db3");
+    {
+        DatabaseAttachmentObject first;
+        ASSERT_EQ(first.Attach(path, "deleted"), "ok");
+        EXPECT_TRUE(first.attached);
+        {
+            DatabaseAttachmentObject second;
+            EXPECT_EQ(second.Attach(path, "deleted"), "ok");
+            EXPECT_FALSE(second.attached);
+        }
+        EXPECT_EQ(gDB.attachedDatabases.count("deleted"), 1u);
+        EXPECT_EQ(Count("deleted.Facilities"), "0");
+    }
+    EXPECT_EQ(gDB.attachedDatabases.count("deleted"), 0u);
+    EXPECT_EQ(gDB.DetachDatabase("deleted"),
+              "The database deleted cannot be detached because it is not attached\n");
+    EXPECT_NE(gDB.AttachDatabase(path, "x; DROP TABLE Facilities"), "ok");
+    EXPECT_TRUE(gDB.TableExists(nullptr, "Facilities"));
+}

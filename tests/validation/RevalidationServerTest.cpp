@@ -1,0 +1,95 @@
+// RevalidationServerTest.cpp
+//
+// The whole-database revalidation driven over HTTP: a data.db3 seeded before
+// the server starts and marked for revalidation, "RevalidateDatabaseIfRequired"
+// posted, then the stored flags and the settings read back with plain SQLite.
+#include <gtest/gtest.h>
+
+#include <Poco/Path.h>
+
+#include "database/DatabaseManager.h"
+#include "records/DatabaseSettingsRecord.h"
+#include "support/RunningServer.h"
+#include "validation/RevalidationSeed.h"
+
+namespace {
+
+std::string QueryText(sqlite3* db, const std::string& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    std::string value = "no row";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
+void SeedDatabase(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    Poco::Path file(path);
+    ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok");
+    seed::Facility(db, "F-NH", "NH");
+    seed::Contact(db, "C-clean", {"Other"});
+    seed::Link(db, "C-clean", "F-NH");
+    seed::Contact(db, "C-orphan", {"Other"});
+    seed::Contact(db, "C-error", {"Emergency Contact"}, false);
+    seed::Link(db, "C-error", "F-NH");
+    seed::Facility(db, "F-AK", "AK");
+    seed::RequiredContacts(db, "F-AK");
+    seed::Chemical(db, "F-AK", "CHEM-AK", true);
+    for (const char* id : {"F-UT-1", "F-UT-2"}) {
+        seed::Facility(db, id, "UT");
+        seed::RequiredContacts(db, id);
+        seed::Chemical(db, id, std::string(id) + "-chem", true);
+        seed::FacilityIdentifier(db, id, "State ID", "4242");
+    }
+    DatabaseSettingsRecord settings;
+    settings.type = "settings";
+    settings.jsonTree.ParseJsonStringToObject("{\"databaseNeedsRevalidation\": true}");
+    settings.Changed();
+    ASSERT_EQ(settings.AddToDatabase(db), "ok");
+    gDB.CloseDatabase(&db);
+}
+
+TEST(RevalidationServer, RevalidateDatabaseIfRequiredStoresFlags)
+{
+    ServerProcess server;
+    server.PrepareSharedDataFolder();
+    const std::string dataFile = server.SharedDataFolder() + "/data.db3";
+    SeedDatabase(dataFile);
+    ASSERT_TRUE(server.Start()) << server.Console();
+
+    GenericTreeElement actions = server.Ajax("RevalidateDatabaseIfRequired",
+                                             "{\"returnObjectToClient\": {\"tag\": 7}}");
+    ASSERT_TRUE(HasAction(actions, "revalidated-database-if-required")) << actions.GetAsJson();
+    EXPECT_EQ(FindAction(actions, "revalidated-database-if-required")
+                  .O("returnObjectToClient").O("tag").GetAsInteger(),
+              7);
+    server.Stop();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    auto flags = [&](const char* table, const char* id) {
+        return QueryText(db, std::string("SELECT validationFlags FROM ") + table +
+                                 " WHERE recordId = '" + id + "'");
+    };
+    EXPECT_EQ(flags("contacts", "C-clean"), "0");
+    EXPECT_EQ(flags("contacts", "C-orphan"), "4");
+    EXPECT_EQ(flags("contacts", "C-error"), "1024");
+    EXPECT_EQ(flags("facilities", "F-NH"), "1028");
+    // Alaska needs a chemical carrier contact; Utah State IDs must differ.
+    EXPECT_TRUE(std::stoi(flags("facilities", "F-AK")) & 1024);
+    EXPECT_TRUE(std::stoi(flags("facilities", "F-UT-1")) & 1024);
+    EXPECT_TRUE(std::stoi(flags("facilities", "F-UT-2")) & 1024);
+    const std::string settings =
+        QueryText(db, "SELECT json FROM Settings WHERE type = 'settings'");
+    GenericTreeElement stored;
+    stored.ParseJsonStringToObject(settings);
+    ASSERT_TRUE(stored.HasObjectProperty("databaseNeedsRevalidation")) << settings;
+    EXPECT_FALSE(stored.O("databaseNeedsRevalidation").GetAsBoolean()) << settings;
+    sqlite3_close(db);
+}
+
+}  // namespace
