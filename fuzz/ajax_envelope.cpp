@@ -5,7 +5,6 @@
 // process. "{PORT}" in an input stands for the listening port so that seeds
 // with a valid Host header stay valid. Every 64 inputs the server must still
 // answer a well-formed AJAX request.
-// Libraries: util app ajax
 
 #include <cstdint>
 #include <cstdio>

@@ -50,9 +50,9 @@ size_t CountLineEnds(const uint8_t* data, size_t size) {
 }
 
 // Fields over a small alphabet of the bytes that matter to the splitter,
-// without the forms the format cannot carry back: a field that begins or
-// ends with a quote, one holding a comma and two quotes (the splitter reads
-// a comma and three quotes as the start of an escaped quote), a lone blank field.
+// without the forms the reader takes off on purpose: a field that both
+// begins and ends with a quote (a value quoted twice by the program that
+// wrote it; a lone quote counts), a lone blank field.
 void CheckRoundTrip(const uint8_t* data, size_t size) {
     static const char alphabet[] = "a ,\"1(;x";
     std::vector<std::string> fields(1);
@@ -65,9 +65,7 @@ void CheckRoundTrip(const uint8_t* data, size_t size) {
     std::vector<std::string> expected;
     for (const auto& field : fields) {
         std::string trimmed = CopyAndTrimString(field);
-        if (!trimmed.empty() && (trimmed.front() == '"' || trimmed.back() == '"'))
-            return;
-        if (field.find(",\"\"") != std::string::npos || field.find(", \"\"") != std::string::npos)
+        if (!trimmed.empty() && trimmed.front() == '"' && trimmed.back() == '"')
             return;
         expected.push_back(trimmed);
     }

@@ -43,6 +43,7 @@ bool HandleTailOnly(const std::string&, GenericTreeElement&, GenericTreeElement&
 // The operations built so far; the other names stay unknown until their
 // handlers exist.
 const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
+    {"RevalidateDatabaseIfRequired", HandleRevalidateDatabaseIfRequired},
     {"GetFacilityQuickReport", HandleTailOnly},
     {"FindOnPageClear", HandleTailOnly},
 };

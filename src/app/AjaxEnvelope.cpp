@@ -12,6 +12,7 @@
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/TextHelpers.h"
 
 #include <chrono>
 
@@ -26,17 +27,6 @@ bool ClientGone()
     return tClientGone && tClientGone();
 }
 
-std::string JoinSegments(const std::vector<std::string>& segments)
-{
-    std::string joined;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        if (i > 0)
-            joined += "/";
-        joined += segments[i];
-    }
-    return joined;
-}
-
 }  // namespace
 
 std::string HttpServer::HandleAjaxRequest(const std::vector<std::string>& segments,
@@ -46,7 +36,7 @@ std::string HttpServer::HandleAjaxRequest(const std::vector<std::string>& segmen
         return "*** No function parameter in ajax request";
     const std::string operation = segments[1];
     if (operation != "Poll")
-        PrintMessage("HandleAjaxRequest() request received: " + JoinSegments(segments), kPrintTimePrefix);
+        PrintMessage("HandleAjaxRequest() request received: " + StringJoin(segments, "/"), kPrintTimePrefix);
 
     std::string result;
     if (operation == "Poll") {

@@ -14,6 +14,7 @@
 #include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/ServerSocket.h>
+#include <Poco/Net/SocketImpl.h>
 #include <Poco/Net/SocketAddress.h>
 #include <Poco/StreamCopier.h>
 
@@ -66,6 +67,13 @@ void HttpServer::Close()
     }
     WakeWaiters();
     if (_server) {
+        // The accepting thread looks for connections every 250 ms; shutting
+        // the listening socket down wakes it at once, so the server ends
+        // promptly after its parent.
+        try {
+            _server->socket().impl()->shutdown();
+        } catch (const Poco::Exception&) {
+        }
         _server->stop();
         _server->stopAll(true);
     }

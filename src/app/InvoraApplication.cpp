@@ -1,8 +1,15 @@
 // InvoraApplication.cpp
 //
-// Construction of the application object, its start-up step and the small
-// members that need no other subsystem.
+// Construction of the application object and its small members: the
+// settings document's defaults and storage, the reporting year, the NEC
+// states and the deferred revalidation.
 #include "app/InvoraApplication.h"
+
+#include "app/ApplicationSettings.h"
+#include "app/HttpServer.h"
+#include "app/ZorvanApplication.h"
+#include "database/DatabaseManager.h"
+#include "util/Log.h"
 
 #include <cctype>
 
@@ -17,17 +24,27 @@ InvoraApplication::InvoraApplication()
     gProductApplication = this;
 }
 
-std::string InvoraApplication::Init(const std::string& dataFolder)
+void InvoraApplication::SetDefaultSettings()
 {
-    // The database and settings are opened here once they exist; nothing
-    // else has to be ready before the operations run.
-    (void)dataFolder;
-    return "ok";
+    _settingsRecord.type = "settings";
+    SetDefaultSettingsTree(_settingsRecord.jsonTree);
+}
+
+void InvoraApplication::SaveSettings()
+{
+    _settingsRecord.keyField1 = "type";
+    _settingsRecord.keyValue1 = "settings";
+    const std::string status = _settingsRecord.UpdateOrAddToDatabase(nullptr);
+    if (status != "ok")
+        PrintError("could not save settings, " + status);
 }
 
 int InvoraApplication::GetDataReportingYear()
 {
-    return 2024;
+    const GenericTreeElement& settings = _settingsRecord.jsonTree;
+    if (settings.GetType() != GENERIC_TREE_OBJECT || !settings.HasObjectProperty("dataReportingYear"))
+        return 2024;
+    return static_cast<int>(settings.O("dataReportingYear").GetAsInteger());
 }
 
 bool InvoraApplication::IsNecState(const std::string& state)
@@ -37,6 +54,19 @@ bool InvoraApplication::IsNecState(const std::string& state)
         if (state == nec)
             return true;
     return false;
+}
+
+void InvoraApplication::RevalidateDatabaseIfRequired()
+{
+    if (!_settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsBoolean())
+        return;
+    gHttpServer.SetModalProgressMessage("Validation", "Checking the database ...");
+    // The flag is cleared whatever the revalidation gives: a database that
+    // cannot be revalidated must not stall every list read that follows.
+    gDB.RevalidateDatabase(nullptr, gZorvanApplication._dataFilePath, false, nullptr);
+    _settingsRecord.jsonTree.SetObjectPropertyB("databaseNeedsRevalidation", false);
+    _settingsRecord.Changed();
+    SaveSettings();
 }
 
 std::string InvoraApplication::GetSimplifiedStringForImportAutoCorrect(const std::string& text)

@@ -21,6 +21,9 @@ namespace {
 
 std::atomic<bool> timeToQuit{false};
 volatile std::sig_atomic_t quitSignalReceived = 0;
+// The process that started the server, taken first thing in main: a parent
+// that ended during start-up would otherwise never be noticed.
+long parentPid = 0;
 
 std::vector<std::string> gMainArgsKeys;
 std::vector<std::string> gMainArgsValues;
@@ -31,21 +34,12 @@ void OnQuitSignal(int)
 }
 
 // One tick of the parent watch. An orphan is handed to the nearest subreaper,
-// whose id may be anything, so any change of the parent from the first one
-// seen means the parent has ended.
+// whose id may be anything, so any change of the parent from the one that
+// started the server means the parent has ended.
 void TickServer()
 {
-    static const long kNotSeen = 0x80000000L;
-    static long parentPid = kNotSeen;
     my_sleep(100);
-    if (quitSignalReceived) {
-        timeToQuit = true;
-        return;
-    }
-    long current = static_cast<long>(getppid());
-    if (parentPid == kNotSeen)
-        parentPid = current;
-    if (current != parentPid)
+    if (quitSignalReceived || static_cast<long>(getppid()) != parentPid)
         timeToQuit = true;
 }
 
@@ -59,6 +53,7 @@ std::string CurrentDirectory()
 
 int main()
 {
+    parentPid = static_cast<long>(getppid());
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGTERM, OnQuitSignal);
     std::signal(SIGINT, OnQuitSignal);

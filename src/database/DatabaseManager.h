@@ -150,10 +150,9 @@ public:
     std::string GetIdForTheOneFacilityInDatabase(sqlite3* connection);
     bool EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, const std::string& state,
                                            EpcraFacilityId& facilityId);
-    // The states of the facilities behind the module's listed records ("EE"
-    // for a facility without one).
-    std::string GetStatesForModuleRecords(sqlite3* connection, const std::string& module, bool flag,
-                                          bool onlySelected, std::set<std::string>& states);
+    // The states of the facilities behind the listed records of the module
+    // ("EE" for a facility without one); the caller passes the application's
+    // current list of that module.
     std::string GetStatesForModuleRecords(sqlite3* connection, const std::string& module,
                                           const std::vector<ListedRecord>& list, bool onlySelected,
                                           std::set<std::string>& states);

@@ -66,6 +66,8 @@ public:
     void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
                   const char* state, bool validateChildren, bool sortChildren, bool hasEhsComponent,
                   int componentCount);
+    // The parent facility's state, upper-cased, from the relationship cache.
+    std::string GetStateAbbreviation(sqlite3* db) override;
     // The rules of one child row, appended through the caller's template
     // problem (module and child list already set).
     void ValidateStorageLocation(EpcraStorageLocation& location,

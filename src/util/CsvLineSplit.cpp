@@ -1,7 +1,7 @@
 // CsvLineSplit.cpp
 //
-// Splits a CSV or MER record. Before a line is parsed every doubled quote
-// becomes the marker byte 0x01, so the parser only meets quotes that open or
+// Splits a CSV or MER record. Every doubled quote becomes the marker byte 0x01
+// before the parser sees it, so the parser only meets quotes that open or
 // close a field; the marker turns back into one quote when the fields are done.
 #include "util/CsvLineSplit.h"
 
@@ -32,28 +32,51 @@ bool CanStandInBracketedNumbers(char c) {
     return c == '\0' || std::strchr("e0123456789+-.,()[] ", c) != nullptr;
 }
 
-// The first line of a record: an escaped quote right after the opening quote
-// of a field ("""abc""") must not be read as an empty quoted field.
-std::string PrepareFirstLine(const std::string& line) {
-    std::string working = line;
-    if (working.compare(0, 3, "\"\"\"") == 0)
-        working.replace(0, 3, "\"\x01");
-    ReplaceInString(&working, ",\"\"\"", ",\"\x01", -1, true);
-    ReplaceInString(&working, ", \"\"\"", ", \"\x01", -1, true);
-    ReplaceInString(&working, "\"\"", kEscapedQuoteText, -1, true);
-    return working;
-}
-
 class CsvRecordSplitter {
 public:
     CsvRecordSplitter(char separator, bool bracketMode, std::vector<std::string>& fields)
         : _separator(separator), _bracketMode(bracketMode), _fields(fields) {}
 
+    // The first line of a record. A field that opens with an escaped quote
+    // ("""abc""") starts with three quotes: the first opens the field and the
+    // other two are one escaped quote, which pairing quotes from the left
+    // would get wrong. That is read so at the line's start and after a comma
+    // (and one space) outside quotes. Inside a quoted field a comma followed
+    // by quotes is text, and its quotes pair from the left like all others:
+    // the value x,""y is written "x,""""y" and must read back unchanged.
+    void ParseFirstLine(const std::string& line) {
+        std::size_t i = 0;
+        if (line.compare(0, 3, "\"\"\"") == 0) {
+            ParseBytes("\"\x01");
+            i = 3;
+        }
+        while (i < line.size()) {
+            if (line[i] == ',' && !_inQuotes) {
+                if (line.compare(i, 4, ",\"\"\"") == 0) {
+                    ParseBytes(",\"\x01");
+                    i += 4;
+                    continue;
+                }
+                if (line.compare(i, 5, ", \"\"\"") == 0) {
+                    ParseBytes(", \"\x01");
+                    i += 5;
+                    continue;
+                }
+            }
+            if (line.compare(i, 2, "\"\"") == 0) {
+                ParseByte(kEscapedQuote);
+                i += 2;
+                continue;
+            }
+            ParseByte(line[i++]);
+        }
+        EndLine();
+    }
+
+    // A continuation line, its doubled quotes already turned into markers.
     void ParseLine(const std::string& line) {
-        for (char c : line)
-            ParseByte(c);
-        if (!_inQuotes && _bracketDepth == 0)
-            EndField();
+        ParseBytes(line);
+        EndLine();
     }
 
     // A record that runs on: a quoted field keeps the line break.
@@ -63,6 +86,16 @@ public:
     }
 
 private:
+    void ParseBytes(const std::string& bytes) {
+        for (char c : bytes)
+            ParseByte(c);
+    }
+
+    void EndLine() {
+        if (!_inQuotes && _bracketDepth == 0)
+            EndField();
+    }
+
     void EndField() {
         _fields.push_back(_field);
         _field.clear();
@@ -150,7 +183,7 @@ void FinishField(std::string& field) {
 void SplitCsvLine(const std::string& line, char separator, ChunkedFile& file, int* lineCounter,
                   int expectedFieldCount, std::vector<std::string>& fields, bool bracketMode) {
     CsvRecordSplitter splitter(separator, bracketMode, fields);
-    splitter.ParseLine(PrepareFirstLine(line));
+    splitter.ParseFirstLine(line);
     while (expectedFieldCount != -1 && static_cast<long>(fields.size()) < expectedFieldCount) {
         splitter.ContinueOnNextLine();
         if (file.IsEof())

@@ -1,8 +1,8 @@
 // DatabaseRevalidation.cpp
 //
-// The whole-database revalidation up to the chemicals: summary file, facility
-// notes, phones, contacts (once per state of their facilities and once with
-// all), storage locations, mixture components and chemicals.
+// The whole-database revalidation: its order of steps, the summary file,
+// facility notes, phones and the contacts (validated once per state of their
+// facilities and once with all of them).
 #include "validation/DatabaseRevalidation.h"
 
 #include <Poco/Path.h>
@@ -10,9 +10,7 @@
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
-#include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
-#include "util/TextHelpers.h"
 #include "validation/DatabaseValidationProblemCounts.h"
 #include "validation/StoredRowReader.h"
 
@@ -108,11 +106,6 @@ std::string DatabaseRevalidation::MarkTable(const std::string& table, IdSet& err
     return "ok";
 }
 
-std::string DatabaseRevalidation::FacilityStateOfChemical(const std::string& chemicalId)
-{
-    return Cache::GetFacilityState(_db, Cache::GetParentFacilityIdForChemical(_db, chemicalId));
-}
-
 std::string DatabaseRevalidation::ReadFacilityNotes()
 {
     PrintMessage("(1c) Reading facilities with non-empty notes ...", kPrintStopwatchSuffix);
@@ -139,7 +132,8 @@ std::string DatabaseRevalidation::ReadPhones()
 {
     PrintMessage("(1d) Reading phones ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraPhone>(_db, "phones", "phone", [this](EpcraPhone& phone) {
-        _phonesByOwner[phone.parentRecordId].push_back(phone);
+        std::vector<EpcraPhone>& phones = _phonesByOwner[phone.parentRecordId];
+        phones.push_back(std::move(phone));
     });
 }
 
@@ -168,7 +162,7 @@ std::string DatabaseRevalidation::ValidateContacts()
                     continue;
                 IdSet facilities;
                 Cache::GetFacilitiesForContact(_db, id, state, facilities);
-                IdSet& target = HasError(flags) ? _facilitiesWithChildErrors
+                Lookup& target = HasError(flags) ? _facilitiesWithChildErrors
                                                 : _facilitiesWithChildWarnings;
                 target.insert(facilities.begin(), facilities.end());
             }
@@ -188,149 +182,4 @@ std::string DatabaseRevalidation::ValidateContacts()
         _counts->contactsWarnings += static_cast<int>(warnings.size());
     }
     return MarkTable("contacts", errors, warnings);
-}
-
-std::string DatabaseRevalidation::ReadChemicalFacts()
-{
-    PrintMessage("(3) Reading chemicals to get below reporting thresholds and max amount code ...",
-                 kPrintStopwatchSuffix);
-    return ForEachStoredRecord<EpcraChemical>(
-        _db, "chemicals", "chemical", [this](EpcraChemical& chemical) {
-            if (chemical.ehs == 1)
-                _facilitiesWithEhsChemical.insert(chemical.parentRecordId);
-            if (chemical.belowReportingThresholds)
-                _chemicalsBelowThresholds.insert(chemical.recordId);
-            if (chemical.confidentialStorageLocs)
-                _chemicalsWithConfidentialLocations.insert(chemical.recordId);
-            _maxAmountCodeByChemical[chemical.recordId] = chemical.maxAmountCode;
-        });
-}
-
-std::string DatabaseRevalidation::ValidateStorageLocations()
-{
-    PrintMessage("(4a) Reading storage locations ...", kPrintStopwatchSuffix);
-    EpcraChemical validating;
-    return ForEachStoredRecord<EpcraStorageLocation>(
-        _db, "storageLocations", "storage location", [&](EpcraStorageLocation& location) {
-            const std::string& chemicalId = location.parentRecordId;
-            Problems problems;
-            DatabaseRecord::ValidationProblem problem("chemicals", "");
-            validating.belowReportingThresholds = _chemicalsBelowThresholds.count(chemicalId) != 0;
-            validating.confidentialStorageLocs =
-                _chemicalsWithConfidentialLocations.count(chemicalId) != 0;
-            const std::string state = FacilityStateOfChemical(chemicalId);
-            validating.ValidateStorageLocation(location, problems, problem, state.c_str());
-            const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
-            if (HasError(flags))
-                _chemicalsWithChildErrors.insert(chemicalId);
-            if (HasWarning(flags))
-                _chemicalsWithChildWarnings.insert(chemicalId);
-            _chemicalsWithLocations.insert(chemicalId);
-        });
-}
-
-std::string DatabaseRevalidation::ValidateMixtureComponents()
-{
-    PrintMessage("(4b) Reading mixture components ...", kPrintStopwatchSuffix);
-    const std::string status = ForEachStoredRecord<EpcraMixtureComponent>(
-        _db, "mixtureComponents", "mixture component", [&](EpcraMixtureComponent& component) {
-            const std::string& chemicalId = component.parentRecordId;
-            if (component.ehs == 1)
-                _chemicalsWithEhsComponent.insert(chemicalId);
-            ++_componentCountByChemical[chemicalId];
-            Problems problems;
-            DatabaseRecord::ValidationProblem problem("chemicals", "");
-            EpcraChemical validating;
-            validating.belowReportingThresholds = _chemicalsBelowThresholds.count(chemicalId) != 0;
-            validating.confidentialStorageLocs =
-                _chemicalsWithConfidentialLocations.count(chemicalId) != 0;
-            const auto code = _maxAmountCodeByChemical.find(chemicalId);
-            if (code != _maxAmountCodeByChemical.end())
-                validating.maxAmountCode = code->second;
-            const std::string state = FacilityStateOfChemical(chemicalId);
-            validating.ValidateMixtureComponent(component, problems, problem, state.c_str());
-            const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
-            if (HasError(flags))
-                _chemicalsWithChildErrors.insert(chemicalId);
-            if (HasWarning(flags))
-                _chemicalsWithChildWarnings.insert(chemicalId);
-        });
-    _chemicalsBelowThresholds.clear();
-    _chemicalsWithConfidentialLocations.clear();
-    _maxAmountCodeByChemical.clear();
-    return status;
-}
-
-std::string DatabaseRevalidation::ReadChemicalStateFields()
-{
-    PrintMessage("(5a) Reading chemical state fields ...", kPrintStopwatchSuffix);
-    return ForEachStoredRecord<EpcraStateFieldsChemicals>(
-        _db, "stateFieldsChemicals", "chemical state fields",
-        [this](EpcraStateFieldsChemicals& fields) {
-            _chemicalStateFields[fields.parentRecordId] = fields;
-        });
-}
-
-std::string DatabaseRevalidation::ValidateChemicals()
-{
-    PrintMessage("(5b) Reading chemicals ...", kPrintStopwatchSuffix);
-    IdSet errors;
-    IdSet warnings;
-    const std::string status = ForEachStoredRecord<EpcraChemical>(
-        _db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
-            const std::string& id = chemical.recordId;
-            const std::string& facilityId = chemical.parentRecordId;
-            const auto fields = _chemicalStateFields.find(id);
-            if (fields != _chemicalStateFields.end())
-                chemical.stateFieldsChemicals = fields->second;
-            FacilityChemicalInfo& info = _chemicalInfoByFacility[facilityId];
-            ++info.numChemicals;
-            if (chemical.ehs == 1)
-                ++info.numEhsChemicals;
-            if (chemical.belowReportingThresholds) {
-                ++info.numBelowThresholds;
-                if (chemical.ehs == 1)
-                    ++info.numEhsBelowThresholds;
-            }
-            // text08 is the "Carrier" field of the states that have one.
-            if (!StringIsEmptyOrWhitespace(chemical.stateFieldsChemicals.textValues[7]))
-                ++info.numCarrierListed;
-            const std::string state = Cache::GetFacilityState(_db, facilityId);
-            // The chemical rules only ask whether the facility has notes.
-            if (_facilitiesWithNotes.count(facilityId))
-                chemical.facilityNotes = "x";
-            const auto components = _componentCountByChemical.find(id);
-            Problems problems;
-            ChildRecordOrder order;
-            chemical.Validate(_db, problems, order, state.c_str(), false, false,
-                              _chemicalsWithEhsComponent.count(id) != 0,
-                              components == _componentCountByChemical.end() ? 0
-                                                                            : components->second);
-            const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
-            const bool missingLocations =
-                !chemical.belowReportingThresholds && !_chemicalsWithLocations.count(id);
-            if (HasError(flags) || _chemicalsWithChildErrors.count(id) || missingLocations) {
-                errors.insert(id);
-                _facilitiesWithChildErrors.insert(facilityId);
-            }
-            if (HasWarning(flags) || _chemicalsWithChildWarnings.count(id)) {
-                warnings.insert(id);
-                _facilitiesWithChildWarnings.insert(facilityId);
-            }
-        });
-    if (status != "ok")
-        return status;
-    if (_counts) {
-        _counts->chemicalsErrors += static_cast<int>(errors.size());
-        _counts->chemicalsWarnings += static_cast<int>(warnings.size());
-    }
-    const std::string marked = MarkTable("chemicals", errors, warnings);
-    _chemicalsWithChildErrors.clear();
-    _chemicalsWithChildWarnings.clear();
-    _chemicalStateFields.clear();
-    _facilitiesWithNotes.clear();
-    _chemicalsWithLocations.clear();
-    _chemicalsWithEhsComponent.clear();
-    _componentCountByChemical.clear();
-    return marked;
 }

@@ -6,9 +6,10 @@
 // facility, and marks the flags of each table with three statements.
 #pragma once
 
-#include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <sqlite3.h>
@@ -32,7 +33,12 @@ public:
     std::string Run();
 
 private:
+    // Marked sets stay ordered (their order is the summary file's); the
+    // working collections are only looked up, so they are hashed.
     using IdSet = std::set<std::string>;
+    using Lookup = std::unordered_set<std::string>;
+    template <class Value>
+    using LookupMap = std::unordered_map<std::string, Value>;
 
     std::string ReadFacilityNotes();
     std::string ReadPhones();
@@ -52,7 +58,23 @@ private:
     void DecideFacilityStatus(const class EpcraFacility& facility, uint32_t ownFlags,
                               const FacilityChemicalInfo& chemicals, bool& error, bool& warning);
     std::string MarkTable(const std::string& table, IdSet& errors, IdSet& warnings);
-    std::string FacilityStateOfChemical(const std::string& chemicalId);
+    // What the steps before the chemicals learn about each chemical.
+    struct ChemicalFacts {
+        std::string facilityId;
+        std::string maxAmountCode;
+        std::string facilityState;
+        bool belowThresholds = false;
+        bool confidentialLocations = false;
+        bool hasLocation = false;
+        bool childError = false;
+        bool childWarning = false;
+        bool hasEhsComponent = false;
+        int componentCount = 0;
+    };
+    // The facts of a child row's chemical; rows of one chemical usually come
+    // together, so the last one found is kept. Null for an unknown chemical.
+    ChemicalFacts* FactsOfChemical(const std::string& chemicalId);
+    void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
 
     sqlite3* _db;
     std::string _folder;
@@ -60,24 +82,19 @@ private:
     DatabaseValidationProblemCounts* _counts;
     TextFileObject _summary;
 
-    IdSet _facilitiesWithNotes;
-    std::map<std::string, std::vector<EpcraPhone>> _phonesByOwner;
-    std::map<std::string, int> _contactTypes;
-    IdSet _facilitiesWithChildErrors;
-    IdSet _facilitiesWithChildWarnings;
-    IdSet _facilitiesWithEhsChemical;
-    IdSet _chemicalsBelowThresholds;
-    IdSet _chemicalsWithConfidentialLocations;
-    std::map<std::string, std::string> _maxAmountCodeByChemical;
-    IdSet _chemicalsWithLocations;
-    IdSet _chemicalsWithChildErrors;
-    IdSet _chemicalsWithChildWarnings;
-    IdSet _chemicalsWithEhsComponent;
-    std::map<std::string, int> _componentCountByChemical;
-    std::map<std::string, EpcraStateFieldsChemicals> _chemicalStateFields;
-    std::map<std::string, FacilityChemicalInfo> _chemicalInfoByFacility;
-    std::map<std::string, std::vector<EpcraFacilityId>> _facilityIdsByFacility;
-    std::map<std::string, std::string> _utahStateIdOwners;
-    std::map<std::string, FacilityAttachmentInfo> _attachmentInfoByFacility;
-    std::map<std::string, EpcraStateFieldsFacilities> _facilityStateFields;
+    Lookup _facilitiesWithNotes;
+    LookupMap<std::vector<EpcraPhone>> _phonesByOwner;
+    LookupMap<int> _contactTypes;
+    Lookup _facilitiesWithChildErrors;
+    Lookup _facilitiesWithChildWarnings;
+    Lookup _facilitiesWithEhsChemical;
+    LookupMap<ChemicalFacts> _chemicalFacts;
+    std::string _lastChemicalId;
+    ChemicalFacts* _lastChemicalFacts = nullptr;
+    LookupMap<EpcraStateFieldsChemicals> _chemicalStateFields;
+    LookupMap<FacilityChemicalInfo> _chemicalInfoByFacility;
+    LookupMap<std::vector<EpcraFacilityId>> _facilityIdsByFacility;
+    LookupMap<std::string> _utahStateIdOwners;
+    LookupMap<FacilityAttachmentInfo> _attachmentInfoByFacility;
+    LookupMap<EpcraStateFieldsFacilities> _facilityStateFields;
 };

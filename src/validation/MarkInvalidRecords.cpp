@@ -42,7 +42,10 @@ std::string DatabaseManager::MarkInvalidRecords(sqlite3* db, const std::string& 
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to begin transaction, " +
                           transaction.result);
 
-    const std::string reset = "UPDATE " + table + " SET validationFlags = " + "0";
+    // Rows that already hold 0 are left alone: rewriting every row of a large
+    // table would cost more than the rest of the marking.
+    const std::string reset =
+        "UPDATE " + table + " SET validationFlags = " + "0" + " WHERE validationFlags IS NOT 0";
     std::string result = DoDatabaseExec(reset, "MarkInvalidRecords()", db);
     if (result != "ok")
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " +

@@ -27,9 +27,12 @@ bool Contains(const std::string& text, const std::string& part)
 
 TEST_F(RunningTestServer, SerialsSentOutOfOrderRunInOrder)
 {
-    // Serial 2 is sent first and must wait for serial 1.
+    // Serial 2 is sent first (its arrival is in the log) and must wait for serial 1.
     auto second = std::async(std::launch::async, [&] { return server.AjaxWithSerial("TestRecordOrder", 2); });
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const std::string arrived = "request received: ajax/TestRecordOrder/2";
+    for (int i = 0; i < 1500 && !Contains(server.CapturedLog(), arrived); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(Contains(server.CapturedLog(), arrived)) << server.CapturedLog();
     GenericTreeElement first = server.AjaxWithSerial("TestRecordOrder", 1);
     GenericTreeElement secondActions = second.get();
     GenericTreeElement third = server.AjaxWithSerial("TestRecordOrder", 3);
@@ -71,7 +74,7 @@ TEST_F(RunningTestServer, PollAndCancelAreAnsweredWhileAnOperationRuns)
                                      "{ \"milliseconds\": 20000, \"message\": \"Checking the database ...\" }");
     });
     std::string poll;
-    for (int i = 0; i < 200 && !Contains(poll, "modal-progress"); ++i) {
+    for (int i = 0; i < 1500 && !Contains(poll, "modal-progress"); ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         poll = server.AjaxText("Poll", 7, "");
     }

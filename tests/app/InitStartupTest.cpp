@@ -132,7 +132,8 @@ TEST(ApplicationStartup, MissingKeyIsAddedAndStoredValuesKept)
     EXPECT_TRUE(Contains(json, "\"screenZoomLevel\": 0.5")) << json;
     EXPECT_FALSE(Contains(json, "olderKey")) << json;
     // A saved search without its name is skipped, not a reason to stop.
-    EXPECT_TRUE(Contains(server.CapturedLog(), "skipped a saved search")) << server.CapturedLog();
+    const std::string log = server.Console() + server.CapturedLog();
+    EXPECT_TRUE(Contains(log, "skipped a saved search that lacks its name or module")) << log;
 }
 
 TEST(ApplicationStartup, UnwritableDataFolderStopsWithTheAlert)
@@ -215,4 +216,20 @@ TEST(ApplicationStartup, ResourceUpdatesFromTheConfiguration)
     for (size_t i = naicsRequests; i < seen.size(); ++i)
         fetchedAgain += seen[i].path == "/naics.txt";
     EXPECT_EQ(fetchedAgain, 0u);
+}
+
+TEST(ApplicationStartup, OperationsSentDuringStartupWaitForIt)
+{
+    ServerProcess server;
+    server.PrepareSharedDataFolder();
+    server.Launch(ServerProcess::ReleaseBinary());
+    ASSERT_TRUE(server.WaitUntilAnswering()) << server.Console();
+    // Sent as soon as the port answers, usually while the start-up still runs.
+    server.Ajax("FindOnPageClear");
+    const std::string log = server.Console() + server.CapturedLog();
+    const size_t startupEnd = log.find("downloading ");
+    const size_t operation = log.find("begin processing ajax request: ajax/FindOnPageClear/1");
+    ASSERT_NE(startupEnd, std::string::npos) << log;
+    ASSERT_NE(operation, std::string::npos) << log;
+    EXPECT_LT(startupEnd, operation) << log;
 }

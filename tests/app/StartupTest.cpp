@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <unistd.h>
+
 namespace {
 
 bool Contains(const std::string& text, const std::string& part)
@@ -174,14 +177,27 @@ TEST(ServerStartup, FailedStartUpsEndWithStatusZero)
 
 TEST(ServerStartup, EndsWhenItsParentIsKilled)
 {
-    ServerProcess server;
-    server.PrepareSharedDataFolder();
-    server.Launch(ServerProcess::ReleaseBinary(), true);
-    ASSERT_TRUE(server.WaitUntilAnswering()) << server.Console();
-    usleep(300000);  // let the watch record its first parent
-    server.KillIntermediateParent();
-    double seconds = 0;
-    EXPECT_EQ(server.WaitForExit(15000, &seconds), 0);
-    std::printf("server ended %.3f s after its parent was killed\n", seconds);
-    EXPECT_TRUE(Contains(server.CapturedLog(), "HTTP handler threads running at termination: "));
+    // Killed once the server answers, and killed while it is still starting:
+    // the parent is taken before start-up, so an early end is seen too. The
+    // figure is printed, not asserted: the watch looks every 100 ms.
+    for (bool duringStartUp : {false, true}) {
+        ServerProcess server;
+        server.PrepareSharedDataFolder();
+        server.Launch(ServerProcess::ReleaseBinary(), true);
+        if (duringStartUp) {
+            for (int i = 0; i < 1500 && !Contains(server.Console(), "Invora server starting"); ++i)
+                usleep(10000);
+            ASSERT_TRUE(Contains(server.Console(), "Invora server starting")) << server.Console();
+        } else {
+            ASSERT_TRUE(server.WaitUntilAnswering()) << server.Console();
+        }
+        server.KillIntermediateParent();
+        double seconds = 0;
+        EXPECT_EQ(server.WaitForExit(15000, &seconds), 0) << "killed during start-up: " << duringStartUp;
+        std::printf("server ended %.3f s after its parent was killed%s\n", seconds,
+                    duringStartUp ? " during start-up" : "");
+        if (!duringStartUp) {
+            EXPECT_TRUE(Contains(server.CapturedLog(), "HTTP handler threads running at termination: "));
+        }
+    }
 }

@@ -4,6 +4,8 @@
 // the one facility of a database, duplicate facility identifiers and the
 // states behind a list of records.
 #include "DatabaseFixture.h"
+#include "app/InvoraApplication.h"
+#include "util/GenericTreeElement.h"
 #include "records/EpcraFacilityId.h"
 #include "search/ListedRecord.h"
 #include "util/Dates.h"
@@ -98,4 +100,26 @@ TEST_F(AssociatedRecordsTest, StatesBehindListedRecords)
         EXPECT_EQ(gDB.GetStatesForModuleRecords(db, c.module, c.list, c.onlySelected, states), "ok");
         EXPECT_EQ(states, c.states) << c.module;
     }
+}
+
+TEST_F(AssociatedRecordsTest, TooManyFacilitiesDeferToTheWholeDatabase)
+{
+    // Nothing to do: the cache is still cleared and an empty transaction committed.
+    EXPECT_EQ(gDB.AssociatedRecordsWereModified(db, {}, {}), "ok");
+    EXPECT_FALSE(gDB.InTransaction(db));
+
+    std::set<std::string> facilities = {"F1"};
+    for (int i = 0; i < 500; ++i)
+        facilities.insert("FX" + std::to_string(i));
+    gQVF._settingsRecord.type = "settings";
+    gQVF._settingsRecord.jsonTree = GenericTreeElement(GENERIC_TREE_OBJECT);
+    gQVF._settingsRecord.jsonTree.SetObjectPropertyB("databaseNeedsRevalidation", false);
+    ASSERT_EQ(gDB.AssociatedRecordsWereModified(db, facilities, {}), "ok");
+    // The facilities are stamped all the same; the note is saved in the settings row.
+    EXPECT_EQ(Column("SELECT lastModified FROM Facilities WHERE recordId = 'F1'"),
+              std::vector<std::string>{GetCurrentDateStringForStorage()});
+    EXPECT_TRUE(gQVF._settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsInteger());
+    const std::vector<std::string> stored = Column("SELECT json FROM Settings WHERE type = 'settings'");
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_NE(stored[0].find("\"databaseNeedsRevalidation\": true"), std::string::npos) << stored[0];
 }

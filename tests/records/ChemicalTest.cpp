@@ -118,9 +118,9 @@ TEST_F(ChemicalRecord, NewChemicalJsonHasEveryKeyWithItsEmptyValue)
         {"casNumber", "4:"},       {"facilityName", "4:"},   {"ehs", "2:-1"},
         {"aveAmount", "3:-1000000"}, {"aveAmountCode", "4:"}, {"maxAmount", "3:-1000000"},
         {"maxAmountCode", "4:"},   {"maxAmtLargestContainer", "3:-1000000"},
-        {"daysOnSite", "2:-1000000"}, {"stateFieldsChemicals", "5:[object]"},
+        {"daysOnSite", "2:-1000000"}, {"stateFieldsChemicals", "5"},
         {"lastModified", "4:"},    {"importDateTime", "4:"},
-        {"storageLocations", "6:[array]"}, {"mixtureComponents", "6:[array]"},
+        {"storageLocations", "6:0"}, {"mixtureComponents", "6:0"},
     };
     for (size_t i = 1; i < ChemicalPropertyTags.size(); ++i)
         expected[ChemicalPropertyTags[i]] = "2:0";

@@ -59,7 +59,7 @@ TEST_F(MixtureComponentRecord, NewComponentRowAndJsonHoldTheEmptyValues)
     EXPECT_EQ(Members(node), (std::map<std::string, std::string>{
                                  {"parentRecordId", "4:"}, {"recordId", "4:"},
                                  {"componentName", "4:"}, {"casNumber", "4:"}, {"ehs", "2:0"},
-                                 {"maxAmountCode", "4:"}, {"componentPercentage", "5:[object]"},
+                                 {"maxAmountCode", "4:"}, {"componentPercentage", "5"},
                                  {"lastModified", "4:"}}));
     EXPECT_EQ(Members(node.O("componentPercentage")),
               (std::map<std::string, std::string>{{"weightOrVolume", "4:"},

@@ -90,8 +90,9 @@ protected:
         return row;
     }
 
-    // The kind and text of every member of a JSON object, e.g. "2:-1" for the
-    // integer -1, "3:-1000000" for the double, "4:" for the empty string.
+    // "kind:value" of every member of a JSON object: "2:-1" for the integer -1,
+    // "3:-1000000" for the double, "4:" for the empty text, "5" for an object
+    // and "6:<size>" for an array.
     static std::map<std::string, std::string> Members(const GenericTreeElement& node)
     {
         std::map<std::string, std::string> members;
@@ -99,8 +100,13 @@ protected:
         node.GetAllObjectProperties(keys);
         for (const std::string& key : keys) {
             const GenericTreeElement& member = node.O(key);
-            members[key] = std::to_string(static_cast<int>(member.GetType())) + ":" +
-                           member.GetAsString(true);
+            const int kind = static_cast<int>(member.GetType());
+            std::string text = std::to_string(kind);
+            if (kind == GENERIC_TREE_ARRAY)
+                text += ":" + std::to_string(member.GetArraySize());
+            else if (kind != GENERIC_TREE_OBJECT)
+                text += ":" + member.GetAsString(true);
+            members[key] = text;
         }
         return members;
     }

@@ -20,30 +20,6 @@
 
 namespace {
 
-// "kind:value" of every member, e.g. "2:-1" for the integer -1, "3:-1000000"
-// for the double, "4:" for the empty text, "5"/"6" for objects and arrays.
-std::map<std::string, std::string> Members(const GenericTreeElement& node)
-{
-    std::map<std::string, std::string> members;
-    std::vector<std::string> keys;
-    node.GetAllObjectProperties(keys);
-    for (const std::string& key : keys) {
-        const GenericTreeElement& value = node.O(key);
-        const int kind = value.GetType();
-        std::string text = std::to_string(kind);
-        if (kind == GENERIC_TREE_INTEGER)
-            text += ":" + std::to_string(value.GetAsInteger());
-        else if (kind == GENERIC_TREE_DOUBLE)
-            text += ":" + std::to_string(static_cast<long long>(value.GetAsDouble()));
-        else if (kind == GENERIC_TREE_STRING || kind == GENERIC_TREE_BOOLEAN)
-            text += ":" + value.GetAsString(true);
-        else if (kind == GENERIC_TREE_ARRAY)
-            text += ":" + std::to_string(value.GetArraySize());
-        members[key] = text;
-    }
-    return members;
-}
-
 std::string Json(DatabaseRecord& record)
 {
     GenericTreeElement node;

@@ -58,7 +58,7 @@ TEST_F(StorageLocationRecord, NewLocationRowAndJsonHoldTheEmptyValues)
                                  {"parentRecordId", "4:"}, {"recordId", "4:"},
                                  {"locationDescription", "4:"}, {"storageType", "4:"},
                                  {"pressure", "4:"}, {"temperature", "4:"},
-                                 {"amount", "5:[object]"}, {"lastModified", "4:"}}));
+                                 {"amount", "5"}, {"lastModified", "4:"}}));
     EXPECT_EQ(Members(node.O("amount")),
               (std::map<std::string, std::string>{{"unit", "4:"}, {"amount", "3:-1000000"}}));
 }

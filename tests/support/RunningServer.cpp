@@ -36,21 +36,10 @@ namespace {
 
 const char kDataFolderName[] = "Invora 2024 Data";
 
-// The build folder's bundle: from the build's definitions when the support
-// library is compiled with them, else from where the test executable lies
-// (<build>/tests/<name>_tests).
+// The build folder's bundle, from the build's definitions.
 std::string BundleDir()
 {
-#ifdef INVORA_BUNDLE_DIR
     return INVORA_BUNDLE_DIR;
-#else
-    char buffer[4096];
-    ssize_t length = readlink("/proc/self/exe", buffer, sizeof(buffer) - 1);
-    if (length <= 0)
-        return "bundle";
-    Poco::Path executable(std::string(buffer, static_cast<size_t>(length)));
-    return executable.parent().parent().toString() + "bundle";
-#endif
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point start)
@@ -174,6 +163,7 @@ void ServerProcess::Launch(const std::string& binary, bool throughIntermediate)
     std::vector<char*> argv = PointersOf(arguments);
     std::vector<char*> envp = PointersOf(environment);
     const std::string console = _root + "/console.txt";
+    _consoleOffset = Console().size();
 
     if (!throughIntermediate) {
         posix_spawn_file_actions_t actions;
@@ -224,26 +214,50 @@ bool ServerProcess::Start(const std::string& binary)
 {
     if (_port == 0)
         PrepareSharedDataFolder();
-    Launch(binary);
-    return WaitUntilAnswering();
+    // The port was free when it was chosen; a busy one is chosen again.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        Launch(binary);
+        Listening listening = WaitForListening(15000, true);
+        if (listening != Listening::portBusy)
+            return listening == Listening::yes;
+        Stop();
+        WriteFreePort();
+    }
+    return false;
 }
 
 bool ServerProcess::WaitUntilAnswering(int timeoutMilliseconds)
 {
+    return WaitForListening(timeoutMilliseconds, false) == Listening::yes;
+}
+
+ServerProcess::Listening ServerProcess::WaitForListening(int timeoutMilliseconds, bool untilStartedUp)
+{
+    // Connecting alone could reach another process on the same port; the
+    // server's own line says it is this one. Start-up ends with the line
+    // about capturing output ("capturing output" or "not capturing output").
+    const std::string listening = "Listening on port " + std::to_string(_port) + ".";
+    const std::string busy = "The port " + std::to_string(_port) + " may be in use by another process.";
     auto start = std::chrono::steady_clock::now();
     while (SecondsSince(start) * 1000 < timeoutMilliseconds) {
         if (!IsRunning())
-            return false;
-        try {
-            Poco::Net::StreamSocket probe;
-            probe.connect(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(_port)),
-                          Poco::Timespan(0, 200000));
-            return true;
-        } catch (const Poco::Exception&) {
+            return Listening::no;
+        const std::string console = ConsoleSinceLaunch();
+        if (console.find(busy) != std::string::npos)
+            return Listening::portBusy;
+        const bool startedUp = !untilStartedUp || console.find("capturing output") != std::string::npos;
+        if (console.find(listening) != std::string::npos && startedUp) {
+            try {
+                Poco::Net::StreamSocket probe;
+                probe.connect(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(_port)),
+                              Poco::Timespan(0, 200000));
+                return Listening::yes;
+            } catch (const Poco::Exception&) {
+            }
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
-    return false;
+    return Listening::no;
 }
 
 bool ServerProcess::IsRunning()
@@ -302,6 +316,12 @@ void ServerProcess::KillIntermediateParent()
 std::string ServerProcess::Console() const
 {
     return ReadFile(_root + "/console.txt");
+}
+
+std::string ServerProcess::ConsoleSinceLaunch() const
+{
+    const std::string console = Console();
+    return _consoleOffset < console.size() ? console.substr(_consoleOffset) : "";
 }
 
 std::string ServerProcess::CapturedLog() const

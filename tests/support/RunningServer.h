@@ -57,7 +57,8 @@ public:
     // throughIntermediate the server's parent is a helper process that
     // KillIntermediateParent ends (the test process becomes the subreaper).
     void Launch(const std::string& binary, bool throughIntermediate = false);
-    // Launch, then wait until the server answers; false on timeout or exit.
+    // Launch, then wait until the server answers and its start-up has
+    // finished; false on timeout or exit.
     bool Start(const std::string& binary = ReleaseBinary());
     bool WaitUntilAnswering(int timeoutMilliseconds = 15000);
 
@@ -71,6 +72,8 @@ public:
 
     // Output before capture, and the captured standard output.
     std::string Console() const;
+    // What the console got since the last Launch.
+    std::string ConsoleSinceLaunch() const;
     std::string CapturedLog() const;
 
     HttpReply Request(const std::string& method, const std::string& path, const std::string& body = "",
@@ -88,7 +91,11 @@ public:
     void SetNextSerial(int serial) { _serial = serial - 1; }
 
 private:
+    enum class Listening { yes, portBusy, no };
+    Listening WaitForListening(int timeoutMilliseconds, bool untilStartedUp);
+
     std::string _root;
+    size_t _consoleOffset = 0;
     int _port = 0;
     pid_t _pid = -1;
     pid_t _intermediatePid = -1;

@@ -5,6 +5,7 @@
 // marker byte.
 #include "util/ChunkedFile.h"
 #include "util/CsvLineSplit.h"
+#include "util/Escaping.h"
 
 #include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
@@ -134,4 +135,34 @@ TEST(CsvLineSplit, LongLineIsSplitWhole) {
     EXPECT_EQ(result.fields[0], value);
     EXPECT_EQ(result.fields[1], value);
     EXPECT_NE(log.find("SplitCsvLine() 100000"), std::string::npos);
+}
+
+// What the CSV and MER writers escape reads back as it was written, for the
+// values a user can type. Three kinds of value do not survive, on purpose:
+// files written by programs that quote a value twice must read as their
+// values, so a field that begins and ends with a quote loses those quotes
+// ("abc" reads abc) and a field of one quote (four quotes when written) reads
+// empty; white space around a value is trimmed, and a TAB reads as a space.
+TEST(CsvLineSplit, EscapedFieldsReadBack) {
+    const char* values[] = {
+        "plain", "", "a,b", "say \"hi\" now", "x,\"\"y", "x, \"\"y", "a, \"\"\"b", "x,\"",
+        "\",b", "\"\"\",", "a\"", "\"a", "two\nlines", "1,\"\"\"\",2",
+    };
+    for (const char* value : values) {
+        for (bool mer : {false, true}) {
+            const std::string escaped = mer ? GetEscapedMerString(value) : GetEscapedCsvString(value);
+            SplitResult result = Split("before," + escaped + ",after\nnext", 3);
+            const Fields expected = {"before", value, "after"};
+            EXPECT_EQ(Show(result.fields), Show(expected)) << (mer ? "MER " : "CSV ") << escaped;
+            EXPECT_EQ(result.nextLine, "next") << escaped;
+            // The value as the record's first field takes the line-start rule.
+            SplitResult first = Split(escaped + ",after\n", 2);
+            EXPECT_EQ(Show(first.fields), Show({value, "after"})) << (mer ? "MER " : "CSV ") << escaped;
+        }
+    }
+    // The kept exceptions.
+    EXPECT_EQ(Show(Split("a," + GetEscapedCsvString("\"abc\""), -1).fields), Show({"a", "abc"}));
+    EXPECT_EQ(Show(Split("a," + GetEscapedCsvString("\""), -1).fields), Show({"a", ""}));
+    EXPECT_EQ(Show(Split("a," + GetEscapedCsvString(" b "), -1).fields), Show({"a", "b"}));
+    EXPECT_EQ(Show(Split("a," + GetEscapedCsvString("b\tc"), -1).fields), Show({"a", "b c"}));
 }

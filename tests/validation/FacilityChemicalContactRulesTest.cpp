@@ -38,7 +38,7 @@ struct CoverageCase {
     std::vector<std::string> contacts;  // record ids of linked contacts
     std::vector<ChemicalSpec> chemicals;
     std::vector<Expected> expected;
-    std::string details;  // custom details text of the last problem, when any
+    std::string details = "";  // custom details text of the last problem, when any
     int carrierChemicalsInSummary = -1;  // a chemical summary is passed when >= 0
 };
 
@@ -207,8 +207,9 @@ TEST_F(FacilityChemicalContactRules, ContactTypeCoverage)
             Run(facility, false, c.carrierChemicalsInSummary >= 0 ? &summary : nullptr);
         std::vector<Problem> coverage = CoverageProblems(problems);
         ExpectProblems(coverage, c.expected, c.what);
-        if (!c.details.empty() && !coverage.empty())
+        if (!c.details.empty() && !coverage.empty()) {
             EXPECT_EQ(coverage.back().customDetailsText, c.details) << c.what;
+        }
     }
 }
 
@@ -270,10 +271,11 @@ TEST_F(FacilityChemicalContactRules, LinkedContactsAreOrderedAndNamed)
             names[p.moduleItemIndex] = p.moduleItemName;
         }
         EXPECT_EQ(names, c.expectedNames) << "sorted " << c.sortChildren << Describe(problems);
-        if (c.sortChildren)
+        if (c.sortChildren) {
             EXPECT_EQ(order["contacts"], (std::vector<std::string>{"CT_ADAMS_ZOE", "CT_LEE",
                                                                    "CT_SMITH_ANN", "CT_SMITH_BOB"}));
-        else
+        } else {
             EXPECT_EQ(order.count("contacts"), 0u);
+        }
     }
 }

@@ -129,9 +129,9 @@ inline void Chemical(sqlite3* db, const std::string& facilityId, const std::stri
     chemical.pure = true;
     chemical.liquid = true;
     chemical.maxAmount = 1000;
-    chemical.maxAmountCode = "02";
+    chemical.maxAmountCode = "04";
     chemical.aveAmount = 500;
-    chemical.aveAmountCode = "02";
+    chemical.aveAmountCode = "03";
     chemical.daysOnSite = 365;
     chemical.maxAmtLargestContainer = 500;
     chemical.hazards[0] = true;

@@ -1,0 +1,143 @@
+// revalidation.cpp
+//
+// Whole-database revalidation of 10,000 facilities, 100,000 chemicals with
+// storage locations and mixture components and 20,000 contacts, beside a
+// bare read of every row and column of the same tables in the same run.
+// Prints both times, the ratio (goal: within 3x) and the peak memory.
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/TemporaryFile.h>
+
+#include "app/ZorvanApplication.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteContainers.h"
+#include "support/DatabaseGenerator.h"
+
+namespace {
+
+const char* const kTables[] = {"phones",          "contacts",          "chemicals",
+                               "storageLocations", "mixtureComponents", "stateFieldsChemicals",
+                               "facilityIds",     "attachments",       "stateFieldsFacilities",
+                               "facilities",      "contactLinks"};
+
+double Seconds(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+long PeakMemoryKilobytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+// Keeps the compiler from dropping the column reads.
+volatile size_t gBytesSeen = 0;
+
+// Every column of every row as text, as a reader that keeps nothing would.
+long long BareReadOfAllRows(sqlite3* db)
+{
+    long long rows = 0;
+    size_t bytes = 0;
+    for (const char* table : kTables) {
+        SqliteStmtContainer stmt;
+        const std::string sql = std::string("SELECT rowid, * FROM ") + table;
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt.stmt, nullptr) != SQLITE_OK) {
+            std::fprintf(stderr, "cannot read %s: %s\n", table, sqlite3_errmsg(db));
+            std::exit(1);
+        }
+        const int columns = sqlite3_column_count(stmt.stmt);
+        while (sqlite3_step(stmt.stmt) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < columns; ++i)
+                if (const unsigned char* text = sqlite3_column_text(stmt.stmt, i))
+                    bytes += text[0] != 0;
+        }
+    }
+    gBytesSeen = bytes;
+    return rows;
+}
+
+long long CountRows(sqlite3* db, const std::string& sql)
+{
+    SqliteStmtContainer stmt;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt.stmt, nullptr);
+    return stmt.stmt && sqlite3_step(stmt.stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt.stmt, 0)
+                                                              : -1;
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string folder = Poco::TemporaryFile::tempName();
+    Poco::File(folder).createDirectories();
+    gZorvanApplication._dataFilePath = folder;
+
+    GeneratedDatabaseSize size;
+    std::string status;
+    const double generate = Seconds([&] { status = GenerateDatabaseInFolder(folder, size); });
+    if (status != "ok") {
+        std::fprintf(stderr, "generating the database failed: %s\n", status.c_str());
+        return 1;
+    }
+    Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
+    status = gDB.OpenDatabase(path, &gDB.db, DatabaseManager::RecordIdIndexes);
+    if (status != "ok") {
+        std::fprintf(stderr, "opening the database failed: %s\n", status.c_str());
+        return 1;
+    }
+    const long memoryBefore = PeakMemoryKilobytes();
+    long long rows = 0;
+    // The machine is shared: the best of three runs of each, interleaved,
+    // after one bare read that warms the page cache for both.
+    BareReadOfAllRows(gDB.db);
+    double bare = 1e30;
+    double ours = 1e30;
+    for (int run = 0; run < 3; ++run) {
+        bare = std::min(bare, Seconds([&] { rows = BareReadOfAllRows(gDB.db); }));
+        ours = std::min(ours, Seconds([&] {
+                            status = gDB.RevalidateDatabase(nullptr, folder, false, nullptr);
+                        }));
+        if (status != "ok") {
+            std::fprintf(stderr, "revalidation failed: %s\n", status.c_str());
+            return 1;
+        }
+    }
+    const long memoryAfter = PeakMemoryKilobytes();
+    // Every validated row holds one of the four stored values.
+    for (const char* table : {"facilities", "chemicals", "contacts"}) {
+        const std::string where = " WHERE validationFlags NOT IN (0, 4, 1024, 1028)";
+        if (CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table + where) != 0) {
+            std::fprintf(stderr, "%s holds flags other than 0, 4, 1024, 1028\n", table);
+            return 1;
+        }
+        std::printf("%s: %lld rows, %lld in error, %lld with warnings\n", table,
+                    CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table),
+                    CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table +
+                                          " WHERE validationFlags & 1024"),
+                    CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table +
+                                          " WHERE validationFlags & 4"));
+    }
+    std::printf("generated %d facilities, %d chemicals, %d contacts in %.2f s\n", size.facilities,
+                size.chemicals, size.contacts, generate);
+    std::printf("bare read of %lld rows (best of 3): %.3f s\n", rows, bare);
+    std::printf("whole-database revalidation (best of 3): %.3f s, ratio %.2f (goal <= 3)\n", ours,
+                ours / bare);
+    std::printf("peak memory: %ld KiB after opening, %ld KiB after revalidation\n", memoryBefore,
+                memoryAfter);
+    gDB.CloseDatabase(&gDB.db);
+    Poco::File(folder).remove(true);
+    return 0;
+}

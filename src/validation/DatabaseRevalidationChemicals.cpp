@@ -1,0 +1,198 @@
+// DatabaseRevalidationChemicals.cpp
+//
+// The chemical steps of the whole-database revalidation: facts about each
+// chemical, its storage locations and mixture components validated row by
+// row, then the chemicals with what their children found, and the chemical
+// summaries the facility rules read instead of the chemicals.
+#include "validation/DatabaseRevalidation.h"
+
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "records/EpcraChemical.h"
+#include "util/TextHelpers.h"
+#include "validation/DatabaseValidationProblemCounts.h"
+#include "validation/StoredRowReader.h"
+
+namespace {
+
+using Problems = std::vector<DatabaseRecord::ValidationProblem>;
+
+std::string ColumnText(sqlite3_stmt* stmt, int column)
+{
+    const unsigned char* value = sqlite3_column_text(stmt, column);
+    return value ? reinterpret_cast<const char*>(value) : "";
+}
+
+// NULL and any stored value other than 1 are unset, as the chemical record
+// reads its yes/no columns.
+bool ColumnIsOne(sqlite3_stmt* stmt, int column)
+{
+    return sqlite3_column_type(stmt, column) != SQLITE_NULL && sqlite3_column_int64(stmt, column) == 1;
+}
+
+}  // namespace
+
+DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(
+    const std::string& chemicalId)
+{
+    if (_lastChemicalFacts && chemicalId == _lastChemicalId)
+        return _lastChemicalFacts;
+    const auto found = _chemicalFacts.find(chemicalId);
+    if (found == _chemicalFacts.end())
+        return nullptr;
+    _lastChemicalId = chemicalId;
+    _lastChemicalFacts = &found->second;
+    if (_lastChemicalFacts->facilityState.empty())
+        _lastChemicalFacts->facilityState = Cache::GetFacilityState(_db, found->second.facilityId);
+    return _lastChemicalFacts;
+}
+
+void DatabaseRevalidation::NoteChildFlags(ChemicalFacts* facts, uint32_t flags)
+{
+    if (!facts)
+        return;
+    facts->childError = facts->childError || (flags & 0xFF00) != 0;
+    facts->childWarning = facts->childWarning || (flags & 0x00FF) != 0;
+}
+
+std::string DatabaseRevalidation::ReadChemicalFacts()
+{
+    PrintMessage("(3) Reading chemicals to get below reporting thresholds and max amount code ...",
+                 kPrintStopwatchSuffix);
+    // Only the columns these facts need: the whole rows are read once more
+    // when the chemicals themselves are validated.
+    const char query[] = "SELECT recordId, parentRecordId, ehs, belowReportingThresholds, "
+                         "confidentialStorageLocs, maxAmountCode FROM chemicals";
+    SqliteStmtContainer stmt;
+    if (sqlite3_prepare_v2(_db, query, -1, &stmt.stmt, nullptr) != SQLITE_OK)
+        return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") +
+                          query + "': " + sqlite3_errmsg(_db));
+    int step;
+    while ((step = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
+        // A later row of the same chemical replaces the earlier one.
+        ChemicalFacts& facts = _chemicalFacts[ColumnText(stmt.stmt, 0)];
+        facts = ChemicalFacts();
+        facts.facilityId = ColumnText(stmt.stmt, 1);
+        if (ColumnIsOne(stmt.stmt, 2))
+            _facilitiesWithEhsChemical.insert(facts.facilityId);
+        facts.belowThresholds = ColumnIsOne(stmt.stmt, 3);
+        facts.confidentialLocations = ColumnIsOne(stmt.stmt, 4);
+        facts.maxAmountCode = ColumnText(stmt.stmt, 5);
+    }
+    if (step != SQLITE_DONE)
+        return PrintError(std::string("RevalidateDatabase() failed while stepping through '") +
+                          query + "': " + sqlite3_errmsg(_db));
+    return "ok";
+}
+
+std::string DatabaseRevalidation::ValidateStorageLocations()
+{
+    PrintMessage("(4a) Reading storage locations ...", kPrintStopwatchSuffix);
+    // One chemical serves every row; only the facts it is given vary.
+    EpcraChemical validating;
+    return ForEachStoredRecord<EpcraStorageLocation>(
+        _db, "storageLocations", "storage location", [&](EpcraStorageLocation& location) {
+            ChemicalFacts* facts = FactsOfChemical(location.parentRecordId);
+            validating.belowReportingThresholds = facts && facts->belowThresholds;
+            validating.confidentialStorageLocs = facts && facts->confidentialLocations;
+            Problems problems;
+            DatabaseRecord::ValidationProblem problem("chemicals", "");
+            validating.ValidateStorageLocation(location, problems, problem,
+                                               facts ? facts->facilityState.c_str() : "");
+            NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
+            if (facts)
+                facts->hasLocation = true;
+        });
+}
+
+std::string DatabaseRevalidation::ValidateMixtureComponents()
+{
+    PrintMessage("(4b) Reading mixture components ...", kPrintStopwatchSuffix);
+    EpcraChemical validating;
+    return ForEachStoredRecord<EpcraMixtureComponent>(
+        _db, "mixtureComponents", "mixture component", [&](EpcraMixtureComponent& component) {
+            ChemicalFacts* facts = FactsOfChemical(component.parentRecordId);
+            if (facts) {
+                facts->hasEhsComponent = facts->hasEhsComponent || component.ehs == 1;
+                ++facts->componentCount;
+            }
+            validating.belowReportingThresholds = facts && facts->belowThresholds;
+            validating.confidentialStorageLocs = facts && facts->confidentialLocations;
+            validating.maxAmountCode = facts ? facts->maxAmountCode : std::string();
+            Problems problems;
+            DatabaseRecord::ValidationProblem problem("chemicals", "");
+            validating.ValidateMixtureComponent(component, problems, problem,
+                                                facts ? facts->facilityState.c_str() : "");
+            NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
+        });
+}
+
+std::string DatabaseRevalidation::ReadChemicalStateFields()
+{
+    PrintMessage("(5a) Reading chemical state fields ...", kPrintStopwatchSuffix);
+    return ForEachStoredRecord<EpcraStateFieldsChemicals>(
+        _db, "stateFieldsChemicals", "chemical state fields",
+        [this](EpcraStateFieldsChemicals& fields) {
+            _chemicalStateFields[fields.parentRecordId] = fields;
+        });
+}
+
+std::string DatabaseRevalidation::ValidateChemicals()
+{
+    PrintMessage("(5b) Reading chemicals ...", kPrintStopwatchSuffix);
+    IdSet errors;
+    IdSet warnings;
+    const ChemicalFacts noFacts;
+    const std::string status = ForEachStoredRecord<EpcraChemical>(
+        _db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
+            const std::string& id = chemical.recordId;
+            const std::string& facilityId = chemical.parentRecordId;
+            const auto fields = _chemicalStateFields.find(id);
+            if (fields != _chemicalStateFields.end())
+                chemical.stateFieldsChemicals = fields->second;
+            FacilityChemicalInfo& info = _chemicalInfoByFacility[facilityId];
+            ++info.numChemicals;
+            if (chemical.ehs == 1)
+                ++info.numEhsChemicals;
+            if (chemical.belowReportingThresholds) {
+                ++info.numBelowThresholds;
+                if (chemical.ehs == 1)
+                    ++info.numEhsBelowThresholds;
+            }
+            // text08 is the "Carrier" field of the states that have one.
+            if (!StringIsEmptyOrWhitespace(chemical.stateFieldsChemicals.textValues[7]))
+                ++info.numCarrierListed;
+            // The chemical rules only ask whether the facility has notes.
+            if (_facilitiesWithNotes.count(facilityId))
+                chemical.facilityNotes = "x";
+            const auto found = _chemicalFacts.find(id);
+            const ChemicalFacts& facts = found == _chemicalFacts.end() ? noFacts : found->second;
+            const std::string state = Cache::GetFacilityState(_db, facilityId);
+            Problems problems;
+            ChildRecordOrder order;
+            chemical.Validate(_db, problems, order, state.c_str(), false, false,
+                              facts.hasEhsComponent, facts.componentCount);
+            const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
+            const bool missingLocations = !chemical.belowReportingThresholds && !facts.hasLocation;
+            if ((flags & 0xFF00) || facts.childError || missingLocations) {
+                errors.insert(id);
+                _facilitiesWithChildErrors.insert(facilityId);
+            }
+            if ((flags & 0x00FF) || facts.childWarning) {
+                warnings.insert(id);
+                _facilitiesWithChildWarnings.insert(facilityId);
+            }
+        });
+    if (status != "ok")
+        return status;
+    if (_counts) {
+        _counts->chemicalsErrors += static_cast<int>(errors.size());
+        _counts->chemicalsWarnings += static_cast<int>(warnings.size());
+    }
+    const std::string marked = MarkTable("chemicals", errors, warnings);
+    _chemicalFacts.clear();
+    _lastChemicalFacts = nullptr;
+    _chemicalStateFields.clear();
+    _facilitiesWithNotes.clear();
+    return marked;
+}
