@@ -11,23 +11,13 @@
 #include "app/AjaxActions.h"
 #include "app/ApplicationHooks.h"
 #include "app/InvoraApplication.h"
+#include "util/TextHelpers.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 
 #include <Poco/String.h>
 
 namespace {
-
-std::string JoinSegments(const std::vector<std::string>& segments)
-{
-    std::string joined;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        if (i > 0)
-            joined += "/";
-        joined += segments[i];
-    }
-    return joined;
-}
 
 const char kFastNoThreadPrefix[] = "FastNoThread_";
 
@@ -80,7 +70,7 @@ void HandleApplicationSpecificAjaxRequest(const std::vector<std::string>& segmen
                                           GenericTreeElement& request,
                                           GenericTreeElement& actions)
 {
-    PrintMessage("begin processing ajax request: " + JoinSegments(segments), kPrintTimePrefix);
+    PrintMessage("begin processing ajax request: " + StringJoin(segments, "/"), kPrintTimePrefix);
     try {
         gQVF.HandleAjaxRequest(segments, request, actions);
     } catch (...) {

@@ -6,6 +6,8 @@
 
 #include "util/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -49,17 +51,20 @@ bool DataFolderFileExists(const std::string& folder, const char* name)
     }
 }
 
-// A failed freopen closes the stream for good, so the file is first tried
-// with a plain open: a stream that cannot be redirected keeps its old target.
+// Points the stream's descriptor at the file. dup2 swaps the descriptor in
+// one step, so a line that another thread writes at that moment lands in the
+// old target or the new one, never in neither (freopen and setvbuf leave a
+// window in which a line can be lost); a file that cannot be opened leaves the
+// stream as it was. Every log line is flushed as it is written, so the stream
+// needs no buffering of its own.
 void RedirectStream(FILE* stream, const Poco::Path& path)
 {
-    {
-        TextFileObject probe(path, "w");
-        if (!probe.file)
-            return;
-    }
-    if (std::freopen(path.toString().c_str(), "w", stream))
-        std::setvbuf(stream, nullptr, _IONBF, 0);
+    int fd = ::open(path.toString().c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    std::fflush(stream);
+    ::dup2(fd, fileno(stream));
+    ::close(fd);
 }
 
 std::string FormatLine(const char* format, double value)
