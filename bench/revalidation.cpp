@@ -77,15 +77,40 @@ long long CountRows(sqlite3* db, const std::string& sql)
                                                               : -1;
 }
 
+// FNV-1a over "recordId:flags" of every row in id order: equal before and
+// after a change to the pass means every stored flag is the same.
+unsigned long long FlagsFingerprint(sqlite3* db, const std::string& table)
+{
+    SqliteStmtContainer stmt;
+    const std::string sql = "SELECT recordId || ':' || validationFlags FROM " + table +
+                            " ORDER BY recordId COLLATE BINARY, validationFlags";
+    unsigned long long hash = 1469598103934665603ull;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt.stmt, nullptr) != SQLITE_OK)
+        return 0;
+    while (sqlite3_step(stmt.stmt) == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(stmt.stmt, 0);
+        for (; text && *text; ++text)
+            hash = (hash ^ *text) * 1099511628211ull;
+        hash = (hash ^ '\n') * 1099511628211ull;
+    }
+    return hash;
+}
+
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
     const std::string folder = Poco::TemporaryFile::tempName();
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
 
     GeneratedDatabaseSize size;
+    const bool details = argc > 1 && std::string(argv[1]) == "--details";
+    if (details) {
+        size.facilities = 50;
+        size.chemicals = 500;
+        size.contacts = 100;
+    }
     std::string status;
     const double generate = Seconds([&] { status = GenerateDatabaseInFolder(folder, size); });
     if (status != "ok") {
@@ -97,6 +122,11 @@ int main()
     if (status != "ok") {
         std::fprintf(stderr, "opening the database failed: %s\n", status.c_str());
         return 1;
+    }
+    if (details) {
+        status = gDB.ValidateDatabaseDetailedDiagnostic(nullptr, "all");
+        std::printf("details: %s, %s/validation_issues_details.txt\n", status.c_str(), folder.c_str());
+        return 0;
     }
     const long memoryBefore = PeakMemoryKilobytes();
     long long rows = 0;
@@ -123,12 +153,14 @@ int main()
             std::fprintf(stderr, "%s holds flags other than 0, 4, 1024, 1028\n", table);
             return 1;
         }
-        std::printf("%s: %lld rows, %lld in error, %lld with warnings\n", table,
+        std::printf("%s: %lld rows, %lld in error, %lld with warnings, flags fingerprint %016llx\n",
+                    table,
                     CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table),
                     CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table +
                                           " WHERE validationFlags & 1024"),
                     CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table +
-                                          " WHERE validationFlags & 4"));
+                                          " WHERE validationFlags & 4"),
+                    FlagsFingerprint(gDB.db, table));
     }
     std::printf("generated %d facilities, %d chemicals, %d contacts in %.2f s\n", size.facilities,
                 size.chemicals, size.contacts, generate);

@@ -56,17 +56,21 @@ bool InvoraApplication::IsNecState(const std::string& state)
     return false;
 }
 
-void InvoraApplication::RevalidateDatabaseIfRequired()
+std::string InvoraApplication::RevalidateDatabaseIfRequired()
 {
     if (!_settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsBoolean())
-        return;
+        return "ok";
     gHttpServer.SetModalProgressMessage("Validation", "Checking the database ...");
-    // The flag is cleared whatever the revalidation gives: a database that
-    // cannot be revalidated must not stall every list read that follows.
-    gDB.RevalidateDatabase(nullptr, gZorvanApplication._dataFilePath, false, nullptr);
+    // A failed pass leaves flags that cannot be trusted: the mark stays set
+    // and stored, so the next operation that asks tries again.
+    const std::string status =
+        gDB.RevalidateDatabase(nullptr, gZorvanApplication._dataFilePath, false, nullptr);
+    if (status != "ok")
+        return status;  // logged where it arose
     _settingsRecord.jsonTree.SetObjectPropertyB("databaseNeedsRevalidation", false);
     _settingsRecord.Changed();
     SaveSettings();
+    return "ok";
 }
 
 std::string InvoraApplication::GetSimplifiedStringForImportAutoCorrect(const std::string& text)

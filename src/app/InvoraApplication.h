@@ -58,8 +58,9 @@ public:
     // True for exactly "AK", "CT", "MA", "ME", "NH", "RI", "VT" and "GA".
     static bool IsNecState(const std::string& state);
     // Revalidates the whole database when "databaseNeedsRevalidation" is set,
-    // then clears and stores the flag.
-    void RevalidateDatabaseIfRequired();
+    // then clears and stores the flag. "ok" (also when nothing was due) or
+    // the revalidation's message; after a failure the flag stays set.
+    std::string RevalidateDatabaseIfRequired();
 
     // ---- configuration and reference files --------------------------------
     // Fetches (refresh) and reads the configuration, checks the resource

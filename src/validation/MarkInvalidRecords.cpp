@@ -1,24 +1,61 @@
 // MarkInvalidRecords.cpp
 //
-// Rewrites the validationFlags column of a whole table with at most three
-// statements (reset, errors, warnings). They run in one transaction, so a
-// failure never leaves a table reset to "valid" without its marks.
+// Rewrites the validationFlags column of a whole table from the ids in error
+// and with warnings. The ids go through a temporary table filled by a bound
+// INSERT; the reset of unmarked rows and the marking run in one transaction,
+// so a failure never leaves a table reset to "valid" without its marks.
 #include <cstdio>
 
 #include "database/DatabaseManager.h"
+#include "database/StatementCache.h"
 #include "database/Transactions.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
-#include "util/TextHelpers.h"
 
 namespace {
 
-// 'a','b''c' — quotes inside an identifier doubled, so it stays a literal.
-std::string QuotedIdList(const std::set<std::string>& ids)
+constexpr int kErrorFlags = 1024;
+constexpr int kWarningFlags = 4;
+
+// recordId compares without case, so the marks do too: an id in error and
+// its other-case twin with a warning both end up 1028, as a row matched by
+// both lists would.
+const char kCreateMarks[] =
+    "CREATE TEMP TABLE IF NOT EXISTS revalidationMarks "
+    "( id TEXT COLLATE NOCASE PRIMARY KEY, flags INTEGER NOT NULL ) WITHOUT ROWID";
+const char kClearMarks[] = "DELETE FROM temp.revalidationMarks";
+const char kInsertMark[] =
+    "INSERT INTO temp.revalidationMarks ( id, flags ) VALUES ( ?, ? ) "
+    "ON CONFLICT ( id ) DO UPDATE SET flags = flags | excluded.flags";
+
+std::string Failure(const std::string& what, sqlite3* db)
 {
-    std::string list;
-    StringSetJoin2(ids, ",", &list, "'");
-    return list;
+    return PrintError("DatabaseManager::MarkInvalidRecords() " + what + ", " + sqlite3_errmsg(db));
+}
+
+std::string InsertMarks(sqlite3* db, const std::set<std::string>& ids, int flags)
+{
+    CachedStatement insert(db, kInsertMark);
+    if (!insert.Ok())
+        return Failure("unable to prepare the marks", db);
+    for (const std::string& id : ids) {
+        sqlite3_stmt* stmt = insert.Statement();
+        sqlite3_reset(stmt);
+        sqlite3_bind_text(stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+        sqlite3_bind_int(stmt, 2, flags);
+        if (sqlite3_step(stmt) != SQLITE_DONE)
+            return Failure("unable to store the mark of " + id, db);
+    }
+    return "ok";
+}
+
+// "ok" or SQLite's message, not yet logged: the caller words the failure.
+std::string Execute(sqlite3* db, const std::string& sql)
+{
+    CachedStatement statement(db, sql);
+    if (!statement.Ok() || sqlite3_step(statement.Statement()) != SQLITE_DONE)
+        return sqlite3_errmsg(db);
+    return "ok";
 }
 
 void WriteSummaryLines(TextFileObject& summaryFile, const std::string& table,
@@ -32,44 +69,54 @@ void WriteSummaryLines(TextFileObject& summaryFile, const std::string& table,
 
 }  // namespace
 
-std::string DatabaseManager::MarkInvalidRecords(sqlite3* db, const std::string& table,
+std::string DatabaseManager::MarkInvalidRecords(sqlite3* connection, const std::string& table,
                                                 const std::set<std::string>& errorIds,
                                                 const std::set<std::string>& warningIds,
                                                 bool writeSummary, TextFileObject& summaryFile)
 {
+    sqlite3* db = Connection(connection);
     DatabaseTransactionObject transaction(db, "MarkInvalidRecords()");
     if (transaction.result != "ok")
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to begin transaction, " +
                           transaction.result);
 
-    // Rows that already hold 0 are left alone: rewriting every row of a large
-    // table would cost more than the rest of the marking.
+    for (const char* sql : {kCreateMarks, kClearMarks}) {
+        const std::string status = Execute(db, sql);
+        if (status != "ok")
+            return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " +
+                              std::string(sql) + ", " + status);
+    }
+    std::string status = InsertMarks(db, errorIds, kErrorFlags);
+    if (status == "ok")
+        status = InsertMarks(db, warningIds, kWarningFlags);
+    if (status != "ok")
+        return status;
+
+    // Marked rows are written once, with their final flags, rather than
+    // reset first; unmarked rows that already hold 0 are left alone.
     const std::string reset =
-        "UPDATE " + table + " SET validationFlags = " + "0" + " WHERE validationFlags IS NOT 0";
-    std::string result = DoDatabaseExec(reset, "MarkInvalidRecords()", db);
-    if (result != "ok")
+        "UPDATE " + table + " SET validationFlags = 0 WHERE validationFlags IS NOT 0 AND "
+        "( recordId IS NULL OR recordId NOT IN ( SELECT id FROM temp.revalidationMarks ) )";
+    status = Execute(db, reset);
+    if (status != "ok")
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " +
-                          reset + result);
-    if (!errorIds.empty()) {
-        result = DoDatabaseExec("UPDATE " + table + " SET validationFlags = " + "1024" +
-                                    " WHERE recordId IN ( " + QuotedIdList(errorIds) + " )",
-                                "MarkInvalidRecords()", db);
-        if (result != "ok")
+                          reset + ", " + status);
+    if (!errorIds.empty() || !warningIds.empty()) {
+        status = Execute(db, "UPDATE " + table + " SET validationFlags = marks.flags FROM "
+                                 "temp.revalidationMarks AS marks WHERE " + table +
+                                 ".recordId = marks.id");
+        if (status != "ok")
             return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command "
-                              "SET validationFlags..., " + result);
+                              "SET validationFlags..., " + status);
     }
-    if (!warningIds.empty()) {
-        result = DoDatabaseExec("UPDATE " + table + " SET validationFlags = ( validationFlags | " +
-                                    "4" + " ) WHERE recordId IN ( " + QuotedIdList(warningIds) +
-                                    " )",
-                                "MarkInvalidRecords()", db);
-        if (result != "ok")
-            return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command "
-                              "SET validationFlags..., " + result);
-    }
-    result = transaction.Commit();
-    if (result != "ok")
-        return PrintError("DatabaseManager::MarkInvalidRecords() unable to commit, " + result);
+    // Emptied at once, so the ids do not stay in memory until the next pass.
+    status = Execute(db, kClearMarks);
+    if (status != "ok")
+        return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " +
+                          std::string(kClearMarks) + ", " + status);
+    status = transaction.Commit();
+    if (status != "ok")
+        return PrintError("DatabaseManager::MarkInvalidRecords() unable to commit, " + status);
     // The summary lists only marks that were stored.
     if (writeSummary) {
         WriteSummaryLines(summaryFile, table, errorIds, "ERROR");

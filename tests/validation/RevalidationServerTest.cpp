@@ -92,4 +92,48 @@ TEST(RevalidationServer, RevalidateDatabaseIfRequiredStoresFlags)
     sqlite3_close(db);
 }
 
+// A pass that cannot store its flags fails: the reply says so and the mark
+// stays set, so the next operation revalidates again.
+TEST(RevalidationServer, FailedRevalidationKeepsTheMarkAndIsReported)
+{
+    ServerProcess server;
+    server.PrepareSharedDataFolder();
+    const std::string dataFile = server.SharedDataFolder() + "/data.db3";
+    SeedDatabase(dataFile);
+    sqlite3* seeded = nullptr;
+    ASSERT_EQ(sqlite3_open(dataFile.c_str(), &seeded), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(seeded,
+                           "CREATE TRIGGER refuseFlags BEFORE UPDATE ON contacts BEGIN "
+                           "SELECT RAISE(ABORT, 'contacts are read-only'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(seeded);
+    ASSERT_TRUE(server.Start()) << server.Console();
+
+    GenericTreeElement actions = server.Ajax("RevalidateDatabaseIfRequired",
+                                             "{\"returnObjectToClient\": {\"tag\": 8}}");
+    EXPECT_FALSE(HasAction(actions, "revalidated-database-if-required")) << actions.GetAsJson();
+    ASSERT_TRUE(HasAction(actions, "show-error")) << actions.GetAsJson();
+    GenericTreeElement error = FindAction(actions, "show-error");
+    const std::string message = error.O("message").GetAsString(false);
+    EXPECT_EQ(message.rfind("RevalidateDatabaseIfRequired failed: ", 0), 0u) << message;
+    EXPECT_NE(message.find("contacts are read-only"), std::string::npos) << message;
+    EXPECT_TRUE(error.O("isInternalError").GetAsBoolean());
+    EXPECT_EQ(error.O("returnObjectToClient").O("tag").GetAsInteger(), 8);
+    // Asked again, it tries again rather than answering from a cleared mark.
+    actions = server.Ajax("RevalidateDatabaseIfRequired");
+    EXPECT_TRUE(HasAction(actions, "show-error")) << actions.GetAsJson();
+    server.Stop();
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(dataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    GenericTreeElement stored;
+    stored.ParseJsonStringToObject(
+        QueryText(db, "SELECT json FROM Settings WHERE type = 'settings'"));
+    EXPECT_TRUE(stored.O("databaseNeedsRevalidation").GetAsBoolean()) << stored.GetAsJson();
+    // The contacts' marking was rolled back as a whole.
+    EXPECT_EQ(QueryText(db, "SELECT count(*) FROM contacts WHERE validationFlags IS NOT 0"), "0");
+    sqlite3_close(db);
+}
+
 }  // namespace
