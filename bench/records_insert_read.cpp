@@ -3,8 +3,9 @@
 // Inserts 100,000 chemicals with two storage locations each through the
 // record classes (AddToDatabase), reads them back per facility and per
 // chemical (ReadManyFromDatabase), and does the same work with a bare
-// prepared-statement loop in the same run; checks both gave the same rows
-// and prints rows per second and the ratio (goal: within 1.5x).
+// prepared-statement loop in the same run (each facility's read in one read
+// transaction on both sides); checks both gave the same rows and prints rows
+// per second and the ratio (goal: within 1.5x).
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,6 +29,7 @@ namespace {
 constexpr int kChemicals = 100000;
 constexpr int kChemicalsPerFacility = 100;
 constexpr int kLocationsPerChemical = 2;
+constexpr int kReadPasses = 3;
 
 double Seconds(const std::function<void()>& work)
 {
@@ -179,7 +181,9 @@ std::vector<EpcraChemical> BareRead(sqlite3* db, int facilities)
     sqlite3_prepare_v2(db, "SELECT rowid, * FROM StorageLocations WHERE parentRecordId = ?", -1,
                        &loc.stmt, nullptr);
     std::vector<EpcraChemical> read;
+    read.reserve(kChemicals);
     for (int f = 0; f < facilities; ++f) {
+        DatabaseTransactionObject transaction(db, "BareRead()");
         const std::string facility = FacilityId(f * kChemicalsPerFacility);
         sqlite3_bind_text(chem.stmt, 1, facility.data(), static_cast<int>(facility.size()), SQLITE_TRANSIENT);
         while (sqlite3_step(chem.stmt) == SQLITE_ROW) {
@@ -227,6 +231,7 @@ std::vector<EpcraChemical> BareRead(sqlite3* db, int facilities)
             read.push_back(std::move(c));
         }
         sqlite3_reset(chem.stmt);
+        Check(transaction.Commit() == "ok", "bare read commit");
     }
     return read;
 }
@@ -247,11 +252,13 @@ void InsertThroughRecords(sqlite3* db, std::vector<EpcraChemical>& chemicals)
 std::vector<EpcraChemical> ReadThroughRecords(sqlite3* db, int facilities)
 {
     std::vector<EpcraChemical> read;
+    read.reserve(kChemicals);
     EpcraChemical chemicalPrototype;
     chemicalPrototype.keyField1 = "parentRecordId";
     EpcraStorageLocation locationPrototype;
     locationPrototype.keyField1 = "parentRecordId";
     for (int f = 0; f < facilities; ++f) {
+        DatabaseTransactionObject transaction(db, "ReadThroughRecords()");
         chemicalPrototype.keyValue1 = FacilityId(f * kChemicalsPerFacility);
         DatabaseRecordsHolder chemicals;
         Check(chemicalPrototype.ReadManyFromDatabase(db, chemicals) == "ok", "chemical read");
@@ -264,6 +271,7 @@ std::vector<EpcraChemical> ReadThroughRecords(sqlite3* db, int facilities)
                 c.storageLocations.push_back(std::move(static_cast<EpcraStorageLocation&>(*location)));
             read.push_back(std::move(c));
         }
+        Check(transaction.Commit() == "ok", "records read commit");
     }
     return read;
 }
@@ -336,10 +344,20 @@ void RunRound(const Poco::Path& base, int round, const std::vector<EpcraChemical
     auto bareInsert = [&] { best.bareInsert = std::min(best.bareInsert, Seconds([&] { BareInsert(bare, forBare); })); };
     auto oursInsert = [&] { best.oursInsert = std::min(best.oursInsert, Seconds([&] { InsertThroughRecords(ours, forRecords); })); };
     bareFirst ? (bareInsert(), oursInsert()) : (oursInsert(), bareInsert());
+    // Each side reads kReadPasses times, taking turns to go first. The last
+    // result is released before the clock starts, so that no read pays for
+    // freeing the one before it.
     std::vector<EpcraChemical> bareRead, oursRead;
-    auto readBare = [&] { best.bareRead = std::min(best.bareRead, Seconds([&] { bareRead = BareRead(bare, facilities); })); };
-    auto readOurs = [&] { best.oursRead = std::min(best.oursRead, Seconds([&] { oursRead = ReadThroughRecords(ours, facilities); })); };
-    bareFirst ? (readBare(), readOurs()) : (readOurs(), readBare());
+    auto readBare = [&] {
+        bareRead = std::vector<EpcraChemical>();
+        best.bareRead = std::min(best.bareRead, Seconds([&] { bareRead = BareRead(bare, facilities); }));
+    };
+    auto readOurs = [&] {
+        oursRead = std::vector<EpcraChemical>();
+        best.oursRead = std::min(best.oursRead, Seconds([&] { oursRead = ReadThroughRecords(ours, facilities); }));
+    };
+    for (int pass = 0; pass < kReadPasses; ++pass)
+        bareFirst == (pass % 2 == 0) ? (readBare(), readOurs()) : (readOurs(), readBare());
 
     gDB.CloseDatabase(&bare);
     if (check) {
