@@ -4,6 +4,8 @@
 // storage locations and mixture components and 20,000 contacts, beside a
 // bare read of every row and column of the same tables in the same run.
 // Prints both times, the ratio (goal: within 3x) and the peak memory.
+// The records are valid by default; --invalid makes nearly all of them
+// fail, --details writes the diagnostic of a small database instead.
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -16,6 +18,8 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
+#include "app/InvoraApplication.h"
+#include "app/ReferenceFiles.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
@@ -96,6 +100,17 @@ unsigned long long FlagsFingerprint(sqlite3* db, const std::string& table)
     return hash;
 }
 
+// The reference data the server loads at start-up and the rules consult:
+// the chemical list, the NAICS codes and the county outlines.
+void LoadReferenceData()
+{
+    const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
+    ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
+                        gQVF._listOfListsFlaggedCasNumbers);
+    ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
+    gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -104,8 +119,20 @@ int main(int argc, char** argv)
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
 
+    LoadReferenceData();
     GeneratedDatabaseSize size;
-    const bool details = argc > 1 && std::string(argv[1]) == "--details";
+    bool details = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--details") {
+            details = true;
+        } else if (option == "--invalid") {
+            size.invalid = true;
+        } else {
+            std::fprintf(stderr, "usage: %s [--details] [--invalid]\n", argv[0]);
+            return 2;
+        }
+    }
     if (details) {
         size.facilities = 50;
         size.chemicals = 500;
@@ -162,6 +189,7 @@ int main(int argc, char** argv)
                                           " WHERE validationFlags & 4"),
                     FlagsFingerprint(gDB.db, table));
     }
+    std::printf("data set: %s\n", size.invalid ? "error-heavy (--invalid)" : "valid");
     std::printf("generated %d facilities, %d chemicals, %d contacts in %.2f s\n", size.facilities,
                 size.chemicals, size.contacts, generate);
     std::printf("bare read of %lld rows (best of 3): %.3f s\n", rows, bare);

@@ -4,8 +4,13 @@
 // insert path: real states and counties from the county reference file,
 // listed chemicals with valid CAS numbers, pick-list values for the menu
 // fields. Identifiers are numbered, so the same size and seed give the same file.
+// By default the records are consistent (amount codes that fit the amounts,
+// EHS mixtures of EHS parts, certified facilities in their county, contacts
+// with the phones their types need); on request they are error-heavy.
 #include "support/DatabaseGenerator.h"
 
+#include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -24,6 +29,7 @@
 #include "records/EpcraMixtureComponent.h"
 #include "records/EpcraPhone.h"
 #include "records/EpcraStorageLocation.h"
+#include "util/AmountCodes.h"
 #include "util/CountyData.h"
 #include "util/DomainChecks.h"
 #include "util/PickLists.h"
@@ -37,9 +43,15 @@ const char kModified[] = "2024-02-03";
 
 struct County {
     std::string state;
+    std::string fullName;
     std::string name;
     double west, south, east, north;
 };
+
+// States whose own rules ask nothing beyond the federal form, so valid
+// records need no state fields.
+const char* const kPlainStates[] = {"AZ", "IN", "KS", "KY", "MI", "MN", "MS", "MT",
+                                    "ND", "OH", "OK", "OR", "SC", "SD", "TN", "WI", "WV"};
 
 struct ListedChemical {
     std::string cas;
@@ -65,12 +77,35 @@ std::vector<County> ReadCounties()
         parts.push_back(line.substr(start));
         if (parts.size() < 6)
             continue;
-        County county{parts[0], CountyInfo::GetCountyDisplayName(parts[0], parts[1]),
+        County county{parts[0], parts[1], CountyInfo::GetCountyDisplayName(parts[0], parts[1]),
                       std::stod(parts[2]), std::stod(parts[3]), std::stod(parts[4]),
                       std::stod(parts[5])};
         counties.push_back(county);
     }
     return counties;
+}
+
+// The counties of the plain states whose bounding-box centre lies in the
+// county itself, so a facility placed there passes the location check.
+std::vector<County> CountiesHoldingTheirCentre(const std::vector<County>& counties)
+{
+    CountyInfo outlines;
+    outlines.ReadCountyBoundingRectsFromPath(ReferenceFile("county_boundaries.txt"));
+    std::vector<County> kept;
+    for (const County& county : counties) {
+        if (std::find(std::begin(kPlainStates), std::end(kPlainStates), county.state) ==
+            std::end(kPlainStates))
+            continue;
+        const auto state = outlines.countyBoundaries.find(county.state);
+        if (state == outlines.countyBoundaries.end())
+            continue;
+        const auto boundary = state->second.find(county.fullName);
+        const MyPoint centre((county.west + county.east) / 2, (county.south + county.north) / 2);
+        if (boundary != state->second.end() &&
+            boundary->second.InCountyBounds(centre, outlines.countyPoints))
+            kept.push_back(county);
+    }
+    return kept;
 }
 
 std::vector<ListedChemical> ReadChemicals()
@@ -96,6 +131,19 @@ std::string NumberedId(const char* module, int number)
 {
     return GetQuentaIdPrefixForModule(module) + std::to_string(kYear) + "0000" +
            GetNumAsBase34Str(static_cast<unsigned long long>(number), 8);
+}
+
+// The two-digit code of the range holding the amount in pounds, or "" when none does.
+std::string AmountCodeFor(double amount)
+{
+    for (int code = 1; code <= 13; ++code) {
+        const std::string text = (code < 10 ? "0" : "") + std::to_string(code);
+        int lower = 0, upper = 0;
+        GetAmountCodeRange(text, kYear, &lower, &upper);
+        if (amount >= lower && (amount <= upper || upper <= lower))
+            return text;
+    }
+    return "";
 }
 
 template <typename T>
@@ -133,9 +181,15 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
 {
     if (Poco::File(pathText).exists())
         return "GenerateDatabase() the file exists already: " + pathText;
-    const std::vector<County> counties = ReadCounties();
+    const bool valid = !size.invalid;
+    std::vector<County> counties = ReadCounties();
+    if (valid)
+        counties = CountiesHoldingTheirCentre(counties);
     const std::vector<ListedChemical> listed = ReadChemicals();
-    if (counties.empty() || listed.empty())
+    std::vector<ListedChemical> notEhs;
+    std::copy_if(listed.begin(), listed.end(), std::back_inserter(notEhs),
+                 [](const ListedChemical& chemical) { return !chemical.ehs; });
+    if (counties.empty() || listed.empty() || notEhs.empty())
         return "GenerateDatabase() unable to read the county or chemical reference files";
 
     Poco::Path path(pathText);
@@ -172,6 +226,13 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
         facility.manned = 1;
         facility.subjectToEmergencyPlanning302 = static_cast<int8_t>(random() % 2);
         facility.subjectToChemAccidentPrevention = 0;
+        if (valid) {
+            // Most facilities explain unclassified hazards in their notes.
+            if (f % 20 != 0)
+                facility.notes = "Unclassified hazards are described in the safety data sheets.";
+            facility.nameAndTitleOfCertifier = "Pat Morgan, Plant Manager";
+            facility.dateSigned = "2024-02-01";
+        }
         facility.lastModified = kModified;
         writer.Add(facility);
         facilityIds.push_back(facility.recordId);
@@ -191,6 +252,16 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
         identifier.id = county.state + std::to_string(100000 + f);
         identifier.lastModified = kModified;
         writer.Add(identifier);
+        if (valid) {
+            identifier.recordId = NumberedId("facilityIds", facilities + f);
+            identifier.type = "Dun & Bradstreet";
+            identifier.id = std::to_string(100000000 + f);
+            writer.Add(identifier);
+            identifier.recordId = NumberedId("facilityIds", 2 * facilities + f);
+            identifier.type = "NAICS";
+            identifier.id = "325180";
+            writer.Add(identifier);
+        }
     }
 
     int locationNumber = 0, componentNumber = 0;
@@ -212,6 +283,16 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
         chemical.maxAmountCode = "0" + std::to_string(2 + random() % 7);
         chemical.aveAmount = chemical.maxAmount / 2;
         chemical.aveAmountCode = "0" + std::to_string(1 + random() % 6);
+        if (valid) {
+            // Whole pounds: the ranges' bounds are whole, so 99.5 fits none.
+            chemical.aveAmount = std::floor(chemical.aveAmount);
+            chemical.maxAmountCode = AmountCodeFor(chemical.maxAmount);
+            chemical.aveAmountCode = AmountCodeFor(chemical.aveAmount);
+            // One chemical in 500 keeps a slip a user might leave: a missing
+            // average code.
+            if (c % 500 == 499)
+                chemical.aveAmountCode.clear();
+        }
         chemical.daysOnSite = static_cast<int32_t>(1 + random() % 365);
         chemical.maxAmtLargestContainer = 55;
         chemical.lastModified = kModified;
@@ -232,7 +313,11 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
             writer.Add(location);
         }
         for (int k = 0; k < size.mixtureComponentsPerChemical; ++k) {
-            const ListedChemical& part = listed[(c * 7 + k + 1) % listed.size()];
+            // A valid EHS mixture holds the EHS chemical itself; any other
+            // mixture holds parts that are not EHS.
+            const ListedChemical& part = !valid ? listed[(c * 7 + k + 1) % listed.size()]
+                                         : chosen.ehs ? chosen
+                                                      : notEhs[(c * 7 + k + 1) % notEhs.size()];
             EpcraMixtureComponent component;
             component.parentRecordId = chemical.recordId;
             component.recordId = NumberedId("mixtureComponents", componentNumber++);
@@ -266,6 +351,10 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
         contact.contactTypes = {Pick(StandardMenuItems::ContactType, random)};
         if (k % 3 == 0)
             contact.contactTypes.push_back("Emergency Contact");
+        // Every facility links at least one contact who covers the roles it must fill.
+        if (valid)
+            contact.contactTypes = {"Owner / Operator", "Tier II Information Contact",
+                                    "Emergency Contact", "Fac. Emergency Coordinator"};
         contact.RemoveDuplicateContactTypes();
         contact.lastModified = kModified;
         writer.Add(contact);
@@ -274,9 +363,15 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
         phone.parentRecordId = contact.recordId;
         phone.recordId = NumberedId("phones", phoneNumber++);
         phone.phoneNumber = PhoneNumber(random);
-        phone.phoneType = Pick(StandardMenuItems::PhoneType, random);
+        phone.phoneType = valid ? "24-hour" : Pick(StandardMenuItems::PhoneType, random);
         phone.lastModified = kModified;
         writer.Add(phone);
+        if (valid) {
+            phone.recordId = NumberedId("phones", phoneNumber++);
+            phone.phoneNumber = PhoneNumber(random);
+            phone.phoneType = "Work";
+            writer.Add(phone);
+        }
 
         for (int l = 0; l < 1 + k % 2; ++l) {
             EpcraContactLink link;

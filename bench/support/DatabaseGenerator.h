@@ -3,7 +3,7 @@
 // Writes a main database ("data.db3") of made-up but realistic records for
 // benchmarks: facilities in real states and counties, chemicals with valid CAS
 // numbers, storage locations and mixture components, contacts with links and
-// phones. Every row goes through the record classes' insert path, in one
+// phones; valid by default, error-heavy on request. Every row goes through the record classes' insert path, in one
 // transaction, so the file is what the server itself would have written.
 #pragma once
 
@@ -16,6 +16,12 @@ struct GeneratedDatabaseSize {
     int storageLocationsPerChemical = 2;
     int mixtureComponentsPerChemical = 1;
     unsigned seed = 20240101;           // same seed, same file
+    // False: records as a careful user keeps them: one chemical in 500 lacks
+    // its average code, one facility in 20 lacks the notes its unclassified
+    // hazards need (a warning), all else passes. True: random amounts, codes, EHS answers and
+    // phones, missing certifications and identifiers, so nearly every
+    // chemical, facility and contact is in error.
+    bool invalid = false;
 };
 
 // Creates the database file at path (which must not exist yet) with the

@@ -88,14 +88,16 @@ std::string DatabaseRevalidation::ReadChemicalFacts()
 std::string DatabaseRevalidation::ValidateStorageLocations()
 {
     PrintMessage("(4a) Reading storage locations ...", kPrintStopwatchSuffix);
-    // One chemical serves every row; only the facts it is given vary.
+    // One chemical and one problem list serve every row; only the facts
+    // the chemical is given vary.
     EpcraChemical validating;
+    Problems problems;
     return ForEachStoredRecord<EpcraStorageLocation>(
         _db, "storageLocations", "storage location", [&](EpcraStorageLocation& location) {
             ChemicalFacts* facts = FactsOfChemical(location.parentRecordId);
             validating.belowReportingThresholds = facts && facts->belowThresholds;
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
-            Problems problems;
+            problems.clear();
             DatabaseRecord::ValidationProblem problem("chemicals", "");
             validating.ValidateStorageLocation(location, problems, problem,
                                                facts ? facts->facilityState.c_str() : "");
@@ -109,6 +111,7 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
 {
     PrintMessage("(4b) Reading mixture components ...", kPrintStopwatchSuffix);
     EpcraChemical validating;
+    Problems problems;
     return ForEachStoredRecord<EpcraMixtureComponent>(
         _db, "mixtureComponents", "mixture component", [&](EpcraMixtureComponent& component) {
             ChemicalFacts* facts = FactsOfChemical(component.parentRecordId);
@@ -118,8 +121,11 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
             }
             validating.belowReportingThresholds = facts && facts->belowThresholds;
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
-            validating.maxAmountCode = facts ? facts->maxAmountCode : std::string();
-            Problems problems;
+            if (facts)
+                validating.maxAmountCode = facts->maxAmountCode;
+            else
+                validating.maxAmountCode.clear();
+            problems.clear();
             DatabaseRecord::ValidationProblem problem("chemicals", "");
             validating.ValidateMixtureComponent(component, problems, problem,
                                                 facts ? facts->facilityState.c_str() : "");
@@ -143,6 +149,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
     IdSet errors;
     IdSet warnings;
     const ChemicalFacts noFacts;
+    Problems problems;
     const std::string status = ForEachStoredRecord<EpcraChemical>(
         _db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
             const std::string& id = chemical.recordId;
@@ -167,8 +174,12 @@ std::string DatabaseRevalidation::ValidateChemicals()
                 chemical.facilityNotes = "x";
             const auto found = _chemicalFacts.find(id);
             const ChemicalFacts& facts = found == _chemicalFacts.end() ? noFacts : found->second;
-            const std::string state = Cache::GetFacilityState(_db, facilityId);
-            Problems problems;
+            // A child row has usually looked the state up already.
+            const std::string state =
+                facts.facilityState.empty() || facts.facilityId != facilityId
+                    ? Cache::GetFacilityState(_db, facilityId)
+                    : facts.facilityState;
+            problems.clear();
             ChildRecordOrder order;
             chemical.Validate(_db, problems, order, state.c_str(), false, false,
                               facts.hasEhsComponent, facts.componentCount);
