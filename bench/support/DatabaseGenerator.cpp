@@ -268,7 +268,10 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
     for (int c = 0; c < size.chemicals && writer.status == "ok"; ++c) {
         const ListedChemical& chosen = listed[c % listed.size()];
         EpcraChemical chemical;
-        chemical.parentRecordId = facilityIds[c % facilityIds.size()];
+        // A facility's chemicals are entered together, so their rows (and
+        // their children's) sit side by side, as in a real database.
+        chemical.parentRecordId =
+            facilityIds[static_cast<size_t>(c) * facilityIds.size() / size.chemicals];
         chemical.recordId = NumberedId("chemicals", c);
         chemical.chemName = chosen.name;
         chemical.casNumber = chosen.cas;

@@ -146,9 +146,11 @@ std::string DatabaseRevalidation::ValidateContacts()
         _db, "contacts", "contact", [&](EpcraContact& contact) {
             const std::string& id = contact.recordId;
             _contactTypes[id] = contact.GetCombinedContactTypes();
+            // The contact borrows its phones for the rules, which only read
+            // them, and hands them back at the end instead of copying them.
             const auto phones = _phonesByOwner.find(id);
             if (phones != _phonesByOwner.end())
-                contact.phones = phones->second;
+                contact.phones.swap(phones->second);
             IdSet states;
             Cache::GetContactStates(_db, id, states);
             // A contact's finding under one state's rules belongs to the
@@ -174,6 +176,8 @@ std::string DatabaseRevalidation::ValidateContacts()
                 errors.insert(id);
             else if (HasWarning(flags))
                 warnings.insert(id);
+            if (phones != _phonesByOwner.end())
+                contact.phones.swap(phones->second);
         });
     if (status != "ok")
         return status;

@@ -70,9 +70,12 @@ private:
         bool childWarning = false;
         bool hasEhsComponent = false;
         int componentCount = 0;
+        // Where the chemical's last row stands among the chemicals' rows.
+        size_t row = 0;
     };
     // The facts of a child row's chemical; rows of one chemical usually come
-    // together, so the last one found is kept. Null for an unknown chemical.
+    // together, so the last one found is kept, and the chemical after it is
+    // tried before the hashed look-up. Null for an unknown chemical.
     ChemicalFacts* FactsOfChemical(const std::string& chemicalId);
     void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
 
@@ -89,6 +92,10 @@ private:
     Lookup _facilitiesWithChildWarnings;
     Lookup _facilitiesWithEhsChemical;
     LookupMap<ChemicalFacts> _chemicalFacts;
+    // The facts' entries in the order of the chemicals' rows: the second
+    // read of the chemicals meets them in the same order, so it compares
+    // ids instead of hashing each one.
+    std::vector<LookupMap<ChemicalFacts>::value_type*> _chemicalFactsInRowOrder;
     std::string _lastChemicalId;
     ChemicalFacts* _lastChemicalFacts = nullptr;
     LookupMap<EpcraStateFieldsChemicals> _chemicalStateFields;

@@ -37,14 +37,23 @@ DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(
 {
     if (_lastChemicalFacts && chemicalId == _lastChemicalId)
         return _lastChemicalFacts;
-    const auto found = _chemicalFacts.find(chemicalId);
-    if (found == _chemicalFacts.end())
-        return nullptr;
+    // Child rows are mostly entered with their chemical, in its order.
+    const size_t next = _lastChemicalFacts ? _lastChemicalFacts->row + 1 : 0;
+    ChemicalFacts* facts = nullptr;
+    if (next < _chemicalFactsInRowOrder.size() &&
+        _chemicalFactsInRowOrder[next]->first == chemicalId) {
+        facts = &_chemicalFactsInRowOrder[next]->second;
+    } else {
+        const auto found = _chemicalFacts.find(chemicalId);
+        if (found == _chemicalFacts.end())
+            return nullptr;
+        facts = &found->second;
+    }
     _lastChemicalId = chemicalId;
-    _lastChemicalFacts = &found->second;
-    if (_lastChemicalFacts->facilityState.empty())
-        _lastChemicalFacts->facilityState = Cache::GetFacilityState(_db, found->second.facilityId);
-    return _lastChemicalFacts;
+    _lastChemicalFacts = facts;
+    if (facts->facilityState.empty())
+        facts->facilityState = Cache::GetFacilityState(_db, facts->facilityId);
+    return facts;
 }
 
 void DatabaseRevalidation::NoteChildFlags(ChemicalFacts* facts, uint32_t flags)
@@ -70,8 +79,11 @@ std::string DatabaseRevalidation::ReadChemicalFacts()
     int step;
     while ((step = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
         // A later row of the same chemical replaces the earlier one.
-        ChemicalFacts& facts = _chemicalFacts[ColumnText(stmt.stmt, 0)];
+        auto& entry = *_chemicalFacts.emplace(ColumnText(stmt.stmt, 0), ChemicalFacts()).first;
+        _chemicalFactsInRowOrder.push_back(&entry);
+        ChemicalFacts& facts = entry.second;
         facts = ChemicalFacts();
+        facts.row = _chemicalFactsInRowOrder.size() - 1;
         facts.facilityId = ColumnText(stmt.stmt, 1);
         if (ColumnIsOne(stmt.stmt, 2))
             _facilitiesWithEhsChemical.insert(facts.facilityId);
@@ -150,6 +162,11 @@ std::string DatabaseRevalidation::ValidateChemicals()
     IdSet warnings;
     const ChemicalFacts noFacts;
     Problems problems;
+    size_t row = 0;
+    std::string stateOfFacility;
+    std::string lastFacilityId;
+    FacilityChemicalInfo* lastInfo = nullptr;
+    bool lastHasNotes = false;
     const std::string status = ForEachStoredRecord<EpcraChemical>(
         _db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
             const std::string& id = chemical.recordId;
@@ -157,7 +174,14 @@ std::string DatabaseRevalidation::ValidateChemicals()
             const auto fields = _chemicalStateFields.find(id);
             if (fields != _chemicalStateFields.end())
                 chemical.stateFieldsChemicals = fields->second;
-            FacilityChemicalInfo& info = _chemicalInfoByFacility[facilityId];
+            // A facility's chemicals mostly come together: its summary and
+            // notes are looked up once for the run of them.
+            if (!lastInfo || facilityId != lastFacilityId) {
+                lastFacilityId = facilityId;
+                lastInfo = &_chemicalInfoByFacility[facilityId];
+                lastHasNotes = _facilitiesWithNotes.count(facilityId) != 0;
+            }
+            FacilityChemicalInfo& info = *lastInfo;
             ++info.numChemicals;
             if (chemical.ehs == 1)
                 ++info.numEhsChemicals;
@@ -170,15 +194,23 @@ std::string DatabaseRevalidation::ValidateChemicals()
             if (!StringIsEmptyOrWhitespace(chemical.stateFieldsChemicals.textValues[7]))
                 ++info.numCarrierListed;
             // The chemical rules only ask whether the facility has notes.
-            if (_facilitiesWithNotes.count(facilityId))
+            if (lastHasNotes)
                 chemical.facilityNotes = "x";
-            const auto found = _chemicalFacts.find(id);
-            const ChemicalFacts& facts = found == _chemicalFacts.end() ? noFacts : found->second;
+            const ChemicalFacts* known = nullptr;
+            if (row < _chemicalFactsInRowOrder.size() && _chemicalFactsInRowOrder[row]->first == id) {
+                known = &_chemicalFactsInRowOrder[row]->second;
+            } else {
+                const auto found = _chemicalFacts.find(id);
+                if (found != _chemicalFacts.end())
+                    known = &found->second;
+            }
+            ++row;
+            const ChemicalFacts& facts = known ? *known : noFacts;
             // A child row has usually looked the state up already.
-            const std::string state =
-                facts.facilityState.empty() || facts.facilityId != facilityId
-                    ? Cache::GetFacilityState(_db, facilityId)
-                    : facts.facilityState;
+            const bool stateKnown = !facts.facilityState.empty() && facts.facilityId == facilityId;
+            if (!stateKnown)
+                stateOfFacility = Cache::GetFacilityState(_db, facilityId);
+            const std::string& state = stateKnown ? facts.facilityState : stateOfFacility;
             problems.clear();
             ChildRecordOrder order;
             chemical.Validate(_db, problems, order, state.c_str(), false, false,
@@ -201,6 +233,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
         _counts->chemicalsWarnings += static_cast<int>(warnings.size());
     }
     const std::string marked = MarkTable("chemicals", errors, warnings);
+    _chemicalFactsInRowOrder.clear();
     _chemicalFacts.clear();
     _lastChemicalFacts = nullptr;
     _chemicalStateFields.clear();
