@@ -10,19 +10,12 @@
 #include <vector>
 
 #include "util/CountyData.h"
+#include "support/BenchTiming.h"
 
 namespace {
 
 const std::string kBoundaries = INVORA_SOURCE_DIR "/resources/county_boundaries.txt";
 const std::string kPoints = INVORA_SOURCE_DIR "/resources/county_points.bin";
-
-template <typename Work>
-double Seconds(Work work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The file's bytes into memory in one read, nothing parsed.
 size_t BareRead(const std::string& path)

@@ -14,18 +14,12 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include "support/BenchTiming.h"
 
 namespace {
 
 constexpr int kRecords = 200000;
 constexpr int kFields = 8;
-
-template <typename Work>
-double Seconds(Work work) {
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void BareSplit(const std::string& line, std::vector<std::string>& fields) {
     size_t start = 0;

@@ -24,17 +24,11 @@
 #include "search/ListedRecord.h"
 #include "support/DatabaseGenerator.h"
 #include "util/GenericTreeElement.h"
+#include "support/BenchTiming.h"
 
 namespace {
 
 constexpr int kPageSize = 100;
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Check(bool ok, const std::string& what)
 {

@@ -16,16 +16,9 @@
 #include <Poco/JSON/Stringifier.h>
 
 #include "util/GenericTreeElement.h"
+#include "support/BenchTiming.h"
 
 namespace {
-
-template <typename Work>
-double Seconds(Work work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 constexpr int kRecords = 5000;
 constexpr int kRounds = 10;

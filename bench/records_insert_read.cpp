@@ -23,6 +23,7 @@
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraChemical.h"
 #include "util/GenericTreeElement.h"
+#include "support/BenchTiming.h"
 
 namespace {
 
@@ -30,13 +31,6 @@ constexpr int kChemicals = 100000;
 constexpr int kChemicalsPerFacility = 100;
 constexpr int kLocationsPerChemical = 2;
 constexpr int kReadPasses = 3;
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 void Check(bool ok, const std::string& what)
 {

@@ -24,6 +24,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "support/DatabaseGenerator.h"
+#include "support/BenchTiming.h"
 
 namespace {
 
@@ -31,13 +32,6 @@ const char* const kTables[] = {"phones",          "contacts",          "chemical
                                "storageLocations", "mixtureComponents", "stateFieldsChemicals",
                                "facilityIds",     "attachments",       "stateFieldsFacilities",
                                "facilities",      "contactLinks"};
-
-double Seconds(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 long PeakMemoryKilobytes()
 {
