@@ -14,8 +14,8 @@
 #include <sqlite3.h>
 
 #include "database/SqliteContainers.h"
+#include "util/GenericTreeElement.h"
 
-class GenericTreeElement;
 class CsvExportFiles;
 class DatabaseRecordsHolder;
 
@@ -159,3 +159,16 @@ public:
     std::string databaseName;
     int32_t columnIndex = 0;
 };
+
+// The JSON array of a record's child records, each written by its own GetAsJson.
+template <typename Child>
+GenericTreeElement ChildrenAsJson(std::vector<Child>& children)
+{
+    GenericTreeElement array(GENERIC_TREE_ARRAY);
+    for (Child& child : children) {
+        GenericTreeElement element;
+        child.GetAsJson(element);
+        array.PushArrayElement(element);
+    }
+    return array;
+}

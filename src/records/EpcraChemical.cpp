@@ -15,22 +15,6 @@ const std::array<bool EpcraChemical::*, 9> kChemicalPropertyMembers = {
     &EpcraChemical::tradeSecret,
 };
 
-namespace {
-
-template <typename Child>
-GenericTreeElement ChildrenAsJson(std::vector<Child>& children)
-{
-    GenericTreeElement array(GENERIC_TREE_ARRAY);
-    for (Child& child : children) {
-        GenericTreeElement element;
-        child.GetAsJson(element);
-        array.PushArrayElement(element);
-    }
-    return array;
-}
-
-}  // namespace
-
 void EpcraChemical::GetAsJson(GenericTreeElement& node)
 {
     node = GenericTreeElement(GENERIC_TREE_OBJECT);

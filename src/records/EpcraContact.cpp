@@ -46,13 +46,7 @@ void EpcraContact::GetAsJson(GenericTreeElement& node)
     node.SetObjectPropertyS("parentCompanyDunAndBradstreet", parentCompanyDunAndBradstreet);
     node.SetObjectPropertyS("lastModified", lastModified);
     node.SetObjectPropertyS("importDateTime", importDateTime);
-    GenericTreeElement phoneArray(GENERIC_TREE_ARRAY);
-    for (EpcraPhone& phone : phones) {
-        GenericTreeElement element;
-        phone.GetAsJson(element);
-        phoneArray.PushArrayElement(element);
-    }
-    node.SetObjectPropertyE("phones", phoneArray);
+    node.SetObjectPropertyE("phones", ChildrenAsJson(phones));
 }
 
 void EpcraContact::SetFromJson(GenericTreeElement& node)

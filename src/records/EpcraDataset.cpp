@@ -18,20 +18,8 @@ void EpcraDataset::GetAsJson(GenericTreeElement& node)
 {
     node = GenericTreeElement(GENERIC_TREE_OBJECT);
     node.SetObjectPropertyS("reportYear", reportYear);
-    GenericTreeElement facilityArray(GENERIC_TREE_ARRAY);
-    for (EpcraFacility& facility : facilities) {
-        GenericTreeElement element;
-        facility.GetAsJson(element);
-        facilityArray.PushArrayElement(element);
-    }
-    node.SetObjectPropertyE("facilities", facilityArray);
-    GenericTreeElement contactArray(GENERIC_TREE_ARRAY);
-    for (EpcraContact& contact : contacts) {
-        GenericTreeElement element;
-        contact.GetAsJson(element);
-        contactArray.PushArrayElement(element);
-    }
-    node.SetObjectPropertyE("contacts", contactArray);
+    node.SetObjectPropertyE("facilities", ChildrenAsJson(facilities));
+    node.SetObjectPropertyE("contacts", ChildrenAsJson(contacts));
 }
 
 void EpcraDataset::SetFromJson(GenericTreeElement& node)

@@ -10,18 +10,6 @@
 
 namespace {
 
-template <typename Record>
-void PushArray(GenericTreeElement& node, const char* key, std::vector<Record>& children)
-{
-    GenericTreeElement array(GENERIC_TREE_ARRAY);
-    for (Record& child : children) {
-        GenericTreeElement element;
-        child.GetAsJson(element);
-        array.PushArrayElement(element);
-    }
-    node.SetObjectPropertyE(key, array);
-}
-
 void PushPart(GenericTreeElement& node, const char* key, DatabaseRecord& part)
 {
     GenericTreeElement element;
@@ -127,12 +115,12 @@ void EpcraFacility::GetAsJson(GenericTreeElement& node)
     node.SetObjectPropertyI("subjectToChemAccidentPrevention", subjectToChemAccidentPrevention);
     node.SetObjectPropertyI("subjectToEmergencyPlanning302", subjectToEmergencyPlanning302);
     PushPart(node, "stateFieldsFacilities", stateFieldsFacilities);
-    PushArray(node, "contactLinks", contactLinks);
+    node.SetObjectPropertyE("contactLinks", ChildrenAsJson(contactLinks));
     node.SetObjectPropertyS("lastModified", lastModified);
     node.SetObjectPropertyS("importDateTime", importDateTime);
-    PushArray(node, "chemicals", chemicals);
-    PushArray(node, "facilityIds", facilityIds);
-    PushArray(node, "attachments", attachments);
+    node.SetObjectPropertyE("chemicals", ChildrenAsJson(chemicals));
+    node.SetObjectPropertyE("facilityIds", ChildrenAsJson(facilityIds));
+    node.SetObjectPropertyE("attachments", ChildrenAsJson(attachments));
 }
 
 void EpcraFacility::ExtractFromDatabaseColumns(SqliteStmtContainer& stmt)
