@@ -10,6 +10,7 @@
 #include <sqlite3.h>
 
 #include "database/SqliteContainers.h"
+#include "database/SqliteRows.h"
 #include "util/Log.h"
 
 template <class Record, class OnRecord>
@@ -21,17 +22,13 @@ std::string ForEachStoredRecord(sqlite3* db, const std::string& table, const std
     if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt.stmt, nullptr) != SQLITE_OK)
         return PrintError("RevalidateDatabase() unable to prepare statement '" + query +
                           "': " + sqlite3_errmsg(db));
-    int step;
-    while ((step = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
+    return StepRows(stmt.stmt, "RevalidateDatabase()", [&](sqlite3_stmt*) -> std::string {
         Record record;
         const std::string status = record.ExtractFromDatabaseStatement(db, stmt);
         if (status != "ok")
             return PrintError("RevalidateDatabase() failed in ExtractFromDatabaseStatement() of " +
                               kind + ": " + status);
         onRecord(record);
-    }
-    if (step != SQLITE_DONE)
-        return PrintError("RevalidateDatabase() failed while stepping through '" + query +
-                          "': " + sqlite3_errmsg(db));
-    return "ok";
+        return "ok";
+    });
 }

@@ -1,0 +1,69 @@
+// SqliteRowsTest.cpp
+//
+// The shared row loop: rows in order with bound texts, early stops that are
+// no failure, a callback's failure passed on, and a step error mid-rows
+// reported as a failure instead of a short result.
+#include <gtest/gtest.h>
+
+#include "database/SqliteContainers.h"
+#include "database/SqliteRows.h"
+
+namespace {
+
+class SqliteRowsTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_EQ(sqlite3_open(":memory:", &connection.db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(connection.db,
+                               "CREATE TABLE t (v TEXT, n INTEGER);"
+                               "INSERT INTO t VALUES ('a', 1), ('b''s', 2), ('c', 9223372036854775807);",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+    SqliteDatabaseContainer connection;
+};
+
+TEST_F(SqliteRowsTest, ReadsRowsInOrderWithBoundTexts)
+{
+    std::vector<std::string> seen;
+    EXPECT_EQ(ReadRows(connection.db, "SELECT v FROM t WHERE v <> ? ORDER BY rowid", {"a"}, "Test()",
+                       [&](sqlite3_stmt* s) { seen.push_back(SqliteColumnText(s, 0)); }),
+              "ok");
+    EXPECT_EQ(seen, (std::vector<std::string>{"b's", "c"}));
+}
+
+TEST_F(SqliteRowsTest, StopsEarlyAndPassesOnTheCallbacksFailure)
+{
+    int rows = 0;
+    EXPECT_EQ(ReadRows(connection.db, "SELECT v FROM t", {}, "Test()", [&](sqlite3_stmt*) { return ++rows < 2; }),
+              "ok");
+    EXPECT_EQ(rows, 2);
+    EXPECT_EQ(ReadRows(connection.db, "SELECT v FROM t", {}, "Test()",
+                       [&](sqlite3_stmt*) -> std::string { return "Test() gave up"; }),
+              "Test() gave up");
+}
+
+TEST_F(SqliteRowsTest, StepErrorAfterSomeRowsIsAFailure)
+{
+    // abs() of the smallest integer raises "integer overflow" while stepping,
+    // after the rows before it were handed out.
+    ASSERT_EQ(sqlite3_exec(connection.db, "UPDATE t SET n = -9223372036854775807 - 1 WHERE v = 'c'",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    int rows = 0;
+    const std::string status = ReadRows(connection.db, "SELECT abs(n) FROM t ORDER BY rowid", {}, "Test()",
+                                        [&](sqlite3_stmt*) { ++rows; });
+    EXPECT_EQ(rows, 2);
+    EXPECT_NE(status, "ok");
+    EXPECT_NE(status.find("Test() failed while stepping through 'SELECT abs(n) FROM t ORDER BY rowid'"),
+              std::string::npos)
+        << status;
+    EXPECT_NE(status.find("integer overflow"), std::string::npos) << status;
+
+    EXPECT_NE(ReadRows(connection.db, "SELECT nope FROM t", {}, "Test()", [](sqlite3_stmt*) {}), "ok");
+    EXPECT_EQ(ExecuteBound(connection.db, "DELETE FROM t WHERE v = ?", {"b's"}, "Test()"), "ok");
+    EXPECT_EQ(sqlite3_changes(connection.db), 1);
+}
+
+}  // namespace
