@@ -5,6 +5,7 @@
 // facility ID. The value is always returned; a problem is told in a message.
 #include "app/InvoraApplication.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 
@@ -72,10 +73,16 @@ std::string CorrectNumber(const std::string& module, const std::string& fieldNam
     }
     if (!DatabaseRecord::IsIntegerField(module, fieldName, state))
         return value;
+    // Whole-number fields are stored as 32-bit integers: a larger number
+    // would wrap around when stored.
+    if (std::trunc(number) > INT_MAX) {
+        message = kNotANumber;
+        return value;
+    }
     // Whole-number fields drop the fraction (cut, not rounded). With an
     // exponent the text cannot simply be cut: "1.5e3" is 1500, not 1.
-    if (value.find_first_of("eE") != std::string::npos && number < 1e15)
-        return Int64ToString(static_cast<long long>(number));
+    if (value.find_first_of("eE") != std::string::npos)
+        return IntToString(static_cast<long>(number));
     const size_t point = value.find('.');
     if (point == std::string::npos)
         return value;

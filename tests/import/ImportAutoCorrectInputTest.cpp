@@ -54,6 +54,9 @@ TEST(AutoCorrectInputValue, ValuesAndMessages)
         {"chemicals", "daysOnSite", "", number, "12.9", "12", ""},
         {"chemicals", "daysOnSite", "", number, ".5", "0", ""},
         {"facilities", "maxNumOccupants", "", number, "1.5e3", "1500", ""},
+        {"facilities", "maxNumOccupants", "", number, "2147483647.9", "2147483647", ""},
+        {"facilities", "maxNumOccupants", "", number, "2147483648", "2147483648", kNumber},
+        {"facilities", "feesTotal", "", number, "2147483648", "2147483648", ""},
         {"chemicals", "maxAmount", "", number, "12.9", "12.9", ""},
         // Dates.
         {"facilities", "dateSigned", "", date, "3/5/2024", "2024-03-05", ""},
