@@ -84,8 +84,11 @@ TEST(ImportAutoCorrectMatching, LogOnlyWithFlagFileAtFirstUse)
     folder.Write(logPath, "left by an earlier run\n");
     ImportAutoCorrectLog log(folder.path);
     std::vector<std::string> cache;
-    for (const char* value : {"", "Work", "work", "MOBILE-CELL", "Satellite phone"})
+    for (const char* value : {"", "Work", "work", "MOBILE-CELL"})
         MatchStandardMenuItem("phoneType", value, StandardMenuItems::PhoneType, cache, true, log);
+    // Removing the flag file during the run does not stop the log.
+    Poco::File(folder.Path("log_import_auto_corrects_and_custom_values.txt")).remove();
+    MatchStandardMenuItem("phoneType", "Satellite phone", StandardMenuItems::PhoneType, cache, true, log);
     EXPECT_EQ(TempFolder::Read(logPath),
               "auto-corrected: phoneType, work --> Work\n"
               "auto-corrected: phoneType, MOBILE-CELL --> Mobile - Cell\n"
