@@ -21,6 +21,13 @@
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"
 
+class EpcraChemical;
+class EpcraContact;
+class EpcraFacility;
+class EpcraMailingAddress;
+class EpcraStateFieldsChemicals;
+class EpcraStateFieldsFacilities;
+
 // The frame's view of the product's application: only the shut-down hook.
 class ProductApplication {
 public:
@@ -78,6 +85,56 @@ public:
 
     // The ASCII letters and digits of the text, lower-cased, in order.
     static std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text);
+
+    // ---- auto-correction of typed and imported values (src/import) --------
+    // None of these fails: a value that cannot be corrected comes back as it
+    // was (or empty where stated). Tables and caches are function-local
+    // statics built on first use, by the one running operation.
+
+    // Removes control bytes (except TAB, LF, CR); with full also flattens the
+    // text to one tidy line: line breaks become ", ", runs of blanks one space.
+    static void CleanImportString(std::string& value, bool full);
+    // The value, the pick-list item it simplifies to, or (with clear) empty.
+    // simplifiedMenuItems is the caller's own cache for that list.
+    static std::string ImportAutoCorrectStringFromStandardMenuItems(
+        const std::string& fieldName, const std::string& value,
+        const std::vector<std::string>& menuItems, std::vector<std::string>& simplifiedMenuItems,
+        bool clear);
+    // A typed value corrected by field and type; message is set only when a
+    // problem is found and the caller stores the returned value.
+    static std::string AutoCorrectInputValue(const std::string& module, const std::string& fieldName,
+                                             const std::string& state, DatabaseRecord::FieldType fieldType,
+                                             const std::string& value, std::string& message);
+    static std::string ImportAutoCorrectCasNumber(const std::string& text, bool* valid = nullptr);
+    static std::string ImportAutoCorrectHIFacilityId(const std::string& text);
+    static std::string ImportAutoCorrectState(const std::string& text);
+    std::string ImportAutoCorrectCounty(const std::string& state, const std::string& county) const;
+    static std::string ImportAutoCorrectYesNoValue(const std::string& text);
+    static void ImportAutoCorrectMailingAddress(EpcraMailingAddress& address, bool facilityAddress,
+                                                bool clearLoneCountry);
+    // Code-table correctors of the import readers.
+    static std::string ImportAutoCorrectAmountCode(const std::string& code);
+    static std::string ImportAutoCorrectPhoneType(const std::string& type);
+    static std::string ImportAutoCorrectAmountUnits(const std::string& units);
+    static std::string ImportAutoCorrectStorageType(const std::string& type);
+    static std::string ImportAutoCorrectPressure(const std::string& pressure);
+    static std::string ImportAutoCorrectTemperature(const std::string& temperature);
+    static std::string ImportAutoCorrectWeightOrVolume(const std::string& text);
+    static std::string ImportAutoCorrectFacilityIdType(const std::string& type);
+    static std::string ImportAutoCorrectContactType(const std::string& type);
+    static void ImportAutoCorrectContact(EpcraContact& contact);
+    // State-field correction; messages receives the label of every field
+    // that was emptied because its value could not be read.
+    void ImportAutoCorrectStateFieldsFacilities(EpcraStateFieldsFacilities& stateFields, int reportingYear,
+                                                EpcraFacility& facility, std::vector<std::string>& messages);
+    void ImportAutoCorrectStateFieldsChemicals(EpcraStateFieldsChemicals& stateFields, int reportingYear,
+                                               EpcraChemical& chemical, std::vector<std::string>& messages);
+    static std::string ImportAutoCorrectCOFacilityType(const std::string& text);
+    // Rewrites a bare "1" to "5" in text as "LEPC n" before matching.
+    static std::string ImportAutoCorrectRILepc(std::string& text);
+    static std::string ImportAutoCorrectOHFeeClassification(const std::string& text);
+    // A NAICS 2017 code retired by NAICS 2022 and its description, in place.
+    static void ImportAutoCorrectNaicsCode(std::string& code, std::string& description);
 
     std::vector<ListedRecord> _listedFacilities;
     std::vector<ListedRecord> _listedContacts;
