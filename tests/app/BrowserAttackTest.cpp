@@ -43,7 +43,8 @@ function loaded(frame, url) {
 }
 async function attempt(name, url, options) {
   try {
-    const reply = await fetch(url, options);
+    // A request left waiting (an operation queued for its turn) must not stall the page.
+    const reply = await fetch(url, Object.assign({ signal: AbortSignal.timeout(2000) }, options));
     note(name + ':' + reply.type + ':' + reply.status + ':' + await reply.text());
   } catch (e) { note(name + ':failed'); }
 }
