@@ -2,7 +2,7 @@
 //
 // The local HTTP server on 127.0.0.1: its state, start and stop, the AJAX
 // envelope that runs operations one at a time in the client's serial order,
-// progress, cancellation, and reading request bodies.
+// progress, cancellation, and parsing request bodies.
 #pragma once
 
 #include <Poco/Net/HTTPServerRequest.h>
