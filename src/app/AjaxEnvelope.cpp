@@ -43,7 +43,7 @@ std::string HttpServer::HandleAjaxRequest(const std::vector<std::string>& segmen
         std::string progressOperation, progressMessage;
         int percent = 0;
         {
-            std::lock_guard<std::recursive_mutex> guard(_modalProgressMutex);
+            std::lock_guard<std::mutex> guard(_modalProgressMutex);
             progressOperation = _modalProgressOperation;
             progressMessage = _modalProgressMessage;
             percent = _modalProgressPercentComplete;
@@ -62,7 +62,7 @@ std::string HttpServer::HandleAjaxRequest(const std::vector<std::string>& segmen
     if (operation == "CancelCurrentOperation") {
         bool alreadyCanceled = false;
         {
-            std::lock_guard<std::recursive_mutex> guard(_operationCanceledMutex);
+            std::lock_guard<std::mutex> guard(_operationCanceledMutex);
             alreadyCanceled = _operationCanceled;
             _operationCanceled = true;
         }
@@ -82,7 +82,7 @@ std::string HttpServer::HandleAjaxRequest(const std::vector<std::string>& segmen
         const int serial = my_atoi(segments.back().c_str());
         if (serial == 1) {
             {
-                std::lock_guard<std::recursive_mutex> guard(_nextAjaxSerialNumberMutex);
+                std::lock_guard<std::mutex> guard(_nextAjaxSerialNumberMutex);
                 _nextAjaxSerialNumberToProcess = 1;
             }
             WakeWaiters();
@@ -133,14 +133,14 @@ bool HttpServer::GetActiveOperationLock(std::string operation, int serial)
             continue;
         }
         {
-            std::lock_guard<std::recursive_mutex> guard(_activeOperationNameMutex);
+            std::lock_guard<std::mutex> guard(_activeOperationNameMutex);
             _activeOperation = operation;
             _activeOperationOwner = std::this_thread::get_id();
         }
         SetModalProgressPercentComplete("", 0);
         if (serial != -1) {
             {
-                std::lock_guard<std::recursive_mutex> guard(_nextAjaxSerialNumberMutex);
+                std::lock_guard<std::mutex> guard(_nextAjaxSerialNumberMutex);
                 ++_nextAjaxSerialNumberToProcess;
             }
             WakeWaiters();
@@ -155,7 +155,7 @@ void HttpServer::ReleaseActiveOperationLock(std::string operation)
     std::string active;
     bool ownedHere = false;
     {
-        std::lock_guard<std::recursive_mutex> guard(_activeOperationNameMutex);
+        std::lock_guard<std::mutex> guard(_activeOperationNameMutex);
         active = _activeOperation;
         ownedHere = _activeOperationOwner == std::this_thread::get_id();
     }
@@ -163,13 +163,13 @@ void HttpServer::ReleaseActiveOperationLock(std::string operation)
         PrintError("HttpServer::ReleaseActiveOperationLock() this->_activeOperation = " + active
                    + " but the operation being unlocked is " + operation);
     {
-        std::lock_guard<std::recursive_mutex> guard(_activeOperationNameMutex);
+        std::lock_guard<std::mutex> guard(_activeOperationNameMutex);
         _activeOperation.clear();
         if (ownedHere)
             _activeOperationOwner = std::thread::id();
     }
     {
-        std::lock_guard<std::recursive_mutex> guard(_operationCanceledMutex);
+        std::lock_guard<std::mutex> guard(_operationCanceledMutex);
         _operationCanceled = false;
     }
     SetModalProgressMessage("", "");
@@ -191,20 +191,20 @@ void HttpServer::SetClientGoneCheck(std::function<bool()> check)
 
 bool HttpServer::IsStopping()
 {
-    std::lock_guard<std::recursive_mutex> guard(_stoppingMutex);
+    std::lock_guard<std::mutex> guard(_stoppingMutex);
     return _stopping;
 }
 
 void HttpServer::SetModalProgressMessage(std::string operation, const std::string& message)
 {
-    std::lock_guard<std::recursive_mutex> guard(_modalProgressMutex);
+    std::lock_guard<std::mutex> guard(_modalProgressMutex);
     _modalProgressOperation = operation;
     _modalProgressMessage = message;
 }
 
 void HttpServer::SetModalProgressPercentComplete(std::string operation, int percent)
 {
-    std::lock_guard<std::recursive_mutex> guard(_modalProgressMutex);
+    std::lock_guard<std::mutex> guard(_modalProgressMutex);
     _modalProgressOperation = operation;
     _modalProgressPercentComplete = percent;
 }
@@ -238,7 +238,7 @@ unsigned long long HttpServer::CurrentWakeGeneration()
 
 int HttpServer::ReadNextSerial()
 {
-    std::lock_guard<std::recursive_mutex> guard(_nextAjaxSerialNumberMutex);
+    std::lock_guard<std::mutex> guard(_nextAjaxSerialNumberMutex);
     return _nextAjaxSerialNumberToProcess;
 }
 

@@ -1,37 +1,61 @@
 // HttpServer.cpp
 //
-// Starting and stopping the library's HTTP server on 127.0.0.1, the handler
-// thread count, reading an AJAX request's JSON body, and the MIME table.
+// Starting and stopping the HTTP server on 127.0.0.1 (the library's server
+// loop over our own connections, pool and limits), the handler thread count,
+// parsing an AJAX request's JSON body, and the MIME table.
 #include "app/HttpServer.h"
 
 #include "app/AjaxActions.h"
 #include "app/ApplicationHooks.h"
+#include "app/HttpConnections.h"
 #include "app/HttpRequestHandler.h"
+#include "app/RequestBody.h"
 #include "app/ZorvanApplication.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
+#include "util/TextHelpers.h"
 
-#include <Poco/Net/HTTPServer.h>
 #include <Poco/Net/HTTPServerParams.h>
 #include <Poco/Net/ServerSocket.h>
 #include <Poco/Net/SocketImpl.h>
 #include <Poco/Net/SocketAddress.h>
-#include <Poco/StreamCopier.h>
+#include <Poco/Net/TCPServer.h>
+#include <Poco/ThreadPool.h>
 
+#include <chrono>
 #include <map>
 
 HttpServer::HttpServer() = default;
 
 HttpServer::~HttpServer() = default;
 
+namespace {
+
+// Room for a browser's connections and for many held by a misbehaving page:
+// a held connection gives its thread back within the read deadline or the
+// keep-alive idle timeout, and until then the others still find a thread.
+constexpr int kMaxWorkerThreads = 512;
+constexpr int kMaxQueuedConnections = 1024;
+
+Poco::Timespan TimespanOf(std::chrono::milliseconds duration)
+{
+    return Poco::Timespan(static_cast<Poco::Timespan::TimeDiff>(duration.count()) * 1000);
+}
+
+}  // namespace
+
 void HttpServer::Start()
 {
     HandleApplicationHttpServerStarting();
     try {
         Poco::Net::HTTPServerParams::Ptr params(new Poco::Net::HTTPServerParams);
-        // 60 milliseconds: the client is on this machine, and a connection
-        // that stalls must not hold a worker thread.
-        params->setTimeout(Poco::Timespan(60000));
+        // The whole request is bounded by the connection's deadline; this is
+        // the bound of a single read or write, the same for simplicity.
+        params->setTimeout(TimespanOf(kRequestReadDeadline));
+        params->setKeepAlive(true);
+        params->setKeepAliveTimeout(TimespanOf(kKeepAliveIdleTimeout));
+        params->setMaxThreads(kMaxWorkerThreads);
+        params->setMaxQueued(kMaxQueuedConnections);
 
         const Poco::UInt16 port = static_cast<Poco::UInt16>(GetApplicationServerPort());
         Poco::Net::ServerSocket socket;
@@ -42,8 +66,14 @@ void HttpServer::Start()
         socket.listen(64);
         _listeningPort = socket.address().port();
 
-        Poco::Net::HTTPRequestHandlerFactory::Ptr factory(new HttpRequestHandlerFactory);
-        _server = std::make_unique<Poco::Net::HTTPServer>(factory, socket, params);
+        if (!_deadlines)
+            _deadlines = std::make_unique<ConnectionDeadlines>();
+        if (!_threadPool)
+            _threadPool = std::make_unique<Poco::ThreadPool>(2, kMaxWorkerThreads);
+        Poco::Net::HTTPRequestHandlerFactory::Ptr handlers(new HttpRequestHandlerFactory);
+        Poco::Net::TCPServerConnectionFactory::Ptr connections(
+            new DeadlineHttpConnectionFactory(*_deadlines, params, handlers));
+        _server = std::make_unique<Poco::Net::TCPServer>(connections, *_threadPool, socket, params);
         _server->start();
         PrintMessage("Listening on port " + std::to_string(_listeningPort) + ".", kPrintTimePrefix);
     } catch (const Poco::Exception& e) {
@@ -62,7 +92,7 @@ void HttpServer::Start()
 void HttpServer::Close()
 {
     {
-        std::lock_guard<std::recursive_mutex> guard(_stoppingMutex);
+        std::lock_guard<std::mutex> guard(_stoppingMutex);
         _stopping = true;
     }
     WakeWaiters();
@@ -75,8 +105,9 @@ void HttpServer::Close()
         } catch (const Poco::Exception&) {
         }
         _server->stop();
-        _server->stopAll(true);
     }
+    if (_deadlines)
+        _deadlines->AbortAll();
     {
         std::lock_guard<std::timed_mutex> operation(_activeOperationMutex);
         _server.reset();
@@ -84,7 +115,7 @@ void HttpServer::Close()
     }
     int count = 0;
     {
-        std::lock_guard<std::recursive_mutex> guard(_handlerThreadCountMutex);
+        std::lock_guard<std::mutex> guard(_handlerThreadCountMutex);
         count = _handlerThreadCount;
     }
     PrintMessage("HTTP handler threads running at termination: " + std::to_string(count), kPrintTimePrefix);
@@ -97,21 +128,22 @@ int HttpServer::GetListeningPort()
 
 void HttpServer::UpdateThreadCount(int delta)
 {
-    std::lock_guard<std::recursive_mutex> guard(_handlerThreadCountMutex);
+    std::lock_guard<std::mutex> guard(_handlerThreadCountMutex);
     _handlerThreadCount += delta;
 }
 
-void HttpServer::ParsePostBody(GenericTreeElement& request, std::string operation,
-                               Poco::Net::HTTPServerRequest& serverRequest, GenericTreeElement& actions)
+void HttpServer::ParsePostBody(GenericTreeElement& request, std::string operation, const std::string& body,
+                               GenericTreeElement& actions)
 {
-    std::string body;
-    Poco::StreamCopier::copyToString(serverRequest.stream(), body, 8192);
     if (body.empty())
         return;
     request.ParseJsonStringToObject(body);
     if (!request.IsNull())
         return;
-    std::string message = "HttpServer::ParsePostBody() " + operation + " got invalid json text: " + body;
+    // Only the start of the text is quoted: enough to recognise it, while a
+    // large body cannot fill the log or the reply.
+    std::string message = "HttpServer::ParsePostBody() " + operation + " got invalid json text: "
+        + Utf8Prefix(body, kQuotedInvalidBodyBytes);
     PrintError(message);
     AddShowErrorAction(actions, message, nullptr, true);
 }

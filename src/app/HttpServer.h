@@ -2,7 +2,7 @@
 //
 // The local HTTP server on 127.0.0.1: its state, start and stop, the AJAX
 // envelope that runs operations one at a time in the client's serial order,
-// progress, cancellation, and reading request bodies.
+// progress, cancellation, and parsing request bodies.
 #pragma once
 
 #include <Poco/Net/HTTPServerRequest.h>
@@ -17,7 +17,9 @@
 #include <thread>
 #include <vector>
 
-namespace Poco { namespace Net { class HTTPServer; } }
+namespace Poco { class ThreadPool; }
+namespace Poco { namespace Net { class TCPServer; } }
+class ConnectionDeadlines;
 class GenericTreeElement;
 
 class HttpServer {
@@ -28,6 +30,9 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     // Listens on 127.0.0.1 at GetApplicationServerPort(); a failure is logged only.
+    // Each request must be read within a deadline, and the worker pool is
+    // large enough that idle and trickling connections leave room for
+    // "Poll", "CancelCurrentOperation" and the next operation.
     void Start();
     // No new operation starts, the listener stops, connections are aborted,
     // the running operation is waited for.
@@ -36,8 +41,9 @@ public:
     int GetListeningPort();
 
     void UpdateThreadCount(int delta);
-    void ParsePostBody(GenericTreeElement& request, std::string operation,
-                       Poco::Net::HTTPServerRequest& serverRequest, GenericTreeElement& actions);
+    // Parses the body, already read whole, as the operation's JSON request.
+    void ParsePostBody(GenericTreeElement& request, std::string operation, const std::string& body,
+                       GenericTreeElement& actions);
     static std::string GetMimeTypeFromExtension(const std::string& extension);
 
     // One AJAX request: "" or a message that becomes a "show-error" action.
@@ -66,24 +72,28 @@ private:
     unsigned long long CurrentWakeGeneration();
     int ReadNextSerial();
 
-    std::unique_ptr<Poco::Net::HTTPServer> _server;
-    int _listeningPort = 0;
+    // Declared so that the server is destroyed first, then the pool (joining
+    // its threads), then the deadlines the connections use.
+    std::unique_ptr<ConnectionDeadlines> _deadlines;
+    std::unique_ptr<Poco::ThreadPool> _threadPool;
+    std::unique_ptr<Poco::Net::TCPServer> _server;
+    std::atomic<int> _listeningPort{0};  // written by Close while handlers read it
     std::string _activeOperation;
     std::thread::id _activeOperationOwner;  // the thread that holds the lock
     std::timed_mutex _activeOperationMutex;
-    std::recursive_mutex _activeOperationNameMutex;
+    std::mutex _activeOperationNameMutex;
     std::atomic<bool> _operationCanceled{false};  // read by long steps without the mutex
-    std::recursive_mutex _operationCanceledMutex;
+    std::mutex _operationCanceledMutex;
     std::string _modalProgressOperation;
     std::string _modalProgressMessage;
     int _modalProgressPercentComplete = 0;
-    std::recursive_mutex _modalProgressMutex;
+    std::mutex _modalProgressMutex;
     int _handlerThreadCount = 0;
-    std::recursive_mutex _handlerThreadCountMutex;
+    std::mutex _handlerThreadCountMutex;
     int _nextAjaxSerialNumberToProcess = 0;
-    std::recursive_mutex _nextAjaxSerialNumberMutex;
+    std::mutex _nextAjaxSerialNumberMutex;
     bool _stopping = false;
-    std::recursive_mutex _stoppingMutex;
+    std::mutex _stoppingMutex;
     unsigned long long _wakeGeneration = 0;
     std::mutex _wakeMutex;
     std::condition_variable _wakeCondition;

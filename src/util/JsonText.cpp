@@ -17,6 +17,7 @@
 #include "util/Escaping.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/TextHelpers.h"
 
 namespace {
 
@@ -122,6 +123,14 @@ void GenericTreeElement::AppendJson(std::string& out, int indent, int level) con
     }
 }
 
+namespace {
+
+// How much of a text that did not parse its log line quotes: texts come from
+// outside (request bodies, files) and may be many megabytes.
+constexpr size_t kQuotedUnparsedTextBytes = 200;
+
+}  // namespace
+
 void GenericTreeElement::ParseJsonStringToObject(const std::string& text)
 {
     Reset();
@@ -132,8 +141,8 @@ void GenericTreeElement::ParseJsonStringToObject(const std::string& text)
         // A half-converted object would pass the callers' IsNull() test as a
         // good parse, so any failure leaves the node null.
         Reset();
-        PrintError("GenericTreeElement::ParseJsonStringToObject() Could not parse json string: " + text + ", "
-                   + e.displayText());
+        PrintError("GenericTreeElement::ParseJsonStringToObject() Could not parse json string: "
+                   + Utf8Prefix(text, kQuotedUnparsedTextBytes) + ", " + e.displayText());
     }
 }
 
@@ -145,7 +154,8 @@ void GenericTreeElement::ParseJsonStringToArray(const std::string& text)
         SetFromPocoArray(result.extract<Poco::JSON::Array::Ptr>());
     } catch (...) {
         Reset();
-        PrintError("GenericTreeElement::ParseJsonStringToArray() Could not parse json string: " + text);
+        PrintError("GenericTreeElement::ParseJsonStringToArray() Could not parse json string: "
+                   + Utf8Prefix(text, kQuotedUnparsedTextBytes));
     }
 }
 

@@ -58,3 +58,6 @@ std::string CopyAndTrimString(const std::string& text);
 // Empty or only spaces and TABs (read up to the first NUL).
 bool StringIsEmptyOrWhitespace(const std::string& text);
 bool StringIsNotAscii(const char* text);
+// At most maxBytes of the text, cut before a split UTF-8 sequence: the quote
+// of outside text in a message, so a huge input cannot fill the log.
+std::string Utf8Prefix(const std::string& text, size_t maxBytes);

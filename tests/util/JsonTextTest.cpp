@@ -163,6 +163,24 @@ TEST(JsonText, BadTextLeavesTheNodeNullAndLogsOneLine)
     }
 }
 
+TEST(JsonText, BadTextIsQuotedByItsFirst200BytesOnly)
+{
+    // Request bodies and files reach the parser: a huge one must not fill the log.
+    const std::string text = "<" + std::string(1 << 20, 'z');
+    for (bool asObject : {true, false}) {
+        GenericTreeElement node;
+        testing::internal::CaptureStdout();
+        if (asObject)
+            node.ParseJsonStringToObject(text);
+        else
+            node.ParseJsonStringToArray(text);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find("Could not parse json string: <" + std::string(199, 'z')), std::string::npos);
+        EXPECT_EQ(log.find(std::string(200, 'z')), std::string::npos);
+        EXPECT_LT(log.size(), 1000u);
+    }
+}
+
 TEST(JsonText, NestingDepthIsLimited)
 {
     auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };

@@ -272,3 +272,22 @@ TEST(TextHelpers, AppendStringsTakesTwoToElevenStrings)
     EXPECT_EQ(AppendStrings("a", std::string("b")), "ab");
     EXPECT_EQ(AppendStrings("1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11"), "1234567891011");
 }
+
+TEST(TextHelpers, Utf8PrefixNeverSplitsACharacter)
+{
+    const struct {
+        const char* text;
+        size_t maxBytes;
+        const char* prefix;
+    } cases[] = {
+        {"abc", 5, "abc"},
+        {"abcdef", 3, "abc"},
+        {"ab\xC3\xA9z", 3, "ab"},             // é would be cut after its first byte
+        {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},
+        {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},  // the second € would be cut
+        {"\xF0\x9F\x98\x80", 2, ""},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Utf8Prefix(c.text, c.maxBytes), c.prefix) << c.text << " / " << c.maxBytes;
+}
