@@ -14,6 +14,7 @@ packages=(
     googletest libgtest-dev libgmock-dev
     poppler-utils qpdf libxml2-utils
     python3 xdg-utils
+    chromium
 )
 
 missing=()
