@@ -245,6 +245,17 @@ TEST_F(SearchServer, PagesSelectionAndLandingOnAViewedRecord)
     ListIds("facilities", &selected);
     EXPECT_EQ(selected, Ids{all[0]});
 
+    // A viewed record that is not listed: "revisit" selects nothing, another mode appends it.
+    const std::string absent = R"("viewStackRecordId":"FA-404","selectSingleRecord":true,"viewStackSearchMode":"revisit")";
+    GenericTreeElement revisit = FindAction(server.Ajax("GetListPage", R"({"module":"facilities","page":0,"pageSize":2,)" + absent + "}"), "list-page");
+    EXPECT_EQ(revisit.O("page").O("totalSelectedRecords").GetAsInteger(), 0);
+    EXPECT_EQ(revisit.O("page").O("totalRecords").GetAsInteger(), 6);
+    GenericTreeElement appended = FindAction(server.Ajax("GetListPage", R"({"module":"facilities","page":0,"pageSize":2,"viewStackRecordId":"FA-404","selectSingleRecord":true,"viewStackSearchMode":"new"})"), "list-page");
+    EXPECT_EQ(appended.O("page").O("totalRecords").GetAsInteger(), 7);
+    EXPECT_EQ(appended.O("page").O("singleSelectedRecordId").GetAsString(false), "FA-404");
+    EXPECT_EQ(appended.O("page").O("pageNumber").GetAsInteger(), 3);
+    RunSearch(SearchBody("facilities", ""));
+
     Select("facilities", "", "Select All");
     selected.clear();
     ListIds("facilities", &selected);
@@ -282,6 +293,18 @@ TEST_F(SearchServer, RepliesAreExact)
         {"fieldValues":["CT-1","Baker","Ann","Manager","Owner / Operator"],"selected":false,"validationErrors":false,"validationWarnings":false}],
         "singleSelectedRecordId":"","totalRecords":3,"totalSelectedRecords":0,"viewStackRecordId":""},
         "viewStackSearchMode":"new"})"));
+
+    GenericTreeElement selected = server.Ajax("ListRowsSelected",
+        R"({"module":"contacts","pageNumber":0,"pageSize":2,"selections":[{"recordId":"CT-1","checked":true}],"action":""})");
+    EXPECT_EQ(selected.GetAsJson(), Canonical(R"([{"action":"list-page-selected-records","page":{"pageNumber":0,
+        "recordIdsSelectedOnPage":["CT-1"],"singleSelectedRecordId":"CT-1","totalRecords":3,"totalSelectedRecords":1}}])"));
+
+    GenericTreeElement saved = server.Ajax("SaveSearch", R"({"search":{"name":"mine","module":"contacts"}})");
+    EXPECT_EQ(saved.GetAsJson(), Canonical(R"([{"action":"search-saved","savedSearches":[{"associatedOriginatingModule":"",
+        "associatedOriginatingRecordId":"","caseSensitive":false,"module":"contacts","name":"mine","numFound":0,
+        "searchFields":[],"searchFieldsJoiningOperator":"and","searchType":"all"}]}])"));
+    EXPECT_EQ(server.Ajax("DeleteSearch", R"({"name":"mine"})").GetAsJson(),
+              Canonical(R"([{"action":"search-deleted","savedSearches":[]}])"));
 
     RunSearch(SearchBody("chemicals", Criterion("chemicals", "casNumber", 200, Text("50-00-0"))));
     GenericTreeElement chemical = FindAction(Page("chemicals", 0, 10), "list-page");
