@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "records/DatabaseSettingsRecord.h"
 #include "search/SearchSeed.h"
 #include "support/RunningServer.h"
 
@@ -360,6 +361,48 @@ TEST_F(SearchServer, SavedSearchesAreDeletedOneRowAtATime)
     server.SetNextSerial(1);
     GenericTreeElement again = server.Ajax("DeleteSearch", R"({"name":"none such"})");
     EXPECT_EQ(FindAction(again, "search-deleted").O("savedSearches").GetArraySize(), 1) << again.GetAsJson();
+}
+
+}  // namespace
+
+namespace {
+
+// A deferred revalidation that cannot store its flags (a trigger refuses
+// every update) is reported by the first list page only; the page is still
+// answered, and the settings keep asking for revalidation at the next start.
+TEST(SearchServerRevalidation, AFailedDeferredRevalidationIsShownOnceAndThePageStillComes)
+{
+    ServerProcess server;
+    server.PrepareSharedDataFolder();
+    const std::string dataFile = server.SharedDataFolder() + "/data.db3";
+    searchseed::SeedDatabase(dataFile);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
+        // Stored flags that the pass must change, and no way to change them.
+        searchseed::Exec(db, "UPDATE facilities SET validationFlags = 1024");
+        for (const char* table : {"facilities", "contacts", "chemicals"})
+            searchseed::Exec(db, std::string("CREATE TRIGGER refuse_") + table + " BEFORE UPDATE ON " + table +
+                                     " BEGIN SELECT RAISE(ABORT, 'updates refused'); END");
+        DatabaseSettingsRecord settings;
+        settings.type = "settings";
+        settings.jsonTree.ParseJsonStringToObject(R"({"databaseNeedsRevalidation": true})");
+        settings.Changed();
+        ASSERT_EQ(settings.AddToDatabase(db), "ok");
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(server.Start());
+    server.Ajax("Search", SearchBody("facilities", ""));
+    const std::string page =
+        R"({"module":"facilities","page":0,"pageSize":10,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})";
+    GenericTreeElement first = server.Ajax("GetListPage", page);
+    EXPECT_EQ(ActionNames(first), (std::vector<std::string>{"show-error", "list-page"})) << first.GetAsJson();
+    EXPECT_EQ(FindAction(first, "list-page").O("page").O("records").GetArraySize(), 6);
+    GenericTreeElement second = server.Ajax("GetListPage", page);
+    EXPECT_EQ(ActionNames(second), std::vector<std::string>{"list-page"}) << second.GetAsJson();
+    EXPECT_EQ(server.CapturedLog().find("Starting revalidate of database"),
+              server.CapturedLog().rfind("Starting revalidate of database"))
+        << "the failed pass ran again";
 }
 
 }  // namespace
