@@ -307,6 +307,18 @@ TEST_F(SearchServer, RepliesAreExact)
     EXPECT_EQ(server.Ajax("DeleteSearch", R"({"name":"mine"})").GetAsJson(),
               Canonical(R"([{"action":"search-deleted","savedSearches":[]}])"));
 
+    // The contacts of a chemical are searched as those of its facility, whose
+    // record the active search then holds.
+    GenericTreeElement association = FindAction(
+        RunSearch(SearchBody("contacts", "", R"("associatedOriginatingModule":"chemicals","associatedOriginatingRecordId":"FA-2-c1")")),
+        "search-results");
+    ASSERT_FALSE(association.IsNull());
+    GenericTreeElement& active = association.O("search");
+    EXPECT_EQ(active.O("associatedOriginatingModule").GetAsString(false), "facilities");
+    EXPECT_EQ(active.O("associatedOriginatingRecordId").GetAsString(false), "FA-2");
+    EXPECT_EQ(active.O("associatedOriginatingDatabaseRecord").O("recordId").GetAsString(false), "FA-2");
+    EXPECT_EQ(active.O("numFound").GetAsInteger(), 2);
+
     RunSearch(SearchBody("chemicals", Criterion("chemicals", "casNumber", 200, Text("50-00-0"))));
     GenericTreeElement chemical = FindAction(Page("chemicals", 0, 10), "list-page");
     EXPECT_EQ(chemical.O("page").O("records").GetArrayElement(0).O("fieldValues").GetAsJson(),
