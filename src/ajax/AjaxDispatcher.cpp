@@ -33,9 +33,15 @@ bool HandleTailOnly(const std::string&, GenericTreeElement&, GenericTreeElement&
 // The operations built so far; the other names stay unknown until their
 // handlers exist.
 const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
+    {"SaveSearch", HandleSaveSearch},
+    {"DeleteSearch", HandleDeleteSearch},
+    {"Search", HandleSearch},
+    {"GetListPage", HandleGetListPage},
+    {"ListRowsSelected", HandleListRowsSelected},
     {"RevalidateDatabaseIfRequired", HandleRevalidateDatabaseIfRequired},
     {"GetFacilityQuickReport", HandleTailOnly},
     {"FindOnPageClear", HandleTailOnly},
+    {"DebugCompareSearchResults", HandleDebugCompareSearchResults},
 };
 
 }  // namespace

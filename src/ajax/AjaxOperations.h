@@ -22,3 +22,13 @@ void ReturnObjectToClient(GenericTreeElement& request, GenericTreeElement& actio
 // "RevalidateDatabaseIfRequired": a deferred whole-database revalidation.
 bool HandleRevalidateDatabaseIfRequired(const std::string& operation, GenericTreeElement& request,
                                         GenericTreeElement& actions);
+
+// The list view's operations (SearchOperations.cpp).
+bool HandleSearch(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleGetListPage(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleListRowsSelected(const std::string& operation, GenericTreeElement& request,
+                            GenericTreeElement& actions);
+bool HandleSaveSearch(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleDeleteSearch(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleDebugCompareSearchResults(const std::string& operation, GenericTreeElement& request,
+                                     GenericTreeElement& actions);

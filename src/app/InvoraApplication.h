@@ -135,6 +135,58 @@ public:
     static std::string ImportAutoCorrectOHFeeClassification(const std::string& text);
     // A NAICS 2017 code retired by NAICS 2022 and its description, in place.
     static void ImportAutoCorrectNaicsCode(std::string& code, std::string& description);
+    // ---- listing state (InvoraApplicationListing.cpp) ----------------------
+    // (record id, checked) pairs of one list page, in page order.
+    using SelectionChecks = std::vector<std::pair<std::string, bool>>;
+    // The largest page size stored: a page's identifiers are bound one per
+    // SQL parameter.
+    static constexpr long long kMaxPageSize = 10000;
+
+    // The found set of "facilities", "contacts" or "chemicals" in list order,
+    // to read or change in place; any other name logs and gives an empty
+    // spare list. Nothing else caches positions, so changing it in place needs
+    // no further step.
+    std::vector<ListedRecord>& GetListedRecords(const std::string& module);
+    void GetSelectedRecordIds(const std::string& module, std::set<std::string>& ids);
+    void GetSelectedRecordIds(const std::string& module, std::vector<std::string>& ids);
+    int GetTotalSelectedRecords(const std::string& module);
+    // The one selected record's id; empty when none or several are selected.
+    std::string GetSingleSelectedRecordId(const std::string& module);
+    // The empty name clears all three lists.
+    void ClearSelectedRecords(const std::string& module);
+    // Exactly the listed records in ids become selected (and leave ids); with
+    // appendMissing the ids left are appended, selected, in set order.
+    void MarkRecordsSelected(const std::string& module, std::set<std::string>& ids, bool appendMissing);
+    void MarkRecordSelected(const std::string& module, const std::string& recordId, bool appendMissing);
+    // Applies a list page's check boxes with "Select All", "Select One" or any
+    // other action; null checks only collect. The selected ids of the page
+    // are appended to selectedOnPage in list order.
+    void MarkRecordsSelected(const std::string& module, const SelectionChecks* checks, const std::string& action,
+                             int page, std::vector<std::string>& selectedOnPage);
+    // 1-based index and total of the record's first place in the list, -1 and
+    // 0 when absent; neighbours are written only when they exist.
+    void GetListedRecordsPrevNextRecords(const std::string& module, const std::string& recordId, int& index,
+                                         int& total, std::string& previousId, std::string& nextId);
+    // The empty module name stands for the active search's module in these four.
+    int GetModulePageSize(const std::string& module);
+    // Stores the size when it changed; a size below 1 or above kMaxPageSize
+    // is refused (logged, false) and the stored one kept.
+    bool SetModulePageSize(const std::string& module, long long size);
+    void GetModuleHeadingSortField(const std::string& module, GenericTreeElement& out);
+    void ToggleModuleHeadingSortField(const std::string& module, const std::string& clickedField);
+    void SetScreenZoomLevel(double level);
+    // Lists the module's records tied to the parent record and makes that
+    // search the active one; "ok" or "Search failed in SetFoundSet(): " + why.
+    std::string SetFoundSet(const std::string& module, const std::string& parentModule,
+                            const std::string& parentRecordId);
+    // {"facilities", "contacts", "chemicals"} row counts; "ok" or the first failure.
+    std::string GetTotalRecordsAsJson(GenericTreeElement& out);
+    // An array of each saved search's JSON, in saving order.
+    void GetSavedSearchesAsJson(GenericTreeElement& out);
+
+    // Set when the deferred whole-database revalidation failed in this run:
+    // list pages then do not retry it until a change asks for revalidation again.
+    bool _deferredRevalidationFailed = false;
 
     std::vector<ListedRecord> _listedFacilities;
     std::vector<ListedRecord> _listedContacts;
@@ -165,6 +217,7 @@ public:
     std::set<std::string> _verifiedResourceFiles;
 
 private:
+    std::string ListingSettingsModule(const std::string& module) const;
     std::string InitDatabaseFiles(const std::string& dataFolder);
     std::string InitSettings();
 };

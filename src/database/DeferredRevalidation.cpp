@@ -9,6 +9,8 @@
 void DatabaseManager::MarkDatabaseNeedsRevalidation()
 {
     gQVF._settingsRecord.jsonTree.SetObjectPropertyB("databaseNeedsRevalidation", true);
+    // A new request for revalidation lets list pages try again after a failed pass.
+    gQVF._deferredRevalidationFailed = false;
     gQVF._settingsRecord.Changed();
     gQVF.SaveSettings();
 }

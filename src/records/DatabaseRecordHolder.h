@@ -40,6 +40,8 @@ public:
     DatabaseRecord* GetRecord() const { return _record.get(); }
     // Hands the held record to the caller.
     std::unique_ptr<DatabaseRecord> ReleaseRecord() { return std::move(_record); }
+    // Holds the record handed over (a search moving its record to another).
+    void TakeRecord(std::unique_ptr<DatabaseRecord> record) { _record = std::move(record); }
 
     std::string databaseName;
     std::string module;

@@ -1,11 +1,14 @@
 // Search.cpp
 //
-// Construction, copying and reading from JSON of a search and its criteria,
-// and the preparation of a connection for the search's SQL.
+// Construction, copying and both JSON directions of a search and its
+// criteria, and the preparation of a connection for the search's SQL.
 #include "search/Search.h"
 
+#include "database/DatabaseManager.h"
+#include "search/SearchSqlFunctions.h"
 #include "util/Dates.h"
 #include "util/GenericTreeElement.h"
+#include "util/TextHelpers.h"
 
 Search::Search(const Search& other)
 {
@@ -19,6 +22,18 @@ Search& Search::operator=(const Search& other)
         associatedOriginatingDatabaseRecord.ClearRecord();
     }
     return *this;
+}
+
+void Search::CopyFrom(Search& other)
+{
+    if (this == &other)
+        return;
+    CopyFieldsFrom(other);
+    associatedOriginatingDatabaseRecord.ClearRecord();
+    associatedOriginatingDatabaseRecord.module = other.associatedOriginatingDatabaseRecord.module;
+    associatedOriginatingDatabaseRecord.databaseName = other.associatedOriginatingDatabaseRecord.databaseName;
+    associatedOriginatingDatabaseRecord.listedRecord = other.associatedOriginatingDatabaseRecord.listedRecord;
+    associatedOriginatingDatabaseRecord.TakeRecord(other.associatedOriginatingDatabaseRecord.ReleaseRecord());
 }
 
 void Search::CopyFieldsFrom(const Search& other)
@@ -62,6 +77,42 @@ void Search::SetFromJson(GenericTreeElement& json)
                                         ? json.O("associatedOriginatingRecordId").GetAsString(true)
                                         : std::string();
     associatedOriginatingDatabaseRecord.ClearRecord();
+}
+
+void Search::GetAsJson(GenericTreeElement& out)
+{
+    static const char* const kJoiners[] = {"", "and", "or"};
+    static const char* const kTypes[] = {"all", "subset", "append", "difference"};
+    out = GenericTreeElement(GENERIC_TREE_OBJECT);
+    out.SetObjectPropertyS("name", name);
+    out.SetObjectPropertyS("module", module);
+    GenericTreeElement fields(GENERIC_TREE_ARRAY);
+    for (const SearchField& field : searchFields) {
+        GenericTreeElement written;
+        field.GetAsJson(written);
+        fields.PushArrayElement(written);
+    }
+    out.SetObjectPropertyE("searchFields", fields);
+    out.SetObjectPropertyS("searchFieldsJoiningOperator",
+                           searchFieldsJoiningOperator == 1 || searchFieldsJoiningOperator == 2
+                               ? kJoiners[searchFieldsJoiningOperator]
+                               : "");
+    out.SetObjectPropertyS("searchType", searchType >= 0 && searchType <= 3 ? kTypes[searchType] : "");
+    out.SetObjectPropertyB("caseSensitive", caseSensitive);
+    out.SetObjectPropertyI("numFound", numFound);
+    out.SetObjectPropertyS("associatedOriginatingModule", associatedOriginatingModule);
+    out.SetObjectPropertyS("associatedOriginatingRecordId", associatedOriginatingRecordId);
+    if (DatabaseRecord* record = associatedOriginatingDatabaseRecord.GetRecord()) {
+        GenericTreeElement recordJson;
+        record->GetAsJson(recordJson);
+        out.SetObjectPropertyE("associatedOriginatingDatabaseRecord", recordJson);
+    }
+}
+
+bool Search::IsComputedField(const std::string& field)
+{
+    static const std::vector<std::string> kSortValues = {"casSortValue", "ehsSortValue"};
+    return StringStartsWith(field, "numberOf") || VectorContainsString(kSortValues, field);
 }
 
 int Search::DescriptionToSearchType(const std::string& text)
@@ -111,8 +162,38 @@ void Search::SearchField::SetFromJson(GenericTreeElement& json)
         dateValue = NormalizeDateStringForStorage(json.O("dateValue").GetAsString(true));
 }
 
+void Search::SearchField::GetAsJson(GenericTreeElement& out) const
+{
+    std::string writtenModule = module;
+    std::string writtenField = field;
+    if (module == "contactPhones") {
+        writtenModule = "phones";
+    } else if (module == "facilityPhones") {
+        writtenModule = "facilities";
+        writtenField = "emergency24HourPhoneNumber";
+    } else if (field == "chemName" && secondaryField == "componentName") {
+        writtenField = "chemNameOrMixtureComponentName";
+    } else if (module == "attachments" && field == "fileName" && secondaryField == "attachmentFileNotFound") {
+        writtenField = "attachmentFileNotFound";
+    } else if (field == "amount" && !textValue.empty()) {
+        writtenField = "quantityAmountPlusUnits";
+    }
+    out = GenericTreeElement(GENERIC_TREE_OBJECT);
+    out.SetObjectPropertyS("module", writtenModule);
+    out.SetObjectPropertyS("field", writtenField);
+    out.SetObjectPropertyS("secondaryField", secondaryField);
+    out.SetObjectPropertyI("operator", operatorCode);
+    out.SetObjectPropertyS("textValue", textValue);
+    out.SetObjectPropertyD("numberValue", numberValue);
+    out.SetObjectPropertyB("booleanValue", booleanValue);
+    out.SetObjectPropertyS("dateValue",
+                           field == "importDateTime" ? dateValue : NormalizeDateStringForDisplay(dateValue));
+}
+
 std::string Search::InitializeSearch(sqlite3* connection)
 {
-    sqlite3_exec(connection, "PRAGMA case_sensitive_like=ON;", nullptr, nullptr, nullptr);
-    return "ok";
+    // LIKE then compares case exactly; searches that ignore case fold both
+    // sides themselves. A failure here only loses that, so it is not checked.
+    gDB.DoDatabaseExec("PRAGMA case_sensitive_like=ON;", "InitializeSearch()", nullptr);
+    return SearchSqlFunctions::RegisterAll(connection);
 }

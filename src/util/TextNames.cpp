@@ -99,23 +99,28 @@ bool StringIsValidXmlId(std::string& text)
     return true;
 }
 
+void AppendWithoutDiacriticalMarks(const char* text, size_t length, std::string& out)
+{
+    for (size_t i = 0; i < length; ++i) {
+        const unsigned char lead = static_cast<unsigned char>(text[i]);
+        if ((lead != 0xC3 && lead != 0xC5) || i + 1 == length) {
+            out += text[i];
+            continue;
+        }
+        const unsigned char second = static_cast<unsigned char>(text[++i]);
+        if (lead == 0xC3)
+            AppendFoldedC3(second, out);
+        else
+            AppendFoldedC5(second, out);
+    }
+}
+
 std::string RemoveDiacriticalMarks(const std::string& text)
 {
     if (text.find_first_of("\xC3\xC5") == std::string::npos)
         return text;
     std::string folded;
     folded.reserve(text.size());
-    for (size_t i = 0; i < text.size(); ++i) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        if ((lead != 0xC3 && lead != 0xC5) || i + 1 == text.size()) {
-            folded += text[i];
-            continue;
-        }
-        const unsigned char second = static_cast<unsigned char>(text[++i]);
-        if (lead == 0xC3)
-            AppendFoldedC3(second, folded);
-        else
-            AppendFoldedC5(second, folded);
-    }
+    AppendWithoutDiacriticalMarks(text.data(), text.size(), folded);
     return folded;
 }

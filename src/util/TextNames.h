@@ -16,3 +16,5 @@ bool StringIsValidXmlId(std::string& text);
 // Folds the accented letters U+00C0..U+00FF and a few of U+0160..U+017E to
 // plain ASCII ("Straße" -> "Strasse"); other two-byte pairs led by 0xC3 or 0xC5 are dropped.
 std::string RemoveDiacriticalMarks(const std::string& text);
+// The same folding appended to out, for callers that reuse one buffer.
+void AppendWithoutDiacriticalMarks(const char* text, size_t length, std::string& out);

@@ -1,0 +1,209 @@
+// SearchRun.cpp
+//
+// Running a search: one SELECT over the searched module whose rows become
+// the module's found set in list order. Subset, append and difference are
+// done inside that statement by IsInExistingFoundSet against the found set
+// before the run. The found set a failed run leaves is the one it found,
+// never part of a new one.
+#include "search/Search.h"
+
+#include <unordered_set>
+
+#include "app/InvoraApplication.h"
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteContainers.h"
+#include "database/SqliteRows.h"
+#include "records/DatabaseRecord.h"
+#include "records/EpcraChemical.h"
+#include "search/SearchSqlFunctions.h"
+#include "util/Log.h"
+#include "util/TextHelpers.h"
+
+namespace {
+
+// Originating module -> modules that an association search may list from it.
+bool IsAllowedAssociation(const std::string& originating, const std::string& searched)
+{
+    static const std::map<std::string, std::set<std::string>> pairs = {
+        {"facilities", {"contacts", "chemicals"}},
+        {"contacts", {"facilities"}},
+        {"chemicals", {"contacts"}},
+    };
+    auto found = pairs.find(originating);
+    return found != pairs.end() && found->second.count(searched) > 0;
+}
+
+// Fills the membership set with views into `previous` for the run and
+// empties it however the run ends.
+class ExistingFoundSetScope {
+public:
+    ExistingFoundSetScope(const std::vector<ListedRecord>& previous, bool fill)
+    {
+        auto& ids = SearchSqlFunctions::RecordIdsInExistingFoundSet();
+        ids.clear();
+        if (!fill)
+            return;
+        ids.reserve(previous.size());
+        for (const ListedRecord& record : previous)
+            ids.insert(record.recordId);
+    }
+    ~ExistingFoundSetScope() { SearchSqlFunctions::RecordIdsInExistingFoundSet().clear(); }
+    ExistingFoundSetScope(const ExistingFoundSetScope&) = delete;
+    ExistingFoundSetScope& operator=(const ExistingFoundSetScope&) = delete;
+};
+
+}  // namespace
+
+std::string Search::ReadAssociatedOriginatingRecord()
+{
+    if (associatedOriginatingModule == "chemicals" && module == "contacts") {
+        const std::string facility = Cache::GetParentFacilityIdForChemical(gDB.db, associatedOriginatingRecordId);
+        if (facility.empty())
+            return "could not find the parent facility for chemical " + associatedOriginatingRecordId;
+        associatedOriginatingModule = "facilities";
+        associatedOriginatingRecordId = facility;
+        associatedOriginatingDatabaseRecord.ClearRecord();
+    }
+    ListedRecord listed(associatedOriginatingRecordId);
+    associatedOriginatingDatabaseRecord.ClearRecord();
+    const std::string status =
+        associatedOriginatingDatabaseRecord.Read(gDB.db, associatedOriginatingModule, listed, true);
+    if (status != "ok")
+        return "DoSearchSql() of associated records from module " + module +
+               " encountered an error when calling c.Read() from associated originating module " +
+               associatedOriginatingModule + ": " + status;
+    return "ok";
+}
+
+SqlFragment Search::GetAssociationCondition() const
+{
+    SqlFragment condition;
+    if (associatedOriginatingModule == "contacts" && module == "facilities")
+        condition << module << ".recordId IN ( SELECT facilityRecordId from contactLinks WHERE contactLinks.contactRecordId = ";
+    else if (module == "contacts" && associatedOriginatingModule == "facilities")
+        condition << "contacts.recordId IN ( SELECT contactRecordId from contactLinks WHERE contactLinks.facilityRecordId = ";
+    else
+        condition << "chemicals.parentRecordId = ";
+    condition.Bind(SqlValue::Text(associatedOriginatingRecordId));
+    if (module != "chemicals")
+        condition << " )";
+    return condition;
+}
+
+std::string Search::DoSearchSql()
+{
+    numFound = 0;
+    std::string status = CheckSearchable();
+    if (status != "ok")
+        return status;
+    if (!associatedOriginatingModule.empty()) {
+        if (!IsAllowedAssociation(associatedOriginatingModule, module))
+            return "Cannot search module " + module + " for an association search originating from module " +
+                   associatedOriginatingModule;
+        status = ReadAssociatedOriginatingRecord();
+        if (status != "ok")
+            return status;
+    }
+
+    std::vector<std::string> columns = {module + ".recordId"};
+    AddSpecialFieldsNeededForSort(columns, module);
+
+    ConditionsByModule conditions;
+    conditions[module];
+    for (const SearchField& original : searchFields) {
+        SearchField field = original;
+        field.fieldType = DatabaseRecord::GetFieldType(field.module, field.field);
+        if (field.module == "contactPhones" || field.module == "facilityPhones")
+            field.module = "phones";
+        if (field.module == "chemicals") {
+            const int hazard = EpcraChemical::GetHazardIndex(field.field.c_str());
+            if (hazard != -1)
+                field.field = EpcraChemical::GetHazardFieldName(hazard);
+        }
+        SqlFragment condition = GetWhereClauseForSearchField(field);
+        if (condition.Empty())
+            continue;
+        conditions[StringStartsWith(field.field, "numberOf") ? module : field.module].push_back(condition);
+    }
+    if (!associatedOriginatingModule.empty())
+        conditions[module].push_back(GetAssociationCondition());
+
+    const std::string joiner = searchFieldsJoiningOperator == 1 ? " AND " : " OR ";
+    std::set<std::string> visited;
+    SqlFragment where = GetWhereClausesForModule(module, conditions, joiner, visited, 0);
+    SqlFragment combined;
+    switch (searchType) {
+    case kSearchSubset:
+        combined << "IsInExistingFoundSet(" << module << ".recordId) AND ( " << where << " ) ";
+        break;
+    case kSearchAppend:
+        combined << "IsInExistingFoundSet(" << module << ".recordId) OR ( " << where << " ) ";
+        break;
+    case kSearchDifference:
+        combined << "IsInExistingFoundSet(" << module << ".recordId) AND ( NOT ( " << where << " ) ) ";
+        break;
+    default:
+        combined = where;
+    }
+    SqlFragment statement("SELECT ");
+    statement << StringJoin(columns, ", ") << " FROM " << module << " ";
+    if (!combined.Empty())
+        statement << "WHERE " << combined << " ";
+    statement << GetOrderByFieldsClause(&module);
+
+    // The found set before the run: its membership feeds IsInExistingFoundSet,
+    // its selection carries over, and it comes back if the run fails.
+    std::vector<ListedRecord>& list = gQVF.GetListedRecords(module);
+    std::vector<ListedRecord> previous;
+    previous.swap(list);
+    ExistingFoundSetScope scope(previous, searchType != kSearchAll);
+    std::unordered_set<std::string_view> previouslySelected;
+    for (const ListedRecord& record : previous)
+        if (record.recordIsSelected)
+            previouslySelected.insert(record.recordId);
+
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(gDB.db, statement.text.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
+        status = PrintError("DoSearchSql() unable to prepare statement " + statement.text + ", " +
+                            SqliteErrorText(gDB.db));
+        list.swap(previous);
+        return status;
+    }
+    if (BindSqlValues(select.stmt, statement.values) != SQLITE_OK) {
+        status = PrintError("DoSearchSql() unable to bind the values of " + statement.text + ", " +
+                            SqliteErrorText(gDB.db));
+        list.swap(previous);
+        return status;
+    }
+    list.reserve(previous.size());
+    status = StepRows(select.stmt, "DoSearchSql()", [&](sqlite3_stmt* stmt) {
+        const unsigned char* id = sqlite3_column_text(stmt, 0);
+        if (!id)
+            return;
+        list.emplace_back(reinterpret_cast<const char*>(id));
+        ListedRecord& added = list.back();
+        added.recordIsSelected = previouslySelected.count(added.recordId) > 0;
+    });
+    if (status != "ok") {
+        list.swap(previous);
+        return status;
+    }
+    numFound = static_cast<int>(list.size());
+    return "ok";
+}
+
+std::string InvoraApplication::SetFoundSet(const std::string& module, const std::string& parentModule,
+                                           const std::string& parentRecordId)
+{
+    Search search;
+    search.module = module;
+    search.searchType = Search::kSearchAll;
+    search.associatedOriginatingModule = parentModule;
+    search.associatedOriginatingRecordId = parentRecordId;
+    const std::string status = search.DoSearchSql();
+    if (status != "ok")
+        return "Search failed in SetFoundSet(): " + status;
+    _activeSearch.CopyFrom(search);
+    return "ok";
+}

@@ -1,0 +1,420 @@
+// SearchServerTest.cpp
+//
+// The list view's operations against the built server on a seeded database:
+// every kind of search condition, the found-set operations with their
+// selection, the heading sort cycle, paging and selection, exact replies,
+// and requests that must be refused without touching data.db3.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
+#include "records/DatabaseSettingsRecord.h"
+#include "search/SearchSeed.h"
+#include "support/RunningServer.h"
+
+namespace {
+
+std::string Criterion(const std::string& module, const std::string& field, int op, const std::string& rest = "")
+{
+    return R"({"module":")" + module + R"(","field":")" + field + R"(","secondaryField":"","operator":)" +
+           std::to_string(op) + (rest.empty() ? "" : "," + rest) + "}";
+}
+
+std::string Text(const std::string& value)
+{
+    return R"("textValue":")" + value + "\"";
+}
+
+std::string SearchBody(const std::string& module, const std::string& criteria, const std::string& extra = "")
+{
+    return R"({"name":"","module":")" + module + R"(","searchFields":[)" + criteria +
+           R"(],"options":"","viewStackSearchMode":"new")" + (extra.empty() ? "" : "," + extra) + "}";
+}
+
+std::string FileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string Canonical(const std::string& json)
+{
+    GenericTreeElement tree;
+    if (json[0] == '[')
+        tree.ParseJsonStringToArray(json);
+    else
+        tree.ParseJsonStringToObject(json);
+    return tree.GetAsJson();
+}
+
+class SearchServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.PrepareSharedDataFolder();
+        searchseed::SeedDatabase(DataFile());
+        ASSERT_TRUE(server.Start());
+    }
+
+    std::string DataFile() const { return server.SharedDataFolder() + "/data.db3"; }
+
+    // Runs the search; the reply's actions.
+    GenericTreeElement RunSearch(const std::string& body) { return server.Ajax("Search", body); }
+
+    GenericTreeElement Page(const std::string& module, int page, int pageSize, const std::string& extra = "")
+    {
+        const std::string body = R"({"module":")" + module + R"(","page":)" + std::to_string(page) +
+                                 R"(,"pageSize":)" + std::to_string(pageSize) +
+                                 R"(,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":"new")" +
+                                 (extra.empty() ? "" : "," + extra) + "}";
+        return server.Ajax("GetListPage", body);
+    }
+
+    // The record ids of the module's whole list, in list order, and which are selected.
+    std::vector<std::string> ListIds(const std::string& module, std::vector<std::string>* selected = nullptr)
+    {
+        GenericTreeElement reply = Page(module, 0, 1000);
+        GenericTreeElement action = FindAction(reply, "list-page");
+        EXPECT_FALSE(action.IsNull()) << reply.GetAsJson();
+        std::vector<std::string> ids;
+        if (action.IsNull())
+            return ids;
+        GenericTreeElement& records = action.O("page").O("records");
+        for (int i = 0; i < records.GetArraySize(); ++i) {
+            GenericTreeElement& row = records.GetArrayElement(i);
+            ids.push_back(row.O("fieldValues").GetArrayElement(0).GetAsString(false));
+            if (selected && row.O("selected").GetAsBoolean())
+                selected->push_back(ids.back());
+        }
+        return ids;
+    }
+
+    std::vector<std::string> Found(const std::string& module, const std::string& criteria,
+                                   const std::string& extra = "")
+    {
+        GenericTreeElement reply = RunSearch(SearchBody(module, criteria, extra));
+        EXPECT_TRUE(HasAction(reply, "search-results")) << reply.GetAsJson();
+        std::vector<std::string> ids = ListIds(module);
+        std::sort(ids.begin(), ids.end());
+        return ids;
+    }
+
+    void Select(const std::string& module, const std::string& selections, const std::string& action,
+                int page = 0, int pageSize = 100)
+    {
+        GenericTreeElement reply = server.Ajax(
+            "ListRowsSelected", R"({"module":")" + module + R"(","pageNumber":)" + std::to_string(page) +
+                                    R"(,"pageSize":)" + std::to_string(pageSize) + R"(,"selections":[)" +
+                                    selections + R"(],"action":")" + action + "\"}");
+        ASSERT_TRUE(HasAction(reply, "list-page-selected-records")) << reply.GetAsJson();
+    }
+
+    ServerProcess server;
+};
+
+using Ids = std::vector<std::string>;
+
+TEST_F(SearchServer, EveryConditionKindFindsItsRecords)
+{
+    const std::string kg = "kilograms";
+    const struct {
+        const char* what;
+        const char* module;
+        std::string criteria;
+        std::string extra;
+        Ids expected;
+    } cases[] = {
+        {"contains folds case and accents", "facilities", Criterion("facilities", "facilityName", 206, Text("\xC3\xA9mile")), "", {"FA-1", "FA-2", "FA-6"}},
+        {"case-sensitive keeps case, folds accents", "facilities", Criterion("facilities", "facilityName", 206, Text("\xC3\x89mile")), R"("caseSensitive":true)", {"FA-1", "FA-6"}},
+        {"equals with a quote", "facilities", Criterion("facilities", "facilityName", 200, Text("o'neil plant")), "", {"FA-3"}},
+        {"a literal percent sign", "facilities", Criterion("facilities", "facilityName", 206, Text("50%")), "", {"FA-4"}},
+        {"underscore matches one character", "facilities", Criterion("facilities", "facilityName", 206, Text("5_0")), "", {"FA-5"}},
+        {"SQL text in a value is only text", "facilities", Criterion("facilities", "facilityName", 200, Text("x' OR '1'='1")), "", {}},
+        {"number greater than", "facilities", Criterion("facilities", "maxNumOccupants", 102, R"("numberValue":10)"), "", {"FA-1"}},
+        {"number not equal takes unset values", "facilities", Criterion("facilities", "maxNumOccupants", 101, R"("numberValue":10)"), "", {"FA-1", "FA-6"}},
+        {"yes/no equals no", "facilities", Criterion("facilities", "manned", 300, R"("booleanValue":false)"), "", {"FA-2"}},
+        {"date before, typed in display form", "facilities", Criterion("facilities", "dateSigned", 401, R"("dateValue":"1/1/2024")"), "", {"FA-3"}},
+        {"date equals", "facilities", Criterion("facilities", "dateSigned", 400, R"("dateValue":"2/1/2024")"), "", {"FA-1", "FA-2", "FA-4", "FA-5", "FA-6"}},
+        {"CAS number without dashes", "chemicals", Criterion("chemicals", "casNumber", 200, Text("7732185")), "", {"FA-1-c1"}},
+        {"CAS number contains", "chemicals", Criterion("chemicals", "casNumber", 206, Text("1310")), "", {"FA-1-c2"}},
+        {"count of chemicals", "facilities", Criterion("facilities", "numberOfChemicals", 102, R"("numberValue":1)"), "", {"FA-1"}},
+        {"count of linked facilities", "contacts", Criterion("contacts", "numberOfFacilities", 103, R"("numberValue":2)"), "", {"CT-3"}},
+        {"amount converted to pounds", "facilities", Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":100,)" + Text("pounds")), "", {"FA-1"}},
+        {"amount converted to kilograms", "facilities", Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":20,)" + Text(kg)), "", {"FA-1", "FA-2"}},
+        {"list item equals the whole item", "contacts", Criterion("contacts", "contactTypes", 200, Text("Owner / Operator")), "", {"CT-1"}},
+        {"hazard category by name", "facilities", Criterion("chemicals", "Explosive", 300, R"("booleanValue":true)"), "", {"FA-1"}},
+        {"chemical or mixture component name", "chemicals", Criterion("chemicals", "chemNameOrMixtureComponentName", 206, Text("aceton")), "", {"FA-2-c1"}},
+        {"facilities by a chemical's name", "facilities", Criterion("chemicals", "chemName", 200, Text("formaldehyde")), "", {"FA-2"}},
+        {"contacts of a facility", "contacts", "", R"("associatedOriginatingModule":"facilities","associatedOriginatingRecordId":"FA-1")", {"CT-1", "CT-3"}},
+        {"contacts of a chemical's facility", "contacts", "", R"("associatedOriginatingModule":"chemicals","associatedOriginatingRecordId":"FA-2-c1")", {"CT-2", "CT-3"}},
+        {"chemicals of a facility", "chemicals", "", R"("associatedOriginatingModule":"facilities","associatedOriginatingRecordId":"FA-1")", {"FA-1-c1", "FA-1-c2"}},
+        {"or joins association and criterion", "facilities", Criterion("facilities", "facilityName", 200, Text("500 acme")), R"("searchFieldsJoiningOperator":"or","associatedOriginatingModule":"contacts","associatedOriginatingRecordId":"CT-1")", {"FA-1", "FA-5"}},
+        {"an operator without a condition finds all", "facilities", Criterion("facilities", "facilityName", 150, Text("x")), "", {"FA-1", "FA-2", "FA-3", "FA-4", "FA-5", "FA-6"}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Found(c.module, c.criteria, c.extra), c.expected) << c.what;
+}
+
+TEST_F(SearchServer, FoundSetOperationsKeepTheSelectionOfRecordsStillFound)
+{
+    const std::string state = Criterion("facilities", "streetAddressState", 200, Text("tx"));
+    GenericTreeElement refused = RunSearch(SearchBody("facilities", state, R"("searchType":"subset")"));
+    ASSERT_TRUE(HasAction(refused, "show-error"));
+    EXPECT_EQ(FindAction(refused, "show-error").O("message").GetAsString(false),
+              "You cannot perform a \"subset\" search when the list already contains all records in the database.");
+
+    EXPECT_EQ(Found("facilities", Criterion("facilities", "facilityName", 1)).size(), 6u);
+    Select("facilities", R"({"recordId":"FA-1","checked":true},{"recordId":"FA-3","checked":true})", "Select One");
+
+    Ids selected;
+    EXPECT_EQ(Found("facilities", state, R"("searchType":"subset")"), (Ids{"FA-1", "FA-2"}));
+    ListIds("facilities", &selected);
+    EXPECT_EQ(selected, Ids{"FA-1"});
+
+    EXPECT_EQ(Found("facilities", Criterion("facilities", "streetAddressState", 200, Text("nh")), R"("searchType":"append")"),
+              (Ids{"FA-1", "FA-2", "FA-3"}));
+    selected.clear();
+    ListIds("facilities", &selected);
+    EXPECT_EQ(selected, Ids{"FA-1"});
+
+    EXPECT_EQ(Found("facilities", state, R"("searchType":"difference")"), Ids{"FA-3"});
+
+    // The selected records a search no longer finds come back, selected
+    // (appended to the list; the page shows its rows in sort order).
+    Select("facilities", R"({"recordId":"FA-3","checked":true})", "Select One");
+    GenericTreeElement kept = RunSearch(SearchBody("facilities", state, R"("options":"KEEP_RECORDS_SELECTED")"));
+    EXPECT_EQ(FindAction(kept, "search-results").O("options").GetAsString(false), "KEEP_RECORDS_SELECTED");
+    selected.clear();
+    EXPECT_EQ(ListIds("facilities", &selected), (Ids{"FA-2", "FA-3", "FA-1"}));
+    EXPECT_EQ(selected, Ids{"FA-3"});
+    // The same word in lower case keeps nothing.
+    RunSearch(SearchBody("facilities", state, R"("options":"keep_records_selected")"));
+    selected.clear();
+    EXPECT_EQ(ListIds("facilities", &selected), (Ids{"FA-2", "FA-1"}));
+    EXPECT_TRUE(selected.empty());
+}
+
+TEST_F(SearchServer, HeadingClicksCycleAndOrderTheList)
+{
+    const struct {
+        std::string field;
+        std::string direction;
+        Ids order;
+    } clicks[] = {
+        {"county", "ascending", {"FA-6", "FA-4", "FA-3", "FA-5", "FA-2", "FA-1"}},
+        {"county", "descending", {"FA-2", "FA-1", "FA-5", "FA-3", "FA-4", "FA-6"}},
+        // The name column compares without case; the accented letter sorts last.
+        {"facilityName", "ascending", {"FA-4", "FA-5", "FA-2", "FA-6", "FA-3", "FA-1"}},
+    };
+    for (const auto& click : clicks) {
+        RunSearch(SearchBody("facilities", "", R"("clickedHeadingField":"county")"));
+        GenericTreeElement page = FindAction(Page("facilities", 0, 100), "list-page").O("page");
+        EXPECT_EQ(page.O("headingSortField").GetAsString(false), click.field);
+        EXPECT_EQ(page.O("headingSortFieldDirection").GetAsString(false), click.direction);
+        EXPECT_EQ(ListIds("facilities"), click.order) << click.field << " " << click.direction;
+    }
+}
+
+TEST_F(SearchServer, PagesSelectionAndLandingOnAViewedRecord)
+{
+    RunSearch(SearchBody("facilities", ""));
+    const Ids all = ListIds("facilities");
+    ASSERT_EQ(all.size(), 6u);
+
+    GenericTreeElement past = FindAction(Page("facilities", 5, 2), "list-page").O("page");
+    EXPECT_EQ(past.O("pageNumber").GetAsInteger(), 0);
+    EXPECT_EQ(past.O("records").GetArraySize(), 2);
+    EXPECT_EQ(past.O("records").GetArrayElement(0).O("fieldValues").GetArrayElement(0).GetAsString(false), all[0]);
+
+    GenericTreeElement landed = FindAction(
+        Page("facilities", 0, 2, R"("viewStackRecordId":")" + all[4] + R"(","selectSingleRecord":true)"), "list-page");
+    EXPECT_EQ(landed.O("page").O("pageNumber").GetAsInteger(), 2);
+    EXPECT_EQ(landed.O("page").O("singleSelectedRecordId").GetAsString(false), all[4]);
+    EXPECT_EQ(landed.O("page").O("recordIdsSelectedOnPage").GetAsJson(), Canonical("[\"" + all[4] + "\"]"));
+
+    // A pair for a record off the page changes nothing unless the action is "Select One".
+    Select("facilities", R"({"recordId":")" + all[0] + R"(","checked":true})", "", 1, 2);
+    Ids selected;
+    ListIds("facilities", &selected);
+    EXPECT_EQ(selected, Ids{all[4]});
+    Select("facilities", R"({"recordId":")" + all[0] + R"(","checked":true})", "Select One", 1, 2);
+    selected.clear();
+    ListIds("facilities", &selected);
+    EXPECT_EQ(selected, Ids{all[0]});
+
+    // A viewed record that is not listed: "revisit" selects nothing, another mode appends it.
+    const std::string absent = R"("viewStackRecordId":"FA-404","selectSingleRecord":true,"viewStackSearchMode":"revisit")";
+    GenericTreeElement revisit = FindAction(server.Ajax("GetListPage", R"({"module":"facilities","page":0,"pageSize":2,)" + absent + "}"), "list-page");
+    EXPECT_EQ(revisit.O("page").O("totalSelectedRecords").GetAsInteger(), 0);
+    EXPECT_EQ(revisit.O("page").O("totalRecords").GetAsInteger(), 6);
+    GenericTreeElement appended = FindAction(server.Ajax("GetListPage", R"({"module":"facilities","page":0,"pageSize":2,"viewStackRecordId":"FA-404","selectSingleRecord":true,"viewStackSearchMode":"new"})"), "list-page");
+    EXPECT_EQ(appended.O("page").O("totalRecords").GetAsInteger(), 7);
+    EXPECT_EQ(appended.O("page").O("singleSelectedRecordId").GetAsString(false), "FA-404");
+    EXPECT_EQ(appended.O("page").O("pageNumber").GetAsInteger(), 3);
+    RunSearch(SearchBody("facilities", ""));
+
+    Select("facilities", "", "Select All");
+    selected.clear();
+    ListIds("facilities", &selected);
+    EXPECT_EQ(selected, all);
+    Select("facilities", "", "Clear");
+    selected.clear();
+    ListIds("facilities", &selected);
+    EXPECT_TRUE(selected.empty());
+}
+
+TEST_F(SearchServer, RepliesAreExact)
+{
+    GenericTreeElement reply = RunSearch(SearchBody(
+        "contacts", Criterion("contacts", "lastName", 206, Text("a")) + "," +
+                        Criterion("phones", "phoneNumber", 1) + "," +
+                        Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":1.5,)" + Text("pounds")) + "," +
+                        Criterion("facilities", "dateSigned", 400, R"("dateValue":"02/01/2024")")));
+    ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"search-results"}) << reply.GetAsJson();
+    EXPECT_EQ(reply.GetArrayElement(0).GetAsJson(), Canonical(R"({"action":"search-results","options":"",
+        "search":{"associatedOriginatingModule":"","associatedOriginatingRecordId":"","caseSensitive":false,
+        "module":"contacts","name":"","numFound":3,"searchFields":[
+        {"booleanValue":false,"dateValue":"","field":"lastName","module":"contacts","numberValue":0,"operator":206,"secondaryField":"","textValue":"a"},
+        {"booleanValue":false,"dateValue":"","field":"phoneNumber","module":"phones","numberValue":0,"operator":1,"secondaryField":"","textValue":""},
+        {"booleanValue":false,"dateValue":"","field":"quantityAmountPlusUnits","module":"storageLocations","numberValue":1.5,"operator":102,"secondaryField":"","textValue":"pounds"},
+        {"booleanValue":false,"dateValue":"2/1/2024","field":"dateSigned","module":"facilities","numberValue":0,"operator":400,"secondaryField":"","textValue":""}],
+        "searchFieldsJoiningOperator":"and","searchType":"all"},
+        "totalRecords":{"chemicals":3,"contacts":3,"facilities":6},"viewStackSearchMode":"new"})"));
+
+    GenericTreeElement page = Page("contacts", 0, 2);
+    ASSERT_EQ(ActionNames(page), std::vector<std::string>{"list-page"}) << page.GetAsJson();
+    EXPECT_EQ(page.GetArrayElement(0).GetAsJson(), Canonical(R"({"action":"list-page","page":{
+        "headingSortField":"lastName","headingSortFieldDirection":"ascending","module":"contacts",
+        "pageNumber":0,"pageSize":2,"recordIdsSelectedOnPage":[],"records":[
+        {"fieldValues":["CT-2","Adams","Ann","Manager","Owner / Operator Assistant"],"selected":false,"validationErrors":false,"validationWarnings":false},
+        {"fieldValues":["CT-1","Baker","Ann","Manager","Owner / Operator"],"selected":false,"validationErrors":false,"validationWarnings":false}],
+        "singleSelectedRecordId":"","totalRecords":3,"totalSelectedRecords":0,"viewStackRecordId":""},
+        "viewStackSearchMode":"new"})"));
+
+    GenericTreeElement selected = server.Ajax("ListRowsSelected",
+        R"({"module":"contacts","pageNumber":0,"pageSize":2,"selections":[{"recordId":"CT-1","checked":true}],"action":""})");
+    EXPECT_EQ(selected.GetAsJson(), Canonical(R"([{"action":"list-page-selected-records","page":{"pageNumber":0,
+        "recordIdsSelectedOnPage":["CT-1"],"singleSelectedRecordId":"CT-1","totalRecords":3,"totalSelectedRecords":1}}])"));
+
+    GenericTreeElement saved = server.Ajax("SaveSearch", R"({"search":{"name":"mine","module":"contacts"}})");
+    EXPECT_EQ(saved.GetAsJson(), Canonical(R"([{"action":"search-saved","savedSearches":[{"associatedOriginatingModule":"",
+        "associatedOriginatingRecordId":"","caseSensitive":false,"module":"contacts","name":"mine","numFound":0,
+        "searchFields":[],"searchFieldsJoiningOperator":"and","searchType":"all"}]}])"));
+    EXPECT_EQ(server.Ajax("DeleteSearch", R"({"name":"mine"})").GetAsJson(),
+              Canonical(R"([{"action":"search-deleted","savedSearches":[]}])"));
+
+    // The contacts of a chemical are searched as those of its facility, whose
+    // record the active search then holds.
+    GenericTreeElement association = FindAction(
+        RunSearch(SearchBody("contacts", "", R"("associatedOriginatingModule":"chemicals","associatedOriginatingRecordId":"FA-2-c1")")),
+        "search-results");
+    ASSERT_FALSE(association.IsNull());
+    GenericTreeElement& active = association.O("search");
+    EXPECT_EQ(active.O("associatedOriginatingModule").GetAsString(false), "facilities");
+    EXPECT_EQ(active.O("associatedOriginatingRecordId").GetAsString(false), "FA-2");
+    EXPECT_EQ(active.O("associatedOriginatingDatabaseRecord").O("recordId").GetAsString(false), "FA-2");
+    EXPECT_EQ(active.O("numFound").GetAsInteger(), 2);
+
+    RunSearch(SearchBody("chemicals", Criterion("chemicals", "casNumber", 200, Text("50-00-0"))));
+    GenericTreeElement chemical = FindAction(Page("chemicals", 0, 10), "list-page");
+    EXPECT_EQ(chemical.O("page").O("records").GetArrayElement(0).O("fieldValues").GetAsJson(),
+              Canonical(R"(["FA-2-c1","Formaldehyde","50-00-0","No","emile depot","TX"])"));
+}
+
+TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
+{
+    RunSearch(SearchBody("facilities", ""));
+    const std::string before = FileBytes(DataFile());
+    const struct {
+        std::string operation;
+        std::string body;
+        std::string messageStart;
+    } cases[] = {
+        {"Search", SearchBody("settings", ""), "Search failed: Search::CheckSearchable() cannot search the module settings"},
+        {"Search", SearchBody("Facilities", "", R"("clickedHeadingField":"county")"), "Search failed: Search::CheckSearchable() cannot search the module Facilities"},
+        {"Search", SearchBody("facilities", Criterion("facilities", "facilityName) OR 1=1 --", 1)), "Search failed: Search::CheckSearchable() cannot search the field"},
+        {"Search", SearchBody("facilities", Criterion("sqlite_master", "name", 1)), "Search failed: Search::CheckSearchable() cannot search the module sqlite_master"},
+        {"Search", SearchBody("facilities", Criterion("facilities", "numberOfSettings", 102)), "Search failed: Search::CheckSearchable() cannot count"},
+        {"Search", SearchBody("facilities", Criterion("storageLocations", "quantityAmountPlusUnits", 102, Text("furlongs"))), "Search failed: Search::CheckSearchable() cannot convert amounts to the unit furlongs"},
+        {"Search", SearchBody("facilities", Criterion("facilities", "dateSigned", 400, R"("dateValue":"soon'")")), "Search failed: Search::CheckSearchable() cannot compare dates"},
+        {"Search", SearchBody("facilities", R"({"module":"stateFieldsFacilities","field":"state","secondaryField":"T' --","operator":1})"), "Search failed: Search::CheckSearchable() cannot search the state"},
+        {"Search", SearchBody("chemicals", "", R"("associatedOriginatingModule":"contacts","associatedOriginatingRecordId":"CT-1")"), "Search failed: Cannot search module chemicals for an association search originating from module contacts"},
+        {"GetListPage", R"({"module":"facilities","page":0,"pageSize":0,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})", "GetListPage() cannot use the page size 0"},
+        {"GetListPage", R"({"module":"contacts","page":0,"pageSize":10,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})", "GetListPage() requested incorrect module contacts (the active search module is facilities)"},
+        {"ListRowsSelected", R"({"module":"facilities","pageNumber":0,"pageSize":-3,"selections":[],"action":"Select All"})", "ListRowCheckboxToggled() cannot use the page size -3"},
+    };
+    for (const auto& c : cases) {
+        GenericTreeElement reply = server.Ajax(c.operation, c.body);
+        ASSERT_TRUE(HasAction(reply, "show-error")) << c.body << " " << reply.GetAsJson();
+        const std::string message = FindAction(reply, "show-error").O("message").GetAsString(false);
+        EXPECT_EQ(message.compare(0, c.messageStart.size(), c.messageStart), 0) << message;
+        EXPECT_TRUE(FileBytes(DataFile()) == before) << c.body;
+    }
+    // The list is what it was before the refused requests.
+    EXPECT_EQ(ListIds("facilities").size(), 6u);
+}
+
+TEST_F(SearchServer, SavedSearchesAreDeletedOneRowAtATime)
+{
+    const std::string save = R"({"search":)" + SearchBody("facilities", Criterion("facilities", "county", 1)) + "}";
+    GenericTreeElement saveA = server.Ajax("SaveSearch", save);
+    ASSERT_TRUE(HasAction(saveA, "search-saved")) << saveA.GetAsJson();
+    server.Ajax("SaveSearch", save);
+    GenericTreeElement deleted = server.Ajax("DeleteSearch", R"({"name":""})");
+    ASSERT_TRUE(HasAction(deleted, "search-deleted")) << deleted.GetAsJson();
+    EXPECT_EQ(FindAction(deleted, "search-deleted").O("savedSearches").GetArraySize(), 1);
+
+    ASSERT_EQ(server.Stop(), 0);
+    ASSERT_TRUE(server.Start());
+    server.SetNextSerial(1);
+    GenericTreeElement again = server.Ajax("DeleteSearch", R"({"name":"none such"})");
+    EXPECT_EQ(FindAction(again, "search-deleted").O("savedSearches").GetArraySize(), 1) << again.GetAsJson();
+}
+
+}  // namespace
+
+namespace {
+
+// A deferred revalidation that cannot store its flags (a trigger refuses
+// every update) is reported by the first list page only; the page is still
+// answered, and the settings keep asking for revalidation at the next start.
+TEST(SearchServerRevalidation, AFailedDeferredRevalidationIsShownOnceAndThePageStillComes)
+{
+    ServerProcess server;
+    server.PrepareSharedDataFolder();
+    const std::string dataFile = server.SharedDataFolder() + "/data.db3";
+    searchseed::SeedDatabase(dataFile);
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
+        // Stored flags that the pass must change, and no way to change them.
+        searchseed::Exec(db, "UPDATE facilities SET validationFlags = 1024");
+        for (const char* table : {"facilities", "contacts", "chemicals"})
+            searchseed::Exec(db, std::string("CREATE TRIGGER refuse_") + table + " BEFORE UPDATE ON " + table +
+                                     " BEGIN SELECT RAISE(ABORT, 'updates refused'); END");
+        DatabaseSettingsRecord settings;
+        settings.type = "settings";
+        settings.jsonTree.ParseJsonStringToObject(R"({"databaseNeedsRevalidation": true})");
+        settings.Changed();
+        ASSERT_EQ(settings.AddToDatabase(db), "ok");
+        sqlite3_close(db);
+    }
+    ASSERT_TRUE(server.Start());
+    server.Ajax("Search", SearchBody("facilities", ""));
+    const std::string page =
+        R"({"module":"facilities","page":0,"pageSize":10,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})";
+    GenericTreeElement first = server.Ajax("GetListPage", page);
+    EXPECT_EQ(ActionNames(first), (std::vector<std::string>{"show-error", "list-page"})) << first.GetAsJson();
+    EXPECT_EQ(FindAction(first, "list-page").O("page").O("records").GetArraySize(), 6);
+    GenericTreeElement second = server.Ajax("GetListPage", page);
+    EXPECT_EQ(ActionNames(second), std::vector<std::string>{"list-page"}) << second.GetAsJson();
+    EXPECT_EQ(server.CapturedLog().find("Starting revalidate of database"),
+              server.CapturedLog().rfind("Starting revalidate of database"))
+        << "the failed pass ran again";
+}
+
+}  // namespace
