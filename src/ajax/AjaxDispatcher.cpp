@@ -33,8 +33,25 @@ bool HandleTailOnly(const std::string&, GenericTreeElement&, GenericTreeElement&
 // The operations built so far; the other names stay unknown until their
 // handlers exist.
 const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
+    {"GetUrls", HandleGetUrls},
+    {"GetVersion", HandleGetVersion},
+    {"GetSettings", HandleGetSettings},
+    {"SetUserSetting", HandleSetUserSetting},
+    {"ChangeScreenZoomLevel", HandleChangeScreenZoomLevel},
+    {"DoNotShowAnnouncementAgain", HandleDoNotShowAnnouncementAgain},
+    {"GetRecordValidationProblems", HandleGetRecordValidationProblems},
+    {"ListPotentialAssociatedRecords", HandleListPotentialAssociatedRecords},
+    {"SearchPotentialAssociatedRecords", HandleSearchPotentialAssociatedRecords},
+    {"DisposePotentialAssociatedRecords", HandleDisposePotentialAssociatedRecords},
+    {"GetRecordDetails", HandleGetRecordDetails},
+    {"GetMenuItemsForExploreValues", HandleGetMenuItemsForExploreValues},
+    {"GetNaicsIndexEntryDescriptions", HandleGetNaicsIndexEntryDescriptions},
+    {"GetMultiEditRecordsSummary", HandleGetMultiEditRecordsSummary},
+    {"MultiEditValidateFieldValue", HandleMultiEditValidateFieldValue},
     {"RevalidateDatabaseIfRequired", HandleRevalidateDatabaseIfRequired},
+    {"GetJustInTimeRecordCounts", HandleGetJustInTimeRecordCounts},
     {"GetFacilityQuickReport", HandleTailOnly},
+    {"FindOnPage", HandleFindOnPage},
     {"FindOnPageClear", HandleTailOnly},
 };
 

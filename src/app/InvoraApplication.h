@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "database/MenuFields.h"
 #include "import/ImportIdConflict.h"
 #include "import/ImportProblemCategory.h"
 #include "import/ImportRecordCounts.h"
@@ -61,6 +64,46 @@ public:
     // then clears and stores the flag. "ok" (also when nothing was due) or
     // the revalidation's message; after a failure the flag stays set.
     std::string RevalidateDatabaseIfRequired();
+
+    // ---- listed records and selection --------------------------------------
+    // The found set of "facilities", "contacts" or "chemicals"; any other
+    // name is logged and gives the spare (emptied) list.
+    std::vector<ListedRecord>& GetListedRecords(const std::string& module);
+    int GetTotalSelectedRecords(const std::string& module);
+    void GetSelectedRecordIds(const std::string& module, std::set<std::string>& recordIds);
+    // The one selected record's id; empty when none or several are selected.
+    std::string GetSingleSelectedRecordId(const std::string& module);
+    // Makes the record the only selected one of the found set, appending it
+    // when it is missing and appendMissing is set.
+    void MarkRecordSelected(const std::string& module, const std::string& recordId,
+                            bool appendMissing);
+    // The 1-based position of the record in the found set and its neighbours;
+    // index -1 and total 0 when it is not there.
+    void GetListedRecordsPrevNextRecords(const std::string& module, const std::string& recordId,
+                                         int& index, int& total, std::string& previousId,
+                                         std::string& nextId);
+    // Makes the module's found set the records associated with the parent
+    // record and the search that found them the active one.
+    std::string SetFoundSet(const std::string& module, const std::string& parentModule,
+                            const std::string& parentRecordId);
+    void SetScreenZoomLevel(double zoomLevel);
+
+    // ---- reply builders ----------------------------------------------------
+    void GetSavedSearchesAsJson(GenericTreeElement& out);
+    void GetMenuValueCountsAsJson(GenericTreeElement& out, const std::vector<MenuValueCounts>& counts);
+    // {"facilities", "contacts", "chemicals"} from the cached row counts.
+    std::string GetTotalRecordsAsJson(GenericTreeElement& out);
+
+    // ---- record details and required child records -------------------------
+    // "GetRecordDetails": appends "record-details", "get-record-details-failed"
+    // or a show-error.
+    void HanldeAjaxRequestGetRecordDetails(GenericTreeElement& request, GenericTreeElement& actions);
+    // Adds the "Dun & Bradstreet" and "NAICS" identifiers and a "24-hour"
+    // phone when the facility lacks them.
+    std::string EnsureRequiredFacilityIdChildRecords(sqlite3* db, const std::string& facilityId);
+    // Brings the state-field rows of the facility and of its chemicals in
+    // line with the facility's state.
+    std::string EnsureRequiredStateFieldRecords(sqlite3* db, const std::string& facilityId);
 
     // ---- configuration and reference files --------------------------------
     // Fetches (refresh) and reads the configuration, checks the resource

@@ -6,6 +6,8 @@
 
 #include <string>
 
+class GenericTreeElement;
+
 class ListedRecord {
 public:
     ListedRecord() = default;
@@ -14,6 +16,10 @@ public:
 
     // "[ recordId = ..., recordIsSelected = true|false ]" for log messages.
     std::string GetAsDebugString() const;
+    // Reads the required "recordId" as text; the selected flag is left.
+    void SetFromJson(GenericTreeElement& json);
+    // Makes the node the object {"recordId": id}.
+    void GetAsJson(GenericTreeElement& out) const;
 
     std::string recordId;
     bool recordIsSelected = false;
