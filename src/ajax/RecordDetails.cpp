@@ -156,6 +156,15 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
         selectedRecord.recordId = facilityId;
     }
 
+    // The required rows, the read and the flags written by validation share
+    // one transaction: the rows of one facility appear together or not at
+    // all, and the hundreds of small reads of a large facility take the
+    // database lock once.
+    DatabaseTransactionObject transaction(nullptr, "GetRecordDetails");
+    if (transaction.result != "ok") {
+        AddRecordDetailsFailed(actions, "GetRecordDetails could not begin transaction: " + transaction.result);
+        return;
+    }
     std::string facilityImportDateTime;
     if (module == "chemicals" || module == "facilities") {
         std::string facilityId = selectedRecord.recordId;
@@ -183,12 +192,6 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
                 return;
             }
         }
-        // The required rows of one facility appear together or not at all.
-        DatabaseTransactionObject transaction(nullptr, "GetRecordDetails");
-        if (transaction.result != "ok") {
-            AddRecordDetailsFailed(actions, "GetRecordDetails could not begin transaction: " + transaction.result);
-            return;
-        }
         if (module == "facilities") {
             const std::string status = EnsureRequiredFacilityIdChildRecords(nullptr, facilityId);
             if (status != "ok") {
@@ -200,12 +203,6 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
         std::string status = EnsureRequiredStateFieldRecords(nullptr, facilityId);
         if (status != "ok") {
             AddRecordDetailsFailed(actions, "EnsureRequiredStateFieldRecords() failed in GetRecordDetails: " + status);
-            return;
-        }
-        status = transaction.Commit();
-        if (status != "ok") {
-            AddRecordDetailsFailed(actions, "GetRecordDetails could not commit the required child records: " +
-                                                status);
             return;
         }
     }
@@ -225,6 +222,11 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
     if (status != "ok") {
         AddShowErrorAction(actions, "GetRecordDetails failed in UpdateValidationFlags(): " + status, nullptr,
                            true);
+        return;
+    }
+    status = transaction.Commit();
+    if (status != "ok") {
+        AddRecordDetailsFailed(actions, "GetRecordDetails could not commit: " + status);
         return;
     }
     GenericTreeElement details(GENERIC_TREE_OBJECT);
