@@ -95,6 +95,7 @@ bool HandleGetJustInTimeRecordCounts(const std::string&, GenericTreeElement& req
 bool HandleFindOnPage(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     GenericTreeElement function = request.O("function");
+    // The reply does not depend on the text, but a request without it is malformed.
     request.O("text");
     AddAction(actions, "did-find-on-page", "function", &function);
     return true;
