@@ -54,6 +54,9 @@ std::string FirstText(const std::string& sql)
     return value;
 }
 
+// Keeps the bare reads' column texts from being optimised away.
+volatile size_t gBareBytes = 0;
+
 // Reads every row and column as text, as a bare reader would; returns the rows.
 size_t BareRead(const std::string& sql, const std::vector<std::string>& parameters = {})
 {
@@ -70,7 +73,7 @@ size_t BareRead(const std::string& sql, const std::vector<std::string>& paramete
         }
         ++rows;
     }
-    Check(bytes > 0 || rows == 0, "bare read");
+    gBareBytes += bytes;
     sqlite3_finalize(stmt);
     return rows;
 }
