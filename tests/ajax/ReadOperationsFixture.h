@@ -91,6 +91,13 @@ inline void SeedReadOperationsDatabase(const std::string& path, const std::strin
         std::snprintf(id, sizeof id, "Cand-%03d", i);
         StoreNamedContact(db, id, id, i % 2 ? "Émile" : "Zoe");
     }
+    // An imported facility and chemical, each with its own import stamp.
+    ASSERT_EQ(sqlite3_exec(db,
+                           "UPDATE Facilities SET importDateTime = '2024-03-01 10:00:00.000' WHERE recordId = 'F-TX2';"
+                           "UPDATE Chemicals SET importDateTime = '2023-01-01 09:00:00.000' WHERE recordId = 'F-TX2-c1';"
+                           "UPDATE Chemicals SET importDateTime = '2023-01-01 09:00:00.000' WHERE recordId = 'F-TX-c1';",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
     gDB.CloseDatabase(&db);
 }
 

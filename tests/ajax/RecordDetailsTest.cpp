@@ -95,6 +95,18 @@ TEST_F(ReadOperationsServer, FoundSetPositionsAndNeighbours)
         EXPECT_EQ(details.O("parentRecordIdToSetFoundSet").GetAsString(false), "F-TX");
         EXPECT_EQ(details.O("details").O("stateAbbreviation").GetAsString(false), "TX");
     }
+    // A chemical shows its facility's import stamp when the facility has one.
+    EXPECT_EQ(Details("chemicals", "F-TX2-c1").O("details").O("importDateTime").GetAsString(false),
+              "2024-03-01 10:00:00.000");
+    EXPECT_EQ(Details("chemicals", "F-TX-c1").O("details").O("importDateTime").GetAsString(false),
+              "2023-01-01 09:00:00.000");
+    // "scrollToID" comes back only when it was sent.
+    std::string body = DetailsBody("facilities", "F-TX");
+    body.insert(body.size() - 1, ", \"scrollToID\": 12");
+    GenericTreeElement scrolled = Only(Ajax("GetRecordDetails", body), "record-details");
+    EXPECT_EQ(scrolled.O("details").O("scrollToID").GetAsJson(), "\"12\"");
+    EXPECT_FALSE(Details("facilities", "F-TX").HasObjectProperty("scrollToID"));
+
     // From a chemical to its facility.
     GenericTreeElement details = Details("facilities", "F-TX2-c1", -1, "facility-for-chemical");
     EXPECT_EQ(details.O("selectedRecord").O("recordId").GetAsString(false), "F-TX2");
