@@ -32,3 +32,40 @@ bool HandleSaveSearch(const std::string& operation, GenericTreeElement& request,
 bool HandleDeleteSearch(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleDebugCompareSearchResults(const std::string& operation, GenericTreeElement& request,
                                      GenericTreeElement& actions);
+// Application and settings ("ApplicationOperations.cpp").
+bool HandleGetUrls(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleGetVersion(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleGetSettings(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleSetUserSetting(const std::string& operation, GenericTreeElement& request,
+                          GenericTreeElement& actions);
+bool HandleChangeScreenZoomLevel(const std::string& operation, GenericTreeElement& request,
+                                 GenericTreeElement& actions);
+bool HandleDoNotShowAnnouncementAgain(const std::string& operation, GenericTreeElement& request,
+                                      GenericTreeElement& actions);
+
+// Record problems, details and link candidates ("RecordProblemOperations.cpp").
+bool HandleGetRecordValidationProblems(const std::string& operation, GenericTreeElement& request,
+                                       GenericTreeElement& actions);
+bool HandleListPotentialAssociatedRecords(const std::string& operation, GenericTreeElement& request,
+                                          GenericTreeElement& actions);
+bool HandleSearchPotentialAssociatedRecords(const std::string& operation, GenericTreeElement& request,
+                                            GenericTreeElement& actions);
+bool HandleDisposePotentialAssociatedRecords(const std::string& operation, GenericTreeElement& request,
+                                             GenericTreeElement& actions);
+bool HandleGetRecordDetails(const std::string& operation, GenericTreeElement& request,
+                            GenericTreeElement& actions);
+
+// Menus, counts and lookups ("MenuCountOperations.cpp").
+bool HandleGetMenuItemsForExploreValues(const std::string& operation, GenericTreeElement& request,
+                                        GenericTreeElement& actions);
+bool HandleGetNaicsIndexEntryDescriptions(const std::string& operation, GenericTreeElement& request,
+                                          GenericTreeElement& actions);
+bool HandleGetJustInTimeRecordCounts(const std::string& operation, GenericTreeElement& request,
+                                     GenericTreeElement& actions);
+bool HandleFindOnPage(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+
+// Editing many records: the read side ("MultiEditOperations.cpp").
+bool HandleGetMultiEditRecordsSummary(const std::string& operation, GenericTreeElement& request,
+                                      GenericTreeElement& actions);
+bool HandleMultiEditValidateFieldValue(const std::string& operation, GenericTreeElement& request,
+                                       GenericTreeElement& actions);

@@ -12,6 +12,9 @@
 #include <utility>
 #include <vector>
 
+#include <sqlite3.h>
+
+#include "database/MenuFields.h"
 #include "import/ImportIdConflict.h"
 #include "import/ImportProblemCategory.h"
 #include "import/ImportRecordCounts.h"
@@ -68,6 +71,23 @@ public:
     // then clears and stores the flag. "ok" (also when nothing was due) or
     // the revalidation's message; after a failure the flag stays set.
     std::string RevalidateDatabaseIfRequired();
+
+    // ---- reply builders ----------------------------------------------------
+    void GetSavedSearchesAsJson(GenericTreeElement& out);
+    void GetMenuValueCountsAsJson(GenericTreeElement& out, const std::vector<MenuValueCounts>& counts);
+    // {"facilities", "contacts", "chemicals"} from the cached row counts.
+    std::string GetTotalRecordsAsJson(GenericTreeElement& out);
+
+    // ---- record details and required child records -------------------------
+    // "GetRecordDetails": appends "record-details", "get-record-details-failed"
+    // or a show-error.
+    void HanldeAjaxRequestGetRecordDetails(GenericTreeElement& request, GenericTreeElement& actions);
+    // Adds the "Dun & Bradstreet" and "NAICS" identifiers and a "24-hour"
+    // phone when the facility lacks them.
+    std::string EnsureRequiredFacilityIdChildRecords(sqlite3* db, const std::string& facilityId);
+    // Brings the state-field rows of the facility and of its chemicals in
+    // line with the facility's state.
+    std::string EnsureRequiredStateFieldRecords(sqlite3* db, const std::string& facilityId);
 
     // ---- configuration and reference files --------------------------------
     // Fetches (refresh) and reads the configuration, checks the resource
@@ -179,10 +199,6 @@ public:
     // search the active one; "ok" or "Search failed in SetFoundSet(): " + why.
     std::string SetFoundSet(const std::string& module, const std::string& parentModule,
                             const std::string& parentRecordId);
-    // {"facilities", "contacts", "chemicals"} row counts; "ok" or the first failure.
-    std::string GetTotalRecordsAsJson(GenericTreeElement& out);
-    // An array of each saved search's JSON, in saving order.
-    void GetSavedSearchesAsJson(GenericTreeElement& out);
 
     // Set when the deferred whole-database revalidation failed in this run:
     // list pages then do not retry it until a change asks for revalidation again.

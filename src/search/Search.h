@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstdint>
 #include <map>
 #include <set>
 #include <string>
@@ -38,6 +39,22 @@ public:
         bool booleanValue = false;
         std::string dateValue;
         int fieldType = -1;
+    };
+
+    // The values one field holds over the records chosen for editing many
+    // records at once.
+    class MultiEditFieldSummary {
+    public:
+        MultiEditFieldSummary() = default;
+        MultiEditFieldSummary(const std::string& moduleName, const std::string& fieldName)
+            : module(moduleName), field(fieldName) {}
+        // {"module", "field", "numUniqueValues", "mostFrequentValues"}: at most
+        // 20 {"value", "count"}, highest count first, ties in byte order.
+        void GetAsJson(GenericTreeElement& out) const;
+
+        std::string module;  // the listing module, or "state" for a state field
+        std::string field;
+        std::map<std::string, int32_t> valueCounts;
     };
 
     enum SearchType : int { kSearchAll = 0, kSearchSubset = 1, kSearchAppend = 2, kSearchDifference = 3 };
@@ -105,6 +122,33 @@ public:
     // when it is listed, to 0 when out of range) to out; "ok" or the message.
     std::string GetListPage(sqlite3* db, int& page, const std::string& viewStackRecordId,
                             GenericTreeElement& out);
+    // ---- candidates for linking records ------------------------------------
+    // Appends one row of display texts per candidate ("contacts" for
+    // "facilities", "facilities" for "contacts" or "chemicals"); the modes
+    // "individual" and "details" leave out the records already linked to
+    // selectedRecordId.
+    static std::string GetPotentialAssociatedRecords(sqlite3* db, const std::string& listingModule,
+                                                     const std::string& activeModule,
+                                                     const std::string& selectedRecordId,
+                                                     const std::string& mode,
+                                                     std::vector<std::vector<std::string>>& rows);
+    // Appends the first 100 rows whose display columns hold every word of the
+    // search text (case and accents folded); returns the number of all matches.
+    static int SearchPotentialAssociatedRecords(const std::vector<std::vector<std::string>>& rows,
+                                                const std::string& searchText,
+                                                GenericTreeElement& records);
+
+    // ---- summary for editing many records ----------------------------------
+    // One summary per editable field of the module over the records of
+    // recordIds (an empty set summarises nothing), plus the state fields when
+    // exportFileType is empty and the selected records lie in one state.
+    static std::string GetMultiEditRecordsSummary(sqlite3* db, const std::string& module,
+                                                  const std::string& exportFileType,
+                                                  const std::set<std::string>& recordIds,
+                                                  std::vector<MultiEditFieldSummary>& summaries,
+                                                  std::set<std::string>& states);
+    static void UpdateMultiEditFieldSummary(MultiEditFieldSummary& summary, double value);
+    static void UpdateMultiEditFieldSummary(MultiEditFieldSummary& summary, int32_t value);
 
     std::string name;
     std::string module;

@@ -1,0 +1,219 @@
+// RecordDetailsTest.cpp
+//
+// "GetRecordDetails" and "GetRecordValidationProblems" against the server on
+// a seeded database: the reply's keys, the place in the found set, following
+// a facility's problem to its chemical, the child rows made for a facility
+// (once, and never for an unknown one), and the failure replies.
+#include <gtest/gtest.h>
+
+#include "ReadOperationsFixture.h"
+
+namespace {
+
+using readops::ReadOperationsServer;
+
+std::vector<std::string> Keys(const GenericTreeElement& node)
+{
+    std::vector<std::string> keys;
+    node.GetAllObjectProperties(keys);
+    return keys;
+}
+
+std::string Position(const GenericTreeElement& details)
+{
+    return std::to_string(details.O("recordListRecordIndex").GetAsInteger()) + "/" +
+           std::to_string(details.O("recordListTotalRecords").GetAsInteger()) + " " +
+           details.O("recordListPreviousRecordId").GetAsString(false) + "<>" +
+           details.O("recordListNextRecordId").GetAsString(false);
+}
+
+TEST_F(ReadOperationsServer, FacilityDetailsMakeTheRequiredRowsOnce)
+{
+    GenericTreeElement details = Details("facilities", "F-TX");
+    ASSERT_FALSE(details.IsNull());
+    EXPECT_EQ(Keys(details),
+              (std::vector<std::string>{"associatedRecords", "details", "forceViewStackPush", "miniListRecordIdOrder",
+                                        "module", "originalSelectedRecord", "parentModuleToSetFoundSet",
+                                        "parentRecordIdToSetFoundSet", "recordListNextRecordId",
+                                        "recordListPreviousRecordId", "recordListRecordIndex",
+                                        "recordListTotalRecords", "selectedRecord", "validationProblemIndex",
+                                        "validationProblems"}));
+    EXPECT_EQ(details.O("details").O("stateAbbreviation").GetAsString(false), "TX");
+    EXPECT_EQ(details.O("forceViewStackPush").GetType(), GENERIC_TREE_BOOLEAN);
+    EXPECT_EQ(details.O("validationProblemIndex").GetAsInteger(), -1);
+    EXPECT_EQ(Position(details), "1/1 <>");
+    // The three seeded contacts and the shared one, each a row of six texts.
+    const GenericTreeElement& associated = details.O("associatedRecords");
+    ASSERT_EQ(associated.GetArraySize(), 4) << associated.GetAsJson();
+    EXPECT_EQ(associated.GetArrayElement(0).GetArraySize(), 6);
+    std::vector<std::string> order;
+    details.O("miniListRecordIdOrder").O("chemicals").GetAsStringArray(order);
+    EXPECT_EQ(order, (std::vector<std::string>{"F-TX-c1", "F-TX-c2", "F-TX-c3"}));
+
+    // Its identifiers were there ("naics" in small letters counts); the phone
+    // and the Texas state-field rows were not.
+    auto counts = [&] {
+        return Query("SELECT (SELECT count(*) FROM FacilityIds) || ',' || (SELECT count(*) FROM Phones) || ',' || "
+                     "(SELECT count(*) FROM StateFieldsFacilities) || ',' || (SELECT count(*) FROM StateFieldsChemicals)");
+    };
+    EXPECT_EQ(Query("SELECT count(*) FROM FacilityIds WHERE parentRecordId = 'F-TX'"), "2");
+    EXPECT_EQ(Query("SELECT phoneType FROM Phones WHERE parentRecordId = 'F-TX'"), "24-hour");
+    EXPECT_EQ(Query("SELECT state FROM StateFieldsFacilities WHERE parentRecordId = 'F-TX'"), "TX");
+    EXPECT_EQ(Query("SELECT count(*) FROM StateFieldsChemicals WHERE state = 'TX'"), "3");
+    const std::string after = counts();
+    Details("facilities", "F-TX");
+    EXPECT_EQ(counts(), after);
+
+    // A facility without any child rows gets both identifiers and a phone.
+    Details("facilities", "F-BARE");
+    EXPECT_EQ(Query("SELECT group_concat(type, '|') FROM (SELECT type FROM FacilityIds "
+                    "WHERE parentRecordId = 'F-BARE' ORDER BY rowid)"),
+              "Dun & Bradstreet|NAICS");
+    EXPECT_EQ(Query("SELECT phoneType || ',' || (phoneNumber IS NULL OR phoneNumber = '') FROM Phones "
+                    "WHERE parentRecordId = 'F-BARE'"),
+              "24-hour,1");
+}
+
+TEST_F(ReadOperationsServer, FoundSetPositionsAndNeighbours)
+{
+    // Records opened outside their found set are appended to it, selected.
+    EXPECT_EQ(Position(Details("facilities", "F-TX")), "1/1 <>");
+    EXPECT_EQ(Position(Details("facilities", "F-TX2")), "1/1 <>");
+    EXPECT_EQ(Position(Details("facilities", "F-TX")), "1/2 <>F-TX2");
+    EXPECT_EQ(Position(Details("facilities", "F-TX2")), "2/2 F-TX<>");
+
+    // A parent record makes the found set its chemicals.
+    const struct {
+        const char* chemical;
+        const char* position;
+    } cases[] = {{"F-TX-c1", "1/3 <>F-TX-c2"}, {"F-TX-c2", "2/3 F-TX-c1<>F-TX-c3"}, {"F-TX-c3", "3/3 F-TX-c2<>"}};
+    for (const auto& c : cases) {
+        GenericTreeElement details = Details("chemicals", c.chemical, 7, "", "facilities", "F-TX");
+        EXPECT_EQ(Position(details), c.position) << c.chemical;
+        // Outside facilities the index is only echoed.
+        EXPECT_EQ(details.O("validationProblemIndex").GetAsInteger(), 7);
+        EXPECT_EQ(details.O("parentRecordIdToSetFoundSet").GetAsString(false), "F-TX");
+        EXPECT_EQ(details.O("details").O("stateAbbreviation").GetAsString(false), "TX");
+    }
+    // A chemical shows its facility's import stamp when the facility has one.
+    EXPECT_EQ(Details("chemicals", "F-TX2-c1").O("details").O("importDateTime").GetAsString(false),
+              "2024-03-01 10:00:00.000");
+    EXPECT_EQ(Details("chemicals", "F-TX-c1").O("details").O("importDateTime").GetAsString(false),
+              "2023-01-01 09:00:00.000");
+    // "scrollToID" comes back only when it was sent.
+    std::string body = DetailsBody("facilities", "F-TX");
+    body.insert(body.size() - 1, ", \"scrollToID\": 12");
+    GenericTreeElement scrolled = Only(Ajax("GetRecordDetails", body), "record-details");
+    EXPECT_EQ(scrolled.O("details").O("scrollToID").GetAsJson(), "\"12\"");
+    EXPECT_FALSE(Details("facilities", "F-TX").HasObjectProperty("scrollToID"));
+
+    // From a chemical to its facility.
+    GenericTreeElement details = Details("facilities", "F-TX2-c1", -1, "facility-for-chemical");
+    EXPECT_EQ(details.O("selectedRecord").O("recordId").GetAsString(false), "F-TX2");
+    EXPECT_EQ(details.O("originalSelectedRecord").O("recordId").GetAsString(false), "F-TX2-c1");
+
+    // A contact's linked facilities; a contact has no state of its own.
+    details = Details("contacts", "C-shared");
+    EXPECT_EQ(details.O("associatedRecords").GetArraySize(), 2);
+    EXPECT_EQ(details.O("details").O("stateAbbreviation").GetAsString(false), "");
+    // A record of another module is read and shown, with no problems.
+    details = Details("phones", "C-shared-phone0");
+    EXPECT_EQ(details.O("details").O("phoneNumber").GetAsString(false), "555-0100");
+    EXPECT_EQ(details.O("validationProblems").GetArraySize(), 0);
+    EXPECT_EQ(details.O("associatedRecords").GetArraySize(), 0);
+}
+
+TEST_F(ReadOperationsServer, FollowingAFacilityProblemLeadsToItsChemical)
+{
+    GenericTreeElement actions =
+        Ajax("GetRecordValidationProblems", "{\"module\": \"facilities\", \"selectedRecord\": {\"recordId\": \"F-TX\"}}");
+    GenericTreeElement reply = Only(actions, "record-validation-problems");
+    ASSERT_FALSE(reply.IsNull());
+    const GenericTreeElement& result = reply.O("validationProblems");
+    EXPECT_EQ(result.O("stateAbbreviation").GetAsString(false), "TX");
+    EXPECT_EQ(result.O("selectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX\"}"));
+    const GenericTreeElement& problems = result.O("problems");
+    int chemicalProblem = -1;
+    int ownProblem = -1;
+    for (int i = 0; i < problems.GetArraySize(); ++i) {
+        const std::string module = problems.GetArrayElement(i).O("module").GetAsString(false);
+        if (module == "chemicals" && chemicalProblem < 0)
+            chemicalProblem = i;
+        if (module == "facilities" && ownProblem < 0)
+            ownProblem = i;
+    }
+    ASSERT_GE(chemicalProblem, 0) << problems.GetAsJson();
+    EXPECT_EQ(problems.GetArrayElement(chemicalProblem).O("moduleItemIndex").GetAsInteger(), 1);
+
+    GenericTreeElement details = Details("facilities", "F-TX", chemicalProblem);
+    EXPECT_EQ(details.O("module").GetAsString(false), "chemicals");
+    EXPECT_EQ(details.O("selectedRecord").O("recordId").GetAsString(false), "F-TX-c2");
+    EXPECT_EQ(details.O("originalSelectedRecord").O("recordId").GetAsString(false), "F-TX");
+    EXPECT_EQ(details.O("parentModuleToSetFoundSet").GetAsString(false), "facilities");
+    EXPECT_EQ(details.O("parentRecordIdToSetFoundSet").GetAsString(false), "F-TX");
+    EXPECT_EQ(Position(details), "2/3 F-TX-c1<>F-TX-c3");
+    // The index points at the same problem in the chemical's own list.
+    const int index = static_cast<int>(details.O("validationProblemIndex").GetAsInteger());
+    ASSERT_GE(index, 0);
+    const GenericTreeElement& followed = problems.GetArrayElement(chemicalProblem);
+    const GenericTreeElement& shown = details.O("validationProblems").GetArrayElement(index);
+    EXPECT_EQ(shown.O("fieldName").GetAsString(false), followed.O("fieldName").GetAsString(false));
+    EXPECT_EQ(shown.O("flags").GetAsInteger(), followed.O("flags").GetAsInteger());
+
+    // A problem of the facility itself shows the facility and changes no found set.
+    if (ownProblem >= 0) {
+        details = Details("facilities", "F-TX", ownProblem, "", "contacts", "C-shared");
+        EXPECT_EQ(details.O("module").GetAsString(false), "facilities");
+        EXPECT_EQ(details.O("parentModuleToSetFoundSet").GetAsString(false), "");
+        EXPECT_EQ(details.O("validationProblemIndex").GetAsInteger(), ownProblem);
+    }
+}
+
+TEST_F(ReadOperationsServer, RecordDetailsFailuresChangeNothing)
+{
+    // Once opened, the facility has its rows and flags; a refused request
+    // must then write nothing.
+    Details("facilities", "F-TX");
+    const std::string before = readops::FileBytes(dataFile);
+    const std::string failed = readops::Json("{\"action\": \"get-record-details-failed\", "
+                                             "\"message\": \"Unable to access the record.\"}");
+    const struct {
+        std::string body;
+        std::string expected;  // the whole single action, or the show-error message
+    } cases[] = {
+        {DetailsBody("facilities", "F-NONE"), failed},
+        {DetailsBody("facilities", "F-TX' OR '1'='1"), failed},
+        {DetailsBody("nosuchmodule", "F-TX"), failed},
+        {DetailsBody("chemicals", "C-NONE"), failed},
+        {DetailsBody("facilities", "C-NONE", -1, "facility-for-chemical"), failed},
+        {DetailsBody("chemicals", "F-TX-c1", -1, "", "chemicals", "F-TX"), failed},
+        {DetailsBody("facilities", "F-NONE", 0), "GetRecordDetails failed in Read(): "},
+        {DetailsBody("facilities", "F-TX", 9999), "GetRecordDetails illegal value for validationProblemIndex: 9999"},
+        {DetailsBody("facilities", "F-TX", -2), "GetRecordDetails illegal value for validationProblemIndex: -2"},
+        {"{\"module\": \"facilities\", \"validationProblemIndex\": -1}",
+         "Invora encountered an error when processing the operation GetRecordDetails"},
+    };
+    for (const auto& c : cases) {
+        GenericTreeElement actions = Ajax("GetRecordDetails", c.body);
+        ASSERT_EQ(actions.GetArraySize(), 1) << c.body << " " << actions.GetAsJson();
+        const GenericTreeElement& action = actions.GetArrayElement(0);
+        if (action.O("action").GetAsString(false) == "show-error") {
+            EXPECT_EQ(action.O("message").GetAsString(false).rfind(c.expected, 0), 0u)
+                << c.body << " " << action.GetAsJson();
+            EXPECT_TRUE(action.O("isInternalError").GetAsBoolean());
+        } else {
+            EXPECT_EQ(action.GetAsJson(), c.expected) << c.body;
+        }
+    }
+    GenericTreeElement error = Only(Ajax("GetRecordValidationProblems",
+                                         "{\"module\": \"facilities\", \"selectedRecord\": {\"recordId\": \"F-NONE\"}, "
+                                         "\"returnObjectToClient\": {\"a\": 1}}"),
+                                    "show-error");
+    EXPECT_EQ(error.O("message").GetAsString(false),
+              "GetRecordValidationProblems() failed in Read(): DatabaseRecordHolder::Read() for module facilities "
+              "expected 1 record for recordId F-NONE but got 0");
+    EXPECT_EQ(error.O("returnObjectToClient").GetAsJson(), readops::Json("{\"a\": 1}"));
+    EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
+}
+
+}  // namespace
