@@ -101,7 +101,7 @@ TEST(Browser, PageFetchesSearchAndListPageAndForeignPagesAreRefused)
     ASSERT_TRUE(HasAction(reply, "search-deleted")) << reply.GetAsJson();
     EXPECT_EQ(FindAction(reply, "search-deleted").O("savedSearches").GetArraySize(), 0);
     const std::string log = server.CapturedLog();
-    EXPECT_NE(log.find("refused a request for /ajax/SaveSearch/1"), std::string::npos) << log;
+    EXPECT_NE(log.find("refused a request (403) POST /ajax/SaveSearch/1"), std::string::npos) << log;
     EXPECT_EQ(log.find("begin processing ajax request: ajax/SaveSearch"), std::string::npos) << log;
 }
 
