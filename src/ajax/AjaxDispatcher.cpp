@@ -36,6 +36,12 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"RevalidateDatabaseIfRequired", HandleRevalidateDatabaseIfRequired},
     {"GetFacilityQuickReport", HandleTailOnly},
     {"FindOnPageClear", HandleTailOnly},
+    {"ExportFile", HandleExportFile},
+    {"WriteSubmissionFile", HandleWriteSubmissionFile},
+    {"GetSubmitValidationStatus", HandleGetSubmitValidationStatus},
+    {"ShowFileInFolder", HandleShowFileInFolder},
+    {"OpenFileWithDefaultApplication", HandleOpenFileWithDefaultApplication},
+    {"OpenAttachmentFile", HandleOpenAttachmentFile},
 };
 
 }  // namespace

@@ -22,3 +22,16 @@ void ReturnObjectToClient(GenericTreeElement& request, GenericTreeElement& actio
 // "RevalidateDatabaseIfRequired": a deferred whole-database revalidation.
 bool HandleRevalidateDatabaseIfRequired(const std::string& operation, GenericTreeElement& request,
                                         GenericTreeElement& actions);
+
+// Export files and submission (ExportOperations.cpp).
+bool HandleExportFile(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleWriteSubmissionFile(const std::string& operation, GenericTreeElement& request,
+                               GenericTreeElement& actions);
+bool HandleGetSubmitValidationStatus(const std::string& operation, GenericTreeElement& request,
+                                     GenericTreeElement& actions);
+// Handing files to the desktop (FileOperations.cpp).
+bool HandleShowFileInFolder(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleOpenFileWithDefaultApplication(const std::string& operation, GenericTreeElement& request,
+                                          GenericTreeElement& actions);
+bool HandleOpenAttachmentFile(const std::string& operation, GenericTreeElement& request,
+                              GenericTreeElement& actions);

@@ -1,0 +1,113 @@
+// ExportQuery.cpp
+//
+// Builds the main query of an export. Chemicals are read through their parent
+// facility, so a chemicals export grouped by a facility field (a state, a
+// county) keeps the chemicals of that group's facilities; a facilities export
+// grouped by a chemical field keeps the facilities that hold such a chemical.
+#include "export/ExportQuery.h"
+
+#include "database/SqliteHelpers.h"
+#include "export/ExportFiles.h"
+#include "records/DatabaseRecord.h"
+#include "records/EpcraChemical.h"
+
+namespace {
+
+struct ModuleOrder {
+    const char* module;
+    const char* table;
+    const char* defaultOrder;  // column names of the module's list order
+};
+
+const ModuleOrder kModules[] = {
+    {"facilities", "Facilities",
+     "facilityName,streetAddressCity,county,streetAddressStreet,streetAddressState,streetAddressZipcode"},
+    {"contacts", "Contacts", "lastName,firstName,title"},
+    {"chemicals", "Chemicals", "chemName,casNumber"},
+};
+
+std::string Qualified(const std::string& table, const std::string& columns)
+{
+    std::string out;
+    size_t start = 0;
+    while (start <= columns.size()) {
+        size_t end = columns.find(',', start);
+        if (end == std::string::npos)
+            end = columns.size();
+        out += (out.empty() ? "" : ", ") + table + "." + columns.substr(start, end - start);
+        start = end + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string ExportModuleTable(const std::string& module)
+{
+    for (const ModuleOrder& entry : kModules)
+        if (module == entry.module)
+            return entry.table;
+    return "";
+}
+
+std::string DefaultExportOrder(const std::string& table)
+{
+    for (const ModuleOrder& entry : kModules)
+        if (table == entry.table)
+            return Qualified(table, entry.defaultOrder) + ", " + table + ".rowid";
+    return table + ".rowid";
+}
+
+bool ResolveGroupColumn(const std::string& groupModule, const std::string& field, std::string& table)
+{
+    table = RegisteredTableName(groupModule);
+    if (table.empty() || DatabaseRecord::GetFieldType(groupModule, field) == DatabaseRecord::kFieldNotFound ||
+        !RegisteredTableHasColumn(table, field)) {
+        table.clear();
+        return false;
+    }
+    return true;
+}
+
+std::string BuildExportQuery(const ExportOptions& options, const std::string& module, std::string& sql,
+                             std::vector<std::string>& parameters)
+{
+    const std::string table = ExportModuleTable(module);
+    if (table.empty())
+        return "ExportFile() cannot export the module " + module;
+    sql = "SELECT " + table + ".rowid, " + table + ".* FROM " + table;
+    if (table == "Chemicals")
+        sql += " JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId";
+
+    if (!options.groupByField.empty()) {
+        std::string groupTable;
+        if (!ResolveGroupColumn(options.groupByModule, options.groupByField, groupTable))
+            return "ExportFile() cannot group by the field " + options.groupByField + " of " +
+                   options.groupByModule;
+        const std::string column = groupTable + "." + options.groupByField;
+        std::string condition = "(" + column + " = ?";
+        parameters.push_back(options.groupByValue);
+        const int type = DatabaseRecord::GetFieldType(options.groupByModule, options.groupByField);
+        if (options.groupByValue.empty() &&
+            (type == DatabaseRecord::kFieldNumeric || type == DatabaseRecord::kFieldBoolean))
+            condition += " OR " + column + " = " +
+                         (type == DatabaseRecord::kFieldNumeric ? "-1000000" : "-1") + " OR " + column +
+                         " IS NULL";
+        condition += ")";
+        if (groupTable == table || (table == "Chemicals" && groupTable == "Facilities"))
+            sql += " WHERE " + condition;
+        else if (table == "Facilities" && groupTable == "Chemicals")
+            sql += " WHERE Facilities.recordId IN (SELECT parentRecordId FROM Chemicals WHERE " + condition + ")";
+        else
+            return "ExportFile() cannot group " + module + " by a field of " + options.groupByModule;
+    }
+
+    std::string order;
+    if (!options.sortByField.empty()) {
+        if (!RegisteredTableHasColumn(table, options.sortByField))
+            return "ExportFile() cannot sort " + module + " by the field " + options.sortByField;
+        order = table + "." + options.sortByField + " ASC, ";
+    }
+    sql += " ORDER BY " + order + DefaultExportOrder(table);
+    return "ok";
+}
