@@ -327,7 +327,7 @@ TEST_F(ExportWriters, ChemicalFileHas69Columns)
     const std::string header = text.substr(0, text.find('\n'));
     EXPECT_EQ(std::count(header.begin(), header.end(), ','), 68);
     EXPECT_EQ(header.substr(0, 40), "RecordId,FacilityRecordId,ChemicalName,C");
-    EXPECT_EQ(header.substr(header.size() - 24), "State01Date,State02Date");
+    EXPECT_EQ(header.substr(header.size() - 23), "State01Date,State02Date");
     const std::string row = text.substr(header.size() + 1);
     EXPECT_EQ(row.substr(0, 52), "K1,F1,\"Acid, \"\"strong\"\"\",7664939,false,,,,,,,,false,");
     EXPECT_NE(row.find(",MA2024,contact,false,"), std::string::npos) << row;
