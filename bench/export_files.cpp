@@ -19,6 +19,7 @@
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
+#include "export/ExportArchive.h"
 #include "export/ExportFiles.h"
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
@@ -114,9 +115,14 @@ int main()
             bare = std::min(bare, Seconds([&] { rows = BareReadAndWrite(gDB.db, bytes, outFolder + "/bare.out"); }));
         }
         const long long archive = static_cast<long long>(Poco::File(options.filePath).getSize());
+        // The archive step alone (deflate at maximum compression, then the
+        // copy to the chosen file), to show what the rows and lines cost.
+        const double zip = Seconds([&] { status = ZipExportFolder(buildFolder, outFolder + "/zip-only.zip"); });
         std::printf("%s: %lld bytes of files, archive %lld bytes; export (read, write, zip) %.3f s; "
                     "bare read of %lld rows + write of %lld bytes %.3f s; ratio %.2f (goal <= 2)\n",
                     type, bytes, archive, ours, rows, bytes, bare, ours / bare);
+        std::printf("%s: of which the archive step alone %.3f s; export without it %.3f s, ratio %.2f\n", type,
+                    zip, ours - zip, (ours - zip) / bare);
     }
     int valid = 0, warnings = 0, invalid = 0;
     std::string first;

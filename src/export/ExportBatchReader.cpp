@@ -6,6 +6,8 @@
 // and phones come from the driver's one read of the Phones table.
 #include "export/ExportBatchReader.h"
 
+#include <utility>
+
 #include "app/HttpServer.h"
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
@@ -170,14 +172,14 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
     std::string status = ReadChildTable<EpcraStateFieldsFacilities>(
         "StateFieldsFacilities", "facility state fields", facilityOf,
         [](DatabaseRecord* owner, EpcraStateFieldsFacilities& fields) -> std::string {
-            static_cast<EpcraFacility*>(owner)->stateFieldsFacilities = fields;
+            static_cast<EpcraFacility*>(owner)->stateFieldsFacilities = std::move(fields);
             return "ok";
         });
     if (status != "ok")
         return Finish(status);
     status = ReadChildTable<EpcraFacilityId>("FacilityIds", "facility IDs", facilityOf,
                                              [](DatabaseRecord* owner, EpcraFacilityId& id) -> std::string {
-                                                 static_cast<EpcraFacility*>(owner)->facilityIds.push_back(id);
+                                                 static_cast<EpcraFacility*>(owner)->facilityIds.push_back(std::move(id));
                                                  return "ok";
                                              });
     if (status != "ok")
@@ -193,7 +195,7 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
         return Finish(status);
     status = ReadChildTable<EpcraChemical>("Chemicals", "chemicals", facilityOf,
                                            [](DatabaseRecord* owner, EpcraChemical& chemical) -> std::string {
-                                               static_cast<EpcraFacility*>(owner)->chemicals.push_back(chemical);
+                                               static_cast<EpcraFacility*>(owner)->chemicals.push_back(std::move(chemical));
                                                return "ok";
                                            });
     if (status != "ok")
@@ -215,7 +217,7 @@ std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, std::map<st
     std::string status = ReadChildTable<EpcraStateFieldsChemicals>(
         "StateFieldsChemicals", "chemical state fields", chemicalOf,
         [](DatabaseRecord* owner, EpcraStateFieldsChemicals& fields) -> std::string {
-            static_cast<EpcraChemical*>(owner)->stateFieldsChemicals = fields;
+            static_cast<EpcraChemical*>(owner)->stateFieldsChemicals = std::move(fields);
             return "ok";
         });
     if (status != "ok")
@@ -223,7 +225,7 @@ std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, std::map<st
     status = ReadChildTable<EpcraStorageLocation>(
         "StorageLocations", "storage locations", chemicalOf,
         [](DatabaseRecord* owner, EpcraStorageLocation& location) -> std::string {
-            static_cast<EpcraChemical*>(owner)->storageLocations.push_back(location);
+            static_cast<EpcraChemical*>(owner)->storageLocations.push_back(std::move(location));
             return "ok";
         });
     if (status != "ok")
@@ -231,7 +233,7 @@ std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, std::map<st
     status = ReadChildTable<EpcraMixtureComponent>(
         "MixtureComponents", "mixture components", chemicalOf,
         [](DatabaseRecord* owner, EpcraMixtureComponent& component) -> std::string {
-            static_cast<EpcraChemical*>(owner)->mixtureComponents.push_back(component);
+            static_cast<EpcraChemical*>(owner)->mixtureComponents.push_back(std::move(component));
             return "ok";
         });
     return Finish(status);

@@ -85,7 +85,9 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
             return "ExportFile() cannot group by the field " + options.groupByField + " of " +
                    options.groupByModule;
         const std::string column = groupTable + "." + options.groupByField;
-        std::string condition = "(" + column + " = ?";
+        // Groups are the distinct stored bytes: "Tank" and "tank" are two
+        // groups even where the column compares without regard to case.
+        std::string condition = "(" + column + " = ? COLLATE BINARY";
         parameters.push_back(options.groupByValue);
         const int type = DatabaseRecord::GetFieldType(options.groupByModule, options.groupByField);
         if (options.groupByValue.empty() &&

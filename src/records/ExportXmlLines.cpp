@@ -6,6 +6,10 @@
 // record writer touches the file directly.
 #include "records/DatabaseRecord.h"
 
+#include <cstdio>
+#include <initializer_list>
+#include <string_view>
+
 #include "app/InvoraApplication.h"
 #include "export/ExportFiles.h"
 #include "util/Escaping.h"
@@ -19,13 +23,32 @@ bool WritesXml(const ExportFiles& files)
     return files.fileType == "xml" && files.xmlFile.file != nullptr;
 }
 
-std::string Indentation()
+// Writes the indentation, the parts and a line feed in one write. The buffer
+// is reused from line to line: a large export writes millions of lines, and
+// one allocation per line would cost more than the writing.
+void EmitLine(ExportFiles& files, std::initializer_list<std::string_view> parts)
 {
-    return std::string(static_cast<size_t>(std::max(gQVF.exportIndentLevel, 0)), '\t');
+    static std::string line;
+    line.assign(static_cast<size_t>(std::max(gQVF.exportIndentLevel, 0)), '\t');
+    for (std::string_view part : parts)
+        line.append(part.data(), part.size());
+    line += '\n';
+    std::fwrite(line.data(), 1, line.size(), files.xmlFile.file);
+}
+
+bool NeedsEscaping(const std::string& value)
+{
+    for (unsigned char c : value)
+        if (c == '&' || c == '<' || c >= 128 || (c < 32 && c != '\t' && c != '\n' && c != '\r'))
+            return true;
+    return false;
 }
 
 std::string ConvertedAndEscaped(std::string value)
 {
+    // Most values are plain text that neither step would change.
+    if (!NeedsEscaping(value))
+        return value;
     ConvertToUtf8(&value, false);
     XmlEncodeTextString(value);
     return value;
@@ -60,18 +83,14 @@ void DatabaseRecord::AddExportXmlTaggedLineOpenerP(ExportFiles& files, const cha
                                                    const char* name1, const char* value1,
                                                    const char* name2, const char* value2)
 {
-    std::string line = Indentation();
-    ++gQVF.exportIndentLevel;
-    if (!WritesXml(files))
+    if (!WritesXml(files)) {
+        ++gQVF.exportIndentLevel;
         return;
-    line += "<";
-    line += tag ? tag : "";
-    if (name1 && value1)
-        line += Attribute(name1, value1);
-    if (name2 && value2)
-        line += Attribute(name2, value2);
-    line += ">";
-    WriteExportLine(files.xmlFile, line);
+    }
+    const std::string first = name1 && value1 ? Attribute(name1, value1) : std::string();
+    const std::string second = name2 && value2 ? Attribute(name2, value2) : std::string();
+    EmitLine(files, {"<", tag ? tag : "", first, second, ">"});
+    ++gQVF.exportIndentLevel;
 }
 
 void DatabaseRecord::AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag)
@@ -104,7 +123,7 @@ void DatabaseRecord::AddExportXmlTaggedLineCloser(ExportFiles& files, const std:
         --gQVF.exportIndentLevel;
     if (!WritesXml(files))
         return;
-    WriteExportLine(files.xmlFile, Indentation() + "</" + tag + ">");
+    EmitLine(files, {"</", tag, ">"});
 }
 
 void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag, std::string& value)
@@ -112,7 +131,7 @@ void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::strin
     if (!WritesXml(files))
         return;
     value = ConvertedAndEscaped(value);
-    WriteExportLine(files.xmlFile, Indentation() + "<" + tag + ">" + value + "</" + tag + ">");
+    EmitLine(files, {"<", tag, ">", value, "</", tag, ">"});
 }
 
 void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag,
@@ -122,9 +141,7 @@ void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::strin
     if (!WritesXml(files))
         return;
     value = ConvertedAndEscaped(value);
-    WriteExportLine(files.xmlFile, Indentation() + "<" + tag +
-                                       Attribute(name, EscapeXmlAttributeValue(attribute, true)) +
-                                       ">" + value + "</" + tag + ">");
+    EmitLine(files, {"<", tag, Attribute(name, EscapeXmlAttributeValue(attribute, true)), ">", value, "</", tag, ">"});
 }
 
 void DatabaseRecord::AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag,
@@ -147,5 +164,5 @@ void DatabaseRecord::AddExportXmlTaggedLineNC(ExportFiles& files, const std::str
 {
     if (!WritesXml(files))
         return;
-    WriteExportLine(files.xmlFile, Indentation() + "<" + tag + ">" + value + "</" + tag + ">");
+    EmitLine(files, {"<", tag, ">", value, "</", tag, ">"});
 }

@@ -257,6 +257,58 @@ TEST_F(ExportServer, FileOperationsOpenOnlyPlainExistingFiles)
     EXPECT_EQ(ErrorMessage(actions), "");
 }
 
+TEST_F(ExportServer, DiagnosticModeComparesTheTwoValidationFiles)
+{
+    server.WriteFile(dataFolder + "/run_submit_validation_in_diagnostic_mode.txt", "");
+    GenericTreeElement actions = server.Ajax("GetSubmitValidationStatus", "{\"selectionType\": \"all\"}");
+    ASSERT_TRUE(HasAction(actions, "submit-validation-status")) << actions.GetAsJson();
+    GenericTreeElement result = FindAction(actions, "submit-validation-status").O("result");
+    EXPECT_TRUE(result.O("diagnosticMode").GetAsBoolean());
+    EXPECT_EQ(result.O("numValid").GetAsInteger() + result.O("numInvalid").GetAsInteger(), 0);
+    const std::string comparison = exportcheck::ReadAll(dataFolder + "/validation_comparison.txt");
+    EXPECT_EQ(comparison.rfind("--------------- stepping through details records\n\n", 0), 0u) << comparison;
+    EXPECT_NE(comparison.find("\n--------------- stepping through summary records\n\n"), std::string::npos);
+}
+
+TEST_F(ExportServer, ChemicalsGroupedByTheirFacilitysState)
+{
+    const std::string archive = out + "/Chemicals.zip";
+    GenericTreeElement actions =
+        server.Ajax("ExportFile", ExportBody(archive, "csv", "chemicals", "all", "facilities", "streetAddressState"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    const struct { const char* state; int records; } groups[] = {{"NH", 3}, {"TX", 2}};
+    for (const auto& g : groups) {
+        const std::string folder = Unpacked(out + "/Chemicals_" + g.state + ".zip");
+        std::string output;
+        EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(folder + "/Tier2ChemicalInventory.csv", &output),
+                  g.records) << g.state << output;
+    }
+    const std::string message = FindAction(actions, "exported-file").O("result").O("message").GetAsString(true);
+    EXPECT_EQ(message, "Exported to a set of files, including:<ul><li>" + out + "/Chemicals_NH.zip</li><li>" + out +
+                           "/Chemicals_TX.zip</li></ul>");
+}
+
+class CaseOnlyGroupsServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        const char* sql = "UPDATE Facilities SET county = CASE recordId WHEN 'F-TX' THEN 'Tank' ELSE 'tank' END";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+};
+
+TEST_F(CaseOnlyGroupsServer, GroupNamesDifferingOnlyInCaseGetTheirOwnFiles)
+{
+    GenericTreeElement actions =
+        server.Ajax("ExportFile", ExportBody(out + "/Export.zip", "xml", "facilities", "all", "facilities", "county"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    EXPECT_TRUE(Poco::File(out + "/Export_Tank.zip").exists());
+    EXPECT_TRUE(Poco::File(out + "/Export_tank_2.zip").exists());
+    const std::string xml = exportcheck::ReadAll(Unpacked(out + "/Export_tank_2.zip") + "/epcra_tier2_data.xml");
+    EXPECT_NE(xml.find("<facility recordid=\"F-NH\">"), std::string::npos);
+    EXPECT_EQ(xml.find("<facility recordid=\"F-TX\">"), std::string::npos);
+}
+
 class LargeExportServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override

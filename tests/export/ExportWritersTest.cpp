@@ -333,6 +333,21 @@ TEST_F(ExportWriters, ChemicalFileHas69Columns)
     EXPECT_NE(row.find(",MA2024,contact,false,"), std::string::npos) << row;
 }
 
+TEST_F(ExportWriters, MacRomanNameIsUtf8InXmlAndStoredBytesInCsv)
+{
+    EpcraFacility facility = AcmeFacility();
+    facility.facilityName = "Caf\x8E Sud";
+    const std::string csv = Csv("facilities", "Tier2Facilities.csv", [&](CsvExportFiles& set) {
+        facility.WriteToCsvFile(set);
+    });
+    EXPECT_NE(csv.find("\nF1,2024,Caf\x8E Sud,"), std::string::npos);
+    int count = 0;
+    const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
+    EXPECT_NE(xml.find("\t<facilityName>Caf\xC3\xA9 Sud</facilityName>\n"), std::string::npos) << xml;
+    std::string output;
+    EXPECT_TRUE(exportcheck::XmlIsWellFormed(folder + "/out.xml", &output)) << output;
+}
+
 TEST_F(ExportWriters, ModuleChoosesTheCsvFiles)
 {
     const struct { const char* module; std::vector<std::string> files; } cases[] = {
