@@ -288,6 +288,37 @@ TEST_F(ExportServer, ChemicalsGroupedByTheirFacilitysState)
                            "/Chemicals_TX.zip</li></ul>");
 }
 
+TEST_F(ExportServer, OneFacilityCsvKeepsOnlyItsContactsAndLinks)
+{
+    const std::string archive = out + "/one.zip";
+    std::string body = ExportBody(archive, "csv", "facilities", "selected");
+    body.replace(body.find("\"detailRecordId\": \"\""), 20, "\"detailRecordId\": \"F-TX\"");
+    GenericTreeElement actions = server.Ajax("ExportFile", body);
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    const std::string folder = Unpacked(archive);
+    const struct { const char* file; int records; } expected[] = {
+        {"Tier2Facilities.csv", 2}, {"Tier2Contacts.csv", 4}, {"Tier2ContactsLink.csv", 4}, {"Tier2Phones.csv", 7},
+    };
+    for (const auto& e : expected) {
+        std::string output;
+        EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(folder + "/" + e.file, &output), e.records)
+            << e.file << " " << output;
+    }
+    EXPECT_EQ(exportcheck::ReadAll(folder + "/Tier2ContactsLink.csv").find("F-NH"), std::string::npos);
+}
+
+TEST_F(ExportServer, FacilitiesGroupedByAChemicalYesNoField)
+{
+    GenericTreeElement actions = server.Ajax(
+        "ExportFile", ExportBody(out + "/Export.zip", "xml", "facilities", "all", "chemicals", "confidentialStorageLocs"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    const std::string yes = exportcheck::ReadAll(Unpacked(out + "/Export_Yes.zip") + "/epcra_tier2_data.xml");
+    EXPECT_NE(yes.find("<facility recordid=\"F-NH\">"), std::string::npos);
+    EXPECT_EQ(yes.find("<facility recordid=\"F-TX\">"), std::string::npos);
+    const std::string no = exportcheck::ReadAll(Unpacked(out + "/Export_No.zip") + "/epcra_tier2_data.xml");
+    EXPECT_NE(no.find("<facility recordid=\"F-TX\">"), std::string::npos);
+}
+
 class CaseOnlyGroupsServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override
