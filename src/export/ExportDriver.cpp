@@ -19,6 +19,7 @@
 #include "export/ExportFiles.h"
 #include "export/ExportPaths.h"
 #include "export/ExportQuery.h"
+#include "export/PdfExport.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
@@ -325,10 +326,7 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
 // Refuses what this driver cannot write before anything is touched.
 std::string CheckRequest(const ExportOptions& options, const std::string& module, const std::string& dataFolder)
 {
-    if (options.fileType == "pdf")
-        // Wired to the report writer at merge: the PDF report of the selection.
-        return "PDF export is not available in this build.";
-    if (options.fileType != "xml" && options.fileType != "csv")
+    if (options.fileType != "xml" && options.fileType != "csv" && options.fileType != "pdf")
         return "ExportFile() cannot export the file type \"" + options.fileType + "\"";
     if (ExportModuleTable(module).empty())
         return "ExportFile() cannot export the module \"" + options.exportModule + "\"";
@@ -376,6 +374,11 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
             run.contactLinksByFacility[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
     FillSelection(run);
     Progress(run, CreatingFileMessage(options));
+    // The report writer reads its own batches and saves straight to the
+    // chosen file; nothing is zipped.
+    if (options.fileType == "pdf")
+        return IsOperationCanceled() ? "ok" : ExportPdfRecords(opName, options, run.module, run.selection.get(),
+                                                               run.phonesByParent);
     if (!IsOperationCanceled()) {
         status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
         if (status != "ok")
