@@ -6,6 +6,10 @@
 // give their replies and leave no file behind.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <future>
+#include <thread>
+
 #include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
@@ -366,6 +370,32 @@ TEST_F(LargeExportServer, CancelGivesOperationCanceledAndNoFile)
     std::string output;
     EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(Unpacked(whole) + "/Tier2Facilities.csv", &output), 30003)
         << output;
+}
+
+// A cancel that arrives while the export runs: the reply is "operation-canceled"
+// and no file exists. On a machine so slow that the export ends before the
+// cancel arrives, the file must then be whole; it is never a partial archive.
+TEST_F(LargeExportServer, CancelWhileRunningLeavesNoPartialFile)
+{
+    const std::string archive = out + "/running.zip";
+    auto reply = std::async(std::launch::async, [&] {
+        return server.AjaxWithSerial("ExportFile", 1, ExportBody(archive, "xml", "facilities", "all"));
+    });
+    std::string poll;
+    for (int i = 0; i < 3000 && poll.find("modal-progress") == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        poll = server.AjaxText("Poll", 7, "");
+    }
+    server.AjaxText("CancelCurrentOperation", 9, "");
+    GenericTreeElement actions = reply.get();
+    RecordProperty("canceledWhileRunning", HasAction(actions, "operation-canceled") ? "yes" : "no");
+    if (HasAction(actions, "operation-canceled")) {
+        EXPECT_FALSE(Poco::File(archive).exists());
+    } else {
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+        std::string output;
+        EXPECT_TRUE(exportcheck::ZipIsSound(archive, &output)) << output;
+    }
 }
 
 }  // namespace
