@@ -270,6 +270,7 @@ std::string OpenOutputs(ExportRun& run, ExportFiles& files)
         files.xmlFile.Open(path, "w");
         if (files.xmlFile.file == nullptr)
             return "Could not open the export file: " + path.toString();
+        UseLargeWriteBuffer(files.xmlFile);
         WriteExportLine(files.xmlFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
         DatabaseRecord::AddExportXmlTaggedLineOpener(files, "epcraTier2Dataset", "xmlns",
                                                      kDataStandardNamespaceUri, "version", "1.0.0");

@@ -19,6 +19,14 @@
 #include "records/EpcraStorageLocation.h"
 #include "util/Log.h"
 
+void UseLargeWriteBuffer(TextFileObject& file)
+{
+    // Export files run to hundreds of megabytes in short lines; a large
+    // buffer turns millions of small writes into few system calls.
+    if (file.file != nullptr)
+        std::setvbuf(file.file, nullptr, _IOFBF, 1 << 20);
+}
+
 void WriteExportLine(TextFileObject& file, const std::string& line)
 {
     if (file.file == nullptr)
@@ -88,6 +96,7 @@ std::string CsvExportFiles::Open(Poco::Path folder, const std::string& module)
         file.Open(path, "w");
         if (file.file == nullptr)
             return PrintError("could not create the file " + path.toString());
+        UseLargeWriteBuffer(file);
         _opened.emplace_back(&file, path.toString());
     }
     EpcraFacility().WriteCsvHeader(*this);

@@ -76,6 +76,8 @@ public:
     PdfExportFile pdfFile{9};
 };
 
+// Gives a freshly opened export file a large output buffer.
+void UseLargeWriteBuffer(TextFileObject& file);
 // Writes one whole line (the text and a line feed) to an open export file;
 // a failed write leaves the stream's error flag set for the close to report.
 void WriteExportLine(TextFileObject& file, const std::string& line);
