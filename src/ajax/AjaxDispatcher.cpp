@@ -59,6 +59,12 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"FindOnPage", HandleFindOnPage},
     {"FindOnPageClear", HandleTailOnly},
     {"DebugCompareSearchResults", HandleDebugCompareSearchResults},
+    {"ExportFile", HandleExportFile},
+    {"WriteSubmissionFile", HandleWriteSubmissionFile},
+    {"GetSubmitValidationStatus", HandleGetSubmitValidationStatus},
+    {"ShowFileInFolder", HandleShowFileInFolder},
+    {"OpenFileWithDefaultApplication", HandleOpenFileWithDefaultApplication},
+    {"OpenAttachmentFile", HandleOpenAttachmentFile},
 };
 
 }  // namespace

@@ -69,3 +69,15 @@ bool HandleGetMultiEditRecordsSummary(const std::string& operation, GenericTreeE
                                       GenericTreeElement& actions);
 bool HandleMultiEditValidateFieldValue(const std::string& operation, GenericTreeElement& request,
                                        GenericTreeElement& actions);
+// Export files and submission (ExportOperations.cpp).
+bool HandleExportFile(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleWriteSubmissionFile(const std::string& operation, GenericTreeElement& request,
+                               GenericTreeElement& actions);
+bool HandleGetSubmitValidationStatus(const std::string& operation, GenericTreeElement& request,
+                                     GenericTreeElement& actions);
+// Handing files to the desktop (FileOperations.cpp).
+bool HandleShowFileInFolder(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleOpenFileWithDefaultApplication(const std::string& operation, GenericTreeElement& request,
+                                          GenericTreeElement& actions);
+bool HandleOpenAttachmentFile(const std::string& operation, GenericTreeElement& request,
+                              GenericTreeElement& actions);

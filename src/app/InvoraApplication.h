@@ -30,6 +30,7 @@ class EpcraFacility;
 class EpcraMailingAddress;
 class EpcraStateFieldsChemicals;
 class EpcraStateFieldsFacilities;
+class ExportOptions;
 
 // The frame's view of the product's application: only the shut-down hook.
 class ProductApplication {
@@ -102,6 +103,25 @@ public:
     void ReadUrlsHelper(const std::string& fileName, std::vector<std::pair<std::string, std::string>>& out);
     void ReadNaicsCodes();
     std::string DownloadOrReadMapStyles();
+
+    // ---- export files and submission ----------------------------------------
+    // Writes the selected records of one module as the XML submission archive
+    // or the CSV archive at options.filePath. "ok" also when the user canceled
+    // (nothing is written then); otherwise the message of the first failure.
+    std::string ExportFile(const std::string& opName, ExportOptions& options,
+                           int* missingAttachmentFiles, int* confidentialLocationChemicals);
+    // One ExportFile per value of options.groupByField among the selected
+    // records, each file named after its value.
+    std::string ExportFilesGroupedByValue(const std::string& opName, ExportOptions& options,
+                                          int* missingAttachmentFiles,
+                                          int* confidentialLocationChemicals);
+    // The KML map of the selected facilities (the report writer's).
+    std::string ExportKmlFile(ExportOptions& options);
+    // Revalidates the database and counts the selected facilities by status.
+    std::string GetSubmitValidationStatus(const std::string& selection, int& numValid,
+                                          int& numWarnings, int& numInvalid,
+                                          std::string& firstFacilityRecordIdWithValidationIssues,
+                                          bool diagnosticMode);
 
     // The ASCII letters and digits of the text, lower-cased, in order.
     static std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text);

@@ -17,6 +17,7 @@
 #include "util/GenericTreeElement.h"
 
 class CsvExportFiles;
+class ExportFiles;
 class DatabaseRecordsHolder;
 
 // An unset number (integer or double) and an unanswered yes/no value; both
@@ -145,6 +146,44 @@ public:
     void BindTextValue(SqliteStmtContainer& stmt, const std::string& value);
     void BindIntegerValue(SqliteStmtContainer& stmt, int value, int emptyValue);
     void BindDoubleValue(SqliteStmtContainer& stmt, double value);
+
+    // ---- XML export lines (ExportXmlLines.cpp) ------------------------------
+    // One line each: an opening tag, a closing tag or a whole leaf element,
+    // indented by gQVF.exportIndentLevel tabs; nothing is written unless the
+    // export's fileType is "xml", but openers and closers always keep the
+    // depth balanced. Values of the converting forms are made UTF-8 and
+    // escaped (in place where the value is a non-const reference).
+    static void AddExportXmlTaggedLineOpenerP(ExportFiles& files, const char* tag,
+                                              const char* name1, const char* value1,
+                                              const char* name2, const char* value2);
+    static void AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag);
+    static void AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag,
+                                             const std::string& name, const std::string& value);
+    static void AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag,
+                                             const std::string& name1, const std::string& value1,
+                                             const std::string& name2, const std::string& value2);
+    static void AddExportXmlTaggedLineCloser(ExportFiles& files, const std::string& tag);
+    static void AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag, std::string& value);
+    static void AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag,
+                                       const std::string& name, const std::string& attribute,
+                                       std::string& value);
+    static void AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag,
+                                           const std::string& value);
+    static void AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag,
+                                           const std::string& name, const std::string& attribute,
+                                           const std::string& value);
+    static void AddExportXmlTaggedLineNC(ExportFiles& files, const std::string& tag,
+                                         const std::string& value);
+    // An attribute value as written: made UTF-8 when convert is set, then
+    // escaped for a double-quoted attribute ("&", "<" and the double quote).
+    static std::string EscapeXmlAttributeValue(std::string value, bool convert);
+
+    // ---- export value forms (ExportValueForms.cpp) --------------------------
+    static std::string GetCsvBooleanString(int8_t value);
+    static std::string GetCsvTwoStateBooleanString(int8_t value);
+    static std::string GetCsvIntegerString(int value);
+    static std::string GetCsvDoubleString(double value, bool twoDecimals);
+    static std::string GetCsvDateString(const std::string& date);
 
     // The registry of the twelve stored record classes' prototypes, in
     // table-creation order (filled in ModuleRegistry.cpp).

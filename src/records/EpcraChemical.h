@@ -34,6 +34,10 @@ public:
     // Chemicals are never filled from JSON; the page edits them field by field.
     void SetFromJson(GenericTreeElement& node) override {}
     DatabaseRecord* Generate() override { return new EpcraChemical(); }
+    void WriteCsvHeader(CsvExportFiles& files) override;
+    void WriteToCsvFile(CsvExportFiles& files) override;
+    // One chemical element; state is the facility's upper-cased state code.
+    void WriteToXmlFile(ExportFiles& files, const std::string& state);
 
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }

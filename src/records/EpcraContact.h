@@ -5,6 +5,7 @@
 // "|A||B|" and each known type carries one bit for validation.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -26,6 +27,10 @@ public:
     // Adds the JSON's contact types and phones to those already held.
     void SetFromJson(GenericTreeElement& node) override;
     DatabaseRecord* Generate() override { return new EpcraContact(); }
+    void WriteCsvHeader(CsvExportFiles& files) override;
+    void WriteToCsvFile(CsvExportFiles& files) override;
+    // One contact element with the phones listed under its recordId.
+    void WriteToXmlFile(ExportFiles& files, std::map<std::string, std::vector<EpcraPhone>>* phonesByContact);
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }
     // "Ann Lee"; only the non-blank parts.

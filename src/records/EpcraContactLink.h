@@ -13,6 +13,8 @@ public:
     void GetAsJson(GenericTreeElement& node) override;
     void SetFromJson(GenericTreeElement& node) override;
     DatabaseRecord* Generate() override { return new EpcraContactLink(); }
+    void WriteCsvHeader(CsvExportFiles& files) override;
+    void WriteToCsvFile(CsvExportFiles& files) override;
     std::string GetTableName() const override { return "ContactLinks"; }
     const std::vector<std::string>& GetFieldNames() const override;
     void ExtractFromDatabaseColumns(SqliteStmtContainer& stmt) override;

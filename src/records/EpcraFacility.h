@@ -6,6 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "records/EpcraAddress.h"
@@ -19,6 +22,11 @@
 #include "validation/DatabaseValidatedRecord.h"
 
 class EpcraContact;
+
+// The contact links of exported facilities: facility recordId to its
+// (linkId, contactRecordId) pairs in ContactLinks order.
+using ContactLinksByFacility =
+    std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
 struct FacilityAttachmentInfo;
 struct FacilityChemicalInfo;
 
@@ -36,6 +44,12 @@ public:
     // JSON: this keeps every value.
     void SetFromJson(GenericTreeElement& node) override {}
     DatabaseRecord* Generate() override { return new EpcraFacility(); }
+    void WriteCsvHeader(CsvExportFiles& files) override;
+    void WriteToCsvFile(CsvExportFiles& files) override;
+    // One facility element of the XML submission file; adds one to
+    // contactIdCount per contactId line written.
+    void WriteToXmlFile(ExportFiles& files, const ContactLinksByFacility& contactLinksByFacility,
+                        int& contactIdCount);
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }
     std::string GetName() const override { return facilityName; }

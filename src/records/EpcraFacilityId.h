@@ -13,6 +13,8 @@ public:
     void GetAsJson(GenericTreeElement& node) override;
     void SetFromJson(GenericTreeElement& node) override;
     DatabaseRecord* Generate() override { return new EpcraFacilityId(); }
+    void WriteCsvHeader(CsvExportFiles& files) override;
+    void WriteToCsvFile(CsvExportFiles& files) override;
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }
     std::string GetParentRecordId() const override { return parentRecordId; }

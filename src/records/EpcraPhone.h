@@ -14,6 +14,8 @@ public:
     // Reads the type from "phoneTypeCode" (written as "phoneType").
     void SetFromJson(GenericTreeElement& node) override;
     DatabaseRecord* Generate() override { return new EpcraPhone(); }
+    void WriteCsvHeader(CsvExportFiles& files) override;
+    void WriteToCsvFile(CsvExportFiles& files) override;
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }
     std::string GetParentRecordId() const override { return parentRecordId; }

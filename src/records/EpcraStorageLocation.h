@@ -25,6 +25,9 @@ public:
     // members read before it changed.
     void SetFromJson(GenericTreeElement& node) override;
     DatabaseRecord* Generate() override { return new EpcraStorageLocation(); }
+    void WriteCsvHeader(CsvExportFiles& files) override;
+    void WriteToCsvFile(CsvExportFiles& files) override;
+    void WriteToXmlFile(ExportFiles& files);
 
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }

@@ -240,7 +240,9 @@ std::string DoubleToString(double value, bool wholeAsInteger, bool fixedNotation
             text = Format("%.*lf", precision, value);
         else
             text = Format("%.*g", precision, value);
-        if (decimals == -1)
+        // %g never pads its fraction with zeros, and stripping would eat the
+        // exponent's digits ("1.5e-10" is not "1.5e-1").
+        if (decimals == -1 && text.find('e') == std::string::npos)
             RemoveTrailingDecimalZeros(text);
     }
     if (dollarSign)

@@ -1,0 +1,138 @@
+// export_files.cpp
+//
+// The XML submission archive and the CSV archive of 10,000 facilities,
+// 100,000 chemicals and 20,000 contacts, each beside a bare read of every row
+// of the tables it reads plus writing as many bytes as the export's files
+// hold, in the same run; then the submission validation status. Prints the
+// times and the ratios (goal: within 2x).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/TemporaryFile.h>
+
+#include "app/InvoraApplication.h"
+#include "app/ReferenceFiles.h"
+#include "app/ZorvanApplication.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteContainers.h"
+#include "export/ExportArchive.h"
+#include "export/ExportFiles.h"
+#include "support/BenchTiming.h"
+#include "support/DatabaseGenerator.h"
+
+namespace {
+
+const char* const kTables[] = {"Facilities",        "StateFieldsFacilities", "FacilityIds", "Attachments",
+                               "Chemicals",         "StateFieldsChemicals",  "StorageLocations",
+                               "MixtureComponents", "Contacts",              "ContactLinks", "Phones"};
+
+volatile size_t gBytesSeen = 0;
+
+// Every column of every row as text, then the same number of bytes written
+// to a file in 64 KiB blocks: the floor for any exporter of these rows.
+long long BareReadAndWrite(sqlite3* db, long long bytesToWrite, const std::string& path)
+{
+    long long rows = 0;
+    size_t bytes = 0;
+    for (const char* table : kTables) {
+        SqliteStmtContainer stmt;
+        const std::string sql = std::string("SELECT rowid, * FROM ") + table;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt.stmt, nullptr);
+        const int columns = sqlite3_column_count(stmt.stmt);
+        while (sqlite3_step(stmt.stmt) == SQLITE_ROW) {
+            ++rows;
+            for (int i = 0; i < columns; ++i)
+                if (const unsigned char* text = sqlite3_column_text(stmt.stmt, i))
+                    bytes += text[0] != 0;
+        }
+    }
+    gBytesSeen = bytes;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::vector<char> block(1 << 16, 'x');
+    for (long long left = bytesToWrite; left > 0; left -= static_cast<long long>(block.size()))
+        std::fwrite(block.data(), 1, static_cast<size_t>(std::min<long long>(left, block.size())), out);
+    std::fclose(out);
+    return rows;
+}
+
+long long FolderBytes(const std::string& folder)
+{
+    long long total = 0;
+    std::vector<Poco::File> files;
+    Poco::File(folder).list(files);
+    for (Poco::File& file : files)
+        total += file.isFile() ? static_cast<long long>(file.getSize()) : 0;
+    return total;
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string folder = Poco::TemporaryFile::tempName();
+    Poco::File(folder).createDirectories();
+    gZorvanApplication._dataFilePath = folder;
+    const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
+    ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
+                        gQVF._listOfListsFlaggedCasNumbers);
+    ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
+    gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+
+    GeneratedDatabaseSize size;
+    std::string status = GenerateDatabaseInFolder(folder, size);
+    if (status != "ok") {
+        std::fprintf(stderr, "generating the database failed: %s\n", status.c_str());
+        return 1;
+    }
+    Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
+    if (gDB.OpenDatabase(path, &gDB.db, DatabaseManager::RecordIdIndexes) != "ok")
+        return 1;
+    const std::string outFolder = Poco::TemporaryFile::tempName();
+    Poco::File(outFolder).createDirectories();
+    const std::string buildFolder = folder + "/tmp/export";
+
+    for (const char* type : {"xml", "csv"}) {
+        ExportOptions options;
+        options.filePath = outFolder + "/export." + type + ".zip";
+        options.fileType = type;
+        options.exportModule = "facilities";
+        options.selectionType = "all";
+        long long rows = 0;
+        double bare = 1e30, ours = 1e30;
+        long long bytes = 0;
+        for (int run = 0; run < 2; ++run) {
+            int missing = 0;
+            ours = std::min(ours, Seconds([&] { status = gQVF.ExportFile("Export", options, &missing, nullptr); }));
+            if (status != "ok") {
+                std::fprintf(stderr, "%s export failed: %s\n", type, status.c_str());
+                return 1;
+            }
+            bytes = FolderBytes(buildFolder);
+            bare = std::min(bare, Seconds([&] { rows = BareReadAndWrite(gDB.db, bytes, outFolder + "/bare.out"); }));
+        }
+        const long long archive = static_cast<long long>(Poco::File(options.filePath).getSize());
+        // The archive step alone (deflate at maximum compression, then the
+        // copy to the chosen file), to show what the rows and lines cost.
+        const double zip = Seconds([&] { status = ZipExportFolder(buildFolder, outFolder + "/zip-only.zip"); });
+        std::printf("%s: %lld bytes of files, archive %lld bytes; export (read, write, zip) %.3f s; "
+                    "bare read of %lld rows + write of %lld bytes %.3f s; ratio %.2f (goal <= 2)\n",
+                    type, bytes, archive, ours, rows, bytes, bare, ours / bare);
+        std::printf("%s: of which the archive step alone %.3f s; export without it %.3f s, ratio %.2f\n", type,
+                    zip, ours - zip, (ours - zip) / bare);
+    }
+    int valid = 0, warnings = 0, invalid = 0;
+    std::string first;
+    const double check = Seconds([&] {
+        status = gQVF.GetSubmitValidationStatus("all", valid, warnings, invalid, first, false);
+    });
+    std::printf("GetSubmitValidationStatus: %s, %d valid, %d warnings, %d invalid in %.3f s\n", status.c_str(),
+                valid, warnings, invalid, check);
+    gDB.CloseDatabase(&gDB.db);
+    Poco::File(folder).remove(true);
+    Poco::File(outFolder).remove(true);
+    return 0;
+}

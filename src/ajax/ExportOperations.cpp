@@ -1,0 +1,216 @@
+// ExportOperations.cpp
+//
+// The operations that write export files: "ExportFile" (XML, CSV, PDF, KML,
+// optionally one file per group value), "WriteSubmissionFile" (always the
+// facilities' XML with attachments) and "GetSubmitValidationStatus" (how the
+// facilities to be submitted stand after a fresh check).
+#include "ajax/AjaxOperations.h"
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/String.h>
+
+#include "app/AjaxActions.h"
+#include "app/HttpServer.h"
+#include "app/InvoraApplication.h"
+#include "app/ZorvanApplication.h"
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "export/ExportFiles.h"
+#include "util/Escaping.h"
+#include "util/GenericTreeElement.h"
+#include "util/TextHelpers.h"
+
+namespace {
+
+std::string Text(GenericTreeElement& request, const char* key)
+{
+    return request.O(key).GetAsString(true);
+}
+
+// A comment for one line of the map file: the import's full text cleaning
+// (control characters dropped, line breaks joined by ", ", blanks collapsed).
+std::string CleanKmlComment(const std::string& comment)
+{
+    std::string text = comment;
+    InvoraApplication::CleanImportString(text, true);
+    return text;
+}
+
+std::string Plural(int count, const char* one, const char* many)
+{
+    return count == 1 ? one : many;
+}
+
+std::string WrittenFilesMessage(const char* lead, const std::vector<std::string>& paths)
+{
+    std::string message = std::string(lead) + paths[0] + "</li>";
+    for (size_t i = 1; i < paths.size() && i < 3; ++i)
+        message += "<li>" + paths[i] + "</li>";
+    if (paths.size() >= 4)
+        message += "<li>...</li>";
+    return message + "</ul>";
+}
+
+void AddResultAction(GenericTreeElement& actions, const char* action, const std::string& title,
+                     const std::string& message, const std::string& filePath)
+{
+    GenericTreeElement result(GENERIC_TREE_OBJECT);
+    result.SetObjectPropertyS("title", title);
+    result.SetObjectPropertyS("message", message);
+    result.SetObjectPropertyS("filePath", filePath);
+    AddAction(actions, action, "result", &result);
+}
+
+void AddExportError(GenericTreeElement& actions, const std::string& status)
+{
+    const std::string message = CopyAndTrimString(status);
+    if (StringContainsString(message, "None of the selected records have valid latitude/longitude coordinates")) {
+        AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, false);
+        return;
+    }
+    for (const char* fragment : {"Could not save", "Could not open", "Could not create"}) {
+        if (StringContainsString(message, fragment, false)) {
+            AddShowErrorAction(actions,
+                               "An error was encountered during the export: " + message +
+                                   "<br /><br />If a previous version of the file is open, close it and try saving again.",
+                               nullptr, false);
+            return;
+        }
+    }
+    AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, true);
+}
+
+}  // namespace
+
+bool HandleExportFile(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
+{
+    ExportOptions options;
+    options.filePath = Text(request, "filePath");
+    options.fileType = Text(request, "fileType");
+    options.exportModule = Text(request, "exportModule");
+    options.selectionType = Text(request, "selectionType");
+    options.detailRecordId = Text(request, "detailRecordId");
+    options.includeAttachments = request.O("includeAttachments").GetAsBoolean();
+    Text(request, "sortByModule");  // required key; the sort field names its own module's column
+    options.sortByField = Text(request, "sortByField");
+    options.groupByModule = Text(request, "groupByModule");
+    options.groupByField = Text(request, "groupByField");
+    options.kmlIncludeChemicals = request.O("kmlIncludeChemicals").GetAsBoolean();
+    options.kmlComment = CleanKmlComment(Text(request, "kmlComment"));
+    gHttpServer.SetModalProgressMessage("Export", "Exporting ...");
+
+    int missing = 0;
+    std::string status;
+    if (options.fileType == "kml")
+        status = gQVF.ExportKmlFile(options);
+    else if (!options.groupByField.empty())
+        status = gQVF.ExportFilesGroupedByValue("Export", options, &missing, nullptr);
+    else
+        status = gQVF.ExportFile("Export", options, &missing, nullptr);
+    if (status != "ok") {
+        AddExportError(actions, status);
+        return false;
+    }
+    if (IsOperationCanceled()) {
+        AddAction(actions, "operation-canceled");
+        return true;
+    }
+    std::string escaped = options.filePath;
+    XmlEncodeString(escaped);
+    std::string title = "Export File Created";
+    std::string message = "Exported to the file:<br /><br />" + escaped;
+    std::string filePath = escaped;
+    if (!options.exportedFilePaths.empty()) {
+        title = "Export Files Created";
+        message = WrittenFilesMessage("Exported to a set of files, including:<ul><li>", options.exportedFilePaths);
+        filePath = options.exportedFilePaths[0];
+    }
+    if (missing > 0)
+        message += "<br /><br /><img src=\"images/icon_caution.png\">" + std::to_string(missing) + " attachment " +
+                   Plural(missing, "file was", "files were") + " missing and " + Plural(missing, "was", "were") +
+                   " not included in the export.";
+    AddResultAction(actions, "exported-file", title, message, filePath);
+    return true;
+}
+
+bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
+{
+    ExportOptions options;
+    options.filePath = Text(request, "filePath");
+    options.selectionType = Text(request, "selectionType");
+    options.detailRecordId = Text(request, "detailRecordId");
+    options.groupByField = Text(request, "groupByField");
+    options.fileType = "xml";
+    options.exportModule = "facilities";
+    options.includeAttachments = true;
+    if (!options.groupByField.empty())
+        options.groupByModule = "facilities";
+    gHttpServer.SetModalProgressMessage("WriteSubmissionFile", "Writing submission file ...");
+
+    int missing = 0;
+    int confidential = 0;
+    const std::string status =
+        options.groupByField.empty()
+            ? gQVF.ExportFile("WriteSubmissionFile", options, &missing, &confidential)
+            : gQVF.ExportFilesGroupedByValue("WriteSubmissionFile", options, &missing, &confidential);
+    if (status != "ok") {
+        AddShowErrorAction(actions,
+                           "An error was encountered when writing the submission file: " + CopyAndTrimString(status),
+                           nullptr, true);
+        return false;
+    }
+    if (IsOperationCanceled()) {
+        AddAction(actions, "operation-canceled");
+        return true;
+    }
+    std::string title = "Submit Your File to Your State";
+    std::string message = "Wrote the submission file: " + options.filePath;
+    std::string filePath = options.filePath;
+    if (!options.exportedFilePaths.empty()) {
+        title = "Submission Files Created";
+        message = WrittenFilesMessage("Wrote a set of submission files, including:<ul><li>", options.exportedFilePaths);
+        filePath = options.exportedFilePaths[0];
+    }
+    if (missing > 0)
+        message += "<br /><br />" + std::to_string(missing) + " attachment " + Plural(missing, "file was", "files were") +
+                   " missing and " + Plural(missing, "was", "were") + " not included in the submission file.";
+    if (confidential > 0)
+        message +=
+            "<br /><br /><img style=\"width: 20px; position: relative; top: 2px;\" src=\"images/icon_caution.png\" /> "
+            "<b>Remember</b><br />Because the \"Storage locations are confidential\" box is checked for one or more "
+            "chemicals, you must submit a Tier II Confidential Location Information Sheet. If you haven't already "
+            "done so, and if allowed by your state, you may add it to your Invora submission via the Attachments "
+            "section on the Facility page, then recreate the submission file.";
+    AddResultAction(actions, "wrote-submission-file", title, message, filePath);
+    return true;
+}
+
+bool HandleGetSubmitValidationStatus(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
+{
+    const std::string selection = Text(request, "selectionType");
+    Poco::Path flag(gZorvanApplication._dataFilePath);
+    flag.makeDirectory();
+    flag.setFileName("run_submit_validation_in_diagnostic_mode.txt");
+    const bool diagnosticMode = Poco::File(flag).exists();
+    int numValid = 0, numWarnings = 0, numInvalid = 0;
+    std::string firstWithIssues;
+    const std::string status =
+        gQVF.GetSubmitValidationStatus(selection, numValid, numWarnings, numInvalid, firstWithIssues, diagnosticMode);
+    if (status != "ok") {
+        AddShowErrorAction(actions,
+                           "An error was encountered when checking the record validation status: " +
+                               CopyAndTrimString(status),
+                           nullptr, true);
+        return false;
+    }
+    GenericTreeElement result(GENERIC_TREE_OBJECT);
+    result.SetObjectPropertyI("numValid", numValid);
+    result.SetObjectPropertyI("numWarnings", numWarnings);
+    result.SetObjectPropertyI("numInvalid", numInvalid);
+    result.SetObjectPropertyI("numOrphanContacts", Cache::GetNumOrphanContacts(gDB.db));
+    result.SetObjectPropertyS("firstFacilityRecordIdWithValidationIssues", firstWithIssues);
+    result.SetObjectPropertyB("diagnosticMode", diagnosticMode);
+    AddAction(actions, "submit-validation-status", "result", &result);
+    return true;
+}

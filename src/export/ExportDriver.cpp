@@ -1,0 +1,400 @@
+// ExportDriver.cpp
+//
+// InvoraApplication::ExportFile: checks the request, clears the export's
+// build folder, reads the selected records in batches, hands each to its XML
+// or CSV writer, writes the contacts of the exported facilities, closes every
+// output with its errors reported, and zips the folder into the chosen file.
+#include "app/InvoraApplication.h"
+
+#include <Poco/File.h>
+
+#include "app/HttpServer.h"
+#include "app/ZorvanApplication.h"
+#include "database/DatabaseManager.h"
+#include "database/Cache.h"
+#include "database/SqliteRows.h"
+#include "export/DataStandardNamespace.h"
+#include "export/ExportArchive.h"
+#include "export/ExportBatchReader.h"
+#include "export/ExportFiles.h"
+#include "export/ExportPaths.h"
+#include "export/ExportQuery.h"
+#include "export/PdfExport.h"
+#include "records/EpcraContact.h"
+#include "records/EpcraContactLink.h"
+#include "records/EpcraFacility.h"
+#include "util/Files.h"
+#include "util/Log.h"
+#include "util/NumberText.h"
+
+namespace {
+
+const char kCaller[] = "ExportFile()";
+
+// Everything one export call keeps beside its batches.
+struct ExportRun {
+    ExportRun(const std::string& op, ExportOptions& request) : opName(op), options(request) {}
+
+    const std::string& opName;
+    ExportOptions& options;
+    std::string module;
+    std::string dataFolder;
+    std::string buildFolder;
+    std::vector<EpcraContactLink> contactLinks;  // ContactLinks in rowid order
+    ContactLinksByFacility contactLinksByFacility;
+    std::map<std::string, std::vector<EpcraPhone>> phonesByParent;
+    std::unique_ptr<std::set<std::string>> selection;  // null: "all"
+    std::set<std::string> exportedFacilityIds;
+    int contactIdCount = 0;
+    int recordsWritten = 0;
+};
+
+void Progress(const ExportRun& run, const std::string& message)
+{
+    gHttpServer.SetModalProgressMessage(run.opName, message);
+}
+
+void Log(const std::string& message)
+{
+    PrintMessage(message, kPrintTimePrefix);
+}
+
+template <class Record, class OnRecord>
+std::string ReadWholeTable(const std::string& table, const std::string& what, OnRecord onRecord)
+{
+    sqlite3* db = gDB.db;
+    const std::string sql = "SELECT rowid, * FROM " + table + " ORDER BY rowid";
+    CachedStatement statement(db, sql);
+    if (!statement.Ok())
+        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " +
+                          SqliteErrorText(db));
+    const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt*) -> std::string {
+        if (IsOperationCanceled())
+            return "canceled";
+        Record record;
+        const std::string extracted = record.ExtractFromDatabaseStatement(db, statement.Container());
+        if (extracted != "ok")
+            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what +
+                              ": " + extracted);
+        onRecord(record);
+        return "ok";
+    });
+    return status == "canceled" ? "ok" : status;
+}
+
+std::string ReadLinksAndPhones(ExportRun& run)
+{
+    Progress(run, "Reading contact links ...");
+    std::string status = ReadWholeTable<EpcraContactLink>("ContactLinks", "contact IDs", [&](EpcraContactLink& link) {
+        run.contactLinks.push_back(link);
+    });
+    if (status != "ok" || IsOperationCanceled())
+        return status;
+    Progress(run, "Reading phone numbers ...");
+    Log("starting export contactPhones read");
+    status = ReadWholeTable<EpcraPhone>("Phones", "phone", [&](EpcraPhone& phone) {
+        run.phonesByParent[phone.parentRecordId].push_back(phone);
+    });
+    Log("finished export contactPhones read");
+    return status;
+}
+
+void FillSelection(ExportRun& run)
+{
+    const ExportOptions& options = run.options;
+    if (options.selectionType == "all")
+        return;
+    run.selection = std::make_unique<std::set<std::string>>();
+    if (!options.detailRecordId.empty()) {
+        run.selection->insert(options.detailRecordId);
+        return;
+    }
+    const bool selectedOnly = options.selectionType == "selected";
+    for (const ListedRecord& listed : gQVF.GetListedRecords(run.module))
+        if (!selectedOnly || listed.recordIsSelected)
+            run.selection->insert(listed.recordId);
+}
+
+std::string CreatingFileMessage(const ExportOptions& options)
+{
+    if (options.groupByField.empty())
+        return "Creating file ...";
+    const std::string value =
+        options.groupByDisplayValue.empty() ? "(blank)" : "\"" + options.groupByDisplayValue + "\"";
+    return "Creating file for value " + value + "...";
+}
+
+// A contact's phone as written beside the contact: owned by the contact and
+// without the phone's own modification date.
+EpcraPhone ContactPhone(const EpcraPhone& phone, const std::string& contactId)
+{
+    EpcraPhone copy = phone;
+    copy.parentRecordId = contactId;
+    copy.lastModified.clear();
+    return copy;
+}
+
+void WriteContactCsv(ExportRun& run, ExportFiles& files, EpcraContact& contact)
+{
+    contact.WriteToCsvFile(files.csvFiles);
+    auto phones = run.phonesByParent.find(contact.recordId);
+    if (phones == run.phonesByParent.end())
+        return;
+    for (const EpcraPhone& phone : phones->second)
+        ContactPhone(phone, contact.recordId).WriteToCsvFile(files.csvFiles);
+}
+
+void WriteChemicalCsv(CsvExportFiles& csv, EpcraChemical& chemical)
+{
+    chemical.WriteToCsvFile(csv);
+    for (EpcraStorageLocation& location : chemical.storageLocations)
+        location.WriteToCsvFile(csv);
+    for (EpcraMixtureComponent& component : chemical.mixtureComponents)
+        component.WriteToCsvFile(csv);
+}
+
+void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, int* confidential)
+{
+    CsvExportFiles& csv = files.csvFiles;
+    if (run.module == "facilities") {
+        auto& facility = static_cast<EpcraFacility&>(record);
+        if (files.fileType == "xml") {
+            facility.WriteToXmlFile(files, run.contactLinksByFacility, run.contactIdCount);
+            if (confidential && facility.streetAddress.state != "TX")
+                for (const EpcraChemical& chemical : facility.chemicals)
+                    if (chemical.confidentialStorageLocs)
+                        ++*confidential;
+            return;
+        }
+        csv.facilityState = facility.streetAddress.state;
+        facility.WriteToCsvFile(csv);
+        if (!facility.phone.phoneNumber.empty())
+            facility.phone.WriteToCsvFile(csv);
+        for (EpcraFacilityId& id : facility.facilityIds)
+            id.WriteToCsvFile(csv);
+        for (EpcraAttachment& attachment : facility.attachments)
+            attachment.WriteToCsvFile(csv);
+        for (EpcraChemical& chemical : facility.chemicals)
+            WriteChemicalCsv(csv, chemical);
+    } else if (run.module == "contacts") {
+        WriteContactCsv(run, files, static_cast<EpcraContact&>(record));
+    } else {
+        auto& chemical = static_cast<EpcraChemical&>(record);
+        csv.facilityState = Cache::GetFacilityState(gDB.db, chemical.parentRecordId);
+        WriteChemicalCsv(csv, chemical);
+    }
+}
+
+std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* confidential)
+{
+    const bool copyAttachments = run.options.includeAttachments && run.module == "facilities";
+    ExportBatchReader reader(run.options, run.module, run.selection.get(), run.phonesByParent, run.dataFolder,
+                             run.buildFolder, copyAttachments, missing);
+    std::string status = reader.Start();
+    if (status != "ok")
+        return status;
+    for (int batchNumber = 0; !IsOperationCanceled(); ++batchNumber) {
+        Log("%%%%%%%%%%%%%%%%%%%%%%%% starting export batch " + std::to_string(batchNumber));
+        ExportBatch batch;
+        status = reader.ReadBatch(batchNumber, batch);
+        if (status != "ok")
+            return status;
+        if (batch.records.empty()) {
+            Log("finished export batch loop");
+            break;
+        }
+        Log("start write of " + std::to_string(batch.records.size()) + " records");
+        for (auto& record : batch.records) {
+            if (IsOperationCanceled())
+                break;
+            if (run.module == "facilities")
+                run.exportedFacilityIds.insert(record->GetRecordId());
+            WriteRecord(run, files, *record, confidential);
+            ++run.recordsWritten;
+        }
+        Log("end write of " + std::to_string(batch.records.size()) + " records");
+        Log("completed export batch " + std::to_string(batchNumber));
+        Progress(run, "Processed " + FormatNumberWithCommas(run.recordsWritten) +
+                          (run.recordsWritten == 1 ? " record ..." : " records ..."));
+    }
+    return "ok";
+}
+
+// The contacts linked to exported facilities, in Contacts order, and for CSV
+// the links between exported contacts and exported facilities.
+std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
+{
+    std::set<std::string> contactIds;
+    for (const EpcraContactLink& link : run.contactLinks)
+        if (run.exportedFacilityIds.count(link.facilityRecordId))
+            contactIds.insert(link.contactRecordId);
+    Log("starting export contacts read/write");
+    Progress(run, "Writing contacts ...");
+    sqlite3* db = gDB.db;
+    const std::string sql = "SELECT rowid, * FROM Contacts ORDER BY rowid";
+    CachedStatement statement(db, sql);
+    if (!statement.Ok())
+        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " +
+                          SqliteErrorText(db));
+    const int idColumn = FindResultColumn(statement.Statement(), "recordId");
+    std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) -> std::string {
+        if (IsOperationCanceled())
+            return "canceled";
+        const unsigned char* id = sqlite3_column_text(stmt, idColumn);
+        if (!id || contactIds.count(reinterpret_cast<const char*>(id)) == 0)
+            return "ok";
+        EpcraContact contact;
+        const std::string extracted = contact.ExtractFromDatabaseStatement(db, statement.Container());
+        if (extracted != "ok")
+            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of contact: " +
+                              extracted);
+        if (files.fileType == "xml")
+            contact.WriteToXmlFile(files, &run.phonesByParent);
+        else
+            WriteContactCsv(run, files, contact);
+        return "ok";
+    });
+    Log("finished export contacts read/write");
+    if (status != "ok" || files.fileType != "csv")
+        return status == "canceled" ? "ok" : status;
+    for (EpcraContactLink& link : run.contactLinks)
+        if (contactIds.count(link.contactRecordId) && run.exportedFacilityIds.count(link.facilityRecordId))
+            link.WriteToCsvFile(files.csvFiles);
+    return "ok";
+}
+
+std::string OpenOutputs(ExportRun& run, ExportFiles& files)
+{
+    if (files.fileType == "xml") {
+        Poco::Path path(run.buildFolder, "epcra_tier2_data.xml");
+        files.xmlFile.Open(path, "w");
+        if (files.xmlFile.file == nullptr)
+            return "Could not open the export file: " + path.toString();
+        UseLargeWriteBuffer(files.xmlFile);
+        WriteExportLine(files.xmlFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+        DatabaseRecord::AddExportXmlTaggedLineOpener(files, "epcraTier2Dataset", "xmlns",
+                                                     kDataStandardNamespaceUri, "version", "1.0.0");
+        DatabaseRecord::AddExportXmlTaggedLineOpener(files, "dataset", "reportyear",
+                                                     std::to_string(gQVF.GetDataReportingYear()));
+        DatabaseRecord::AddExportXmlTaggedLineOpener(files, "facilities");
+        return "ok";
+    }
+    const std::string status = files.csvFiles.Open(Poco::Path(run.buildFolder), run.module);
+    if (status != "ok")
+        return "Could not open the CSV export files: " + status;
+    return "ok";
+}
+
+std::string CloseOutputs(ExportRun& run, ExportFiles& files)
+{
+    if (files.fileType == "xml")
+        return CloseExportFile(files.xmlFile, Poco::Path(run.buildFolder, "epcra_tier2_data.xml").toString());
+    return files.csvFiles.Close();
+}
+
+std::string WriteExport(ExportRun& run, int* missing, int* confidential)
+{
+    ExportFiles files(run.options.fileType, run.options.exportModule);
+    std::string status = OpenOutputs(run, files);
+    if (status != "ok")
+        return status;
+    status = RunBatches(run, files, missing, confidential);
+    if (status != "ok")
+        return status;
+    const bool xml = files.fileType == "xml";
+    if (run.module == "facilities" && !IsOperationCanceled()) {
+        if (xml) {
+            DatabaseRecord::AddExportXmlTaggedLineCloser(files, "facilities");
+            if (run.contactIdCount > 0)
+                DatabaseRecord::AddExportXmlTaggedLineOpener(files, "contacts");
+        }
+        status = WriteContactsOfFacilities(run, files);
+        if (status != "ok")
+            return status;
+    }
+    if (IsOperationCanceled())
+        return "ok";
+    if (xml) {
+        if (run.contactIdCount > 0)
+            DatabaseRecord::AddExportXmlTaggedLineCloser(files, "contacts");
+        DatabaseRecord::AddExportXmlTaggedLineCloser(files, "dataset");
+        DatabaseRecord::AddExportXmlTaggedLineCloser(files, "epcraTier2Dataset");
+    }
+    Log("finished export files block");
+    return CloseOutputs(run, files);
+}
+
+// Refuses what this driver cannot write before anything is touched.
+std::string CheckRequest(const ExportOptions& options, const std::string& module, const std::string& dataFolder)
+{
+    if (options.fileType != "xml" && options.fileType != "csv" && options.fileType != "pdf")
+        return "ExportFile() cannot export the file type \"" + options.fileType + "\"";
+    if (ExportModuleTable(module).empty())
+        return "ExportFile() cannot export the module \"" + options.exportModule + "\"";
+    return CheckExportFilePath(options.filePath, dataFolder);
+}
+
+std::string ClearBuildFolder(const ExportRun& run)
+{
+    Log("starting delete tmp directory");
+    Progress(run, "Clearing temporary folder ...");
+    my_remove(Poco::Path(run.buildFolder));
+    Log("finished delete tmp directory");
+    try {
+        Poco::File(run.buildFolder).createDirectories();
+    } catch (const Poco::Exception& e) {
+        return PrintError(std::string(kCaller) + " could not create the folder " + run.buildFolder + ": " +
+                          e.displayText());
+    }
+    return "ok";
+}
+
+}  // namespace
+
+std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptions& options,
+                                          int* missingAttachmentFiles, int* confidentialLocationChemicals)
+{
+    ExportRun run(opName, options);
+    run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
+    run.dataFolder = gZorvanApplication._dataFilePath;
+    std::string status = CheckRequest(options, run.module, run.dataFolder);
+    if (status != "ok")
+        return PrintError(status);
+    run.buildFolder = ExportBuildFolder(run.dataFolder);
+    status = ClearBuildFolder(run);
+    if (status != "ok")
+        return status;
+    exportIndentLevel = 0;
+    if (!IsOperationCanceled()) {
+        status = ReadLinksAndPhones(run);
+        if (status != "ok")
+            return status;
+    }
+    if (options.fileType == "xml")
+        for (const EpcraContactLink& link : run.contactLinks)
+            run.contactLinksByFacility[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
+    FillSelection(run);
+    Progress(run, CreatingFileMessage(options));
+    // The report writer reads its own batches and saves straight to the
+    // chosen file; nothing is zipped.
+    if (options.fileType == "pdf")
+        return IsOperationCanceled() ? "ok" : ExportPdfRecords(opName, options, run.module, run.selection.get(),
+                                                               run.phonesByParent);
+    if (!IsOperationCanceled()) {
+        status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
+        if (status != "ok")
+            return status;
+    }
+    if (IsOperationCanceled()) {
+        Log("finished export");
+        return "ok";
+    }
+    Progress(run, "Zipping files ...");
+    Log("starting export zip");
+    status = ZipExportFolder(run.buildFolder, options.filePath);
+    Log("finished export zip");
+    if (status != "ok")
+        return status;
+    Log("finished export");
+    return "ok";
+}

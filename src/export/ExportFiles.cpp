@@ -1,0 +1,124 @@
+// ExportFiles.cpp
+//
+// The CSV file set of an export and the two helpers that write and close
+// every export file. A write error is kept on the stream and reported when
+// the file is closed, so an export never answers "ok" with a short file.
+#include "export/ExportFiles.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include "records/EpcraAttachment.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraContact.h"
+#include "records/EpcraContactLink.h"
+#include "records/EpcraFacility.h"
+#include "records/EpcraFacilityId.h"
+#include "records/EpcraMixtureComponent.h"
+#include "records/EpcraPhone.h"
+#include "records/EpcraStorageLocation.h"
+#include "util/Log.h"
+
+void UseLargeWriteBuffer(TextFileObject& file)
+{
+    // Export files run to hundreds of megabytes in short lines; a large
+    // buffer turns millions of small writes into few system calls.
+    if (file.file != nullptr)
+        std::setvbuf(file.file, nullptr, _IOFBF, 1 << 20);
+}
+
+void WriteExportLine(TextFileObject& file, const std::string& line)
+{
+    if (file.file == nullptr)
+        return;
+    std::fwrite(line.data(), 1, line.size(), file.file);
+    std::fputc('\n', file.file);
+}
+
+std::string CloseExportFile(TextFileObject& file, const std::string& path)
+{
+    if (file.file == nullptr)
+        return "ok";
+    FILE* stream = file.file;
+    file.file = nullptr;
+    const bool writeFailed = std::fflush(stream) != 0 || std::ferror(stream) != 0;
+    const int savedErrno = errno;
+    const bool closeFailed = std::fclose(stream) != 0;
+    if (writeFailed || closeFailed)
+        return PrintError("CloseExportFile() could not write the export file " + path + ": " +
+                          std::strerror(writeFailed ? savedErrno : errno));
+    return "ok";
+}
+
+namespace {
+
+enum class CsvModules { all, notChemicals, notContacts };
+
+struct CsvFileEntry {
+    TextFileObject CsvExportFiles::*member;
+    const char* fileName;
+    CsvModules openedFor;
+};
+
+// The nine files in their order; "contacts" keeps only the contact and phone
+// files, "chemicals" only the chemical files, any other module all nine.
+const CsvFileEntry kCsvFiles[] = {
+    {&CsvExportFiles::facilitiesFile, "Tier2Facilities.csv", CsvModules::all},
+    {&CsvExportFiles::facilityIdsFile, "Tier2FacilityIDs.csv", CsvModules::all},
+    {&CsvExportFiles::attachmentsFile, "Tier2Attachments.csv", CsvModules::all},
+    {&CsvExportFiles::contactsFile, "Tier2Contacts.csv", CsvModules::notChemicals},
+    {&CsvExportFiles::contactLinksFile, "Tier2ContactsLink.csv", CsvModules::all},
+    {&CsvExportFiles::phonesFile, "Tier2Phones.csv", CsvModules::notChemicals},
+    {&CsvExportFiles::chemicalsFile, "Tier2ChemicalInventory.csv", CsvModules::notContacts},
+    {&CsvExportFiles::storageLocationsFile, "Tier2StorageLocations.csv", CsvModules::notContacts},
+    {&CsvExportFiles::mixtureComponentsFile, "Tier2MixtureComponents.csv", CsvModules::notContacts},
+};
+
+bool ModuleOpens(const std::string& module, CsvModules openedFor)
+{
+    if (module == "contacts")
+        return openedFor == CsvModules::notChemicals;
+    if (module == "chemicals")
+        return openedFor == CsvModules::notContacts;
+    return true;
+}
+
+}  // namespace
+
+std::string CsvExportFiles::Open(Poco::Path folder, const std::string& module)
+{
+    folder.makeDirectory();
+    for (const CsvFileEntry& entry : kCsvFiles) {
+        if (!ModuleOpens(module, entry.openedFor))
+            continue;
+        Poco::Path path(folder, entry.fileName);
+        TextFileObject& file = this->*entry.member;
+        file.Open(path, "w");
+        if (file.file == nullptr)
+            return PrintError("could not create the file " + path.toString());
+        UseLargeWriteBuffer(file);
+        _opened.emplace_back(&file, path.toString());
+    }
+    EpcraFacility().WriteCsvHeader(*this);
+    EpcraFacilityId().WriteCsvHeader(*this);
+    EpcraAttachment().WriteCsvHeader(*this);
+    EpcraContact().WriteCsvHeader(*this);
+    EpcraContactLink().WriteCsvHeader(*this);
+    EpcraPhone().WriteCsvHeader(*this);
+    EpcraChemical().WriteCsvHeader(*this);
+    EpcraStorageLocation().WriteCsvHeader(*this);
+    EpcraMixtureComponent().WriteCsvHeader(*this);
+    return "ok";
+}
+
+std::string CsvExportFiles::Close()
+{
+    std::string result = "ok";
+    for (auto it = _opened.rbegin(); it != _opened.rend(); ++it) {
+        std::string status = CloseExportFile(*it->first, it->second);
+        if (result == "ok")
+            result = status;
+    }
+    _opened.clear();
+    return result;
+}

@@ -1,0 +1,146 @@
+// ExportGrouped.cpp
+//
+// InvoraApplication::ExportFilesGroupedByValue: one export per distinct value
+// of a field among the selected records, each written to a file named after
+// the chosen file and the value. Names are kept unique without regard to
+// case, so two values that differ only in case never write the same file on
+// a case-insensitive disk.
+#include "app/InvoraApplication.h"
+
+#include <Poco/Path.h>
+
+#include "database/DatabaseManager.h"
+#include "export/ExportFiles.h"
+#include "export/ExportQuery.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraFacility.h"
+#include "util/Log.h"
+#include "util/TextCompare.h"
+#include "util/TextHelpers.h"
+#include "util/TextNames.h"
+
+namespace {
+
+constexpr size_t kMaxDisplayValueBytes = 150;
+
+// The empty value of a grouped column, as ReadTextFieldToStringSet expects.
+int EmptyGroupNumber(const ExportOptions& options)
+{
+    if (options.groupByModule == "facilities")
+        return EpcraFacility::IsBooleanFieldStatic(options.groupByField) ? BOOLEAN_NO_VALUE : EMPTY_NUMERIC_VALUE;
+    if (options.groupByModule == "chemicals" && EpcraChemical::IsBooleanFieldStatic(options.groupByField))
+        return BOOLEAN_NO_VALUE;
+    return EMPTY_NUMERIC_VALUE;
+}
+
+bool IsYesNoGroup(const ExportOptions& options, int fieldType)
+{
+    return fieldType == DatabaseRecord::kFieldBoolean ||
+           (options.groupByModule == "facilities" && EpcraFacility::IsBooleanFieldStatic(options.groupByField)) ||
+           (options.groupByModule == "chemicals" && EpcraChemical::IsBooleanFieldStatic(options.groupByField));
+}
+
+std::string DisplayValue(const std::string& value, bool yesNo)
+{
+    std::string display = value;
+    if (yesNo)
+        display = value == "1" ? "Yes" : value == "0" ? "No" : value == "-1" ? "" : value;
+    if (display.size() > kMaxDisplayValueBytes)
+        display.resize(kMaxDisplayValueBytes);
+    return display;
+}
+
+// The selection's ids as a bound IN list on the group module's table, or
+// an empty clause for "all". Ids come from the export module's list.
+std::string SelectionClause(const ExportOptions& options, const std::string& table,
+                            std::vector<std::string>& parameters)
+{
+    if (StringStartsWith(options.selectionType, "all"))
+        return "";
+    std::set<std::string> ids;
+    if (!options.detailRecordId.empty()) {
+        ids.insert(options.detailRecordId);
+    } else {
+        const bool selectedOnly = options.selectionType == "selected";
+        for (const ListedRecord& listed : gQVF.GetListedRecords(options.exportModule))
+            if (!selectedOnly || listed.recordIsSelected)
+                ids.insert(listed.recordId);
+    }
+    if (ids.empty())
+        return "WHERE 0";
+    // The selection names records of the export module: the group table's
+    // rows are those records, their chemicals, or their facilities.
+    const std::string exportTable = ExportModuleTable(options.exportModule);
+    std::string list = "(";
+    for (const std::string& id : ids) {
+        list += parameters.empty() ? "?" : ",?";
+        parameters.push_back(id);
+    }
+    list += ")";
+    if (exportTable == table || exportTable.empty())
+        return "WHERE recordId IN " + list;
+    if (exportTable == "Chemicals" && table == "Facilities")
+        return "WHERE recordId IN (SELECT parentRecordId FROM Chemicals WHERE recordId IN " + list + ")";
+    if (exportTable == "Facilities" && table == "Chemicals")
+        return "WHERE parentRecordId IN " + list;
+    return "WHERE 0";
+}
+
+std::string UniqueName(const std::string& name, std::set<std::string>& usedLowerCase)
+{
+    std::string chosen = name;
+    for (int suffix = 2; usedLowerCase.count(CopyStringToLower(chosen)); ++suffix)
+        chosen = name + "_" + std::to_string(suffix);
+    usedLowerCase.insert(CopyStringToLower(chosen));
+    return chosen;
+}
+
+}  // namespace
+
+std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opName, ExportOptions& options,
+                                                         int* missingAttachmentFiles,
+                                                         int* confidentialLocationChemicals)
+{
+    if (options.groupByModule == "chemicals" && EpcraChemical::IsBooleanFieldStatic(options.groupByField)) {
+        const int hazard = EpcraChemical::GetHazardIndex(options.groupByField.c_str());
+        if (hazard != -1)
+            options.groupByField = EpcraChemical::GetHazardFieldName(hazard);
+    }
+    std::string table;
+    if (!ResolveGroupColumn(options.groupByModule, options.groupByField, table))
+        return PrintError("ExportFilesGroupedByValue() cannot group by the field " + options.groupByField +
+                          " of " + options.groupByModule);
+    std::vector<std::string> parameters;
+    const std::string where = SelectionClause(options, table, parameters);
+    std::set<std::string> values;
+    std::string status = gDB.ReadTextFieldToStringSet(gDB.db, table, options.groupByField, values, &where,
+                                                      EmptyGroupNumber(options), parameters);
+    if (status != "ok")
+        return PrintError("ExportFilesGroupedByValue() failed in ReadTextFieldToStringSet(): " + status);
+    if (values.empty())
+        return "ok";
+
+    const bool yesNo = IsYesNoGroup(options, DatabaseRecord::GetFieldType(options.groupByModule, options.groupByField));
+    const Poco::Path chosen(options.filePath);
+    const std::string baseName = chosen.getBaseName();
+    const std::string extension = chosen.getExtension();
+    std::set<std::string> used;
+    for (const std::string& value : values) {
+        const std::string display = DisplayValue(value, yesNo);
+        std::string raw = baseName + "_" + display;
+        std::string name = ConvertToSafeFileName(&raw, false, false);
+        if (value.empty())
+            name += "(blank)";
+        name = UniqueName(name, used);
+        Poco::Path target(chosen);
+        target.setFileName(extension.empty() ? name : name + "." + extension);
+        options.filePath = target.toString();
+        options.exportedFilePaths.push_back(options.filePath);
+        options.groupByValue = value;
+        options.groupByDisplayValue = display;
+        status = ExportFile(opName, options, missingAttachmentFiles, confidentialLocationChemicals);
+        if (status != "ok")
+            return status;
+    }
+    return "ok";
+}

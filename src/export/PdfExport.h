@@ -1,0 +1,22 @@
+// PdfExport.h
+//
+// The seam between the export driver and the report writer: a "pdf" export
+// passes its checked request, module, selection and phones here, and the
+// report writer reads the batches (ExportBatchReader), draws each record and
+// saves the report to options.filePath.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "records/EpcraPhone.h"
+
+class ExportOptions;
+
+// "ok" (also when the user canceled, nothing saved then) or the message.
+// selection null means every record of the module.
+std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, const std::string& module,
+                             const std::set<std::string>* selection,
+                             const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent);

@@ -1,0 +1,84 @@
+// ExportChecks.h
+//
+// Independent checks of exported files by tools this program did not write:
+// xmllint for well-formed XML, unzip for archives, Python's csv module for
+// CSV files whose every record must have the header's number of fields.
+#pragma once
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+
+namespace exportcheck {
+
+inline std::string Quoted(const std::string& path)
+{
+    std::string out = "'";
+    for (char c : path)
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+// Runs a shell command of our own test; its exit status and output.
+inline int Run(const std::string& command, std::string* output = nullptr)
+{
+    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return -1;
+    std::string text;
+    char buffer[4096];
+    size_t got;
+    while ((got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        text.append(buffer, got);
+    const int status = ::pclose(pipe);
+    if (output)
+        *output = text;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+inline std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+inline bool XmlIsWellFormed(const std::string& path, std::string* output)
+{
+    return Run("xmllint --noout " + Quoted(path), output) == 0;
+}
+
+inline bool ZipIsSound(const std::string& path, std::string* output)
+{
+    return Run("unzip -t " + Quoted(path), output) == 0;
+}
+
+inline bool Unzip(const std::string& archive, const std::string& folder)
+{
+    return Run("unzip -o -q " + Quoted(archive) + " -d " + Quoted(folder)) == 0;
+}
+
+// The number of records (header included) when every record has as many
+// fields as the header; -1 (with the reason in output) otherwise.
+inline int CsvRecordsWithConstantFields(const std::string& path, std::string* output)
+{
+    const std::string script =
+        "import csv,sys\n"
+        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='latin-1'),strict=True))\n"
+        "bad=[i for i,r in enumerate(rows) if len(r)!=len(rows[0])]\n"
+        "print(len(rows) if rows and not bad else 'bad rows %s' % bad)\n";
+    std::string text;
+    if (Run("python3 -c " + Quoted(script) + " " + Quoted(path), &text) != 0) {
+        if (output)
+            *output = text;
+        return -1;
+    }
+    if (output)
+        *output = text;
+    return text.rfind("bad", 0) == 0 ? -1 : std::stoi(text);
+}
+
+}  // namespace exportcheck

@@ -1,0 +1,382 @@
+// ExportWritersTest.cpp
+//
+// The record writers of the XML submission file and of the CSV file set, fed
+// records built in memory: exact lines of the line writer, the facility,
+// chemical and contact elements, the facility and chemical CSV rows, each
+// file then checked by xmllint or Python's csv module.
+#include <gtest/gtest.h>
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/TemporaryFile.h>
+
+#include "app/InvoraApplication.h"
+#include "export/ExportFiles.h"
+#include "export/ExportChecks.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraContact.h"
+#include "records/EpcraFacility.h"
+
+namespace {
+
+class ExportWriters : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        folder = Poco::TemporaryFile::tempName();
+        Poco::File(folder).createDirectories();
+        gQVF.exportIndentLevel = 0;
+    }
+    void TearDown() override { Poco::File(folder).remove(true); }
+
+    // Runs write against an XML export open on a fresh file; the file's text.
+    template <class Write>
+    std::string Xml(Write write, int depth = 0, const std::string& kind = "xml")
+    {
+        const std::string path = folder + "/out.xml";
+        ExportFiles files(kind, "facilities");
+        files.xmlFile.Open(Poco::Path(path), "w");
+        gQVF.exportIndentLevel = depth;
+        write(files);
+        EXPECT_EQ(CloseExportFile(files.xmlFile, path), "ok");
+        return exportcheck::ReadAll(path);
+    }
+
+    // Opens the CSV set of the module, runs write, closes; one file's text.
+    template <class Write>
+    std::string Csv(const std::string& module, const std::string& fileName, Write write)
+    {
+        ExportFiles files("csv", module);
+        EXPECT_EQ(files.csvFiles.Open(Poco::Path(folder + "/"), module), "ok");
+        write(files.csvFiles);
+        EXPECT_EQ(files.csvFiles.Close(), "ok");
+        std::string output;
+        EXPECT_GT(exportcheck::CsvRecordsWithConstantFields(folder + "/" + fileName, &output), 0) << output;
+        return exportcheck::ReadAll(folder + "/" + fileName);
+    }
+
+    std::string folder;
+};
+
+EpcraFacility AcmeFacility()
+{
+    EpcraFacility facility;
+    facility.recordId = "F1";
+    facility.facilityName = "Acme, Inc.";
+    facility.maxNumOccupants = 25;
+    facility.lastModified = "2024-03-01 10:00:00.000";
+    facility.latLong.latitude = 38.5;
+    facility.latLong.longitude = -77.25;
+    facility.streetAddress.street = "1 Main St";
+    facility.streetAddress.city = "Austin";
+    facility.streetAddress.state = "TX";
+    facility.streetAddress.zipcode = "78701";
+    facility.county = "Travis";
+    facility.manned = 1;
+    facility.subjectToChemAccidentPrevention = 0;
+    facility.sitePlanAttached = true;
+    facility.validationFlags = 4;
+    facility.nameAndTitleOfCertifier = "Ann Lee, Manager";
+    facility.dateSigned = "2024-02-01";
+    facility.feesTotal = 150;
+    facility.stateFieldsFacilities.textValues[0] = "abc";
+    facility.stateFieldsFacilities.textValues[8] = "never written";
+    facility.stateFieldsFacilities.boolValues[0] = 1;
+    facility.stateFieldsFacilities.numberValues[0] = 3.5;
+    return facility;
+}
+
+TEST_F(ExportWriters, LineWriterForms)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ExportFiles&)> write;
+        int depth;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"ampersand at depth 2", [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "county", "Lee & Co"); },
+         2, "\t\t<county>Lee &amp; Co</county>\n"},
+        {"less-than escaped, quotes kept in text",
+         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "notes", "a<b>c \"q\" 'x'"); }, 0,
+         "<notes>a&lt;b>c \"q\" 'x'</notes>\n"},
+        {"control byte becomes a full stop",
+         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "notes", std::string("a\x01" "b")); }, 0,
+         "<notes>a.b</notes>\n"},
+        {"MacRoman name made UTF-8",
+         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "facilityName", "Caf\x8E"); }, 0,
+         "<facilityName>Caf\xC3\xA9</facilityName>\n"},
+        {"raw form writes bytes unchanged",
+         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineNC(f, "value", "true"); }, 1, "\t<value>true</value>\n"},
+        {"empty value",
+         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "title", ""); }, 0, "<title></title>\n"},
+        {"quote in attribute escaped, empty attribute kept",
+         [](ExportFiles& f) {
+             DatabaseRecord::AddExportXmlTaggedLineOpener(f, "facility", "recordid", "F\"1", "type", "");
+             DatabaseRecord::AddExportXmlTaggedLineCloser(f, "facility");
+         },
+         0, "<facility recordid=\"F&quot;1\" type=\"\">\n</facility>\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Xml(c.write, c.depth), c.expected) << c.name;
+}
+
+TEST_F(ExportWriters, DepthStaysBalancedWithoutXmlAndNeverGoesNegative)
+{
+    EXPECT_EQ(Xml([](ExportFiles& f) {
+                  DatabaseRecord::AddExportXmlTaggedLineOpener(f, "a");
+                  DatabaseRecord::AddExportXmlTaggedLineCloser(f, "a");
+              }, 3, "csv"),
+              "");
+    EXPECT_EQ(gQVF.exportIndentLevel, 3);
+    EXPECT_EQ(Xml([](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCloser(f, "a"); }, 0), "</a>\n");
+    EXPECT_EQ(gQVF.exportIndentLevel, 0);
+}
+
+TEST_F(ExportWriters, InPlaceFormConvertsTheCallersValue)
+{
+    std::string value = "A & B";
+    Xml([&](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLine(f, "county", value); });
+    EXPECT_EQ(value, "A &amp; B");
+}
+
+TEST_F(ExportWriters, ValueForms)
+{
+    EXPECT_EQ(DatabaseRecord::GetCsvBooleanString(-1), "");
+    EXPECT_EQ(DatabaseRecord::GetCsvBooleanString(2), "");
+    EXPECT_EQ(DatabaseRecord::GetCsvTwoStateBooleanString(-1), "false");
+    EXPECT_EQ(DatabaseRecord::GetCsvIntegerString(-1000000), "");
+    EXPECT_EQ(DatabaseRecord::GetCsvIntegerString(-999999), "-999999");
+    const struct { double value; bool two; const char* expected; } numbers[] = {
+        {-1000000.0, false, ""}, {-1000000.0, true, ""}, {-1000000.5, false, "-1000000.5"},
+        {12.5, false, "12.5"}, {12.5, true, "12.50"}, {0, false, "0"}, {0, true, "0.00"},
+        {2e17, true, "2.000000e+17"}, {1.5e-10, false, "1.5e-10"}, {0.1 + 0.2, false, "0.3"},
+    };
+    for (const auto& n : numbers)
+        EXPECT_EQ(DatabaseRecord::GetCsvDoubleString(n.value, n.two), n.expected) << n.value << " " << n.two;
+}
+
+TEST_F(ExportWriters, FacilityIdTypesAreRenamedForTheDataStandard)
+{
+    const struct { const char* stored; const char* written; } cases[] = {
+        {"Dun & Bradstreet", "D-U-N-S"}, {"DUN & BRADSTREET", "D-U-N-S"}, {"ein", "EIN #"},
+        {"Duns", "Duns"}, {"EIN 2", "EIN 2"}, {"NAICS", "NAICS"},
+    };
+    for (const auto& c : cases) {
+        EpcraFacility facility;
+        facility.recordId = "F1";
+        EpcraFacilityId id;
+        id.recordId = "I1";
+        id.type = c.stored;
+        id.id = "12";
+        facility.facilityIds.push_back(id);
+        int count = 0;
+        const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
+        EXPECT_NE(xml.find("\t\t<facilityId recordid=\"I1\" type=\"" + std::string(c.written) + "\">\n"),
+                  std::string::npos)
+            << c.stored << "\n" << xml;
+    }
+}
+
+TEST_F(ExportWriters, ContactWithTwoTypesAndOnePhone)
+{
+    EpcraContact contact;
+    contact.recordId = "C1";
+    contact.firstName = "Ann & Bo";
+    contact.lastName = "Lee";
+    contact.email = "a@b.c";
+    contact.mailingAddress.street = "2 Side St";
+    contact.mailingAddress.city = "Austin";
+    contact.mailingAddress.state = "TX";
+    contact.mailingAddress.zipcode = "78701";
+    contact.mailingAddress.country = "USA";
+    contact.contactTypes = {"Owner / Operator", "Emergency Contact"};
+    contact.parentCompanyDunAndBradstreet = "  ";
+    contact.lastModified = "2024-03-01";
+    EpcraPhone phone;
+    phone.recordId = "P1";
+    phone.phoneNumber = "555-0100";
+    phone.phoneType = "24-Hour";
+    std::map<std::string, std::vector<EpcraPhone>> phones{{"C1", {phone}}};
+    const std::string xml = Xml([&](ExportFiles& f) { contact.WriteToXmlFile(f, &phones); });
+    EXPECT_EQ(xml,
+              "<contact recordid=\"C1\">\n"
+              "\t<firstName>Ann &amp; Bo</firstName>\n"
+              "\t<lastName>Lee</lastName>\n"
+              "\t<title></title>\n"
+              "\t<email>a@b.c</email>\n"
+              "\t<mailingAddress>\n"
+              "\t\t<street>2 Side St</street>\n"
+              "\t\t<city>Austin</city>\n"
+              "\t\t<state>TX</state>\n"
+              "\t\t<zipcode>78701</zipcode>\n"
+              "\t\t<country>USA</country>\n"
+              "\t</mailingAddress>\n"
+              "\t<contactTypes>\n"
+              "\t\t<contactType>Owner / Operator</contactType>\n"
+              "\t\t<contactType>Emergency Contact</contactType>\n"
+              "\t</contactTypes>\n"
+              "\t<phones>\n"
+              "\t\t<phone recordid=\"P1\">\n"
+              "\t\t\t<phoneNumber>555-0100</phoneNumber>\n"
+              "\t\t\t<phoneType>24-Hour</phoneType>\n"
+              "\t\t</phone>\n"
+              "\t</phones>\n"
+              "\t<lastModified>2024-03-01</lastModified>\n"
+              "</contact>\n");
+    EXPECT_EQ(contact.firstName, "Ann &amp; Bo");
+    std::string output;
+    EXPECT_TRUE(exportcheck::XmlIsWellFormed(folder + "/out.xml", &output)) << output;
+}
+
+TEST_F(ExportWriters, FacilityElementIsWellFormedWithItsChildren)
+{
+    EpcraFacility facility = AcmeFacility();
+    facility.streetAddress.state = "co";  // state fields of CO, upper-cased
+    facility.validationFlags = 1028;
+    facility.phone.recordId = "P\"1";
+    facility.phone.phoneNumber = "555-0100";
+    EpcraChemical chemical;
+    chemical.recordId = "K1";
+    chemical.chemName = "Acid <strong>";
+    chemical.hazards[17] = true;
+    chemical.ehs = -1;
+    EpcraStorageLocation location;
+    location.recordId = "S1";
+    location.storageType = "steel DRUM";
+    location.amount.amount = 55;
+    location.amount.unit = "gal\"lons";
+    chemical.storageLocations.push_back(location);
+    EpcraMixtureComponent component;
+    component.recordId = "M1";
+    component.ehs = -1;
+    component.componentPercentage.weightOrVolume = " ";
+    chemical.mixtureComponents.push_back(component);
+    facility.chemicals.push_back(chemical);
+    EpcraAttachment attachment;
+    attachment.recordId = "A1";
+    attachment.fileName = "site & plan.pdf";
+    facility.attachments.push_back(attachment);
+    ContactLinksByFacility links{{"F1", {{"L1", "C1"}, {"L2", "C2"}, {"L3", "C3"}}}};
+    int count = 0;
+    const std::string xml = Xml([&](ExportFiles& f) {
+        DatabaseRecord::AddExportXmlTaggedLineOpener(f, "facilities");
+        facility.WriteToXmlFile(f, links, count);
+        DatabaseRecord::AddExportXmlTaggedLineCloser(f, "facilities");
+    });
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(gQVF.exportIndentLevel, 0);
+    std::string output;
+    EXPECT_TRUE(exportcheck::XmlIsWellFormed(folder + "/out.xml", &output)) << output << xml;
+    for (const char* line : {
+             "\t\t<failedInvoraValidation>true</failedInvoraValidation>\n",
+             "\t\t<feesTotal>150.00</feesTotal>\n",
+             "\t\t<phone recordid=\"P&quot;1\">\n",
+             "\t\t<subjectToChemAccidentPrevention>false</subjectToChemAccidentPrevention>\n",
+             "\t\t\t<contactId linkId=\"L2\">C2</contactId>\n",
+             "\t\t\t\t\t<category>Carcinogenicity</category>\n",
+             "\t\t\t\t\t<category>Specific target organ toxicity(single or repeated exposure)</category>\n",
+             "\t\t\t\t\t<storageType>Steel Drum</storageType>\n",
+             "\t\t\t\t\t<amount unit=\"gal&quot;lons\">55</amount>\n",
+             "\t\t\t\t\t<ehs></ehs>\n",
+             "\t\t\t\t\t<componentPercentage></componentPercentage>\n",
+             "\t\t\t\t<fileName>site &amp; plan.pdf</fileName>\n",
+             "\t\t\t<chemName>Acid &lt;strong></chemName>\n",
+         })
+        EXPECT_NE(xml.find(line), std::string::npos) << line;
+    EXPECT_EQ(xml.find("<subjectToEmergencyPlanning>"), std::string::npos);
+    EXPECT_NE(xml.find("<stateFields>"), std::string::npos);  // CO has facility state fields
+}
+
+TEST_F(ExportWriters, AcmeFacilityRowHas55Fields)
+{
+    EpcraFacility facility = AcmeFacility();
+    const std::string text = Csv("facilities", "Tier2Facilities.csv", [&](CsvExportFiles& set) {
+        facility.WriteToCsvFile(set);
+    });
+    const std::string header =
+        "RecordId,ReportYear,Name,Department,MaxNumOccupants,Notes,SameAsLastYear,LastModified,Latitude,Longitude,"
+        "AddressStreet,AddressCity,AddressState,AddressZip,County,FireDistrict,MailingAddressStreet,"
+        "MailingAddressCity,MailingAddressState,MailingAddressZip,MailingAddressCountry,Manned,"
+        "SubjectToAccidentPrevention,SubjectToEmergencyPlanning302,SitePlanAttached,SafeguardsDescriptionAttached,"
+        "SiteCoordinateAbbreviationsAttached,ValidForSubmission,NameAndTitleOfCertifier,DateSigned,FeesTotal,"
+        "StateLabelCode,State01Text,State02Text,State03Text,State04Text,State05Text,State06Text,State07Text,"
+        "State08Text,State01Checkbox,State02Checkbox,State03Checkbox,State04Checkbox,State05Checkbox,"
+        "State06Checkbox,State07Checkbox,State08Checkbox,State09Checkbox,State01Number,State02Number,"
+        "State03Number,State04Number,State01Date,State02Date\n";
+    const std::string row =
+        "F1,2024,\"Acme, Inc.\",,25,,false,2024-03-01 10:00:00.000,38.5,-77.25,1 Main St,Austin,TX,78701,Travis,,"
+        ",,,,,true,false,,true,false,false,true,\"Ann Lee, Manager\",2024-02-01,150.00,TX2024,"
+        "abc,,,,,,,,true,false,false,false,false,false,false,false,false,3.5,,,,,\n";
+    EXPECT_EQ(text, header + row);
+}
+
+TEST_F(ExportWriters, ChemicalFileHas69Columns)
+{
+    EpcraChemical chemical;
+    chemical.recordId = "K1";
+    chemical.parentRecordId = "F1";
+    chemical.chemName = "Acid, \"strong\"";
+    chemical.casNumber = "7664-93-9";
+    chemical.ehs = -1;
+    chemical.stateFieldsChemicals.textValues[7] = "contact";
+    const std::string text = Csv("chemicals", "Tier2ChemicalInventory.csv", [&](CsvExportFiles& set) {
+        set.facilityState = "MA";
+        chemical.WriteToCsvFile(set);
+    });
+    const std::string header = text.substr(0, text.find('\n'));
+    EXPECT_EQ(std::count(header.begin(), header.end(), ','), 68);
+    EXPECT_EQ(header.substr(0, 40), "RecordId,FacilityRecordId,ChemicalName,C");
+    EXPECT_EQ(header.substr(header.size() - 23), "State01Date,State02Date");
+    const std::string row = text.substr(header.size() + 1);
+    EXPECT_EQ(row.substr(0, 52), "K1,F1,\"Acid, \"\"strong\"\"\",7664939,false,,,,,,,,false,");
+    EXPECT_NE(row.find(",MA2024,contact,false,"), std::string::npos) << row;
+}
+
+TEST_F(ExportWriters, MacRomanNameIsUtf8InXmlAndStoredBytesInCsv)
+{
+    EpcraFacility facility = AcmeFacility();
+    facility.facilityName = "Caf\x8E Sud";
+    const std::string csv = Csv("facilities", "Tier2Facilities.csv", [&](CsvExportFiles& set) {
+        facility.WriteToCsvFile(set);
+    });
+    EXPECT_NE(csv.find("\nF1,2024,Caf\x8E Sud,"), std::string::npos);
+    int count = 0;
+    const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
+    EXPECT_NE(xml.find("\t<facilityName>Caf\xC3\xA9 Sud</facilityName>\n"), std::string::npos) << xml;
+    std::string output;
+    EXPECT_TRUE(exportcheck::XmlIsWellFormed(folder + "/out.xml", &output)) << output;
+}
+
+TEST_F(ExportWriters, ModuleChoosesTheCsvFiles)
+{
+    const struct { const char* module; std::vector<std::string> files; } cases[] = {
+        {"contacts", {"Tier2Contacts.csv", "Tier2Phones.csv"}},
+        {"chemicals", {"Tier2ChemicalInventory.csv", "Tier2MixtureComponents.csv", "Tier2StorageLocations.csv"}},
+        {"Contacts", {"Tier2Attachments.csv", "Tier2ChemicalInventory.csv", "Tier2Contacts.csv",
+                      "Tier2ContactsLink.csv", "Tier2Facilities.csv", "Tier2FacilityIDs.csv",
+                      "Tier2MixtureComponents.csv", "Tier2Phones.csv", "Tier2StorageLocations.csv"}},
+    };
+    for (const auto& c : cases) {
+        const std::string sub = folder + "/" + c.module;
+        Poco::File(sub).createDirectories();
+        {
+            CsvExportFiles set;
+            ASSERT_EQ(set.Open(Poco::Path(sub + "/"), c.module), "ok");
+            EXPECT_EQ(set.Close(), "ok");
+        }
+        std::vector<std::string> names;
+        Poco::File(sub).list(names);
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, c.files) << c.module;
+    }
+}
+
+TEST_F(ExportWriters, CsvSetInMissingFolderNamesTheFirstFile)
+{
+    CsvExportFiles set;
+    const std::string status = set.Open(Poco::Path(folder + "/missing/"), "contacts");
+    EXPECT_EQ(status, "could not create the file " + folder + "/missing/Tier2Contacts.csv\n");
+}
+
+}  // namespace
