@@ -12,7 +12,7 @@ packages=(
     libpoco-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev ca-certificates
     libhpdf-dev libzip-dev zlib1g-dev
     googletest libgtest-dev libgmock-dev
-    poppler-utils qpdf libxml2-utils
+    poppler-utils qpdf libxml2-utils gdal-bin
     python3 xdg-utils
 )
 

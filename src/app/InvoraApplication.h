@@ -21,6 +21,9 @@
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"
 
+class ExportOptions;
+class TextFileObject;
+
 // The frame's view of the product's application: only the shut-down hook.
 class ProductApplication {
 public:
@@ -75,6 +78,17 @@ public:
     void ReadUrlsHelper(const std::string& fileName, std::vector<std::pair<std::string, std::string>>& out);
     void ReadNaicsCodes();
     std::string DownloadOrReadMapStyles();
+
+    // ---- listing and exports ----------------------------------------------
+    // The module's current list ("facilities", "contacts", "chemicals"); any
+    // other name is logged and gets a separate fallback list.
+    std::vector<ListedRecord>& GetListedRecords(const std::string& module);
+    // The KML map of the selected facilities (export/KmlExport.cpp); "ok" or
+    // the first failure.
+    std::string ExportKmlFile(ExportOptions& options);
+    // One KML line indented by exportIndentLevel tabs; a failed write leaves
+    // the stream's error flag set for the export to report.
+    static void AddKmlLine(TextFileObject& file, const std::string& line);
 
     // The ASCII letters and digits of the text, lower-cased, in order.
     static std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text);

@@ -146,6 +146,18 @@ public:
     void BindIntegerValue(SqliteStmtContainer& stmt, int value, int emptyValue);
     void BindDoubleValue(SqliteStmtContainer& stmt, double value);
 
+    // ---- value forms of the PDF report (DatabaseRecordPdfForms.cpp) -------
+    // Empty for EMPTY_NUMERIC_VALUE, else decimal with thousands commas.
+    static std::string GetPdfIntegerString(int value);
+    // Empty for EMPTY_NUMERIC_VALUE; whole values as integers when asked,
+    // two decimals when asked, else up to 14 significant digits; with commas.
+    static std::string GetPdfDoubleString(double value, bool twoDecimals, bool wholeAsInteger);
+    // "Yes" for 1, "No" for 0, "Unknown" for 2, else empty.
+    static std::string GetPdfNumericYesNoString(double value);
+    // A storage-form date as month/day/year with the digits as stored; any
+    // other text unchanged.
+    static std::string GetPdfSignatureDateString(const std::string& date);
+
     // The registry of the twelve stored record classes' prototypes, in
     // table-creation order (filled in ModuleRegistry.cpp).
     static std::vector<DatabaseRecord*>& AllModuleClasses();

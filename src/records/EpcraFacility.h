@@ -6,6 +6,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "records/EpcraAddress.h"
@@ -19,6 +21,7 @@
 #include "validation/DatabaseValidatedRecord.h"
 
 class EpcraContact;
+class ExportFiles;
 struct FacilityAttachmentInfo;
 struct FacilityChemicalInfo;
 
@@ -67,6 +70,10 @@ public:
     std::string GetStateAbbreviation(sqlite3* db) override;
 
     static bool IsBooleanFieldStatic(const std::string& field);
+    // Prints the facility's section of the report (EpcraFacilityPdf.cpp);
+    // sorts its own child lists into report order on the way.
+    void WriteToPdfFile(ExportFiles& files, const std::map<std::string, EpcraContact>& contactsById,
+                        const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact);
     // Orders contacts by last name, first name, title, record id (report order).
     static void SortContactRecords(std::vector<EpcraContact>& contacts);
 
