@@ -107,7 +107,8 @@ std::string OpenGenerated(const std::string& folder, const GeneratedDatabaseSize
     if (gDB.db)
         gDB.CloseDatabase(&gDB.db);
     Cache::ClearCachesRelatedToModule("");
-    Poco::File(folder).remove(true);
+    if (Poco::File(folder).exists())
+        Poco::File(folder).remove(true);
     std::string status = GenerateDatabaseInFolder(folder, size);
     if (status != "ok")
         return status;
@@ -117,8 +118,10 @@ std::string OpenGenerated(const std::string& folder, const GeneratedDatabaseSize
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    // --keep leaves the files for a look (their folder is printed).
+    const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
     const std::string folder = Poco::TemporaryFile::tempName();
     const std::string output = Poco::TemporaryFile::tempName();
     Poco::File(output).createDirectories();
@@ -191,6 +194,9 @@ int main()
 
     gDB.CloseDatabase(&gDB.db);
     Poco::File(folder).remove(true);
-    Poco::File(output).remove(true);
+    if (keep)
+        std::printf("files kept in %s\n", output.c_str());
+    else
+        Poco::File(output).remove(true);
     return 0;
 }

@@ -19,10 +19,14 @@
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
 #include "util/Log.h"
+#include "util/NumberText.h"
 
 namespace {
 
 constexpr const char* kCaller = "ExportPdfReport()";
+// The title of the progress display, that of the "ExportFile" operation.
+constexpr const char* kProgressTitle = "Export";
+constexpr size_t kProgressInterval = 100;
 
 // The report's record class of each module.
 std::unique_ptr<DatabaseRecord> NewRecordOfModule(const std::string& module)
@@ -177,12 +181,18 @@ std::string ExportPdfReport(ExportOptions& options)
     if ((status = ReadSelectedIds(module, selectedIds, recordIds)) != "ok")
         return status;
 
+    gHttpServer.SetModalProgressMessage(kProgressTitle, "Creating file ...");
     ExportFiles files("pdf", module);
     if ((status = OpenPdfReport(files, options.filePath, counts)) != "ok")
         return status;
+    size_t written = 0;
     for (const std::string& id : recordIds) {
         if (IsOperationCanceled())
             return "ok";
+        if (++written % kProgressInterval == 0)
+            gHttpServer.SetModalProgressMessage(kProgressTitle, "Processed " +
+                                                                    FormatNumberWithCommas(static_cast<int>(written)) +
+                                                                    " records ...");
         std::unique_ptr<DatabaseRecord> record = NewRecordOfModule(module);
         if ((status = ReadRecordWithChildren(*record, id, module)) != "ok")
             return status;
