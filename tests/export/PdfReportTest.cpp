@@ -382,3 +382,39 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     EXPECT_EQ(result.rfind("Could not save the PDF file to /dev/full: ", 0), 0u) << result;
     EXPECT_TRUE(Poco::File("/dev/full").exists());
 }
+
+// A long note is laid out line by line across many pages, every line keeping
+// the note's indent and ending inside the margin; only exact box tokens
+// become boxes.
+TEST_F(PdfReportTest, LongNoteWrapsInsideTheMarginsAndTokensStayExact)
+{
+    const std::string path = PathOf("note.pdf");
+    std::string note;
+    for (int i = 0; i < 20000; ++i)
+        note += "word" + std::to_string(i % 97) + " ";
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        pdf.StartFacility("Noted Site", true);
+        pdf.AddTextLine(0, "Boxes [x] and [X], stay text; Yes [X] No [ ] draw two boxes", 0);
+        pdf.AddTextLine(1, note, 0);
+        EXPECT_GT(pdf.PageCount(), 10);
+        ASSERT_EQ(pdf.Save(path), "ok");
+    }
+    const std::string text = Flattened(Run("pdftotext -l 1 '" + path + "' -"));
+    EXPECT_NE(text.find("Boxes [x] and [X], stay text; Yes No draw two boxes"), std::string::npos) << text;
+
+    const std::string html = Run("pdftotext -bbox -f 2 -l 10 '" + path + "' -");
+    const std::regex wordTag("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>(word[0-9]+)</word>");
+    int words = 0;
+    for (std::sregex_iterator it(html.begin(), html.end(), wordTag), end; it != end; ++it) {
+        ++words;
+        const double xMin = std::stod((*it)[1]);
+        const double xMax = std::stod((*it)[2]);
+        EXPECT_GE(xMin, 45.0) << (*it)[3];
+        // Widths are measured in whole points, so a line may pass the
+        // wrap limit at 577 by less than two points.
+        EXPECT_LE(xMax, 579.0) << (*it)[3];
+    }
+    EXPECT_GT(words, 5000);
+}
