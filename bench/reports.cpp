@@ -23,6 +23,7 @@
 #include "database/SqliteContainers.h"
 #include "export/ExportFiles.h"
 #include "export/PdfReport.h"
+#include "records/EpcraFacility.h"
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
 
@@ -96,10 +97,28 @@ void BarePdf(int pages, const std::string& path)
     HPDF_Free(doc);
 }
 
-void Report(const char* what, double ours, double bare, long peakBefore)
+void ReadFacilitiesWithChildren()
+{
+    std::vector<std::string> ids;
+    SqliteStmtContainer stmt;
+    sqlite3_prepare_v2(gDB.db, "SELECT recordId FROM Facilities", -1, &stmt.stmt, nullptr);
+    while (sqlite3_step(stmt.stmt) == SQLITE_ROW)
+        ids.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.stmt, 0)));
+    for (const std::string& id : ids) {
+        EpcraFacility facility;
+        facility.keyField1 = "recordId";
+        facility.keyValue1 = id;
+        if (facility.ReadFromDatabase(gDB.db, true) != "ok" || facility.ReadChildRecords(gDB.db) != "ok")
+            std::exit(1);
+    }
+}
+
+// peakAfter is taken right after our work, before the benchmark reads the
+// file back, so the growth is the export's own.
+void Report(const char* what, double ours, double bare, long peakBefore, long peakAfter)
 {
     std::printf("%s: %.3f s, bare %.3f s, ratio %.2f, peak memory %ld MB (+%ld MB)\n", what, ours, bare,
-                ours / bare, PeakMemoryKilobytes() / 1024, (PeakMemoryKilobytes() - peakBefore) / 1024);
+                ours / bare, peakAfter / 1024, (peakAfter - peakBefore) / 1024);
 }
 
 std::string OpenGenerated(const std::string& folder, const GeneratedDatabaseSize& size)
@@ -147,6 +166,7 @@ int main(int argc, char** argv)
         const long peakBefore = PeakMemoryKilobytes();
         std::string status;
         const double ours = Seconds([&] { status = ExportPdfReport(options); });
+        const long peakAfter = PeakMemoryKilobytes();
         if (status != "ok") {
             std::fprintf(stderr, "%s", status.c_str());
             return 1;
@@ -159,7 +179,13 @@ int main(int argc, char** argv)
             BarePdf(pages, output + "/bare.pdf");
         });
         std::printf("PDF of %s: %d pages, %zu bytes\n", module, pages, pdf.size());
-        Report(module, ours, bare, peakBefore);
+        Report(module, ours, bare, peakBefore, peakAfter);
+        if (std::string(module) == "facilities") {
+            // How much of the report's time is reading the records with their
+            // child rows through the record classes, rather than printing.
+            const double reading = Seconds([] { ReadFacilitiesWithChildren(); });
+            std::printf("  of which reading the facilities with their child records: %.3f s\n", reading);
+        }
     }
 
     GeneratedDatabaseSize large;
@@ -178,6 +204,7 @@ int main(int argc, char** argv)
     const long peakBefore = PeakMemoryKilobytes();
     std::string status;
     const double ours = Seconds([&] { status = gQVF.ExportKmlFile(options); });
+    const long peakAfter = PeakMemoryKilobytes();
     if (status != "ok") {
         std::fprintf(stderr, "%s", status.c_str());
         return 1;
@@ -190,7 +217,7 @@ int main(int argc, char** argv)
         std::fclose(file);
     });
     std::printf("KML of 10,000 facilities: %zu bytes\n", kml.size());
-    Report("kml", ours, bare, peakBefore);
+    Report("kml", ours, bare, peakBefore, peakAfter);
 
     gDB.CloseDatabase(&gDB.db);
     Poco::File(folder).remove(true);

@@ -26,7 +26,6 @@
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
 #include "util/Escaping.h"
-#include "util/Files.h"
 #include "util/NumberText.h"
 #include "util/TextCompare.h"
 #include "util/TextEncodings.h"
