@@ -418,3 +418,45 @@ TEST_F(PdfReportTest, LongNoteWrapsInsideTheMarginsAndTokensStayExact)
     }
     EXPECT_GT(words, 5000);
 }
+
+// State fields print in the state's order with its labels: a Yes/No pick list
+// as two boxes (the stored value not repeated), other texts as stored, North
+// Carolina's numbers as answers, dates in display form.
+TEST_F(PdfReportTest, StateFieldsFollowTheStateTables)
+{
+    EpcraFacility arkansas = Facility("FAVR2024ARKA", "Arkansas Site", "ar");
+    Add(arkansas);
+    EpcraStateFieldsFacilities arkansasFields;
+    arkansasFields.parentRecordId = arkansas.recordId;
+    arkansasFields.state = "AR";
+    arkansasFields.textValues[0] = "yes";
+    arkansasFields.textValues[6] = "March report";
+    Add(arkansasFields);
+    EpcraFacility carolina = Facility("FAVR2024NCAR", "Carolina Site", "NC");
+    Add(carolina);
+    EpcraStateFieldsFacilities carolinaFields;
+    carolinaFields.parentRecordId = carolina.recordId;
+    carolinaFields.state = "NC";
+    carolinaFields.textValues[1] = "Acme Co";
+    carolinaFields.numberValues[0] = 1;
+    carolinaFields.numberValues[1] = 2;
+    carolinaFields.dateValues[0] = "2024-03-07";
+    Add(carolinaFields);
+    ASSERT_EQ(Export("facilities", "all"), "ok");
+
+    const std::string text = Text();
+    const char* expected[] = {
+        "STATE-SPECIFIC FACILITY DATA FIELDS FOR ARKANSAS:",
+        "Regulated Under CFATS? Yes No Regulated Under RMP? Yes No",
+        "Reported Spill or Release in Past 5 Years: Yes No",
+        "Date(s) of Report(s): March report",
+        "STATE-SPECIFIC FACILITY DATA FIELDS FOR NORTH CAROLINA:",
+        "Company Name: Acme Co",
+        "Department of Homeland Security CFATS program? Yes",
+        "Risk Management Program (RMP)? Unknown",
+        "Last Date All Hazardous Substances Were Onsite: 3/7/2024",
+    };
+    for (const char* part : expected)
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_EQ(text.find("yes"), std::string::npos);
+}
