@@ -35,6 +35,8 @@ protected:
             Add(chemical);
         }
         AddPhone("PHVR2024F001", ab.recordId, "Business", "555-0100");
+        // The later phone row of a facility is the one shown, whatever its type.
+        AddPhone("PHVR2024F002", ab.recordId, "Fax", "555-0101");
         EpcraContact emergency = Contact("COVR2024E001", "Ann", "Lee", "Emergency Contact");
         emergency.contactTypes.push_back("Facility Emergency Coordinator");
         Add(emergency);
@@ -42,6 +44,7 @@ protected:
         AddPhone("PHVR2024C001", emergency.recordId, "24-Hour", "555-0199");
         AddPhone("PHVR2024C002", emergency.recordId, "24-Hour", "555-0198");
         AddPhone("PHVR2024C003", emergency.recordId, "Business", "555-0123");
+        AddPhone("PHVR2024C004", emergency.recordId, "24-Hour", "");
 
         // Stored bytes that are not UTF-8 or not allowed in XML at all.
         EpcraFacility odd = Facility("FAVR2024ODD1", std::string("Caf\x8E \x01<North>"), "MD");
@@ -99,7 +102,7 @@ TEST_F(KmlExportTest, MapIsReadByIndependentToolsWithPlacemarksAndLists)
         "<name>Café &lt;North&gt;</name>",
         "\t\t\t\t\t&lt;br /&gt;&lt;br /&gt;&lt;b&gt;Emergency and Hazardous Chemical Inventory&lt;/b&gt;\n",
         "name=acid%20%26%20water&amp;cas=7664-41-7",
-        "&lt;li&gt;555-0100&lt;/li&gt;",
+        "&lt;li&gt;555-0101&lt;/li&gt;",
         "&lt;b&gt;Emergency Contact 24-hour phones&lt;/b&gt;",
         "&lt;li&gt;555-0199&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;555-0198&lt;/li&gt;",
         "&lt;b&gt;Fac. Emergency Coordinator 24-hour phones&lt;/b&gt;",
@@ -116,6 +119,12 @@ TEST_F(KmlExportTest, MapIsReadByIndependentToolsWithPlacemarksAndLists)
     const size_t benzene = kml.find("&gt;benzene&lt;");
     EXPECT_TRUE(ammonia < chlorine && chlorine < acid && acid < benzene)
         << ammonia << " " << chlorine << " " << acid << " " << benzene;
+    // A contact of both kinds is listed under both headings; an empty
+    // 24-hour number and a business number are not listed.
+    const std::string both = "&lt;li&gt;555-0199&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;555-0198&lt;/li&gt;\n";
+    EXPECT_NE(kml.find(both, kml.find(both) + 1), std::string::npos);
+    EXPECT_EQ(kml.find("555-0123"), std::string::npos);
+    EXPECT_EQ(kml.find("555-0100"), std::string::npos);
     EXPECT_EQ(kml.find("Nowhere"), std::string::npos);
     EXPECT_EQ(kml.find('\x01'), std::string::npos);
     EXPECT_EQ(kml.back(), '\n');
