@@ -12,7 +12,7 @@ packages=(
     libpoco-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev ca-certificates
     libhpdf-dev libzip-dev zlib1g-dev
     googletest libgtest-dev libgmock-dev
-    poppler-utils qpdf libxml2-utils unzip
+    poppler-utils qpdf libxml2-utils
     python3 xdg-utils
     chromium unzip gdal-bin
 )

@@ -31,6 +31,7 @@ class EpcraMailingAddress;
 class EpcraStateFieldsChemicals;
 class EpcraStateFieldsFacilities;
 class ExportOptions;
+class TextFileObject;
 
 // The frame's view of the product's application: only the shut-down hook.
 class ProductApplication {
@@ -115,13 +116,18 @@ public:
     std::string ExportFilesGroupedByValue(const std::string& opName, ExportOptions& options,
                                           int* missingAttachmentFiles,
                                           int* confidentialLocationChemicals);
-    // The KML map of the selected facilities (the report writer's).
-    std::string ExportKmlFile(ExportOptions& options);
     // Revalidates the database and counts the selected facilities by status.
     std::string GetSubmitValidationStatus(const std::string& selection, int& numValid,
                                           int& numWarnings, int& numInvalid,
                                           std::string& firstFacilityRecordIdWithValidationIssues,
                                           bool diagnosticMode);
+    // ---- map export --------------------------------------------------------
+    // The KML map of the selected facilities (export/KmlExport.cpp); "ok" or
+    // the first failure.
+    std::string ExportKmlFile(ExportOptions& options);
+    // One KML line indented by exportIndentLevel tabs; a failed write leaves
+    // the stream's error flag set for the export to report.
+    static void AddKmlLine(TextFileObject& file, const std::string& line);
 
     // The ASCII letters and digits of the text, lower-cased, in order.
     static std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text);

@@ -17,6 +17,7 @@
 #include "export/ExportArchive.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
 #include "export/ExportQuery.h"
 #include "export/PdfExport.h"
@@ -101,18 +102,9 @@ std::string ReadLinksAndPhones(ExportRun& run)
 
 void FillSelection(ExportRun& run)
 {
-    const ExportOptions& options = run.options;
-    if (options.selectionType == "all")
-        return;
-    run.selection = std::make_unique<std::set<std::string>>();
-    if (!options.detailRecordId.empty()) {
-        run.selection->insert(options.detailRecordId);
-        return;
-    }
-    const bool selectedOnly = options.selectionType == "selected";
-    for (const ListedRecord& listed : gQVF.GetListedRecords(run.module))
-        if (!selectedOnly || listed.recordIsSelected)
-            run.selection->insert(listed.recordId);
+    auto ids = std::make_unique<std::set<std::string>>();
+    if (!GetExportSelection(run.options, run.module, *ids))
+        run.selection = std::move(ids);
 }
 
 std::string CreatingFileMessage(const ExportOptions& options)

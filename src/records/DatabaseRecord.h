@@ -184,6 +184,17 @@ public:
     static std::string GetCsvIntegerString(int value);
     static std::string GetCsvDoubleString(double value, bool twoDecimals);
     static std::string GetCsvDateString(const std::string& date);
+    // ---- value forms of the PDF report (DatabaseRecordPdfForms.cpp) -------
+    // Empty for EMPTY_NUMERIC_VALUE, else decimal with thousands commas.
+    static std::string GetPdfIntegerString(int value);
+    // Empty for EMPTY_NUMERIC_VALUE; whole values as integers when asked,
+    // two decimals when asked, else up to 14 significant digits; with commas.
+    static std::string GetPdfDoubleString(double value, bool twoDecimals, bool wholeAsInteger);
+    // "Yes" for 1, "No" for 0, "Unknown" for 2, else empty.
+    static std::string GetPdfNumericYesNoString(double value);
+    // A storage-form date as month/day/year with the digits as stored; any
+    // other text unchanged.
+    static std::string GetPdfSignatureDateString(const std::string& date);
 
     // The registry of the twelve stored record classes' prototypes, in
     // table-creation order (filled in ModuleRegistry.cpp).

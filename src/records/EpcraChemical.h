@@ -17,6 +17,8 @@
 #include "records/StateFields.h"
 #include "validation/DatabaseValidatedRecord.h"
 
+class ExportFiles;
+
 class EpcraChemical : public DatabaseValidatedRecord {
 public:
     EpcraChemical() = default;
@@ -80,6 +82,11 @@ public:
     void ValidateMixtureComponent(EpcraMixtureComponent& component,
                                   std::vector<ValidationProblem>& problems, ValidationProblem& problem,
                                   const char* state);
+
+    // Prints the chemical's block of the report (EpcraChemicalPdf.cpp);
+    // `state` is its facility's upper-cased state; a standalone block (a
+    // chemicals export) starts with its facility's name.
+    void WriteToPdfFile(ExportFiles& files, const std::string& state, bool standalone);
 
     // ---- hazards ------------------------------------------------------------
     bool AreAnyHazardsSet() const;

@@ -14,6 +14,8 @@
 #include "records/EpcraPhone.h"
 #include "validation/DatabaseValidatedRecord.h"
 
+class ExportFiles;
+
 class EpcraContact : public DatabaseValidatedRecord {
 public:
     EpcraContact() = default;
@@ -68,6 +70,10 @@ public:
     // Keeps the first of types equal ignoring case, in order.
     void RemoveDuplicateContactTypes();
     int GetCombinedContactTypes() const;
+    // Prints the contact's block of the report (EpcraContactPdf.cpp); in a
+    // contact export it ends with the facilities the contact serves.
+    void WriteToPdfFile(ExportFiles& files,
+                        const std::map<std::string, std::vector<EpcraPhone>>* phonesByContact);
     // This contact's fields equal the other's, and its types and phones are
     // all among the other's (one direction only).
     bool Equals(const EpcraContact& other) const;

@@ -27,6 +27,7 @@ class EpcraContact;
 // (linkId, contactRecordId) pairs in ContactLinks order.
 using ContactLinksByFacility =
     std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+class ExportFiles;
 struct FacilityAttachmentInfo;
 struct FacilityChemicalInfo;
 
@@ -81,6 +82,10 @@ public:
     std::string GetStateAbbreviation(sqlite3* db) override;
 
     static bool IsBooleanFieldStatic(const std::string& field);
+    // Prints the facility's section of the report (EpcraFacilityPdf.cpp);
+    // sorts its own child lists into report order on the way.
+    void WriteToPdfFile(ExportFiles& files, const std::map<std::string, EpcraContact>& contactsById,
+                        const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact);
     // Orders contacts by last name, first name, title, record id (report order).
     static void SortContactRecords(std::vector<EpcraContact>& contacts);
 

@@ -12,6 +12,8 @@
 #include "records/DatabaseRecord.h"
 #include "records/EpcraComponentPercentage.h"
 
+class ExportFiles;
+
 class EpcraMixtureComponent : public DatabaseRecord {
 public:
     EpcraMixtureComponent() = default;
@@ -46,6 +48,8 @@ public:
     void ExtractFromDatabaseColumns(SqliteStmtContainer& stmt) override;
     // False when parentRecordId or recordId is empty (the values are bound anyway).
     bool BindToDatabaseColumns(SqliteStmtContainer& stmt) override;
+    // The component's two lines of the report (EpcraChemicalPdf.cpp).
+    void WriteToPdfFile(ExportFiles& files);
 
     std::string parentRecordId;  // the owning chemical's recordId
     std::string recordId;

@@ -11,6 +11,8 @@
 #include "records/DatabaseRecord.h"
 #include "records/EpcraAmount.h"
 
+class ExportFiles;
+
 class EpcraStorageLocation : public DatabaseRecord {
 public:
     EpcraStorageLocation() = default;
@@ -46,6 +48,8 @@ public:
 
     // The storage type as the XML submission file spells it.
     std::string GetStorageTypeForXmlExport() const;
+    // The location's three lines of the report (EpcraChemicalPdf.cpp).
+    void WriteToPdfFile(ExportFiles& files);
 
     std::string parentRecordId;  // the owning chemical's recordId
     std::string recordId;

@@ -1,0 +1,43 @@
+// ExportOutputPath.cpp
+//
+// The checks on an export's output path and the selection of its records,
+// shared by the PDF report and the KML map.
+
+#include "export/ExportOutputPath.h"
+
+#include <cstdio>
+#include <sys/stat.h>
+
+#include "app/InvoraApplication.h"
+#include "app/ZorvanApplication.h"
+#include "export/ExportFiles.h"
+#include "export/ExportPaths.h"
+
+std::string CheckExportOutputPath(const std::string& path)
+{
+    return CheckExportFilePath(path, gZorvanApplication._dataFilePath);
+}
+
+void RemoveIncompleteExportFile(const std::string& path)
+{
+    struct stat info;
+    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
+        std::remove(path.c_str());
+}
+
+bool GetExportSelection(const ExportOptions& options, const std::string& module,
+                        std::set<std::string>& ids)
+{
+    ids.clear();
+    if (options.selectionType == "all")
+        return true;
+    if (!options.detailRecordId.empty()) {
+        ids.insert(options.detailRecordId);
+        return false;
+    }
+    const bool selectedOnly = options.selectionType == "selected";
+    for (const ListedRecord& listed : gQVF.GetListedRecords(module))
+        if (!selectedOnly || listed.recordIsSelected)
+            ids.insert(listed.recordId);
+    return false;
+}

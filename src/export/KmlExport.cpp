@@ -1,0 +1,464 @@
+// KmlExport.cpp
+//
+// The KML map of the selected facilities: one placemark per facility with
+// valid coordinates, its pop-up listing the chemicals with search links, the
+// facility's phone, the 24-hour phones of its emergency contacts, the last
+// change and the user's comment. Every value is made valid UTF-8 and escaped.
+
+#include "app/InvoraApplication.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include <Poco/URI.h>
+
+#include "app/ProductConstants.h"
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "export/ExportFiles.h"
+#include "export/ExportOutputPath.h"
+#include "export/ExportRecordRows.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraContact.h"
+#include "records/EpcraFacility.h"
+#include "util/ChunkedFile.h"
+#include "util/Dates.h"
+#include "util/Escaping.h"
+#include "util/NumberText.h"
+#include "util/TextCompare.h"
+#include "util/TextEncodings.h"
+#include "util/TextHelpers.h"
+
+namespace {
+
+constexpr const char* kCaller = "ExportKmlFile()";
+constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
+constexpr const char* kMakerInformationUrl = "https://www.invorasoftware.com/epcra/invora-software";
+constexpr const char* kChemicalSearchUrl = "https://www.invorasoftware.com/search/tessik";
+constexpr const char* kIconUrl = "http://maps.google.com/mapfiles/kml/paddle/blu-blank.png";
+// Characters that keep their meaning in a query string and so are encoded
+// inside a value ("acid & water" must not end the name at the "&").
+constexpr const char* kUrlReserved = "?#/:;+@&=";
+// A line break of the pop-up, already in escaped form.
+constexpr const char* kBr = "&lt;br /&gt;";
+constexpr const char* kNoPlacemarks =
+    "None of the selected records have valid latitude/longitude coordinates so there is nothing to export.";
+
+struct KmlChemical {
+    std::string name;
+    std::string cas;
+    bool ehs = false;
+};
+
+// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when invalid.
+size_t DecodeUtf8(const std::string& text, size_t i, unsigned* codePoint)
+{
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
+    if (length == 0 || i + length > text.size())
+        return 0;
+    unsigned value = length == 1 ? lead : lead & (0x7F >> length);
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[i + k]);
+        if ((next & 0xC0) != 0x80)
+            return 0;
+        value = (value << 6) | (next & 0x3F);
+    }
+    static const unsigned kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < kSmallest[length])
+        return 0;
+    *codePoint = value;
+    return length;
+}
+
+bool IsXmlCharacter(unsigned c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
+           (c >= 0x10000 && c <= 0x10FFFF);
+}
+
+// Stored bytes may be in an 8-bit encoding or hold control characters; a
+// map viewer rejects the whole file for one such byte. The text is made
+// UTF-8 and every code point XML does not allow is dropped.
+std::string CleanText(const std::string& text)
+{
+    std::string utf8 = text;
+    ConvertToUtf8(&utf8, false);
+    std::string clean;
+    clean.reserve(utf8.size());
+    for (size_t i = 0; i < utf8.size();) {
+        unsigned codePoint = 0;
+        const size_t length = DecodeUtf8(utf8, i, &codePoint);
+        if (length == 0) {
+            ++i;
+            continue;
+        }
+        if (IsXmlCharacter(codePoint))
+            clean.append(utf8, i, length);
+        i += length;
+    }
+    return clean;
+}
+
+std::string Escaped(const std::string& text)
+{
+    std::string clean = CleanText(text);
+    XmlEncodeString(clean);
+    return clean;
+}
+
+std::string UrlEncoded(const std::string& text)
+{
+    std::string encoded;
+    Poco::URI::encode(CleanText(text), kUrlReserved, encoded);
+    return encoded;
+}
+
+// The chemicals with the EHS flag first, each group by name byte for byte.
+bool ChemicalComesFirst(const KmlChemical* a, const KmlChemical* b)
+{
+    if (a->ehs != b->ehs)
+        return a->ehs;
+    return a->name < b->name;
+}
+
+// What the pop-ups need of the other tables, read once before the file opens.
+struct KmlTables {
+    std::map<std::string, KmlChemical> chemicals;
+    std::map<std::string, std::string> facilityPhones;
+    std::map<std::string, std::vector<std::string>> emergencyContactPhones;
+    std::map<std::string, std::vector<std::string>> coordinatorPhones;
+};
+
+class KmlWriter {
+public:
+    KmlWriter(TextFileObject& file, const ExportOptions& options, const KmlTables& tables)
+        : _file(file), _options(options), _tables(tables), _comment(Escaped(options.kmlComment))
+    {
+    }
+
+    void Line(const std::string& line) { InvoraApplication::AddKmlLine(_file, line); }
+    void Open(const std::string& line)
+    {
+        Line(line);
+        ++gQVF.exportIndentLevel;
+    }
+    void Close(const std::string& line)
+    {
+        --gQVF.exportIndentLevel;
+        Line(line);
+    }
+    // A line one level deeper than the current one.
+    void Nested(const std::string& line)
+    {
+        ++gQVF.exportIndentLevel;
+        Line(line);
+        --gQVF.exportIndentLevel;
+    }
+
+    void WriteFrameStart();
+    void WriteFrameEnd();
+    void WritePlacemark(const EpcraFacility& facility);
+
+private:
+    bool WriteChemicalSection(const EpcraFacility& facility);
+    // The contacts of the facility that have an entry in `phones`, each as
+    // its numbers joined by four non-breaking spaces.
+    std::vector<std::string> ContactPhoneItems(const std::set<std::string>* contactIds,
+                                               const std::map<std::string, std::vector<std::string>>& phones);
+    void WritePhoneList(const std::string& heading, const std::vector<std::string>& items);
+
+    TextFileObject& _file;
+    const ExportOptions& _options;
+    const KmlTables& _tables;
+    const std::string _comment;
+};
+
+void KmlWriter::WriteFrameStart()
+{
+    gQVF.exportIndentLevel = 0;
+    Line("<?xml version=\"1.0\" encoding=\"utf-8\"?>");
+    Open(std::string("<kml xmlns=\"") + kKmlNamespace + "\">");
+    Line(std::string("<!-- This file was generated by ") + PRODUCT_NAME() +
+         ". It can be viewed in software such as Google Earth. For more information on Invora, see " +
+         kMakerInformationUrl + ". -->");
+    Open("<Document>");
+    Open("<Style id=\"quenta\">");
+    Open("<IconStyle>");
+    Line("<scale>.6</scale>");
+    Open("<Icon>");
+    Line(std::string("<href>") + kIconUrl + "</href>");
+    Close("</Icon>");
+    Close("</IconStyle>");
+    Open("<BalloonStyle>");
+    Line("<text><![CDATA[");
+    Line("<font face=\"Verdana\" size=2>$[description]<br />Address:<br />$[address]</font>");
+    Line("]]></text>");
+    Close("</BalloonStyle>");
+    Close("</Style>");
+    Open("<Folder>");
+}
+
+void KmlWriter::WriteFrameEnd()
+{
+    Close("</Folder>");
+    Close("</Document>");
+    Close("</kml>");
+}
+
+bool KmlWriter::WriteChemicalSection(const EpcraFacility& facility)
+{
+    if (!_options.kmlIncludeChemicals)
+        return false;
+    const std::set<std::string>* chemicalIds = Cache::GetChemicalsForFacility(gDB.db, facility.recordId);
+    if (!chemicalIds)
+        return false;
+    std::vector<const KmlChemical*> chemicals;
+    for (const std::string& id : *chemicalIds) {
+        auto found = _tables.chemicals.find(id);
+        if (found != _tables.chemicals.end())
+            chemicals.push_back(&found->second);
+    }
+    std::stable_sort(chemicals.begin(), chemicals.end(), ChemicalComesFirst);
+    Line(std::string(kBr) + kBr + Escaped("<b>Emergency and Hazardous Chemical Inventory</b>"));
+    Line(Escaped("<ul>"));
+    for (const KmlChemical* chemical : chemicals) {
+        const std::string url =
+            std::string(kChemicalSearchUrl) + "?name=" + UrlEncoded(chemical->name) + "&cas=" + UrlEncoded(chemical->cas);
+        Nested(Escaped("<li><a href=\"" + url + "\">" + chemical->name + (chemical->ehs ? " (EHS)" : "") +
+                       "</a></li>"));
+    }
+    Line(Escaped("</ul>"));
+    return true;
+}
+
+std::vector<std::string> KmlWriter::ContactPhoneItems(
+    const std::set<std::string>* contactIds, const std::map<std::string, std::vector<std::string>>& phones)
+{
+    std::vector<std::string> items;
+    if (!contactIds)
+        return items;
+    for (const std::string& contactId : *contactIds) {
+        auto found = phones.find(contactId);
+        if (found != phones.end())
+            items.push_back(StringJoin(found->second, "&nbsp;&nbsp;&nbsp;&nbsp;"));
+    }
+    return items;
+}
+
+void KmlWriter::WritePhoneList(const std::string& heading, const std::vector<std::string>& items)
+{
+    Line(Escaped("<b>" + heading + "</b>"));
+    Line(Escaped("<ul>"));
+    for (const std::string& item : items)
+        Nested(Escaped("<li>" + item + "</li>"));
+    Line(Escaped("</ul>"));
+}
+
+void KmlWriter::WritePlacemark(const EpcraFacility& facility)
+{
+    Open("<Placemark>");
+    Line("<name>" + Escaped(facility.facilityName) + "</name>");
+    Line("<styleUrl>#quenta</styleUrl>");
+    Open("<description>");
+
+    // True while the last line is running text rather than the end of a list.
+    bool separator = true;
+    Line(Escaped(facility.facilityName));
+    const bool chemicalSection = WriteChemicalSection(facility);
+    if (chemicalSection)
+        separator = false;
+
+    auto facilityPhone = _tables.facilityPhones.find(facility.recordId);
+    const std::string phone = facilityPhone == _tables.facilityPhones.end() ? "" : facilityPhone->second;
+    const std::set<std::string>* contactIds = Cache::GetContactsForFacility(gDB.db, facility.recordId);
+    const std::vector<std::string> emergency = ContactPhoneItems(contactIds, _tables.emergencyContactPhones);
+    const std::vector<std::string> coordinators = ContactPhoneItems(contactIds, _tables.coordinatorPhones);
+    if (!phone.empty() || !emergency.empty() || !coordinators.empty()) {
+        if (!chemicalSection)
+            Line(kBr);
+        if (!phone.empty())
+            WritePhoneList("Facility phone", {phone});
+        if (!emergency.empty())
+            WritePhoneList("Emergency Contact 24-hour phones", emergency);
+        if (!coordinators.empty())
+            WritePhoneList("Fac. Emergency Coordinator 24-hour phones", coordinators);
+        separator = false;
+    }
+    if (!facility.lastModified.empty()) {
+        Line(std::string(separator ? std::string(kBr) + kBr : "") + "Last Modified: " +
+             Escaped(NormalizeDateStringForDisplay(facility.lastModified)));
+        separator = true;
+    }
+    if (!_comment.empty()) {
+        Line(std::string(separator ? std::string(kBr) + kBr : "") + _comment);
+        Line(kBr);
+    } else if (separator) {
+        Line(kBr);
+    }
+
+    Close("</description>");
+    Open("<Point>");
+    Line("<coordinates>" + DoubleToString(facility.latLong.longitude, false, false, -1, false) + "," +
+         DoubleToString(facility.latLong.latitude, false, false, -1, false) + "</coordinates>");
+    Close("</Point>");
+    const EpcraStreetAddress& address = facility.streetAddress;
+    Line("<address>" +
+         Escaped(address.street + "<br />" + address.city + ", " + address.state + " " + address.zipcode) +
+         "</address>");
+    Close("</Placemark>");
+}
+
+bool Qualifies(bool all, const std::set<std::string>& selectedIds, const std::string& facilityId)
+{
+    return all || selectedIds.count(facilityId) > 0;
+}
+
+std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set<std::string>& selectedIds,
+                          KmlTables& tables)
+{
+    std::string status;
+    if (options.kmlIncludeChemicals) {
+        Cache::GetChemicalsForFacility(gDB.db, "");
+        PrintMessage("starting read of kml chemical information", 0);
+        status = ReadExportRecords<EpcraChemical>(
+            "SELECT rowid, * FROM Chemicals", kCaller, "chemical record", [&](EpcraChemical& chemical) {
+                tables.chemicals[chemical.recordId] = {chemical.chemName, chemical.casNumber, chemical.ehs == 1};
+                return std::string("ok");
+            });
+        if (status != "ok")
+            return status;
+        PrintMessage("finished read of kml chemical information", 0);
+    }
+
+    Cache::GetContactsForFacility(gDB.db, "");
+    PrintMessage("starting read of kml contacts", 0);
+    status = ReadExportRecords<EpcraContact>(
+        "SELECT rowid, * FROM Contacts", kCaller, "contact record", [&](EpcraContact& contact) {
+            for (const std::string& type : contact.contactTypes) {
+                if (StringsAreEqualCaseInsensitive(type, "Emergency Contact"))
+                    tables.emergencyContactPhones[contact.recordId].clear();
+                else if (StringsAreEqualCaseInsensitive(type, "Fac. Emergency Coordinator") ||
+                         StringsAreEqualCaseInsensitive(type, "Facility Emergency Coordinator"))
+                    tables.coordinatorPhones[contact.recordId].clear();
+            }
+            return std::string("ok");
+        });
+    if (status != "ok")
+        return status;
+    PrintMessage("finished read of kml contacts", 0);
+
+    PrintMessage("starting read of kml phones", 0);
+    status = ReadExportRecords<EpcraPhone>(
+        "SELECT rowid, * FROM Phones", kCaller, "phone record", [&](EpcraPhone& phone) {
+            if (Qualifies(all, selectedIds, phone.parentRecordId))
+                tables.facilityPhones[phone.parentRecordId] = phone.phoneNumber;
+            if (StringContainsString(phone.phoneType, "24", true) && !phone.phoneNumber.empty()) {
+                auto emergency = tables.emergencyContactPhones.find(phone.parentRecordId);
+                if (emergency != tables.emergencyContactPhones.end())
+                    emergency->second.push_back(phone.phoneNumber);
+                auto coordinator = tables.coordinatorPhones.find(phone.parentRecordId);
+                if (coordinator != tables.coordinatorPhones.end())
+                    coordinator->second.push_back(phone.phoneNumber);
+            }
+            return std::string("ok");
+        });
+    if (status != "ok")
+        return status;
+    PrintMessage("finished read of kml phones", 0);
+    return "ok";
+}
+
+// Whether any facility of the selection can be placed, so that an export
+// with nothing to show neither creates nor empties the chosen file.
+std::string CountPlaceableFacilities(bool all, const std::set<std::string>& selectedIds, int& count)
+{
+    count = 0;
+    return ReadRows(gDB.db, "SELECT recordId, latitude, longitude FROM Facilities", {}, kCaller,
+                    [&](sqlite3_stmt* stmt) {
+                        const unsigned char* id = sqlite3_column_text(stmt, 0);
+                        EpcraLatLong latLong;
+                        if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
+                            latLong.latitude = sqlite3_column_double(stmt, 1);
+                        if (sqlite3_column_type(stmt, 2) != SQLITE_NULL)
+                            latLong.longitude = sqlite3_column_double(stmt, 2);
+                        if (latLong.IsValid() &&
+                            Qualifies(all, selectedIds, id ? reinterpret_cast<const char*>(id) : ""))
+                            ++count;
+                        return count == 0;
+                    });
+}
+
+// Flushes and closes the file; "ok" or a message when a write or the close failed.
+std::string CloseKmlFile(TextFileObject& file, const std::string& path)
+{
+    FILE* stream = file.file;
+    file.file = nullptr;
+    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
+    const int writeError = errno;
+    failed = (std::fclose(stream) != 0) || failed;
+    if (!failed)
+        return "ok";
+    return PrintError(std::string(kCaller) + " could not write the file " + path + ": " +
+                      std::strerror(writeError ? writeError : errno));
+}
+
+}  // namespace
+
+void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line)
+{
+    if (!file.file)
+        return;
+    const std::string tabs(std::max(gQVF.exportIndentLevel, 0), '\t');
+    std::fprintf(file.file, "%s%s\n", tabs.c_str(), line.c_str());
+}
+
+std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
+{
+    PrintMessage("starting kml export", 0);
+    std::string status = CheckExportOutputPath(options.filePath);
+    if (status != "ok")
+        return status;
+    std::set<std::string> selectedIds;
+    const bool all = GetExportSelection(options, "facilities", selectedIds);
+
+    KmlTables tables;
+    if ((status = ReadKmlTables(options, all, selectedIds, tables)) != "ok")
+        return status;
+    int placeable = 0;
+    if ((status = CountPlaceableFacilities(all, selectedIds, placeable)) != "ok")
+        return status;
+    if (placeable == 0)
+        return PrintError(kNoPlacemarks);
+
+    TextFileObject file(Poco::Path(options.filePath), "w");
+    if (!file.file)
+        return "Could not open the export file: " + options.filePath;
+    KmlWriter writer(file, options, tables);
+    writer.WriteFrameStart();
+    int placemarks = 0;
+    status = ReadExportRecords<EpcraFacility>(
+        "SELECT rowid, * FROM Facilities ORDER BY rowid", kCaller, "facility record", [&](EpcraFacility& facility) {
+            if (!facility.latLong.IsValid() || !Qualifies(all, selectedIds, facility.recordId))
+                return std::string("ok");
+            writer.WritePlacemark(facility);
+            ++placemarks;
+            return std::string("ok");
+        });
+    if (status == "ok" && placemarks == 0)
+        status = PrintError(kNoPlacemarks);
+    if (status == "ok")
+        writer.WriteFrameEnd();
+    const std::string closed = CloseKmlFile(file, options.filePath);
+    if (status == "ok")
+        status = closed;
+    if (status != "ok") {
+        // A map that stops half way cannot be opened; no file is better.
+        RemoveIncompleteExportFile(options.filePath);
+        return status;
+    }
+    PrintMessage("finished kml export", 0);
+    return "ok";
+}

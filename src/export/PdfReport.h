@@ -1,0 +1,44 @@
+// PdfReport.h
+//
+// The PDF branch of an export: the report's validation counts, the document,
+// each record's section, and the save. ExportPdfReport runs the whole export
+// for one request; the steps are public so a batch driver can call them.
+#pragma once
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+class DatabaseRecord;
+class EpcraContact;
+class EpcraPhone;
+class ExportFiles;
+class ExportOptions;
+
+// Facilities of the selection that passed validation (no error bit; warnings
+// do not count) and that did not. A null selection means every facility.
+struct PdfReportValidity {
+    int validated = 0;
+    int notValidated = 0;
+};
+std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfReportValidity& counts);
+
+// Creates the document of files.pdfFile with the counts for its banner.
+std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const PdfReportValidity& counts);
+
+// Prints one record of the export module: a facility's section, a contact's
+// block or a chemical's block, each followed by what the report puts after it.
+void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
+                          const std::map<std::string, EpcraContact>& contactsById,
+                          const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact);
+
+// The phones of every facility and contact, keyed by their owner, with the
+// owner and the last-modified date emptied as the report prints them.
+std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner);
+
+// The PDF report of the request's module and selection, written to
+// options.filePath, with its own path check, selection and phone read (the
+// export driver calls ExportPdfRecords of PdfExport.h with its own). "ok" (also
+// when the user canceled; nothing is saved then) or the first failure.
+std::string ExportPdfReport(ExportOptions& options);

@@ -1,0 +1,140 @@
+// EpcraFacilityPdf.cpp
+//
+// A facility's section of the printed Tier II report: identification,
+// addresses, numbers, staffing and regulatory answers, state fields,
+// contacts, chemicals, fees, attachment statements, notes and certification.
+
+#include "records/EpcraFacility.h"
+
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "export/ExportFiles.h"
+#include "records/EpcraContact.h"
+#include "records/RecordPdfLines.h"
+#include "util/NumberText.h"
+#include "util/TextCompare.h"
+
+namespace {
+
+// Coordinates as the CSV file writes them: up to 14 significant digits, no
+// commas, empty when unset.
+std::string CoordinateText(double value)
+{
+    return value == EMPTY_NUMERIC_VALUE ? "" : DoubleToString(value, false, false, -1, false);
+}
+
+std::string CityLine(const std::string& city, const std::string& state, const std::string& zipcode,
+                     const std::string& country)
+{
+    return city + (city.empty() ? "" : ", ") + GetPdfStateText(state) + "  " + zipcode + "   " + country;
+}
+
+// A yes/no question with one box for each answer; an unanswered question
+// (-1) shows two empty boxes.
+std::string YesNoLine(const std::string& question, int answer, const char* yes, const char* no)
+{
+    return question + "  " + PdfBox(answer == 1) + " " + yes + "    " + PdfBox(answer == 0) + " " + no;
+}
+
+}  // namespace
+
+void EpcraFacility::WriteToPdfFile(ExportFiles& files,
+                                   const std::map<std::string, EpcraContact>& contactsById,
+                                   const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
+{
+    PdfExportFile& pdf = files.pdfFile;
+    if (!pdf.HasDocument())
+        return;
+    pdf.StartFacility(facilityName, (validationFlags & 0xFF00) == 0);
+    pdf.AddTextLine(0, "FACILITY NAME AND LOCATION:", 0);
+    pdf.AddTextLine(1, facilityName, 0);
+    pdf.AddTextLine(1, "Dept: " + department, 0);
+    pdf.AddTextLine(1, streetAddress.street, 0);
+    pdf.AddTextLine(1, CityLine(streetAddress.city, streetAddress.state, streetAddress.zipcode, "USA"), 0);
+    if (!phone.phoneNumber.empty())
+        pdf.AddTextLine(1, "Emergency 24-Hour Phone Number: " + phone.phoneNumber, 0);
+    pdf.AddTextLine(1, "County: " + county, 0);
+    pdf.AddTextLine(1, "Fire District: " + fireDistrict, 0);
+    pdf.AddTextLine(1, "Latitude: " + CoordinateText(latLong.latitude), 0);
+    pdf.AddTextLine(1, "Longitude: " + CoordinateText(latLong.longitude), 0);
+    pdf.AddTextLine(1, "MAILING ADDRESS: " + mailingAddress.street, 0);
+    pdf.AddTextLine(1, CityLine(mailingAddress.city, mailingAddress.state, mailingAddress.zipcode,
+                                mailingAddress.country),
+                    0);
+    pdf.AddTextLine(1, "", 0);
+    pdf.AddTextLine(1, std::string(PdfBox(facilityInfoSameAsLastYear)) +
+                           " All facility information (not including chemical information) is identical to last year's submission",
+                    0);
+
+    ChildRecordOrder ignoredOrder;
+    SortChildRecords(ignoredOrder);
+
+    pdf.AddTextLine(0, "", 0);
+    pdf.AddTextLine(0, "IDENTIFICATION NUMBERS:", 0);
+    for (const EpcraFacilityId& id : facilityIds)
+        pdf.AddTextLine(1, id.type + ": " + id.id + (id.description.empty() ? "" : " (" + id.description + ")"), 0);
+    pdf.AddTextLine(1, "", 0);
+    pdf.AddTextLine(1, YesNoLine("Is the facility manned?", manned, "Manned", "Unmanned"), 0);
+    pdf.AddTextLine(1, "Maximum No. of Occupants: " + GetPdfIntegerString(maxNumOccupants), 0);
+    pdf.AddTextLine(0, "", 0);
+    pdf.AddTextLine(0, "REGULATORY INFORMATION:", 0);
+    pdf.AddTextLine(1, YesNoLine("Subject to Emergency Planning under Section 302 of EPCRA (40 CFR part 355)?",
+                                 subjectToEmergencyPlanning302, "Yes", "No"),
+                    0);
+    pdf.AddTextLine(1, YesNoLine("Subject to Chem. Accident Prevention under Section 112(r) of CAA (40 CFR part 68, Risk Mgmt. Pgm.)?",
+                                 subjectToChemAccidentPrevention, "Yes", "No"),
+                    0);
+    const std::string code = CopyStringToUpper(streetAddress.state);
+    AddStateFieldsToPdf(pdf, stateFieldsFacilities, code,
+                        "STATE-SPECIFIC FACILITY DATA FIELDS FOR " +
+                            CopyStringToUpper(GetPdfStateText(streetAddress.state)) + ":");
+
+    pdf.AddTextLine(0, "", 0);
+    pdf.AddTextLine(0, "CONTACT INFORMATION:", 0);
+    std::vector<EpcraContact> contacts;
+    if (const std::set<std::string>* contactIds = Cache::GetContactsForFacility(gDB.db, recordId)) {
+        for (const std::string& contactId : *contactIds) {
+            auto found = contactsById.find(contactId);
+            if (found != contactsById.end())
+                contacts.push_back(found->second);
+        }
+    }
+    SortContactRecords(contacts);
+    for (EpcraContact& contact : contacts) {
+        pdf.AddTextLine(1, "", 0);
+        contact.WriteToPdfFile(files, &phonesByContact);
+    }
+
+    pdf.AddTextLine(0, "", 0);
+    pdf.AddTextLine(0, "CHEMICAL INVENTORY INFORMATION:", 0);
+    pdf.AddTextLine(0, "", 0);
+    for (size_t k = 0; k < chemicals.size(); ++k) {
+        chemicals[k].WriteToPdfFile(files, code, false);
+        if (k + 1 < chemicals.size()) {
+            pdf.AddTextLine(0, "", 0);
+            pdf.AddTextLine(0, "---------------------", 0);
+        }
+        pdf.AddTextLine(0, "", 0);
+    }
+
+    pdf.AddTextLine(0, "", 0);
+    const std::string fee = GetPdfDoubleString(feesTotal, true, false);
+    pdf.AddTextLine(0, "State/local fees: " + (fee.empty() ? std::string("None") : "$" + fee), 0);
+    pdf.AddTextLine(0, "", 0);
+    pdf.AddTextLine(0, std::string(PdfBox(sitePlanAttached)) + " I have attached a site plan", 0);
+    pdf.AddTextLine(0, std::string(PdfBox(siteCoordAbbrevAttached)) +
+                           " I have attached a list of site coordinate abbreviations",
+                    0);
+    pdf.AddTextLine(0, std::string(PdfBox(dikeDescriptionAttached)) +
+                           " I have attached a description of dikes and other safeguard measures",
+                    0);
+    if (!notes.empty()) {
+        pdf.AddTextLine(0, "", 0);
+        pdf.AddTextLine(0, "", 0);
+        pdf.AddTextLine(0, "FACILITY NOTES:", 0);
+        pdf.AddTextLine(1, notes, 0);
+    }
+    pdf.AddTextLine(0, "", 0);
+    pdf.AddTextLine(0, "", 0);
+    pdf.AddSignatureBox(nameAndTitleOfCertifier, GetPdfSignatureDateString(dateSigned));
+}

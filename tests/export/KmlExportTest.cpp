@@ -1,0 +1,189 @@
+// KmlExportTest.cpp
+//
+// The KML map written from a seeded database and read back by xmllint and
+// GDAL's ogrinfo: placemarks, coordinates, escaped names, chemical lists
+// with their search links, phones, selection, and the refusals.
+
+#include <fstream>
+#include <sstream>
+
+#include <Poco/File.h>
+
+#include "ReportFixture.h"
+#include "export/ExportFiles.h"
+
+class KmlExportTest : public ReportFixture {
+protected:
+    // Three facilities: two with valid coordinates (one named "A&B Plant"
+    // with chemicals and phones), one without coordinates.
+    void SeedFacilities()
+    {
+        EpcraFacility ab = Facility("FAVR2024AAAB", "A&B Plant", "VA");
+        ab.latLong.latitude = 39.0;
+        ab.latLong.longitude = -77.0364;
+        Add(ab);
+        const struct {
+            const char* id;
+            const char* name;
+            int ehs;
+        } chemicals[] = {{"CHVR2024C001", "benzene", 0},
+                         {"CHVR2024C002", "Chlorine", 1},
+                         {"CHVR2024C003", "Ammonia", 1},
+                         {"CHVR2024C004", "acid & water", 0}};
+        for (const auto& c : chemicals) {
+            EpcraChemical chemical = Chemical(c.id, ab.recordId, c.name, c.ehs);
+            Add(chemical);
+        }
+        AddPhone("PHVR2024F001", ab.recordId, "Business", "555-0100");
+        // The later phone row of a facility is the one shown, whatever its type.
+        AddPhone("PHVR2024F002", ab.recordId, "Fax", "555-0101");
+        EpcraContact emergency = Contact("COVR2024E001", "Ann", "Lee", "Emergency Contact");
+        emergency.contactTypes.push_back("Facility Emergency Coordinator");
+        Add(emergency);
+        Link("CLVR2024L001", emergency.recordId, ab.recordId);
+        AddPhone("PHVR2024C001", emergency.recordId, "24-Hour", "555-0199");
+        AddPhone("PHVR2024C002", emergency.recordId, "24-Hour", "555-0198");
+        AddPhone("PHVR2024C003", emergency.recordId, "Business", "555-0123");
+        AddPhone("PHVR2024C004", emergency.recordId, "24-Hour", "");
+
+        // Stored bytes that are not UTF-8 or not allowed in XML at all.
+        EpcraFacility odd = Facility("FAVR2024ODD1", std::string("Caf\x8E \x01<North>"), "MD");
+        odd.latLong.latitude = -90;
+        odd.latLong.longitude = 180;
+        odd.lastModified.clear();
+        Add(odd);
+
+        EpcraFacility nowhere = Facility("FAVR2024NOWH", "Nowhere", "TX");
+        nowhere.latLong.latitude = 91;
+        nowhere.latLong.longitude = 10;
+        Add(nowhere);
+    }
+
+    std::string Export(const std::string& selection, bool chemicals, const std::string& comment = "")
+    {
+        ExportOptions options;
+        options.filePath = PathOf("map.kml");
+        options.fileType = "kml";
+        options.exportModule = "facilities";
+        options.selectionType = selection;
+        options.kmlIncludeChemicals = chemicals;
+        options.kmlComment = comment;
+        return gQVF.ExportKmlFile(options);
+    }
+
+    std::string File()
+    {
+        std::ifstream in(PathOf("map.kml"), std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+};
+
+TEST_F(KmlExportTest, MapIsReadByIndependentToolsWithPlacemarksAndLists)
+{
+    SeedFacilities();
+    ASSERT_EQ(Export("all", true, "Plant <tour> & visit"), "ok");
+    const std::string path = PathOf("map.kml");
+    int status = -1;
+    const std::string lint = Run("xmllint --noout '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+    const std::string info = Run("ogrinfo -ro -al -so '" + path + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << info;
+    EXPECT_NE(info.find("Feature Count: 2"), std::string::npos) << info;
+    const std::string features = Run("ogrinfo -ro -al '" + path + "' 2>&1");
+    EXPECT_NE(features.find("(-77.0364 39"), std::string::npos) << features;
+
+    const std::string kml = File();
+    const char* expected[] = {
+        "\t\t\t<Placemark>\n\t\t\t\t<name>A&amp;B Plant</name>\n",
+        "<coordinates>-77.0364,39</coordinates>",
+        "<coordinates>180,-90</coordinates>",
+        "<name>Café &lt;North&gt;</name>",
+        "\t\t\t\t\t&lt;br /&gt;&lt;br /&gt;&lt;b&gt;Emergency and Hazardous Chemical Inventory&lt;/b&gt;\n",
+        "name=acid%20%26%20water&amp;cas=7664-41-7",
+        "&lt;li&gt;555-0101&lt;/li&gt;",
+        "&lt;b&gt;Emergency Contact 24-hour phones&lt;/b&gt;",
+        "&lt;li&gt;555-0199&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;555-0198&lt;/li&gt;",
+        "&lt;b&gt;Fac. Emergency Coordinator 24-hour phones&lt;/b&gt;",
+        "Last Modified: 3/7/2024",
+        "Plant &lt;tour&gt; &amp; visit",
+        "<address>1 Main St&lt;br /&gt;Springfield, VA 77002</address>",
+    };
+    for (const char* part : expected)
+        EXPECT_NE(kml.find(part), std::string::npos) << part;
+    // EHS chemicals first, then by name byte for byte (capitals first).
+    const size_t ammonia = kml.find("&gt;Ammonia (EHS)&lt;");
+    const size_t chlorine = kml.find("&gt;Chlorine (EHS)&lt;");
+    const size_t acid = kml.find("&gt;acid &amp; water&lt;");
+    const size_t benzene = kml.find("&gt;benzene&lt;");
+    EXPECT_TRUE(ammonia < chlorine && chlorine < acid && acid < benzene)
+        << ammonia << " " << chlorine << " " << acid << " " << benzene;
+    // A contact of both kinds is listed under both headings; an empty
+    // 24-hour number and a business number are not listed.
+    const std::string both = "&lt;li&gt;555-0199&amp;nbsp;&amp;nbsp;&amp;nbsp;&amp;nbsp;555-0198&lt;/li&gt;\n";
+    EXPECT_NE(kml.find(both, kml.find(both) + 1), std::string::npos);
+    EXPECT_EQ(kml.find("555-0123"), std::string::npos);
+    EXPECT_EQ(kml.find("555-0100"), std::string::npos);
+    EXPECT_EQ(kml.find("Nowhere"), std::string::npos);
+    EXPECT_EQ(kml.find('\x01'), std::string::npos);
+    EXPECT_EQ(kml.back(), '\n');
+    EXPECT_EQ(kml.substr(kml.size() - 7), "</kml>\n");
+}
+
+TEST_F(KmlExportTest, WithoutChemicalsThePhonesStartWithOneBreak)
+{
+    SeedFacilities();
+    gQVF._listedFacilities = {ListedRecord("FAVR2024AAAB", true), ListedRecord("FAVR2024ODD1", false)};
+    ASSERT_EQ(Export("selected", false), "ok");
+    const std::string kml = File();
+    EXPECT_EQ(kml.find("Chemical Inventory"), std::string::npos);
+    EXPECT_NE(kml.find("\t\t\t\t\tA&amp;B Plant\n\t\t\t\t\t&lt;br /&gt;\n\t\t\t\t\t&lt;b&gt;Facility phone"),
+              std::string::npos)
+        << kml;
+    EXPECT_EQ(kml.find("Caf"), std::string::npos);
+    int status = -1;
+    Run("xmllint --noout '" + PathOf("map.kml") + "'", &status);
+    EXPECT_EQ(status, 0);
+}
+
+TEST_F(KmlExportTest, NothingToPlaceWritesNoFileAndKeepsAnExistingOne)
+{
+    SeedFacilities();
+    const std::string message =
+        "None of the selected records have valid latitude/longitude coordinates so there is nothing to export.\n";
+    const struct {
+        const char* selection;
+        std::vector<ListedRecord> listed;
+    } cases[] = {
+        {"selected", {ListedRecord("FAVR2024AAAB", false)}},
+        {"found", {ListedRecord("FAVR2024NOWH", true)}},
+    };
+    for (const auto& c : cases) {
+        gQVF._listedFacilities = c.listed;
+        EXPECT_EQ(Export(c.selection, true), message) << c.selection;
+        EXPECT_FALSE(Poco::File(PathOf("map.kml")).exists()) << c.selection;
+    }
+    {
+        std::ofstream keep(PathOf("map.kml"));
+        keep << "kept";
+    }
+    gQVF._listedFacilities = {};
+    EXPECT_EQ(Export("selected", true), message);
+    EXPECT_EQ(File(), "kept");
+}
+
+TEST_F(KmlExportTest, BadPathsAndWriteFailuresAreReported)
+{
+    SeedFacilities();
+    ExportOptions options;
+    options.selectionType = "all";
+    options.filePath = "map.kml";
+    EXPECT_EQ(gQVF.ExportKmlFile(options), "Could not open the export file: map.kml");
+    options.filePath = _folder;
+    EXPECT_EQ(gQVF.ExportKmlFile(options), "Could not open the export file: " + _folder);
+    options.filePath = "/dev/full";
+    const std::string result = gQVF.ExportKmlFile(options);
+    EXPECT_EQ(result.rfind("ExportKmlFile() could not write the file /dev/full: ", 0), 0u) << result;
+    EXPECT_TRUE(Poco::File("/dev/full").exists());
+}

@@ -1,0 +1,462 @@
+// PdfReportTest.cpp
+//
+// The printed Tier II report written from a seeded database and read back by
+// poppler's, qpdf's tools: page size, fonts, structure, the texts of the
+// facility, contact and chemical sections, text placement, and the failures.
+
+#include <ctime>
+#include <iterator>
+#include <regex>
+#include <sstream>
+
+#include <Poco/File.h>
+#include <Poco/TemporaryFile.h>
+
+#include "ReportFixture.h"
+#include "app/ZorvanApplication.h"
+#include "export/ExportFiles.h"
+#include "export/PdfReport.h"
+#include "records/StateFields.h"
+
+namespace {
+
+std::string Today()
+{
+    char text[64];
+    std::time_t now = std::time(nullptr);
+    std::strftime(text, sizeof text, "%B %e, %Y", std::localtime(&now));
+    std::string date(text);
+    size_t doubled;
+    while ((doubled = date.find("  ")) != std::string::npos)
+        date.erase(doubled, 1);
+    return date;
+}
+
+}  // namespace
+
+class PdfReportTest : public ReportFixture {
+protected:
+    // Two facilities: a valid one in Texas with contacts, a chemical with a
+    // storage location and a mixture component; one with errors in California.
+    void SeedTwoFacilities()
+    {
+        EpcraFacility acme = Facility("FAVR2024ACME", "Acme Plant", "TX");
+        acme.maxNumOccupants = 1500;
+        acme.feesTotal = 1234.5;
+        acme.manned = 0;
+        acme.latLong.latitude = 35.5;
+        acme.latLong.longitude = -97;
+        acme.nameAndTitleOfCertifier = "Jane Doe, Manager";
+        acme.dateSigned = "2024-03-05";
+        Add(acme);
+        EpcraStateFieldsFacilities fields;
+        fields.parentRecordId = acme.recordId;
+        fields.state = "TX";
+        Add(fields);
+        AddPhone("PHVR2024F1", acme.recordId, "24-Hour", "555-0100");
+        EpcraFacilityId naics;
+        naics.parentRecordId = acme.recordId;
+        naics.recordId = "FIVR2024N1";
+        naics.type = "NAICS";
+        naics.id = "325998";
+        naics.description = "main";
+        Add(naics);
+
+        EpcraChemical ammonia = Chemical("CHVR2024AMMO", acme.recordId, "Ammonia", 1);
+        ammonia.maxAmount = 1500;
+        ammonia.maxAmountCode = "04";
+        ammonia.aveAmount = 1;
+        ammonia.aveAmountCode = "13";
+        ammonia.daysOnSite = 365;
+        ammonia.hazards[22] = true;
+        Add(ammonia);
+        EpcraStorageLocation tank;
+        tank.parentRecordId = ammonia.recordId;
+        tank.recordId = "SLVR2024T1";
+        tank.locationDescription = "Tank farm";
+        tank.storageType = "Above ground tank";
+        tank.amount.amount = 2500;
+        tank.amount.unit = "gallons";
+        Add(tank);
+        EpcraMixtureComponent component;
+        component.parentRecordId = ammonia.recordId;
+        component.recordId = "MCVR2024M1";
+        component.componentName = "Water";
+        component.maxAmountCode = "04";
+        component.componentPercentage.componentPercentage = 12.5;
+        component.componentPercentage.weightOrVolume = "weight";
+        Add(component);
+
+        EpcraContact unnamed = Contact("COVR2024NONE", "", "", "Owner/Operator");
+        Add(unnamed);
+        Link("CLVR2024L1", unnamed.recordId, acme.recordId);
+        EpcraContact ann = Contact("COVR2024ANNL", "Ann", "Lee", "Emergency Contact");
+        Add(ann);
+        Link("CLVR2024L2", ann.recordId, acme.recordId);
+        AddPhone("PHVR2024C1", ann.recordId, "24-Hour", "555-0199");
+        AddPhone("PHVR2024C2", ann.recordId, "Business", "555-0123");
+
+        EpcraFacility beta = Facility("FAVR2024BETA", "Beta Works", "CA");
+        beta.validationFlags = 1024;
+        Add(beta);
+        // The stored flags are what the report reads; validation sets them.
+        Exec("UPDATE Facilities SET validationFlags = 1024 WHERE recordId = 'FAVR2024BETA'");
+        Link("CLVR2024L3", ann.recordId, beta.recordId);
+    }
+
+    std::string Export(const std::string& module, const std::string& selection,
+                       const std::string& detailId = "")
+    {
+        ExportOptions options;
+        options.filePath = PathOf("report.pdf");
+        options.fileType = "pdf";
+        options.exportModule = module;
+        options.selectionType = selection;
+        options.detailRecordId = detailId;
+        return ExportPdfReport(options);
+    }
+
+    std::string Text() { return Flattened(Run("pdftotext '" + PathOf("report.pdf") + "' -")); }
+};
+
+TEST(PdfValueForms, NumbersAnswersAndDates)
+{
+    const struct {
+        std::string actual;
+        const char* expected;
+    } cases[] = {
+        {DatabaseRecord::GetPdfIntegerString(EMPTY_NUMERIC_VALUE), ""},
+        {DatabaseRecord::GetPdfIntegerString(1500), "1,500"},
+        {DatabaseRecord::GetPdfIntegerString(-1234), "-1,234"},
+        {DatabaseRecord::GetPdfIntegerString(1234567), "1,234,567"},
+        {DatabaseRecord::GetPdfDoubleString(EMPTY_NUMERIC_VALUE, true, false), ""},
+        {DatabaseRecord::GetPdfDoubleString(1234.5, true, false), "1,234.50"},
+        {DatabaseRecord::GetPdfDoubleString(0, true, false), "0.00"},
+        {DatabaseRecord::GetPdfDoubleString(1234.5, false, false), "1,234.5"},
+        {DatabaseRecord::GetPdfDoubleString(1500, false, true), "1,500"},
+        {DatabaseRecord::GetPdfDoubleString(0.25, false, false), "0.25"},
+        {DatabaseRecord::GetPdfNumericYesNoString(1), "Yes"},
+        {DatabaseRecord::GetPdfNumericYesNoString(0), "No"},
+        {DatabaseRecord::GetPdfNumericYesNoString(2), "Unknown"},
+        {DatabaseRecord::GetPdfNumericYesNoString(3), ""},
+        {DatabaseRecord::GetPdfNumericYesNoString(EMPTY_NUMERIC_VALUE), ""},
+        {DatabaseRecord::GetPdfSignatureDateString("2024-03-05"), "03/05/2024"},
+        {DatabaseRecord::GetPdfSignatureDateString("2024-3-5"), "2024-3-5"},
+        {DatabaseRecord::GetPdfSignatureDateString(""), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.actual, c.expected);
+}
+
+TEST_F(PdfReportTest, FacilityReportShowsSectionsAndPassesIndependentChecks)
+{
+    SeedTwoFacilities();
+    ASSERT_EQ(Export("facilities", "all"), "ok");
+    const std::string path = PathOf("report.pdf");
+
+    const std::string info = Run("pdfinfo '" + path + "'");
+    EXPECT_NE(info.find("Page size:       612 x 792 pts (letter)"), std::string::npos) << info;
+    int qpdfStatus = -1;
+    const std::string check = Run("qpdf --check '" + path + "' 2>&1", &qpdfStatus);
+    EXPECT_EQ(qpdfStatus, 0) << check;
+
+    // Every font is one of the four standard Helvetica faces, none embedded.
+    const std::string fonts = Run("pdffonts '" + path + "'");
+    std::istringstream lines(fonts);
+    std::string line;
+    int helveticaFonts = 0;
+    while (std::getline(lines, line)) {
+        if (line.rfind("Helvetica", 0) != 0)
+            continue;
+        ++helveticaFonts;
+        std::istringstream fields(line);
+        std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
+        ASSERT_GE(words.size(), 5u) << line;
+        EXPECT_EQ(words[words.size() - 5], "no") << line;
+    }
+    EXPECT_GE(helveticaFonts, 3) << fonts;
+
+    const std::string text = Text();
+    const char* expected[] = {
+        ">>>>>>>>>> 1 OF THE 2 FACILITIES IN THIS REPORT HAS BEEN VALIDATED FOR SUBMISSION <<<<<<<<<<",
+        ">>>>>>>>>> THE 1 OTHER FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<",
+        "Reporting Period: January 1 to December 31, 2024",
+        "Facility: Acme Plant",
+        "Springfield, Texas 77002 USA",
+        "Emergency 24-Hour Phone Number: 555-0100",
+        "Latitude: 35.5",
+        "Longitude: -97",
+        "NAICS: 325998 (main)",
+        "Maximum No. of Occupants: 1,500",
+        "STATE-SPECIFIC FACILITY DATA FIELDS FOR TEXAS:",
+        "(Unnamed Contact)",
+        "Lee, Ann",
+        "Phones: 24-Hour: 555-0199 Business: 555-0123",
+        "Address: TEXAS",
+        "Chemical Name: Ammonia",
+        "Maximum Amount: 1,500 pounds Maximum Amount code: 04 (1,000-4,999 pounds)",
+        "Average Daily Amount: 1 pound Average Daily Amount code: 13 (10 million+ pounds)",
+        "Days on site: 365",
+        "Amount: 2,500 gallons",
+        "Component Percentage: 12.5 (by weight)",
+        "STATE-SPECIFIC CHEMICAL DATA FIELDS FOR TEXAS:",
+        "State/local fees: $1,234.50",
+        "Jane Doe, Manager",
+        "03/05/2024",
+        "Facility: Beta Works",
+        ">>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<",
+        "State/local fees: None",
+        "Page 1",
+        "Page 2",
+        "information is true, accurate, and complete.",
+    };
+    for (const char* part : expected)
+        EXPECT_NE(text.find(part), std::string::npos) << part;
+    EXPECT_NE(text.find("Printed: " + Today()), std::string::npos) << Today();
+    // The contact block of a facility section lists no facilities.
+    EXPECT_EQ(text.find("Associated facilities:"), std::string::npos);
+    // Each facility starts on a new page and its certification names the
+    // pages of its own section.
+    EXPECT_NE(text.find("familiar with the information in pages 1 through 3,"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 4 Printed: " + Today() + " Facility: Beta Works"), std::string::npos);
+    EXPECT_NE(text.find("familiar with the information in pages 4 through 5,"), std::string::npos);
+    EXPECT_NE(text.find("Facility: Acme Plant (continued)"), std::string::npos);
+}
+
+TEST_F(PdfReportTest, OneFacilityHasNoBannerAndSelectionIsHonoured)
+{
+    SeedTwoFacilities();
+    gQVF._listedFacilities = {ListedRecord("FAVR2024ACME", false), ListedRecord("FAVR2024BETA", true)};
+    ASSERT_EQ(Export("facilities", "selected"), "ok");
+    const std::string text = Text();
+    EXPECT_NE(text.find("Facility: Beta Works"), std::string::npos);
+    EXPECT_EQ(text.find("Acme Plant"), std::string::npos);
+    EXPECT_EQ(text.find("FACILITIES IN THIS REPORT"), std::string::npos);
+    EXPECT_NE(text.find("familiar with the information in pages 1 through 2,"), std::string::npos) << text;
+}
+
+// A section that fits on its page cites that page alone; the name and title
+// too wide for the box is shortened to fit.
+TEST_F(PdfReportTest, CertificationOnOnePageAndLongNameFitted)
+{
+    const std::string path = PathOf("box.pdf");
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        pdf.StartFacility("Short Site", true);
+        pdf.AddTextLine(0, "FACILITY NAME AND LOCATION:", 0);
+        EXPECT_EQ(pdf.CurrentY(), 122 + 12);
+        pdf.AddSignatureBox(std::string(400, 'W') + "END", "03/05/2024");
+        EXPECT_EQ(pdf.CurrentY(), 134 + 133);
+        EXPECT_EQ(pdf.PageCount(), 1);
+        ASSERT_EQ(pdf.Save(path), "ok");
+    }
+    const std::string text = Flattened(Run("pdftotext '" + path + "' -"));
+    EXPECT_NE(text.find("familiar with the information on page 1,"), std::string::npos) << text;
+    EXPECT_EQ(text.find("END"), std::string::npos);
+    EXPECT_NE(text.find("WWWW"), std::string::npos);
+    EXPECT_EQ(text.find("VALIDATED"), std::string::npos);
+}
+
+TEST_F(PdfReportTest, ContactReportListsAssociatedFacilitiesUnderPlainHeaders)
+{
+    SeedTwoFacilities();
+    ASSERT_EQ(Export("contacts", "all"), "ok");
+    const std::string text = Text();
+    EXPECT_NE(text.find("Printed: " + Today()), std::string::npos);
+    EXPECT_NE(text.find("Page 1"), std::string::npos);
+    EXPECT_NE(text.find("(Unnamed Contact)"), std::string::npos);
+    EXPECT_NE(text.find("Lee, Ann"), std::string::npos);
+    EXPECT_NE(text.find("Associated facilities: Acme Plant Beta Works"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Facility:"), std::string::npos);
+    EXPECT_EQ(text.find("VALIDATED"), std::string::npos);
+}
+
+TEST_F(PdfReportTest, ChemicalReportNamesTheFacility)
+{
+    SeedTwoFacilities();
+    ASSERT_EQ(Export("chemicals", "found", "CHVR2024AMMO"), "ok");
+    const std::string text = Text();
+    EXPECT_NE(text.find("Facility: Acme Plant Chemical Name: Ammonia"), std::string::npos) << text;
+    EXPECT_NE(text.find("STATE-SPECIFIC CHEMICAL DATA FIELDS FOR TEXAS:"), std::string::npos);
+}
+
+// Every word lies inside the page, no two words overlap, and the page renders.
+TEST_F(PdfReportTest, TextStaysOnThePageWithoutOverlap)
+{
+    SeedTwoFacilities();
+    EpcraFacility noted = Facility("FAVR2024NOTE", "Noted Site With A Rather Long Name", "NC");
+    std::string notes;
+    for (int i = 0; i < 3000; ++i)
+        notes += (i % 40 == 39) ? "paragraph\n" : "words ";
+    noted.notes = notes;
+    noted.nameAndTitleOfCertifier = std::string(300, 'W');
+    Add(noted);
+    ASSERT_EQ(Export("facilities", "all"), "ok");
+    const std::string path = PathOf("report.pdf");
+
+    int status = -1;
+    Run("pdftoppm -png -r 40 -f 1 -l 1 '" + path + "' '" + PathOf("page") + "'", &status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(Poco::File(PathOf("page-01.png")).exists() || Poco::File(PathOf("page-1.png")).exists());
+
+    const std::string html = Run("pdftotext -bbox '" + path + "' -");
+    const std::regex pageTag("<page width=\"([0-9.]+)\" height=\"([0-9.]+)\">");
+    const std::regex wordTag(
+        "<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"([0-9.-]+)\" yMax=\"([0-9.-]+)\">([^<]*)</word>");
+    struct Box {
+        double x0, y0, x1, y1;
+        std::string text;
+    };
+    std::vector<std::vector<Box>> pages;
+    std::istringstream lines(html);
+    std::string line;
+    std::smatch match;
+    while (std::getline(lines, line)) {
+        if (std::regex_search(line, match, pageTag)) {
+            EXPECT_EQ(match[1].str(), "612.000000");
+            EXPECT_EQ(match[2].str(), "792.000000");
+            pages.emplace_back();
+        } else if (std::regex_search(line, match, wordTag) && !pages.empty()) {
+            pages.back().push_back({std::stod(match[1]), std::stod(match[2]), std::stod(match[3]),
+                                    std::stod(match[4]), match[5]});
+        }
+    }
+    ASSERT_GT(pages.size(), 4u);
+    for (size_t p = 0; p < pages.size(); ++p) {
+        const std::vector<Box>& words = pages[p];
+        for (const Box& word : words) {
+            EXPECT_TRUE(word.x0 >= 0 && word.y0 >= 0 && word.x1 <= 612 && word.y1 <= 792)
+                << "page " << p + 1 << ": " << word.text << " at " << word.x0 << "," << word.y0;
+        }
+        for (size_t i = 0; i < words.size(); ++i) {
+            for (size_t j = i + 1; j < words.size(); ++j) {
+                const Box& a = words[i];
+                const Box& b = words[j];
+                // The date is written on its own signature line by design.
+                if (a.text.find('_') != std::string::npos || b.text.find('_') != std::string::npos)
+                    continue;
+                const double overlapX = std::min(a.x1, b.x1) - std::max(a.x0, b.x0);
+                const double overlapY = std::min(a.y1, b.y1) - std::max(a.y0, b.y0);
+                EXPECT_FALSE(overlapX > 1 && overlapY > 1)
+                    << "page " << p + 1 << ": \"" << a.text << "\" overlaps \"" << b.text << "\"";
+            }
+        }
+    }
+}
+
+TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
+{
+    SeedTwoFacilities();
+    const std::string savedDataFolder = gZorvanApplication._dataFilePath;
+    gZorvanApplication._dataFilePath = _folder;
+    const std::string outside = Poco::TemporaryFile::tempName();
+    Poco::File(outside).createDirectories();
+    const std::string refused[] = {
+        "report.pdf",                              // relative
+        outside + "/missing/report.pdf",           // no parent folder
+        outside,                                   // a folder
+        PathOf("report.pdf"),                      // inside the data folder
+    };
+    for (const std::string& path : refused) {
+        ExportOptions options;
+        options.filePath = path;
+        options.exportModule = "facilities";
+        options.selectionType = "all";
+        EXPECT_EQ(ExportPdfReport(options), "Could not open the export file: " + path);
+    }
+    gZorvanApplication._dataFilePath = savedDataFolder;
+    Poco::File(outside).remove(true);
+
+    ExportOptions unknown;
+    unknown.filePath = PathOf("report.pdf");
+    unknown.exportModule = "Facilities";
+    EXPECT_NE(ExportPdfReport(unknown).find("cannot export the module \"Facilities\""), std::string::npos);
+
+    // A device that takes no bytes: the failure is reported and the device stays.
+    ExportOptions full;
+    full.filePath = "/dev/full";
+    full.exportModule = "facilities";
+    full.selectionType = "all";
+    const std::string result = ExportPdfReport(full);
+    EXPECT_EQ(result.rfind("Could not save the PDF file to /dev/full: ", 0), 0u) << result;
+    EXPECT_TRUE(Poco::File("/dev/full").exists());
+}
+
+// A long note is laid out line by line across many pages, every line keeping
+// the note's indent and ending inside the margin; only exact box tokens
+// become boxes.
+TEST_F(PdfReportTest, LongNoteWrapsInsideTheMarginsAndTokensStayExact)
+{
+    const std::string path = PathOf("note.pdf");
+    std::string note;
+    for (int i = 0; i < 20000; ++i)
+        note += "word" + std::to_string(i % 97) + " ";
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        pdf.StartFacility("Noted Site", true);
+        pdf.AddTextLine(0, "Boxes [x] and [X], stay text; Yes [X] No [ ] draw two boxes", 0);
+        pdf.AddTextLine(1, note, 0);
+        EXPECT_GT(pdf.PageCount(), 10);
+        ASSERT_EQ(pdf.Save(path), "ok");
+    }
+    const std::string text = Flattened(Run("pdftotext -l 1 '" + path + "' -"));
+    EXPECT_NE(text.find("Boxes [x] and [X], stay text; Yes No draw two boxes"), std::string::npos) << text;
+
+    const std::string html = Run("pdftotext -bbox -f 2 -l 10 '" + path + "' -");
+    const std::regex wordTag("<word xMin=\"([0-9.]+)\" yMin=\"[0-9.]+\" xMax=\"([0-9.]+)\"[^>]*>(word[0-9]+)</word>");
+    int words = 0;
+    for (std::sregex_iterator it(html.begin(), html.end(), wordTag), end; it != end; ++it) {
+        ++words;
+        const double xMin = std::stod((*it)[1]);
+        const double xMax = std::stod((*it)[2]);
+        EXPECT_GE(xMin, 45.0) << (*it)[3];
+        // Widths are measured in whole points, so a line may pass the
+        // wrap limit at 577 by less than two points.
+        EXPECT_LE(xMax, 579.0) << (*it)[3];
+    }
+    EXPECT_GT(words, 5000);
+}
+
+// State fields print in the state's order with its labels: a Yes/No pick list
+// as two boxes (the stored value not repeated), other texts as stored, North
+// Carolina's numbers as answers, dates in display form.
+TEST_F(PdfReportTest, StateFieldsFollowTheStateTables)
+{
+    EpcraFacility arkansas = Facility("FAVR2024ARKA", "Arkansas Site", "ar");
+    Add(arkansas);
+    EpcraStateFieldsFacilities arkansasFields;
+    arkansasFields.parentRecordId = arkansas.recordId;
+    arkansasFields.state = "AR";
+    arkansasFields.textValues[0] = "yes";
+    arkansasFields.textValues[6] = "March report";
+    Add(arkansasFields);
+    EpcraFacility carolina = Facility("FAVR2024NCAR", "Carolina Site", "NC");
+    Add(carolina);
+    EpcraStateFieldsFacilities carolinaFields;
+    carolinaFields.parentRecordId = carolina.recordId;
+    carolinaFields.state = "NC";
+    carolinaFields.textValues[1] = "Acme Co";
+    carolinaFields.numberValues[0] = 1;
+    carolinaFields.numberValues[1] = 2;
+    carolinaFields.dateValues[0] = "2024-03-07";
+    Add(carolinaFields);
+    ASSERT_EQ(Export("facilities", "all"), "ok");
+
+    const std::string text = Text();
+    const char* expected[] = {
+        "STATE-SPECIFIC FACILITY DATA FIELDS FOR ARKANSAS:",
+        "Regulated Under CFATS? Yes No Regulated Under RMP? Yes No",
+        "Reported Spill or Release in Past 5 Years: Yes No",
+        "Date(s) of Report(s): March report",
+        "STATE-SPECIFIC FACILITY DATA FIELDS FOR NORTH CAROLINA:",
+        "Company Name: Acme Co",
+        "Department of Homeland Security CFATS program? Yes",
+        "Risk Management Program (RMP)? Unknown",
+        "Last Date All Hazardous Substances Were Onsite: 3/7/2024",
+    };
+    for (const char* part : expected)
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_EQ(text.find("yes"), std::string::npos);
+}
