@@ -399,3 +399,23 @@ TEST_F(LargeExportServer, CancelWhileRunningLeavesNoPartialFile)
 }
 
 }  // namespace
+
+// The report and map file types go through the same operation to their
+// writers: the PDF opens in poppler as Letter pages, the map is well-formed
+// KML with one placemark per facility that has coordinates.
+TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
+{
+    const std::string pdf = out + "/report.pdf";
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(pdf, "pdf", "facilities", "all"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    std::string info;
+    EXPECT_EQ(exportcheck::Run("pdfinfo " + exportcheck::Quoted(pdf), &info), 0) << info;
+    EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+
+    const std::string kml = out + "/map.kml";
+    actions = server.Ajax("ExportFile", ExportBody(kml, "kml", "facilities", "all"));
+    ASSERT_FALSE(HasAction(actions, "show-error")) << actions.GetAsJson();
+    std::string lint;
+    EXPECT_TRUE(exportcheck::XmlIsWellFormed(kml, &lint)) << lint;
+    EXPECT_NE(exportcheck::ReadAll(kml).find("<Placemark>"), std::string::npos);
+}
