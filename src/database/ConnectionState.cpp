@@ -45,21 +45,26 @@ void ForEachConnectionState(const std::function<void(ConnectionState&)>& visit)
         visit(*entry.second);
 }
 
-std::string CloseConnection(sqlite3* db)
+void ForgetConnection(sqlite3* db)
 {
-    if (!db)
-        return "ok";
     std::unique_ptr<ConnectionState> state;
     {
         Registry& registry = TheRegistry();
         std::lock_guard<std::mutex> guard(registry.mutex);
         auto found = registry.states.find(db);
-        if (found != registry.states.end()) {
-            state = std::move(found->second);
-            registry.states.erase(found);
-        }
+        if (found == registry.states.end())
+            return;
+        state = std::move(found->second);
+        registry.states.erase(found);
     }
-    state.reset();
+    // Destroyed outside the registry's lock: finalising may take a while.
+}
+
+std::string CloseConnection(sqlite3* db)
+{
+    if (!db)
+        return "ok";
+    ForgetConnection(db);
     if (sqlite3_close_v2(db) != SQLITE_OK)
         return "CloseConnection() unable to close the database: " + SqliteErrorText(db);
     return "ok";

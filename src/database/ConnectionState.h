@@ -24,8 +24,16 @@ struct ConnectionState {
 ConnectionState& StateOf(sqlite3* db);
 
 // Runs `visit` on the state of every connection that has one (for clears
-// that must reach every connection to the changed files).
+// that must reach every connection to the changed files). The registry is
+// locked meanwhile: `visit` must not look a connection up.
 void ForEachConnectionState(const std::function<void(ConnectionState&)>& visit);
+
+// Drops whatever state is kept under the handle. OpenDatabase calls it for
+// each new connection: state left at the same address by a connection closed
+// behind the registry's back must not answer for the new one. (Such state
+// holds no live statement: SQLite does not free a connection that still has
+// one, so its address cannot be handed out again.)
+void ForgetConnection(sqlite3* db);
 
 // Drops the connection's state (its statements are finalised, or, when lent
 // out, as soon as their use ends) and closes it with sqlite3_close_v2, which

@@ -72,6 +72,7 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
         *connection = nullptr;
         return "could not open database " + pathText;
     }
+    ForgetConnection(*connection);
     WatchOperationLock(*connection);
     // A file that exists but holds no table at all (made empty by another
     // program, or zero bytes long) gets the schema as a new one would. A file
