@@ -57,8 +57,8 @@ std::string StepRows(sqlite3_stmt* stmt, const std::string& caller, OnRow&& onRo
     });
 }
 
-// A row callback for statements stepped for their effect or for whether they
-// yield a row at all.
+// The row callback of statements stepped only for their effect (INSERT,
+// UPDATE, DELETE): with it the loop answers "ok" only at SQLITE_DONE.
 inline void IgnoreRow(sqlite3_stmt*) {}
 
 // Prepares `sql` once per connection (StatementCache), binds the texts to its
