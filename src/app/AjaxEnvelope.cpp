@@ -184,6 +184,17 @@ void HttpServer::ReleaseActiveOperationLock(std::string operation)
     ReleaseApplicationSpecificActiveOperationLockFinalize(operation);
 }
 
+bool HttpServer::ThisThreadHoldsOperationLock()
+{
+    std::lock_guard guard(_activeOperationNameMutex);
+    return !_activeOperation.empty() && _activeOperationOwner == std::this_thread::get_id();
+}
+
+bool ThisThreadHoldsOperationLock()
+{
+    return gHttpServer.ThisThreadHoldsOperationLock();
+}
+
 void HttpServer::SetClientGoneCheck(std::function<bool()> check)
 {
     tClientGone = std::move(check);

@@ -53,6 +53,8 @@ public:
     bool GetActiveOperationLock(std::string operation, int serial);
     // Gives the lock back; on the thread that took it.
     void ReleaseActiveOperationLock(std::string operation);
+    // Whether the calling thread holds the operation lock.
+    bool ThisThreadHoldsOperationLock();
     bool IsStopping();
     // For the handler's thread: a test of whether its client has closed the
     // connection. A handler waiting for its turn gives up when it has, so
@@ -103,3 +105,6 @@ extern HttpServer gHttpServer;
 
 // The cancel flag of the running operation, for long steps to check.
 bool IsOperationCanceled();
+// gHttpServer.ThisThreadHoldsOperationLock(), as a plain function for the
+// database layer's lock check (SetOperationLockCheck).
+bool ThisThreadHoldsOperationLock();

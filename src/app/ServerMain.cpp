@@ -5,6 +5,7 @@
 // or SIGINT), and shutdown. The exit status is 0 on every path.
 #include "app/HttpServer.h"
 #include "app/ZorvanApplication.h"
+#include "database/OperationLockCheck.h"
 #include "util/Log.h"
 
 #ifdef INVORA_TEST_OPERATIONS
@@ -59,6 +60,11 @@ int main()
     std::signal(SIGINT, OnQuitSignal);
 #ifdef INVORA_TEST_OPERATIONS
     InstallTestOperations();
+#endif
+#if !defined(NDEBUG) || defined(INVORA_TEST_OPERATIONS)
+    // Checked builds, and the server the black-box tests drive, stop at a
+    // statement run on the main database outside the operation lock.
+    SetOperationLockCheck(ThisThreadHoldsOperationLock);
 #endif
     PrintMessage("Invora server starting in directory " + CurrentDirectory(), kPrintTimePrefix);
     std::string status = gZorvanApplication.Initialize(gMainArgsKeys, gMainArgsValues, true);

@@ -7,6 +7,7 @@
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraFacilityId.h"
 #include "search/ListedRecord.h"
@@ -25,20 +26,24 @@ std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection,
             return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to prepare statement A: " +
                               SqliteErrorText(connection));
         BindTextParameters(select.stmt, chunk);
-        int step;
-        while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-            EpcraContactLink link;
-            std::string status = link.ExtractFromDatabaseStatement(connection, select);
-            if (status != "ok")
-                return PrintError(
-                    "DatabaseManager::GetAssociatedRecordIds() failed in ExtractFromDatabaseStatement() of contactLink: " +
-                    status);
-            facilityIds.insert(link.facilityRecordId);
-            contactIds.insert(link.contactRecordId);
-        }
-        if (step != SQLITE_DONE)
-            return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to read contact links: " +
-                              SqliteErrorText(connection));
+        std::string status = StepRowsReporting(
+            select.stmt,
+            [&](sqlite3_stmt*) -> std::string {
+                EpcraContactLink link;
+                std::string extracted = link.ExtractFromDatabaseStatement(connection, select);
+                if (extracted != "ok")
+                    return PrintError("DatabaseManager::GetAssociatedRecordIds() failed in "
+                                      "ExtractFromDatabaseStatement() of contactLink: " + extracted);
+                facilityIds.insert(link.facilityRecordId);
+                contactIds.insert(link.contactRecordId);
+                return "ok";
+            },
+            [&]() {
+                return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to read contact links: " +
+                                  SqliteErrorText(connection));
+            });
+        if (status != "ok")
+            return status;
     }
     return "ok";
 }
@@ -74,20 +79,20 @@ std::string DatabaseManager::GetIdForTheOneFacilityInDatabase(sqlite3* connectio
                    sql + ", " + SqliteErrorText(connection));
         return "";
     }
+    // More than one facility answers empty, as none does.
     std::string id;
     int rows = 0;
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        if (++rows > 1)
-            return "";
-        id = SqliteColumnText(select.stmt, 0);
-    }
-    if (step != SQLITE_DONE) {
-        PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to read facilities: " +
-                   SqliteErrorText(connection));
-        return "";
-    }
-    return id;
+    std::string status = StepRowsReporting(
+        select.stmt,
+        [&](sqlite3_stmt* row) {
+            id = ++rows > 1 ? "" : SqliteColumnText(row, 0);
+            return rows < 2;
+        },
+        [&]() {
+            return PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to read facilities: " +
+                              SqliteErrorText(connection));
+        });
+    return status == "ok" ? id : "";
 }
 
 bool DatabaseManager::EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, const std::string& state,
@@ -105,11 +110,18 @@ bool DatabaseManager::EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, con
         return false;
     }
     BindTextParameters(select.stmt, {facilityId.type, facilityId.id, facilityId.recordId});
-    const int step = sqlite3_step(select.stmt);
-    if (step != SQLITE_ROW && step != SQLITE_DONE)
-        PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to read: " +
-                   SqliteErrorText(connection));
-    return step == SQLITE_ROW;
+    bool found = false;
+    StepRowsReporting(
+        select.stmt,
+        [&](sqlite3_stmt*) {
+            found = true;
+            return false;
+        },
+        [&]() {
+            return PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to read: " +
+                              SqliteErrorText(connection));
+        });
+    return found;
 }
 
 std::string DatabaseManager::GetStatesForModuleRecords(sqlite3* connection, const std::string& module,

@@ -1,23 +1,40 @@
 // Cache.cpp
 //
-// The record-count and relationship cache. Counts are keyed by the
-// lower-cased table name, since SQLite's table names ignore case. A map pair
-// that is empty is "not filled": a database whose contacts have no links
-// reads the links again at every question, which is cheap for such a table.
+// The record-count and relationship cache, one set of maps per connection.
+// Counts are keyed by the lower-cased table name, since SQLite's table names
+// ignore case. A map pair that is empty is "not filled": a database whose
+// contacts have no links reads the links again at every question, which is
+// cheap for such a table.
 #include "database/Cache.h"
 
 #include <Poco/String.h>
 
 #include "app/HttpServer.h"
+#include "database/ConnectionState.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "records/DatabaseRecord.h"
 #include "util/Log.h"
 
-Cache::Maps& Cache::TheMaps()
+namespace {
+
+// One row of a relationship table as the pair of its two texts; false for a
+// row where either is NULL, which links nothing.
+bool ReadIdPair(sqlite3_stmt* row, std::string& first, std::string& second)
 {
-    static Maps maps;
-    return maps;
+    if (sqlite3_column_type(row, 0) == SQLITE_NULL || sqlite3_column_type(row, 1) == SQLITE_NULL)
+        return false;
+    first = SqliteColumnText(row, 0);
+    second = SqliteColumnText(row, 1);
+    return true;
+}
+
+}  // namespace
+
+Cache::Maps& Cache::MapsOf(sqlite3* connection)
+{
+    return StateOf(gDB.Connection(connection)).cache;
 }
 
 const std::set<std::string>* Cache::Find(const IdSets& sets, const std::string& id)
@@ -28,7 +45,7 @@ const std::set<std::string>* Cache::Find(const IdSets& sets, const std::string& 
 
 std::string Cache::GetRecordCount(sqlite3* connection, const std::string& table, int* count)
 {
-    const int cached = GetCachedRecordCount(table);
+    const int cached = GetCachedRecordCount(table, connection);
     if (cached != -1) {
         *count = cached;
         return "ok";
@@ -37,54 +54,59 @@ std::string Cache::GetRecordCount(sqlite3* connection, const std::string& table,
     std::string status = gDB.GetTableLength(connection, table, &length);
     if (status != "ok")
         return status;
-    SetCachedRecordCount(table, length);
+    SetCachedRecordCount(table, length, connection);
     *count = length;
     return "ok";
 }
 
 void Cache::InvalidateRecordCount(const std::string& table)
 {
-    auto& counts = TheMaps().recordCounts;
-    if (table.empty()) {
-        for (auto& entry : counts)
-            entry.second = -1;
-        return;
-    }
-    auto found = counts.find(Poco::toLower(table));
-    if (found != counts.end())
-        found->second = -1;
+    const std::string key = Poco::toLower(table);
+    ForEachConnectionState([&](ConnectionState& state) {
+        auto& counts = state.cache.recordCounts;
+        if (key.empty()) {
+            for (auto& entry : counts)
+                entry.second = -1;
+            return;
+        }
+        auto found = counts.find(key);
+        if (found != counts.end())
+            found->second = -1;
+    });
 }
 
-int Cache::GetCachedRecordCount(const std::string& table)
+int Cache::GetCachedRecordCount(const std::string& table, sqlite3* connection)
 {
-    auto& counts = TheMaps().recordCounts;
+    auto& counts = MapsOf(connection).recordCounts;
     auto found = counts.find(Poco::toLower(table));
     return found == counts.end() ? -1 : found->second;
 }
 
-void Cache::SetCachedRecordCount(const std::string& table, int count)
+void Cache::SetCachedRecordCount(const std::string& table, int count, sqlite3* connection)
 {
-    TheMaps().recordCounts[Poco::toLower(table)] = count;
+    MapsOf(connection).recordCounts[Poco::toLower(table)] = count;
 }
 
 void Cache::ClearCachesRelatedToModule(const std::string& module)
 {
-    Maps& maps = TheMaps();
     const bool all = module.empty();
     const bool facilities = module == "facilities";
     const bool contacts = module == "contacts";
     const bool chemicals = module == "chemicals";
     if (!all && !facilities && !contacts && !chemicals)
         return;
-    if (all || facilities || contacts) {
-        maps.facilityStates.clear();
-        maps.contactsToFacilities.clear();
-        maps.facilitiesToContacts.clear();
-    }
-    if (all || facilities || chemicals) {
-        maps.chemicalsToFacilities.clear();
-        maps.facilitiesToChemicals.clear();
-    }
+    ForEachConnectionState([&](ConnectionState& state) {
+        Maps& maps = state.cache;
+        if (all || facilities || contacts) {
+            maps.facilityStates.clear();
+            maps.contactsToFacilities.clear();
+            maps.facilitiesToContacts.clear();
+        }
+        if (all || facilities || chemicals) {
+            maps.chemicalsToFacilities.clear();
+            maps.facilitiesToChemicals.clear();
+        }
+    });
     InvalidateRecordCount("facilities");
     if (!chemicals)
         InvalidateRecordCount("contacts");
@@ -95,37 +117,42 @@ void Cache::ClearCachesRelatedToModule(const std::string& module)
 std::string Cache::FillFacilityStates(sqlite3* connection)
 {
     sqlite3* c = gDB.Connection(connection);
-    auto& states = TheMaps().facilityStates;
+    auto& states = MapsOf(c).facilityStates;
     states.clear();
     const std::string sql = "SELECT recordId, streetAddressState FROM Facilities";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
         return PrintError("FillFacilityStates() unable to prepare statement '" + sql +
                           "': " + SqliteErrorText(c));
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        // A cancelled fill keeps nothing: a part-filled map would pass for a
-        // full one and hide the facilities not yet read.
-        if (IsOperationCanceled()) {
-            states.clear();
-            return "ok";
-        }
-        const std::string id = SqliteColumnText(select.stmt, 0);
-        const std::string state = Poco::toUpper(SqliteColumnText(select.stmt, 1));
-        if (!id.empty() && !state.empty())
-            states[id] = state;
-    }
-    if (step != SQLITE_DONE) {
+    bool canceled = false;
+    std::string status = StepRowsReporting(
+        select.stmt,
+        [&](sqlite3_stmt* row) {
+            // A cancelled fill keeps nothing: a part-filled map would pass for
+            // a full one and hide the facilities not yet read.
+            if (IsOperationCanceled()) {
+                canceled = true;
+                return false;
+            }
+            const std::string id = SqliteColumnText(row, 0);
+            const std::string state = Poco::toUpper(SqliteColumnText(row, 1));
+            if (!id.empty() && !state.empty())
+                states[id] = state;
+            return true;
+        },
+        [&]() {
+            return PrintError("FillFacilityStates() unable to read facility states: " +
+                              SqliteErrorText(c));
+        });
+    if (canceled || status != "ok")
         states.clear();
-        return PrintError("FillFacilityStates() unable to read facility states: " + SqliteErrorText(c));
-    }
-    return "ok";
+    return status;
 }
 
 std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
 {
     sqlite3* c = gDB.Connection(connection);
-    Maps& maps = TheMaps();
+    Maps& maps = MapsOf(c);
     PrintMessage("FillContactsToFacilitiesCache() starting read of contact links", kPrintStartStopwatch);
     maps.allContacts.clear();
     gDB.ReadTextFieldToStringSet(c, "contacts", "recordId", maps.allContacts, nullptr,
@@ -137,21 +164,23 @@ std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
                           SqliteErrorText(c));
     maps.contactsToFacilities.clear();
     maps.facilitiesToContacts.clear();
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        if (sqlite3_column_type(select.stmt, 0) == SQLITE_NULL ||
-            sqlite3_column_type(select.stmt, 1) == SQLITE_NULL)
-            continue;
-        const std::string contact = SqliteColumnText(select.stmt, 0);
-        const std::string facility = SqliteColumnText(select.stmt, 1);
-        maps.contactsToFacilities[contact].insert(facility);
-        maps.facilitiesToContacts[facility].insert(contact);
-    }
-    if (step != SQLITE_DONE) {
+    std::string status = StepRowsReporting(
+        select.stmt,
+        [&](sqlite3_stmt* row) {
+            std::string contact, facility;
+            if (!ReadIdPair(row, contact, facility))
+                return;
+            maps.contactsToFacilities[contact].insert(facility);
+            maps.facilitiesToContacts[facility].insert(contact);
+        },
+        [&]() {
+            return PrintError("FillContactsToFacilitiesCache() unable to read the rows of " + sql +
+                              ", " + SqliteErrorText(c));
+        });
+    if (status != "ok") {
         maps.contactsToFacilities.clear();
         maps.facilitiesToContacts.clear();
-        return PrintError("FillContactsToFacilitiesCache() unable to read the rows of " + sql + ", " +
-                          SqliteErrorText(c));
+        return status;
     }
     PrintMessage("FillContactsToFacilitiesCache() finished read of contact links", kPrintStopwatchSuffix);
     return "ok";
@@ -160,7 +189,7 @@ std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
 std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
 {
     sqlite3* c = gDB.Connection(connection);
-    Maps& maps = TheMaps();
+    Maps& maps = MapsOf(c);
     PrintMessage("FillChemicalsToFacilitiesCache() starting read of chemicals", kPrintStartStopwatch);
     const std::string sql = "SELECT parentRecordId, recordId FROM chemicals";
     SqliteStmtContainer select;
@@ -169,21 +198,23 @@ std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
                           SqliteErrorText(c));
     maps.chemicalsToFacilities.clear();
     maps.facilitiesToChemicals.clear();
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        if (sqlite3_column_type(select.stmt, 0) == SQLITE_NULL ||
-            sqlite3_column_type(select.stmt, 1) == SQLITE_NULL)
-            continue;
-        const std::string parent = SqliteColumnText(select.stmt, 0);
-        const std::string chemical = SqliteColumnText(select.stmt, 1);
-        maps.chemicalsToFacilities[chemical] = parent;
-        maps.facilitiesToChemicals[parent].insert(chemical);
-    }
-    if (step != SQLITE_DONE) {
+    std::string status = StepRowsReporting(
+        select.stmt,
+        [&](sqlite3_stmt* row) {
+            std::string parent, chemical;
+            if (!ReadIdPair(row, parent, chemical))
+                return;
+            maps.chemicalsToFacilities[chemical] = parent;
+            maps.facilitiesToChemicals[parent].insert(chemical);
+        },
+        [&]() {
+            return PrintError("FillChemicalsToFacilitiesCache() unable to read the rows of " + sql +
+                              ", " + SqliteErrorText(c));
+        });
+    if (status != "ok") {
         maps.chemicalsToFacilities.clear();
         maps.facilitiesToChemicals.clear();
-        return PrintError("FillChemicalsToFacilitiesCache() unable to read the rows of " + sql + ", " +
-                          SqliteErrorText(c));
+        return status;
     }
     PrintMessage("Search::FillChemicalsToFacilitiesCache() finished read of chemicals",
                  kPrintStopwatchSuffix);
@@ -192,7 +223,7 @@ std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
 
 std::string Cache::GetFacilityState(sqlite3* connection, const std::string& facilityId)
 {
-    auto& states = TheMaps().facilityStates;
+    auto& states = MapsOf(connection).facilityStates;
     if (states.empty() && FillFacilityStates(connection) != "ok")
         return "";
     auto found = states.find(facilityId);
@@ -215,7 +246,7 @@ void Cache::GetContactStates(sqlite3* connection, const std::string& contactId,
 const std::set<std::string>* Cache::GetFacilitiesForContact(sqlite3* connection,
                                                             const std::string& contactId)
 {
-    Maps& maps = TheMaps();
+    Maps& maps = MapsOf(connection);
     if (maps.contactsToFacilities.empty() && FillContactsToFacilitiesCache(connection) != "ok")
         return nullptr;
     return Find(maps.contactsToFacilities, contactId);
@@ -235,7 +266,7 @@ void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& cont
 const std::set<std::string>* Cache::GetContactsForFacility(sqlite3* connection,
                                                            const std::string& facilityId)
 {
-    Maps& maps = TheMaps();
+    Maps& maps = MapsOf(connection);
     if (maps.facilitiesToContacts.empty() && FillContactsToFacilitiesCache(connection) != "ok")
         return nullptr;
     return Find(maps.facilitiesToContacts, facilityId);
@@ -250,7 +281,7 @@ int Cache::GetNumOrphanContacts(sqlite3* connection)
 
 void Cache::GetOrphanContacts(sqlite3* connection, std::set<std::string>& contacts)
 {
-    Maps& maps = TheMaps();
+    Maps& maps = MapsOf(connection);
     if (maps.contactsToFacilities.empty() && FillContactsToFacilitiesCache(connection) != "ok")
         return;
     for (const std::string& contact : maps.allContacts)
@@ -261,7 +292,7 @@ void Cache::GetOrphanContacts(sqlite3* connection, std::set<std::string>& contac
 const std::set<std::string>* Cache::GetChemicalsForFacility(sqlite3* connection,
                                                             const std::string& facilityId)
 {
-    Maps& maps = TheMaps();
+    Maps& maps = MapsOf(connection);
     if (maps.facilitiesToChemicals.empty() && FillChemicalsToFacilitiesCache(connection) != "ok")
         return nullptr;
     return Find(maps.facilitiesToChemicals, facilityId);
@@ -269,7 +300,7 @@ const std::set<std::string>* Cache::GetChemicalsForFacility(sqlite3* connection,
 
 std::string Cache::GetParentFacilityIdForChemical(sqlite3* connection, const std::string& chemicalId)
 {
-    Maps& maps = TheMaps();
+    Maps& maps = MapsOf(connection);
     if (maps.chemicalsToFacilities.empty() && FillChemicalsToFacilitiesCache(connection) != "ok")
         return "";
     auto found = maps.chemicalsToFacilities.find(chemicalId);

@@ -2,8 +2,10 @@
 //
 // Answers from memory the questions the database layer asks again and
 // again: row counts, facility states, contact-facility links and the
-// chemicals of each facility. Each map pair is filled with one query the
-// first time it is asked after a clear; code that changes rows clears it.
+// chemicals of each facility. Each connection has maps of its own
+// (ConnectionState), so a fill from one database never answers for another.
+// Each map pair is filled with one query the first time it is asked after a
+// clear; code that changes rows clears it.
 #pragma once
 
 #include <map>
@@ -17,13 +19,17 @@ public:
     // The row count of the table, counted when missing or stale.
     static std::string GetRecordCount(sqlite3* connection, const std::string& table, int* count);
     // Marks the table's cached row count stale (-1), the name compared
-    // ignoring ASCII case; an empty name marks every table.
+    // ignoring ASCII case; an empty name marks every table. Every
+    // connection's count goes stale: the changed file may be open (or
+    // attached) on more than one.
     static void InvalidateRecordCount(const std::string& table);
-    // The cached count, -1 when stale or never counted.
-    static int GetCachedRecordCount(const std::string& table);
-    static void SetCachedRecordCount(const std::string& table, int count);
+    // The connection's (null = gDB's) cached count, -1 when stale or never counted.
+    static int GetCachedRecordCount(const std::string& table, sqlite3* connection = nullptr);
+    static void SetCachedRecordCount(const std::string& table, int count,
+                                     sqlite3* connection = nullptr);
 
-    // "facilities", "contacts", "chemicals" or "" (everything); others clear nothing.
+    // "facilities", "contacts", "chemicals" or "" (everything); others clear
+    // nothing. Clears the maps of every connection, as InvalidateRecordCount.
     static void ClearCachesRelatedToModule(const std::string& module);
 
     static std::string GetFacilityState(sqlite3* connection, const std::string& facilityId);
@@ -48,8 +54,8 @@ public:
     static std::string FillContactsToFacilitiesCache(sqlite3* connection);
     static std::string FillChemicalsToFacilitiesCache(sqlite3* connection);
 
-private:
     using IdSets = std::map<std::string, std::set<std::string>>;
+    // The maps one connection's answers come from; held by its ConnectionState.
     struct Maps {
         std::map<std::string, int> recordCounts;  // keyed by lower-cased table name
         std::map<std::string, std::string> facilityStates;
@@ -59,6 +65,8 @@ private:
         std::map<std::string, std::string> chemicalsToFacilities;
         IdSets facilitiesToChemicals;
     };
-    static Maps& TheMaps();
+
+private:
+    static Maps& MapsOf(sqlite3* connection);
     static const std::set<std::string>* Find(const IdSets& sets, const std::string& id);
 };

@@ -6,8 +6,10 @@
 
 #include <Poco/File.h>
 
+#include "database/ConnectionState.h"
+#include "database/OperationLockCheck.h"
 #include "database/SqliteHelpers.h"
-#include "database/StatementCache.h"
+#include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "util/Log.h"
 
@@ -21,15 +23,21 @@ bool HasNoTables(sqlite3* connection)
     if (sqlite3_prepare_v2(connection, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1,
                            &query.stmt, nullptr) != SQLITE_OK)
         return false;
-    return sqlite3_step(query.stmt) == SQLITE_ROW && sqlite3_column_int(query.stmt, 0) == 0;
+    bool none = false;
+    StepRows(query.stmt, "OpenDatabase()", [&](sqlite3_stmt* row) {
+        none = sqlite3_column_int(row, 0) == 0;
+        return false;
+    });
+    return none;
 }
 
 }  // namespace
 
 DatabaseManager::~DatabaseManager()
 {
-    // The statement cache is a function-level static made after gDB, so it is
-    // gone by now and has finalised its statements; close_v2 copes either way.
+    // The per-connection registry is a function-level static made after gDB,
+    // so it is gone by now and has finalised its statements; close_v2 copes
+    // either way.
     if (db)
         sqlite3_close_v2(db);
     db = nullptr;
@@ -64,10 +72,19 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
         *connection = nullptr;
         return "could not open database " + pathText;
     }
+    ForgetConnection(*connection);
+    WatchOperationLock(*connection);
     // A file that exists but holds no table at all (made empty by another
-    // program, or zero bytes long) gets the schema as a new one would.
-    if (!exists || HasNoTables(*connection))
-        CreateTables(*connection, option);
+    // program, or zero bytes long) gets the schema as a new one would. A file
+    // whose tables could not be made is no database to work on: the failure
+    // (it quotes the statement, and so names the table) is passed on.
+    if (!exists || HasNoTables(*connection)) {
+        std::string status = CreateTables(*connection, option);
+        if (status != "ok") {
+            CloseDatabase(connection);
+            return "could not create the tables of database " + pathText + ": " + status;
+        }
+    }
 
     if (!archive && !staging && !TableExists(*connection, "ImportHistory")) {
         DatabaseTransactionObject transaction(*connection, "CreateImportHistoryTable()");
@@ -81,10 +98,9 @@ std::string DatabaseManager::CloseDatabase(sqlite3** connection)
 {
     if (!connection || !*connection)
         return "ok";
-    TheStatementCache().FinalizeConnection(*connection);
-    sqlite3_close(*connection);
+    std::string status = CloseConnection(*connection);
     *connection = nullptr;
-    return "ok";
+    return status;
 }
 
 bool DatabaseManager::TableExists(sqlite3* connection, const std::string& table)
@@ -98,7 +114,12 @@ bool DatabaseManager::TableExists(sqlite3* connection, const std::string& table)
         return false;
     }
     sqlite3_bind_text(query.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    return sqlite3_step(query.stmt) == SQLITE_ROW;
+    bool found = false;
+    StepRows(query.stmt, "TableExists()", [&](sqlite3_stmt*) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::string& description,
@@ -128,10 +149,7 @@ std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql,
         return failure();
     if (BindTextParameters(statement.stmt, parameters) != SQLITE_OK)
         return failure();
-    int step;
-    while ((step = sqlite3_step(statement.stmt)) == SQLITE_ROW) {
-    }
-    return step == SQLITE_DONE ? "ok" : failure();
+    return StepRowsReporting(statement.stmt, IgnoreRow, failure);
 }
 
 std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::string& table,
@@ -147,12 +165,11 @@ std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::stri
         return PrintError("GetTableLength() unable to prepare statement for table " + table +
                           ", " + SqliteErrorText(c));
     int count = 0;
-    int step;
-    while ((step = sqlite3_step(query.stmt)) == SQLITE_ROW)
-        ++count;
-    if (step != SQLITE_DONE)
+    std::string status = StepRowsReporting(query.stmt, [&](sqlite3_stmt*) { ++count; }, [&]() {
         return PrintError("GetTableLength() unable to count the rows of table " + table + ", " +
                           SqliteErrorText(c));
-    *length = count;
-    return "ok";
+    });
+    if (status == "ok")
+        *length = count;
+    return status;
 }

@@ -50,7 +50,8 @@ public:
     // rebuilt from the facilities' import stamps and the import logs. A
     // zero-length "data_deleted.db3" is replaced.
     std::string OpenDatabase(Poco::Path& path, sqlite3** connection, IndexingOption option);
-    // Finalises the connection's cached statements, closes it, nulls the handle.
+    // Closes through CloseConnection (the connection's statements and cache
+    // go with it) and nulls the handle; "ok" or the close's message.
     std::string CloseDatabase(sqlite3** connection);
     bool TableExists(sqlite3* connection, const std::string& table);
     std::string DoDatabaseExec(const std::string& sql, const std::string& description,

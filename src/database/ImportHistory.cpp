@@ -11,6 +11,7 @@
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "util/Dates.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -52,26 +53,25 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
         return PrintError("CreateImportHistoryTable() unable to prepare select statement " + sql +
                           ", " + SqliteErrorText(connection));
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        if (sqlite3_column_type(select.stmt, 0) == SQLITE_NULL)
-            continue;
-        const std::string key =
-            CopyAndTrimString(AddMillisecondsToDateTime(SqliteColumnText(select.stmt, 0)));
-        if (key.empty())
-            continue;
-        auto found = imports.find(key);
-        if (found != imports.end()) {
-            ++found->second.numFacilities;
-            continue;
-        }
-        ImportHistoryRecord& record = imports[key];
-        record.importDateTime = key;
-        record.numFacilities = 1;
-    }
-    if (step != SQLITE_DONE)
-        return PrintError("CreateImportHistoryTable() unable to read the rows of " + sql + ", " +
-                          SqliteErrorText(connection));
+    std::string status = StepRowsReporting(
+        select.stmt,
+        [&](sqlite3_stmt* row) {
+            if (sqlite3_column_type(row, 0) == SQLITE_NULL)
+                return;
+            const std::string key =
+                CopyAndTrimString(AddMillisecondsToDateTime(SqliteColumnText(row, 0)));
+            if (key.empty())
+                return;
+            ImportHistoryRecord& record = imports[key];
+            record.importDateTime = key;
+            ++record.numFacilities;
+        },
+        [&]() {
+            return PrintError("CreateImportHistoryTable() unable to read the rows of " + sql +
+                              ", " + SqliteErrorText(connection));
+        });
+    if (status != "ok")
+        return status;
 
     Poco::Path folder(gZorvanApplication._dataFilePath);
     folder.makeDirectory();
@@ -120,10 +120,10 @@ std::string DatabaseManager::SaveImportHistoryRecord(sqlite3* connection, Import
     if (sqlite3_bind_int(insert.stmt, 3, record.numFacilities) != SQLITE_OK)
         return PrintError("SaveImportHistoryRecord() unable to bind numFacilities, " +
                           SqliteErrorText(connection));
-    if (sqlite3_step(insert.stmt) != SQLITE_DONE)
+    return StepRowsReporting(insert.stmt, IgnoreRow, [&]() {
         return PrintError("SaveImportHistoryRecord() unable to step statement, " +
                           SqliteErrorText(connection));
-    return "ok";
+    });
 }
 
 std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* connection,
@@ -134,18 +134,19 @@ std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* connection,
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
         return PrintError("ReadImportHistoryRecords() unable to prepare select statement " + sql +
                           ", " + SqliteErrorText(connection));
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-        if (sqlite3_column_type(select.stmt, 0) == SQLITE_NULL)
-            continue;
-        ImportHistoryRecord record;
-        record.importDateTime = SqliteColumnText(select.stmt, 0);
-        record.fileName = SqliteColumnText(select.stmt, 1);
-        record.numFacilities = sqlite3_column_int(select.stmt, 2);
-        records.push_back(record);
-    }
-    if (step != SQLITE_DONE)
-        return PrintError("ReadImportHistoryRecords() unable to read the rows of " + sql + ", " +
-                          SqliteErrorText(connection));
-    return "ok";
+    return StepRowsReporting(
+        select.stmt,
+        [&](sqlite3_stmt* row) {
+            if (sqlite3_column_type(row, 0) == SQLITE_NULL)
+                return;
+            ImportHistoryRecord record;
+            record.importDateTime = SqliteColumnText(row, 0);
+            record.fileName = SqliteColumnText(row, 1);
+            record.numFacilities = sqlite3_column_int(row, 2);
+            records.push_back(record);
+        },
+        [&]() {
+            return PrintError("ReadImportHistoryRecords() unable to read the rows of " + sql +
+                              ", " + SqliteErrorText(connection));
+        });
 }

@@ -5,6 +5,7 @@
 // in place of "RECORD_ID_SET", so an identifier never becomes SQL text.
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "records/EpcraContact.h"
 #include "search/ListedRecord.h"
 #include "util/GenericTreeElement.h"
@@ -57,8 +58,7 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
 
     const bool chemicals = module == "chemicals";
     const int flagsColumn = static_cast<int>(columns.size());
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+    auto readRow = [&](sqlite3_stmt*) {
         GenericTreeElement row(GENERIC_TREE_OBJECT);
         GenericTreeElement values(GENERIC_TREE_ARRAY);
         bool selected = false;
@@ -102,11 +102,11 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
         row.SetObjectPropertyB("validationWarnings", (flags & 0xFF) != 0);
         row.SetObjectPropertyB("selected", selected);
         rows.PushArrayElement(row);
-    }
-    if (step != SQLITE_DONE)
+    };
+    return StepRowsReporting(select.stmt, readRow, [&]() {
         return PrintError("ReadRecordsForListView() unable to read the rows of " + sql + ", " +
                           SqliteErrorText(c));
-    return "ok";
+    });
 }
 
 std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const std::string& table,
@@ -134,11 +134,10 @@ std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const
         return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
     BindTextParameters(select.stmt, parameters);
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW)
-        values.insert(SqliteColumnText(select.stmt, 0));
-    if (step != SQLITE_DONE)
-        return PrintError("ReadTextFieldToStringSet() unable to read field " + field +
-                          " from module " + table + ", " + SqliteErrorText(c));
-    return "ok";
+    return StepRowsReporting(
+        select.stmt, [&](sqlite3_stmt* row) { values.insert(SqliteColumnText(row, 0)); },
+        [&]() {
+            return PrintError("ReadTextFieldToStringSet() unable to read field " + field +
+                              " from module " + table + ", " + SqliteErrorText(c));
+        });
 }

@@ -5,6 +5,7 @@
 // tables and columns; the state is bound.
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
 
@@ -147,21 +148,23 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
                           SqliteErrorText(c));
     BindTextParameters(select.stmt, parameters);
     try {
-        int step;
-        while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-            const std::string value = SqliteColumnText(select.stmt, 0);
+        auto countRow = [&](sqlite3_stmt* row) {
+            const std::string value = SqliteColumnText(row, 0);
             if (county) {
-                AddCount(counts, CountyKey(value, SqliteColumnText(select.stmt, 1)));
+                AddCount(counts, CountyKey(value, SqliteColumnText(row, 1)));
             } else if (contactTypes) {
                 for (const std::string& key : ContactTypeKeys(value))
                     AddCount(counts, key);
             } else {
                 AddCount(counts, value);
             }
-        }
-        if (step != SQLITE_DONE)
+        };
+        std::string status = StepRowsReporting(select.stmt, countRow, [&]() {
             return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql +
                               ", " + SqliteErrorText(c));
+        });
+        if (status != "ok")
+            return status;
     } catch (...) {
         return PrintError("ReadMenuValueCountsForField() unable to extract columns for " + sql);
     }

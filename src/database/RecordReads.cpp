@@ -4,6 +4,7 @@
 // the custom column reads behind the record view's linked-record lists.
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "records/EpcraContact.h"
 #include "util/GenericTreeElement.h"
@@ -26,17 +27,17 @@ std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std:
         sqlite3_bind_text(select.stmt, 1, type.c_str(), -1, SQLITE_TRANSIENT);
     if (!type.empty() && !id.empty())
         sqlite3_bind_text(select.stmt, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+    auto readRow = [&](sqlite3_stmt*) -> std::string {
         DatabaseSettingsRecord record;
         if (record.ExtractFromDatabaseStatement(c, select) != "ok")
             return PrintError("ReadSettingsRecords() unable to extract columns for " + sql);
         rows.push_back(std::move(record));
-    }
-    if (step != SQLITE_DONE)
+        return "ok";
+    };
+    return StepRowsReporting(select.stmt, readRow, [&]() {
         return PrintError("ReadSettingsRecords() unable to read the rows of " + sql + ", " +
                           SqliteErrorText(c));
-    return "ok";
+    });
 }
 
 std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::string& sql,
@@ -52,8 +53,7 @@ std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::s
     if (BindTextParameters(select.stmt, parameters) != SQLITE_OK)
         return PrintError("ReadRecordsCustom() unable to bind the values of " + sql + ", " +
                           SqliteErrorText(c));
-    int step;
-    while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
+    auto readRow = [&](sqlite3_stmt*) {
         GenericTreeElement row(GENERIC_TREE_ARRAY);
         for (size_t i = 0; i < columns.size(); ++i) {
             const int column = static_cast<int>(i);
@@ -70,9 +70,9 @@ std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::s
             row.PushArrayElement(value);
         }
         out.PushArrayElement(row);
-    }
-    if (step != SQLITE_DONE)
+    };
+    return StepRowsReporting(select.stmt, readRow, [&]() {
         return PrintError("ReadRecordsCustom() unable to read the rows of " + sql + ", " +
                           SqliteErrorText(c));
-    return "ok";
+    });
 }

@@ -1,16 +1,18 @@
 // SqliteContainers.cpp
 //
-// Closing an owned connection: its cached statements go first, so the close
-// cannot fail for statements still open.
+// Closing an owned connection through CloseConnection, which drops the
+// connection's statements and cache first.
 #include "database/SqliteContainers.h"
 
-#include "database/StatementCache.h"
+#include "database/ConnectionState.h"
+#include "util/Log.h"
 
 void SqliteDatabaseContainer::Close()
 {
     if (!db)
         return;
-    TheStatementCache().FinalizeConnection(db);
-    sqlite3_close(db);
+    std::string status = CloseConnection(db);
+    if (status != "ok")
+        PrintError("SqliteDatabaseContainer::Close() " + status);
     db = nullptr;
 }

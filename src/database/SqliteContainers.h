@@ -31,8 +31,8 @@ public:
     SqliteDatabaseContainer(const SqliteDatabaseContainer&) = delete;
     SqliteDatabaseContainer& operator=(const SqliteDatabaseContainer&) = delete;
 
-    // Finalises the statements cached for this connection before closing it,
-    // so that sqlite3_close never fails with SQLITE_BUSY.
+    // Closes through CloseConnection: the connection's cached statements and
+    // cache go with it; a failure is logged.
     void Close();
 
     sqlite3* db = nullptr;

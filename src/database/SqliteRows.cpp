@@ -7,5 +7,5 @@
 std::string ExecuteBound(sqlite3* db, const std::string& sql, const std::vector<std::string>& texts,
                          const std::string& caller)
 {
-    return ReadRows(db, sql, texts, caller, [](sqlite3_stmt*) {});
+    return ReadRows(db, sql, texts, caller, IgnoreRow);
 }

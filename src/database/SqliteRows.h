@@ -19,11 +19,12 @@
 
 // Steps `stmt` until its rows end, handing each row to onRow(stmt). onRow may
 // return nothing (go on), a bool (false stops early, which is no failure) or a
-// status text ("ok" goes on; anything else stops and is returned). "ok", or
-// caller + " failed while stepping through '" + sql + "': " + SQLite's message.
+// status text ("ok" goes on; anything else stops and is returned). "ok", the
+// callback's failure, or stepFailure(): the caller's whole message for a step
+// that failed, made right after it so that SQLite's error text is the step's.
 // The statement is left where the loop stopped; the caller's owner resets it.
-template <class OnRow>
-std::string StepRows(sqlite3_stmt* stmt, const std::string& caller, OnRow&& onRow)
+template <class OnRow, class StepFailure>
+std::string StepRowsReporting(sqlite3_stmt* stmt, OnRow&& onRow, StepFailure&& stepFailure)
 {
     using Result = std::invoke_result_t<OnRow&, sqlite3_stmt*>;
     int step;
@@ -41,10 +42,24 @@ std::string StepRows(sqlite3_stmt* stmt, const std::string& caller, OnRow&& onRo
     }
     if (step == SQLITE_DONE)
         return "ok";
-    const char* sql = sqlite3_sql(stmt);
-    return PrintError(caller + " failed while stepping through '" + (sql ? sql : "") +
-                      "': " + SqliteErrorText(sqlite3_db_handle(stmt)));
+    return stepFailure();
 }
+
+// StepRowsReporting with the common message: caller + " failed while stepping
+// through '" + sql + "': " + SQLite's message.
+template <class OnRow>
+std::string StepRows(sqlite3_stmt* stmt, const std::string& caller, OnRow&& onRow)
+{
+    return StepRowsReporting(stmt, std::forward<OnRow>(onRow), [&]() {
+        const char* sql = sqlite3_sql(stmt);
+        return PrintError(caller + " failed while stepping through '" + (sql ? sql : "") +
+                          "': " + SqliteErrorText(sqlite3_db_handle(stmt)));
+    });
+}
+
+// The row callback of statements stepped only for their effect (INSERT,
+// UPDATE, DELETE): with it the loop answers "ok" only at SQLITE_DONE.
+inline void IgnoreRow(sqlite3_stmt*) {}
 
 // Prepares `sql` once per connection (StatementCache), binds the texts to its
 // placeholders in order, and steps its rows through StepRows. The messages

@@ -5,45 +5,31 @@
 // insert statement, so re-preparing per row would dominate their time.
 #include "database/StatementCache.h"
 
-StatementCache& TheStatementCache()
+#include "database/ConnectionState.h"
+
+StatementCache& StatementsOf(sqlite3* db)
 {
-    static StatementCache cache;
-    return cache;
+    return StateOf(db).statements;
 }
 
-void StatementCache::FinalizeConnection(sqlite3* db)
-{
-    for (auto it = _statements.begin(); it != _statements.end();) {
-        if (it->first.first == db)
-            it = _statements.erase(it);
-        else
-            ++it;
-    }
-}
-
-void StatementCache::FinalizeSchema(sqlite3* db, const std::string& alias)
+void StatementCache::FinalizeSchema(const std::string& alias)
 {
     const std::string qualifier = alias + ".";
     for (auto it = _statements.begin(); it != _statements.end();) {
-        if (it->first.first == db && it->first.second.find(qualifier) != std::string::npos)
+        if (it->first.find(qualifier) != std::string::npos)
             it = _statements.erase(it);
         else
             ++it;
     }
-}
-
-void StatementCache::FinalizeAll()
-{
-    _statements.clear();
 }
 
 CachedStatement::CachedStatement(sqlite3* db, const std::string& sql)
 {
     if (!db)
         return;
-    auto& slot = TheStatementCache()._statements[std::make_pair(db, sql)];
+    auto& slot = StatementsOf(db)._statements[sql];
     if (!slot)
-        slot = std::make_unique<StatementCache::Entry>();
+        slot = std::make_shared<StatementCache::Entry>();
     if (slot->inUse) {
         _prepareResult = sqlite3_prepare_v2(db, sql.c_str(), -1, &_private.stmt, nullptr);
         return;
@@ -57,7 +43,7 @@ CachedStatement::CachedStatement(sqlite3* db, const std::string& sql)
     }
     _prepareResult = SQLITE_OK;
     slot->inUse = true;
-    _entry = slot.get();
+    _entry = slot;
 }
 
 CachedStatement::~CachedStatement()
@@ -67,4 +53,7 @@ CachedStatement::~CachedStatement()
     sqlite3_reset(_entry->statement.stmt);
     sqlite3_clear_bindings(_entry->statement.stmt);
     _entry->inUse = false;
+    // When the cache dropped the entry meanwhile, this was its last owner and
+    // the statement is finalised here.
+    _entry.reset();
 }

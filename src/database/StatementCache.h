@@ -1,45 +1,42 @@
 // StatementCache.h
 //
-// Per-connection prepared statements. A statement is prepared once per
-// connection and SQL text, then lent out for one use through CachedStatement,
-// which resets it and clears its bindings however the use ends.
+// Prepared statements of one connection. A statement is prepared once per
+// SQL text, then lent out for one use through CachedStatement, which resets it
+// and clears its bindings however the use ends.
 #pragma once
 
 #include <map>
 #include <memory>
 #include <string>
-#include <utility>
 
 #include "database/SqliteContainers.h"
 
 class StatementCache {
 public:
     StatementCache() = default;
-    ~StatementCache() { FinalizeAll(); }
     StatementCache(const StatementCache&) = delete;
     StatementCache& operator=(const StatementCache&) = delete;
 
-    // Finalises every statement prepared on the connection (before it closes).
-    void FinalizeConnection(sqlite3* db);
-    // Finalises the statements of the connection whose SQL names the attached
-    // schema ("import." / "deleted."), before that schema is detached.
-    void FinalizeSchema(sqlite3* db, const std::string& alias);
-    void FinalizeAll();
+    // Finalises the statements whose SQL names the attached schema
+    // ("import." / "deleted."), before that schema is detached.
+    void FinalizeSchema(const std::string& alias);
+    void FinalizeAll() { _statements.clear(); }
     size_t Size() const { return _statements.size(); }
 
 private:
     friend class CachedStatement;
+    // Shared with the CachedStatement that has it lent out: a statement
+    // dropped from the cache while in use (its schema detached, its
+    // connection closed) is finalised only when that use ends, never under it.
     struct Entry {
         SqliteStmtContainer statement;
         bool inUse = false;
     };
-    std::map<std::pair<sqlite3*, std::string>, std::unique_ptr<Entry>> _statements;
+    std::map<std::string, std::shared_ptr<Entry>> _statements;
 };
 
-// The process's statement cache; statements of any connection live here
-// until that connection is closed through SqliteDatabaseContainer or
-// DatabaseManager::CloseDatabase.
-StatementCache& TheStatementCache();
+// The statement cache of the connection (ConnectionState).
+StatementCache& StatementsOf(sqlite3* db);
 
 // One use of a cached statement. When the cached statement is already lent
 // out (a read nested in another read of the same SQL), a private statement is
@@ -58,7 +55,7 @@ public:
     sqlite3_stmt* Statement() { return Container().stmt; }
 
 private:
-    StatementCache::Entry* _entry = nullptr;
+    std::shared_ptr<StatementCache::Entry> _entry;
     SqliteStmtContainer _private;
     int _prepareResult = SQLITE_ERROR;
 };

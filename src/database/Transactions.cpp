@@ -81,7 +81,7 @@ std::string DatabaseManager::DetachDatabase(const std::string& alias)
     if (!attachedDatabases.count(alias))
         return PrintError("The database " + alias + " cannot be detached because it is not attached");
     // Cached statements that name the schema must go before it does.
-    TheStatementCache().FinalizeSchema(db, alias);
+    StatementsOf(db).FinalizeSchema(alias);
     std::string status = DoDatabaseExec("detach " + alias, "detach " + alias + " database", db);
     if (status != "ok")
         return PrintError("unable to detach database: " + alias + ", " + status + ", " +

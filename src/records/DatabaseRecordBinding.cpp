@@ -10,7 +10,7 @@
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
-#include "database/StatementCache.h"
+#include "database/SqliteRows.h"
 #include "records/DatabaseRecord.h"
 #include "records/DatabaseRecordHolder.h"
 #include "util/Log.h"
@@ -214,9 +214,20 @@ std::string DatabaseRecord::ReadFromDatabase(sqlite3* db, bool extract)
         return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " +
                           CommonTail(*this, c));
     BindKeys(*this, select.Statement(), 1);
-    if (sqlite3_step(select.Statement()) != SQLITE_ROW)
+    // No row is a failure as much as a failed step: the record was asked for by its key.
+    bool found = false;
+    auto failed = [&]() {
         return PrintError("DatabaseRecord::ReadFromDatabase() SELECT statement failed for " +
                           CommonTail(*this, c));
+    };
+    std::string status = StepRowsReporting(select.Statement(), [&](sqlite3_stmt*) {
+        found = true;
+        return false;
+    }, failed);
+    if (status != "ok")
+        return status;
+    if (!found)
+        return failed();
     if (extract && ExtractFromDatabaseStatement(c, select.Container()) != "ok")
         return PrintError(
             "DatabaseRecord::ReadFromDatabase() failed in ExtractFromDatabaseStatement() for " +
@@ -245,8 +256,7 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db,
         return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " +
                           CommonTail(*this, c));
     BindKeys(*this, select.Statement(), 1);
-    int step;
-    while ((step = sqlite3_step(select.Statement())) == SQLITE_ROW) {
+    auto readRow = [&](sqlite3_stmt*) -> std::string {
         std::unique_ptr<DatabaseRecord> record(Generate());
         if (!record)
             return PrintError("DatabaseRecord::ReadManyFromDatabase() cannot make records for " +
@@ -257,12 +267,12 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db,
                 "DatabaseRecord::ReadManyFromDatabase() failed in ExtractFromDatabaseStatement() "
                 "for " + CommonTail(*this, c));
         out.push_back(std::move(record));
-    }
-    // An error while stepping is a failed read, not the end of the rows.
-    if (step != SQLITE_DONE)
+        return "ok";
+    };
+    return StepRowsReporting(select.Statement(), readRow, [&]() {
         return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to step statement for " +
                           CommonTail(*this, c));
-    return "ok";
+    });
 }
 
 std::string DatabaseRecord::ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt)
@@ -324,8 +334,11 @@ std::string DatabaseRecord::AddToDatabase(sqlite3* db)
     std::string status = BindRow(*this, insert.Container(), "DatabaseRecord::AddToDatabase()");
     if (status != "ok")
         return PrintError(status);
-    if (sqlite3_step(insert.Statement()) != SQLITE_DONE)
+    status = StepRowsReporting(insert.Statement(), IgnoreRow, [&]() {
         return PrintError("DatabaseRecord::AddToDatabase() unable to step statement for " + table);
+    });
+    if (status != "ok")
+        return status;
     rowid = sqlite3_last_insert_rowid(c);
     Cache::InvalidateRecordCount(table);
     return "ok";
@@ -337,6 +350,7 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
     const std::string table = GetTableName();
     const char* function = "DatabaseRecord::UpdateOrAddToDatabase()";
     bool exists = false;
+    std::string status;
     std::string condition;
     if (!keyField1.empty() && !keyValue1.empty()) {
         condition = KeyCondition(*this, " where ", " and ( ");
@@ -350,11 +364,18 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
             return PrintError(std::string(function) + " unable to prepare statement for " + table +
                               ", " + SqliteErrorText(c));
         BindKeys(*this, probe.Statement(), 1);
-        const int step = sqlite3_step(probe.Statement());
-        if (step != SQLITE_ROW && step != SQLITE_DONE)
-            return PrintError(std::string(function) + " unable to look up the row in " + table +
-                              ", " + SqliteErrorText(c));
-        exists = step == SQLITE_ROW;
+        status = StepRowsReporting(
+            probe.Statement(),
+            [&](sqlite3_stmt*) {
+                exists = true;
+                return false;
+            },
+            [&]() {
+                return PrintError(std::string(function) + " unable to look up the row in " +
+                                  table + ", " + SqliteErrorText(c));
+            });
+        if (status != "ok")
+            return status;
     }
     if (!exists)
         Cache::InvalidateRecordCount(table);
@@ -362,13 +383,16 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
     if (!write.Ok())
         return PrintError(std::string(function) + " unable to prepare statement for " + table +
                           ", " + SqliteErrorText(c));
-    std::string status = BindRow(*this, write.Container(), function);
+    status = BindRow(*this, write.Container(), function);
     if (status != "ok")
         return PrintError(status);
     if (exists)
         BindKeys(*this, write.Statement(), columnIndex);
-    if (sqlite3_step(write.Statement()) != SQLITE_DONE)
+    status = StepRowsReporting(write.Statement(), IgnoreRow, [&]() {
         return PrintError(std::string(function) + " unable to step statement for " + table);
+    });
+    if (status != "ok")
+        return status;
     if (!exists)
         rowid = sqlite3_last_insert_rowid(c);
     return "ok";

@@ -10,6 +10,7 @@
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteRows.h"
 #include "records/EpcraContact.h"
 #include "validation/DatabaseValidationProblemCounts.h"
 #include "validation/StoredRowReader.h"
@@ -114,18 +115,15 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
     if (sqlite3_prepare_v2(_db, query, -1, &stmt.stmt, nullptr) != SQLITE_OK)
         return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") +
                           query + "': " + sqlite3_errmsg(_db));
-    int step;
-    while ((step = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
-        const unsigned char* id = sqlite3_column_text(stmt.stmt, 0);
-        const unsigned char* notes = sqlite3_column_text(stmt.stmt, 1);
+    auto readRow = [&](sqlite3_stmt* row) {
         // Notes of only spaces still count as notes for the chemical rules.
-        if (notes && notes[0])
-            _facilitiesWithNotes.insert(id ? reinterpret_cast<const char*>(id) : "");
-    }
-    if (step != SQLITE_DONE)
+        if (!SqliteColumnText(row, 1).empty())
+            _facilitiesWithNotes.insert(SqliteColumnText(row, 0));
+    };
+    return StepRowsReporting(stmt.stmt, readRow, [&]() {
         return PrintError(std::string("RevalidateDatabase() unable to extract columns for ") +
                           query + ": " + sqlite3_errmsg(_db));
-    return "ok";
+    });
 }
 
 std::string DatabaseRevalidation::ReadPhones()

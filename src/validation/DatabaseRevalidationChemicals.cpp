@@ -8,6 +8,7 @@
 
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteRows.h"
 #include "records/EpcraChemical.h"
 #include "util/TextHelpers.h"
 #include "validation/DatabaseValidationProblemCounts.h"
@@ -16,12 +17,6 @@
 namespace {
 
 using Problems = std::vector<DatabaseRecord::ValidationProblem>;
-
-std::string ColumnText(sqlite3_stmt* stmt, int column)
-{
-    const unsigned char* value = sqlite3_column_text(stmt, column);
-    return value ? reinterpret_cast<const char*>(value) : "";
-}
 
 // NULL and any stored value other than 1 are unset, as the chemical record
 // reads its yes/no columns.
@@ -76,25 +71,21 @@ std::string DatabaseRevalidation::ReadChemicalFacts()
     if (sqlite3_prepare_v2(_db, query, -1, &stmt.stmt, nullptr) != SQLITE_OK)
         return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") +
                           query + "': " + sqlite3_errmsg(_db));
-    int step;
-    while ((step = sqlite3_step(stmt.stmt)) == SQLITE_ROW) {
+    auto readRow = [&](sqlite3_stmt* row) {
         // A later row of the same chemical replaces the earlier one.
-        auto& entry = *_chemicalFacts.emplace(ColumnText(stmt.stmt, 0), ChemicalFacts()).first;
+        auto& entry = *_chemicalFacts.emplace(SqliteColumnText(row, 0), ChemicalFacts()).first;
         _chemicalFactsInRowOrder.push_back(&entry);
         ChemicalFacts& facts = entry.second;
         facts = ChemicalFacts();
         facts.row = _chemicalFactsInRowOrder.size() - 1;
-        facts.facilityId = ColumnText(stmt.stmt, 1);
-        if (ColumnIsOne(stmt.stmt, 2))
+        facts.facilityId = SqliteColumnText(row, 1);
+        if (ColumnIsOne(row, 2))
             _facilitiesWithEhsChemical.insert(facts.facilityId);
-        facts.belowThresholds = ColumnIsOne(stmt.stmt, 3);
-        facts.confidentialLocations = ColumnIsOne(stmt.stmt, 4);
-        facts.maxAmountCode = ColumnText(stmt.stmt, 5);
-    }
-    if (step != SQLITE_DONE)
-        return PrintError(std::string("RevalidateDatabase() failed while stepping through '") +
-                          query + "': " + sqlite3_errmsg(_db));
-    return "ok";
+        facts.belowThresholds = ColumnIsOne(row, 3);
+        facts.confidentialLocations = ColumnIsOne(row, 4);
+        facts.maxAmountCode = SqliteColumnText(row, 5);
+    };
+    return StepRows(stmt.stmt, "RevalidateDatabase()", readRow);
 }
 
 std::string DatabaseRevalidation::ValidateStorageLocations()

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "database/DatabaseManager.h"
-#include "database/StatementCache.h"
+#include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
@@ -43,8 +43,10 @@ std::string InsertMarks(sqlite3* db, const std::set<std::string>& ids, int flags
         sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
         sqlite3_bind_int(stmt, 2, flags);
-        if (sqlite3_step(stmt) != SQLITE_DONE)
-            return Failure("unable to store the mark of " + id, db);
+        std::string status = StepRowsReporting(
+            stmt, IgnoreRow, [&]() { return Failure("unable to store the mark of " + id, db); });
+        if (status != "ok")
+            return status;
     }
     return "ok";
 }
@@ -53,9 +55,10 @@ std::string InsertMarks(sqlite3* db, const std::set<std::string>& ids, int flags
 std::string Execute(sqlite3* db, const std::string& sql)
 {
     CachedStatement statement(db, sql);
-    if (!statement.Ok() || sqlite3_step(statement.Statement()) != SQLITE_DONE)
+    if (!statement.Ok())
         return sqlite3_errmsg(db);
-    return "ok";
+    return StepRowsReporting(statement.Statement(), IgnoreRow,
+                             [&]() { return std::string(sqlite3_errmsg(db)); });
 }
 
 void WriteSummaryLines(TextFileObject& summaryFile, const std::string& table,

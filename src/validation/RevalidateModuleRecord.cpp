@@ -6,6 +6,7 @@
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
+#include "database/SqliteRows.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
@@ -90,14 +91,14 @@ std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(
         sqlite3_reset(select.stmt);
         sqlite3_bind_text(select.stmt, 1, value.c_str(), static_cast<int>(value.size()),
                           SQLITE_TRANSIENT);
-        int step;
-        while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-            const unsigned char* id = sqlite3_column_text(select.stmt, 0);
-            facilities.insert(id ? reinterpret_cast<const char*>(id) : "");
-        }
-        if (step != SQLITE_DONE)
-            return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading "
-                              "involved facilities: " + std::string(sqlite3_errmsg(c)));
+        std::string status = StepRowsReporting(
+            select.stmt, [&](sqlite3_stmt* row) { facilities.insert(SqliteColumnText(row, 0)); },
+            [&]() {
+                return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading "
+                                  "involved facilities: " + std::string(sqlite3_errmsg(c)));
+            });
+        if (status != "ok")
+            return status;
     }
     for (const std::string& facilityId : facilities) {
         std::vector<DatabaseRecord::ValidationProblem> problems;

@@ -11,6 +11,7 @@
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteRows.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
 #include "search/ListedRecord.h"
@@ -51,18 +52,19 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
             return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to prepare "
                                           "statement '") + kFacilityIdQuery + "': " +
                               sqlite3_errmsg(c));
-        int step;
-        while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
-            const unsigned char* text = sqlite3_column_text(select.stmt, 0);
-            const std::string id = text ? reinterpret_cast<const char*>(text) : "";
+        auto chooseRow = [&](sqlite3_stmt* row) {
+            const std::string id = SqliteColumnText(row, 0);
             const auto found = listed.find(id);
             if (selection == "all" ||
                 (found != listed.end() && (selection != "selected" || found->second)))
                 ids.push_back(id);
-        }
-        if (step != SQLITE_DONE)
+        };
+        std::string status = StepRowsReporting(select.stmt, chooseRow, [&]() {
             return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to extract "
                                           "columns for ") + kFacilityIdQuery);
+        });
+        if (status != "ok")
+            return status;
     }
 
     for (size_t i = 0; i < ids.size(); ++i) {

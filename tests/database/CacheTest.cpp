@@ -85,3 +85,41 @@ TEST_F(CacheTest, ClearsDropOnlyTheirMaps)
     EXPECT_NE(Cache::GetRecordCount(nullptr, "NoSuchTable", &count), "ok");
     EXPECT_EQ(count, 4);
 }
+
+TEST_F(CacheTest, EachConnectionIsAnsweredFromItsOwnRows)
+{
+    // A second database (as the import's staging one) with other content
+    // under the same identifiers.
+    sqlite3* staging = nullptr;
+    ASSERT_EQ(Open("import.db3", &staging, DatabaseManager::NoIndexes), "ok");
+    Exec("INSERT INTO Facilities (recordId, streetAddressState) VALUES ('F1', 'ut')", staging);
+    Exec("INSERT INTO Contacts (recordId) VALUES ('K1')", staging);
+    Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('L9', 'K1', 'F9')",
+         staging);
+    Exec("INSERT INTO Chemicals (recordId, parentRecordId) VALUES ('C1', 'F9')", staging);
+
+    using Ids = std::set<std::string>;
+    int mainCount = 0, stagingCount = 0;
+    // Whichever connection asks first, each gets its own answer.
+    EXPECT_EQ(Cache::GetFacilityState(nullptr, "F1"), "DE");
+    EXPECT_EQ(Cache::GetFacilityState(staging, "F1"), "UT");
+    EXPECT_EQ(Set(Cache::GetFacilitiesForContact(staging, "K1")), Ids{"F9"});
+    EXPECT_EQ(Set(Cache::GetFacilitiesForContact(nullptr, "K1")), (Ids{"F1", "F2"}));
+    EXPECT_EQ(Cache::GetNumOrphanContacts(staging), 0);
+    EXPECT_EQ(Cache::GetNumOrphanContacts(nullptr), 1);
+    EXPECT_EQ(Cache::GetParentFacilityIdForChemical(staging, "C1"), "F9");
+    EXPECT_EQ(Cache::GetParentFacilityIdForChemical(db, "C1"), "F1");  // db is gDB's, as null
+    ASSERT_EQ(Cache::GetRecordCount(staging, "Facilities", &stagingCount), "ok");
+    ASSERT_EQ(Cache::GetRecordCount(nullptr, "Facilities", &mainCount), "ok");
+    EXPECT_EQ(stagingCount, 1);
+    EXPECT_EQ(mainCount, 3);
+
+    // A change clears every connection's answers, since a file may be open
+    // (or attached) on more than one.
+    Exec("UPDATE Facilities SET streetAddressState = 'NV' WHERE recordId = 'F1'", staging);
+    Cache::ClearCachesRelatedToModule("facilities");
+    EXPECT_EQ(Cache::GetFacilityState(staging, "F1"), "NV");
+    EXPECT_EQ(Cache::GetCachedRecordCount("facilities", staging), -1);
+    EXPECT_EQ(Cache::GetCachedRecordCount("facilities"), -1);
+    EXPECT_EQ(gDB.CloseDatabase(&staging), "ok");
+}

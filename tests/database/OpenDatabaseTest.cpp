@@ -2,7 +2,8 @@
 //
 // Opening the three kinds of database file: the main file gets its tables,
 // indexes and import history; the archive gets tables only and is replaced
-// when it is zero bytes long; an existing file without tables gets its schema.
+// when it is zero bytes long; an existing file without tables gets its schema,
+// and one whose tables cannot be made is refused.
 #include <fstream>
 
 #include "DatabaseFixture.h"
@@ -136,4 +137,20 @@ TEST_F(OpenDatabaseTest, StagingAndArchiveHaveNoImportHistory)
     EXPECT_FALSE(gDB.TableExists(staging.db, "ImportHistory"));
     EXPECT_FALSE(gDB.TableExists(archive.db, "ImportHistory"));
     EXPECT_EQ(Names("index", staging.db).size(), 16u);
+}
+
+TEST_F(OpenDatabaseTest, TablesThatCannotBeMadeAreAFailureNamingTheTable)
+{
+    // A database holding no table but a view that takes a table's name.
+    sqlite3* made = nullptr;
+    ASSERT_EQ(sqlite3_open(PathOf("view.db3").c_str(), &made), SQLITE_OK);
+    Exec("CREATE VIEW Chemicals AS SELECT 1 AS recordId", made);
+    sqlite3_close(made);
+
+    sqlite3* opened = nullptr;
+    const std::string status = Open("view.db3", &opened, DatabaseManager::DisplayIndexes);
+    EXPECT_EQ(status.rfind("could not create the tables of database " + PathOf("view.db3"), 0), 0u)
+        << status;
+    EXPECT_NE(status.find("CREATE TABLE Chemicals"), std::string::npos) << status;
+    EXPECT_EQ(opened, nullptr);
 }

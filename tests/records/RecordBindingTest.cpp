@@ -206,10 +206,10 @@ TEST_F(RecordBindingTest, AnErrorWhileSteppingIsAFailureNotTheEndOfRows)
 
 TEST_F(RecordBindingTest, StatementsArePreparedOncePerConnectionAndReleasedOnClose)
 {
-    const size_t before = TheStatementCache().Size();
+    const size_t before = StatementsOf(db).Size();
     for (int i = 0; i < 50; ++i)
         ASSERT_EQ(MakePhone("P", "R" + std::to_string(i), "1").AddToDatabase(nullptr), "ok");
-    EXPECT_EQ(TheStatementCache().Size(), before + 1);
+    EXPECT_EQ(StatementsOf(db).Size(), before + 1);
 
     // A read nested inside a read of the same SQL gets a statement of its own.
     CachedStatement outer(db, "SELECT rowid, * FROM Phones WHERE recordId = ?");
@@ -222,7 +222,8 @@ TEST_F(RecordBindingTest, StatementsArePreparedOncePerConnectionAndReleasedOnClo
     sqlite3* other = nullptr;
     ASSERT_EQ(Open("other.db3", &other, DatabaseManager::NoIndexes), "ok");
     ASSERT_EQ(MakePhone("P", "R", "1").AddToDatabase(other), "ok");
-    EXPECT_EQ(TheStatementCache().Size(), before + 3);
+    EXPECT_EQ(StatementsOf(db).Size(), before + 2);
+    EXPECT_EQ(StatementsOf(other).Size(), 1u);
     gDB.CloseDatabase(&other);
-    EXPECT_EQ(TheStatementCache().Size(), before + 2);
+    EXPECT_EQ(StatementsOf(db).Size(), before + 2);
 }

@@ -1,0 +1,50 @@
+// OperationLockCheck.cpp
+//
+// The lock check rides on SQLite's statement trace, which fires once at the
+// start of every statement (sqlite3_exec's too), so no reader or writer has
+// to remember to call it.
+#include "database/OperationLockCheck.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <string>
+
+#include "database/DatabaseManager.h"
+#include "util/Log.h"
+
+namespace {
+
+std::atomic<OperationLockHeldCheck> gHoldsLock{nullptr};
+
+int OnStatementStart(unsigned type, void*, void* statement, void*)
+{
+    const OperationLockHeldCheck holdsLock = gHoldsLock.load();
+    if (type != SQLITE_TRACE_STMT || !holdsLock)
+        return 0;
+    auto* stmt = static_cast<sqlite3_stmt*>(statement);
+    if (sqlite3_db_handle(stmt) != gDB.db || holdsLock())
+        return 0;
+    const char* sql = sqlite3_sql(stmt);
+    PrintError(std::string("Database work on the main connection outside the operation lock: ") +
+               (sql ? sql : "?"));
+    std::abort();
+}
+
+}  // namespace
+
+void SetOperationLockCheck(OperationLockHeldCheck holdsLock)
+{
+    gHoldsLock = holdsLock;
+    if (gDB.db)
+        WatchOperationLock(gDB.db);
+}
+
+void WatchOperationLock(sqlite3* connection)
+{
+    if (!connection)
+        return;
+    if (gHoldsLock.load())
+        sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, OnStatementStart, nullptr);
+    else
+        sqlite3_trace_v2(connection, 0, nullptr, nullptr);
+}
