@@ -119,26 +119,34 @@ std::string ExportBatchReader::Start()
 std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
 {
     PrintMessage("starting export records read for batch " + std::to_string(batchNumber), kPrintTimePrefix);
-    while (!_rowsEnded && batch.records.size() < kExportBatchSize && !IsOperationCanceled()) {
-        const int step = sqlite3_step(_main.stmt);
-        if (step == SQLITE_DONE) {
-            _rowsEnded = true;
-            break;
-        }
-        if (step != SQLITE_ROW)
-            return PrintError(std::string(kCaller) + " failed while stepping through '" +
-                              sqlite3_sql(_main.stmt) + "': " + SqliteErrorText(gDB.db));
-        const std::string id = ColumnText(_main.stmt, _recordIdColumn);
-        if (_selection && _selection->count(id) == 0)
-            continue;
-        std::unique_ptr<DatabaseRecord> record = NewModuleRecord(_module);
-        const std::string status = record->ExtractFromDatabaseStatement(gDB.db, _main);
-        if (status != "ok")
-            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of record: " +
-                              status);
-        batch.byId[id] = record.get();
-        batch.records.push_back(std::move(record));
-    }
+    // The open statement advances by stepping: a full batch or a cancel stops
+    // the loop before the next row, which the next batch then reads.
+    bool stoppedEarly = false;
+    std::string failure;
+    std::string status = "ok";
+    if (!_rowsEnded && !IsOperationCanceled())
+        status = StepRows(_main.stmt, kCaller, [&](sqlite3_stmt* stmt) {
+            const std::string id = ColumnText(stmt, _recordIdColumn);
+            if (_selection && _selection->count(id) == 0)
+                return true;
+            std::unique_ptr<DatabaseRecord> record = NewModuleRecord(_module);
+            const std::string extracted = record->ExtractFromDatabaseStatement(gDB.db, _main);
+            if (extracted != "ok") {
+                failure = PrintError(std::string(kCaller) +
+                                     " failed in ExtractFromDatabaseStatement() of record: " + extracted);
+                return false;
+            }
+            batch.byId[id] = record.get();
+            batch.records.push_back(std::move(record));
+            stoppedEarly = batch.records.size() >= kExportBatchSize || IsOperationCanceled();
+            return !stoppedEarly;
+        });
+    if (!failure.empty())
+        return failure;
+    if (status != "ok")
+        return status;
+    if (!stoppedEarly)
+        _rowsEnded = true;
     PrintMessage("finished export records read for batch " + std::to_string(batchNumber), kPrintTimePrefix);
     if (batch.records.empty())
         return "ok";
