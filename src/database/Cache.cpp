@@ -8,10 +8,10 @@
 
 #include <Poco/String.h>
 
-#include "app/HttpServer.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "records/DatabaseRecord.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 
 Cache::Maps& Cache::TheMaps()
@@ -106,7 +106,7 @@ std::string Cache::FillFacilityStates(sqlite3* connection)
     while ((step = sqlite3_step(select.stmt)) == SQLITE_ROW) {
         // A cancelled fill keeps nothing: a part-filled map would pass for a
         // full one and hide the facilities not yet read.
-        if (IsOperationCanceled()) {
+        if (GetApplicationServices().IsOperationCanceled()) {
             states.clear();
             return "ok";
         }

@@ -8,9 +8,9 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "util/ApplicationServices.h"
 #include "util/Dates.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -73,7 +73,7 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
         return PrintError("CreateImportHistoryTable() unable to read the rows of " + sql + ", " +
                           SqliteErrorText(connection));
 
-    Poco::Path folder(gZorvanApplication._dataFilePath);
+    Poco::Path folder(GetApplicationServices().DataFolderPath());
     folder.makeDirectory();
     folder.pushDirectory("imports");
     bool hasLogs = false;
