@@ -1,9 +1,20 @@
 # The README's commands: `make run` builds and starts the server on its
-# embedded defaults, `make test` builds and runs every test through ctest.
+# embedded defaults, `make test` builds and runs every test through ctest,
+# `make test-sanitize` does the same in a second build folder with
+# AddressSanitizer and UndefinedBehaviorSanitizer.
 BUILD_DIR ?= build
+SANITIZE_BUILD_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
 
-.PHONY: deps configure build run test bench clean
+# Leak checking stays on: the server and the tests free what they own before
+# they exit, so a reported leak is a real one. A finding ends the process with
+# a failing status, which fails its test (the tests start the sanitized server
+# and it inherits these settings).
+SANITIZER_ENVIRONMENT = \
+	ASAN_OPTIONS=detect_leaks=1 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: deps configure build run test test-sanitize bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -20,8 +31,13 @@ run: build
 test: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
+test-sanitize: deps
+	@cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DINVORA_BUILD_BENCHMARKS=OFF >/dev/null
+	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
+	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS)
+
 bench: build
 	bash scripts/bench.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR)

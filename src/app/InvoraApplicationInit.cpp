@@ -9,12 +9,12 @@
 
 #include "app/ApplicationSettings.h"
 #include "app/HttpServer.h"
-#include "app/ProductConstants.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "util/Files.h"
 #include "util/Log.h"
+#include "util/ProductConstants.h"
 
 #include <Poco/Exception.h>
 #include <Poco/Path.h>

@@ -7,11 +7,11 @@
 #include "app/ProgramFolders.h"
 
 #include "app/HttpServer.h"
-#include "app/ProductConstants.h"
 #include "app/ZorvanApplication.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/ProductConstants.h"
 #include "util/Utilities_linux.h"
 
 #include <Poco/Environment.h>

@@ -4,10 +4,11 @@
 // the start-up sequence with its process-wide library set-up, and shutdown.
 #include "app/ZorvanApplication.h"
 
+#include "app/FrameApplicationServices.h"
 #include "app/HttpServer.h"
 #include "app/InvoraApplication.h"
-#include "app/ProductConstants.h"
 #include "util/Log.h"
+#include "util/ProductConstants.h"
 #include "util/Utilities_linux.h"
 
 #include <curl/curl.h>
@@ -21,6 +22,9 @@ HttpServer gHttpServer;
 ZorvanApplication::ZorvanApplication()
     : _moduleFilePath(MacSystemUtilities::GetPathToThisExecutable())
 {
+    // The lower layers reach the data folder, progress and cancellation
+    // through these from the moment the frame exists.
+    RegisterFrameApplicationServices();
 }
 
 ZorvanApplication::~ZorvanApplication()

@@ -3,10 +3,10 @@
 // After contact links change: stamp the facilities concerned and revalidate
 // them and their contacts, or, past 500 of either, leave the whole-database
 // revalidation a note in the settings instead.
-#include "app/HttpServer.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
+#include "util/ApplicationServices.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -46,8 +46,8 @@ std::string DatabaseManager::AssociatedRecordsWereModified(sqlite3* connection,
         size_t i = 0;
         for (const std::string& facilityId : facilityIds) {
             if (i && i % kProgressEvery == 0)
-                gHttpServer.SetModalProgressMessage("RevalidateFacilitiesForContact",
-                                                    ProgressText(i, facilityIds.size(), "facilities"));
+                GetApplicationServices().SetProgressMessage(
+                    "RevalidateFacilitiesForContact", ProgressText(i, facilityIds.size(), "facilities"));
             ++i;
             std::string status = EvaluateFacilityDeepValidity(connection, facilityId, false);
             if (status != "ok")
@@ -56,8 +56,8 @@ std::string DatabaseManager::AssociatedRecordsWereModified(sqlite3* connection,
         i = 0;
         for (const std::string& contactId : contactIds) {
             if (i && i % kProgressEvery == 0)
-                gHttpServer.SetModalProgressMessage("RevalidateContactsForContact",
-                                                    ProgressText(i + 1, contactIds.size(), "contacts"));
+                GetApplicationServices().SetProgressMessage(
+                    "RevalidateContactsForContact", ProgressText(i + 1, contactIds.size(), "contacts"));
             ++i;
             std::vector<DatabaseRecord::ValidationProblem> problems;
             ChildRecordOrder childOrder;

@@ -9,12 +9,12 @@
 
 #include <Poco/String.h>
 
-#include "app/HttpServer.h"
 #include "database/ConnectionState.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecord.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 
 namespace {
@@ -130,7 +130,7 @@ std::string Cache::FillFacilityStates(sqlite3* connection)
         [&](sqlite3_stmt* row) {
             // A cancelled fill keeps nothing: a part-filled map would pass for
             // a full one and hide the facilities not yet read.
-            if (IsOperationCanceled()) {
+            if (GetApplicationServices().IsOperationCanceled()) {
                 canceled = true;
                 return false;
             }

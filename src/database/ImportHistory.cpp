@@ -8,10 +8,10 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
+#include "util/ApplicationServices.h"
 #include "util/Dates.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -73,7 +73,7 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
     if (status != "ok")
         return status;
 
-    Poco::Path folder(gZorvanApplication._dataFilePath);
+    Poco::Path folder(GetApplicationServices().DataFolderPath());
     folder.makeDirectory();
     folder.pushDirectory("imports");
     bool hasLogs = false;

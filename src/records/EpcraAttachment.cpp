@@ -6,12 +6,12 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/ZorvanApplication.h"
+#include "util/ApplicationServices.h"
 #include "util/GenericTreeElement.h"
 
 std::string EpcraAttachment::GetFilePath() const
 {
-    Poco::Path path(gZorvanApplication._dataFilePath);
+    Poco::Path path(GetApplicationServices().DataFolderPath());
     path.makeDirectory();
     path.pushDirectory("attachments");
     path.pushDirectory(parentRecordId);

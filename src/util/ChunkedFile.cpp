@@ -78,11 +78,16 @@ void TextFileObject::OpenFile(const char* path, const char* mode)
     file = my_fopen(path, mode);
 }
 
-void TextFileObject::Close()
+std::string TextFileObject::Close()
 {
-    if (file != nullptr)
-        std::fclose(file);
+    if (file == nullptr)
+        return "ok";
+    const int closed = std::fclose(file);
     file = nullptr;
+    if (closed != 0)
+        return "TextFileObject::Close() could not write the end of the file (" + std::string(std::strerror(errno))
+               + ")";
+    return "ok";
 }
 
 std::string TextFileObject::ReadEntireFile(std::vector<unsigned char>& out)

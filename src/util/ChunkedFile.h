@@ -26,7 +26,9 @@ public:
     void Open(const Poco::Path& path, std::string mode);
     // The same for a path given as plain text, taken as it stands.
     void OpenFile(const char* path, const char* mode);
-    void Close();
+    // "ok", or a message when closing failed (the last buffered bytes could
+    // not be written); closing nothing is "ok".
+    std::string Close();
 
     // Replaces out with the file's bytes (as many as could be read).
     // "ok", or a message when no file is open.

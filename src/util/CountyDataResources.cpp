@@ -4,9 +4,9 @@
 // apart from the reader so that the reader can be used without the frame.
 #include "util/CountyData.h"
 
-#include "app/ZorvanApplication.h"
+#include "util/ApplicationServices.h"
 
 std::string CountyInfo::ReadCountyBoundingRects()
 {
-    return ReadCountyBoundingRectsFromPath(gZorvanApplication.GetResourcesFilePath("county_boundaries.txt"));
+    return ReadCountyBoundingRectsFromPath(GetApplicationServices().ResourceFilePath("county_boundaries.txt"));
 }

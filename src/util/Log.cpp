@@ -31,8 +31,9 @@ bool flagFileExists = false;
 // Serialises the appends to "outputFile.txt".
 std::mutex gOutputFileLock;
 
-// The one stopwatch of the process, in milliseconds since the clock origin.
-std::atomic<int> printMessageStartTicks{0};
+// The one stopwatch of the process, in milliseconds since the clock origin;
+// 64 bits, as an int would turn negative after 24.8 days of uptime.
+std::atomic<long long> printMessageStartTicks{0};
 
 Poco::Path DataFolderFile(const std::string& folder, const char* name)
 {
@@ -134,6 +135,18 @@ void PrintMessage(const char* text)
     }
 }
 
+std::string TicksSuffix(long long ticks)
+{
+    char suffix[64];
+    std::snprintf(suffix, sizeof(suffix), " -- ticks = %lld\n", ticks);
+    return suffix;
+}
+
+std::string StopwatchSuffix(long long elapsedTicks)
+{
+    return FormatLine(" -- %.2lf sec\n", static_cast<double>(elapsedTicks) / 1000.0);
+}
+
 std::string PrintMessage(const std::string& text, PrintMessageTimeOption option)
 {
     std::string line;
@@ -141,24 +154,19 @@ std::string PrintMessage(const std::string& text, PrintMessageTimeOption option)
     case kPrintTimePrefix:
         line = FormatLine("%0.3lf : ", MyGetTickCount() / 1000.0) + text + "\n";
         break;
-    case kPrintTicksSuffix: {
-        char suffix[64];
-        std::snprintf(suffix, sizeof(suffix), " -- ticks = %d\n", static_cast<int>(MyGetTickCount()));
-        line = text + suffix;
+    case kPrintTicksSuffix:
+        line = text + TicksSuffix(MyGetTickCount());
         break;
-    }
     case kPrintStartStopwatch:
         if (!text.empty()) {
             line = text + "\n";
             PrintMessage(line.c_str());
         }
-        printMessageStartTicks = static_cast<int>(MyGetTickCount());
+        printMessageStartTicks = MyGetTickCount();
         return text.empty() ? text : line;
-    case kPrintStopwatchSuffix: {
-        int elapsed = static_cast<int>(MyGetTickCount()) - printMessageStartTicks;
-        line = text + FormatLine(" -- %.2lf sec\n", elapsed / 1000.0);
+    case kPrintStopwatchSuffix:
+        line = text + StopwatchSuffix(MyGetTickCount() - printMessageStartTicks);
         break;
-    }
     default:
         return text;
     }

@@ -11,13 +11,18 @@
 // nothing (the fixed underlying type keeps such values well defined).
 enum PrintMessageTimeOption : int {
     kPrintTimePrefix = 0,       // "%0.3lf : " seconds since the first line, text, line feed
-    kPrintTicksSuffix = 1,      // text, " -- ticks = %d\n" with the elapsed milliseconds
+    kPrintTicksSuffix = 1,      // text, " -- ticks = %lld\n" with the elapsed milliseconds
     kPrintStartStopwatch = 2,   // text and line feed (nothing when empty); restarts the stopwatch
     kPrintStopwatchSuffix = 3,  // text, " -- %.2lf sec\n" since the stopwatch started
 };
 
 // Milliseconds since the clock origin (the first call, or the first log line); the first call gives 0.
 long long MyGetTickCount();
+
+// The decorations of kPrintTicksSuffix and kPrintStopwatchSuffix for a count
+// of milliseconds, in 64 bits however long the server has run.
+std::string TicksSuffix(long long ticks);
+std::string StopwatchSuffix(long long elapsedTicks);
 
 // Writes one line decorated by the option and returns the text as extended by it.
 std::string PrintMessage(const std::string& text, PrintMessageTimeOption option);

@@ -9,16 +9,13 @@
 #include <climits>
 #include <cmath>
 #include <cstdarg>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-
-#include <Poco/Random.h>
+#include <random>
 
 #include "util/TextHelpers.h"
-
-// Seeded by POCO's constructor; the state size of 256 gives a longer period.
-Poco::Random gRandom(256);
 
 namespace {
 
@@ -55,6 +52,13 @@ void RemoveAll(std::string& text, char c)
 
 // Minutes and seconds take the sign of negative degrees: -77 15 30 is -(77 + 15/60 + 30/3600).
 double SignedPart(int degrees, double part) { return degrees < 0 ? -part : part; }
+
+// Degrees of a latitude or longitude lie within 180 either way; minutes and
+// seconds from 0 to below 60. False for NaN, whose comparisons all fail.
+bool CoordinatePartsInRange(int degrees, double minutes, double seconds)
+{
+    return degrees >= -180 && degrees <= 180 && minutes >= 0 && minutes < 60 && seconds >= 0 && seconds < 60;
+}
 
 }  // namespace
 
@@ -319,16 +323,22 @@ bool NormalizeCoordinateString(std::string* text)
         *text = copy;
         return true;
     }
+    // The widths keep a long run of digits from overflowing the integers (an
+    // unbounded %d wrapped 4294967336 round to 40); the ranges refuse what no
+    // coordinate holds, among them "inf" and "nan", which %lf also reads.
     int degrees = 0;
     int minutes = 0;
     double seconds = 0.0;
     double result = 0.0;
-    if (std::sscanf(copy.c_str(), "%dD%dM%lfS", &degrees, &minutes, &seconds) == 3
-        || std::sscanf(copy.c_str(), "%d.%d.%lf", &degrees, &minutes, &seconds) == 3) {
+    if (std::sscanf(copy.c_str(), "%4dD%2dM%lfS", &degrees, &minutes, &seconds) == 3
+        || std::sscanf(copy.c_str(), "%4d.%2d.%lf", &degrees, &minutes, &seconds) == 3) {
+        if (!CoordinatePartsInRange(degrees, minutes, seconds))
+            return false;
         result = degrees + SignedPart(degrees, minutes / 60.0) + SignedPart(degrees, seconds / 3600.0);
     } else {
         double decimalMinutes = 0.0;
-        if (std::sscanf(copy.c_str(), "%dD%lfM", &degrees, &decimalMinutes) != 2)
+        if (std::sscanf(copy.c_str(), "%4dD%lfM", &degrees, &decimalMinutes) != 2
+            || !CoordinatePartsInRange(degrees, decimalMinutes, 0.0))
             return false;
         result = degrees + SignedPart(degrees, decimalMinutes / 60.0);
     }
@@ -338,10 +348,19 @@ bool NormalizeCoordinateString(std::string* text)
 
 std::string GenerateRandomHexString(int length)
 {
+    // The installation GUID comes from here: a generator seeded from the
+    // clock gave two installations started in the same second the same one,
+    // so every digit is drawn from the system's random source instead.
     static const char kHexDigits[] = "0123456789abcdef";
+    thread_local std::random_device source;
     std::string out;
-    for (int i = 0; i < length; ++i)
-        out += kHexDigits[gRandom.next() & 0x0F];
+    uint32_t bits = 0;
+    for (int i = 0; i < length; ++i) {
+        if (i % 8 == 0)
+            bits = source();
+        out += kHexDigits[bits & 0x0F];
+        bits >>= 4;
+    }
     return out;
 }
 

@@ -8,11 +8,6 @@
 #include <string>
 #include <vector>
 
-namespace Poco { class Random; }
-
-// The process-wide generator the random-text functions draw from.
-extern Poco::Random gRandom;
-
 // Integers.
 int my_atoi(const char* text);
 std::string IntToString(long value);
@@ -32,7 +27,8 @@ std::string DoubleToString(double value, bool wholeAsInteger, bool fixedNotation
 std::string FormatNumberStringWithCommas(const std::string& text);
 bool NormalizeCoordinateString(std::string* text);
 
-// Random text and versions.
+// Random text and versions. The random digits come from the system's random
+// source (std::random_device), never from a generator seeded by the clock.
 std::string GenerateRandomHexString(int length);
 std::string GetRandomUrlExtension();
 bool IsVersionStringValid(const std::vector<std::string>& parts);

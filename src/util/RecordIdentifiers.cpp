@@ -6,9 +6,9 @@
 // and a per-run value seeded from a UUID, so that runs and installations differ.
 #include "util/RecordIdentifiers.h"
 
-#include "app/ProductConstants.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/ProductConstants.h"
 #include "util/TextHelpers.h"
 #include "util/Utilities_linux.h"
 

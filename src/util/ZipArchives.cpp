@@ -73,11 +73,30 @@ bool IsSymbolicLinkEntry(zip_t* archive, zip_uint64_t index)
 }
 
 // The tree under construction: folders are found by name through a map, so
-// a folder of many thousand files is listed in linear time.
+// a folder of many thousand files is listed in linear time. An entry name can
+// hold about 32,000 folder levels, so nothing here recurses over the levels:
+// a recursion that deep overflows a worker thread's stack.
 struct TreeBuilder {
     ZipTreeElement node;
     std::vector<std::unique_ptr<TreeBuilder>> children;
     std::unordered_map<std::string, TreeBuilder*> folders;
+
+    TreeBuilder() = default;
+    TreeBuilder(const TreeBuilder&) = delete;
+    TreeBuilder& operator=(const TreeBuilder&) = delete;
+    // Takes the levels apart one at a time: each builder is emptied of its
+    // children before it is destroyed, so no destructor recurses.
+    ~TreeBuilder()
+    {
+        std::vector<std::unique_ptr<TreeBuilder>> pending = std::move(children);
+        while (!pending.empty()) {
+            std::unique_ptr<TreeBuilder> last = std::move(pending.back());
+            pending.pop_back();
+            for (auto& child : last->children)
+                pending.push_back(std::move(child));
+            last->children.clear();
+        }
+    }
 
     TreeBuilder& Folder(const std::string& name)
     {
@@ -102,13 +121,21 @@ struct TreeBuilder {
         current->children.back()->node.name = parts.back();
     }
 
+    // Moves the tree into out, level by level with a list of nodes still to
+    // fill. A node's children are sized before any of them is filled, so the
+    // pointers into them stay valid.
     void MoveInto(ZipTreeElement& out)
     {
-        out.name = std::move(node.name);
-        out.isDirectory = node.isDirectory;
-        out.children.resize(children.size());
-        for (size_t i = 0; i < children.size(); ++i)
-            children[i]->MoveInto(out.children[i]);
+        std::vector<std::pair<TreeBuilder*, ZipTreeElement*>> pending{{this, &out}};
+        while (!pending.empty()) {
+            auto [from, to] = pending.back();
+            pending.pop_back();
+            to->name = std::move(from->node.name);
+            to->isDirectory = from->node.isDirectory;
+            to->children.resize(from->children.size());
+            for (size_t i = 0; i < from->children.size(); ++i)
+                pending.emplace_back(from->children[i].get(), &to->children[i]);
+        }
     }
 };
 
@@ -120,7 +147,8 @@ std::string ListArchive(zip_t* archive, ZipTreeElement& root)
     if (archive == nullptr)
         return kNotValid;
     TreeBuilder tree;
-    tree.node = root;
+    tree.node.name = root.name;
+    tree.node.isDirectory = true;
     const zip_int64_t count = zip_get_num_entries(archive, 0);
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zip_get_name(archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
@@ -183,6 +211,19 @@ private:
 };
 
 }  // namespace
+
+ZipTreeElement::~ZipTreeElement()
+{
+    // Children are taken out before each node is destroyed, so destroying a
+    // listing as deep as its longest entry name never recurses.
+    std::vector<ZipTreeElement> pending = std::move(children);
+    while (!pending.empty()) {
+        std::vector<ZipTreeElement> grandchildren = std::move(pending.back().children);
+        pending.pop_back();
+        for (ZipTreeElement& child : grandchildren)
+            pending.push_back(std::move(child));
+    }
+}
 
 std::string GetZipArchiveTree(const char* archivePath, ZipTreeElement& root)
 {

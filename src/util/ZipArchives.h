@@ -10,7 +10,16 @@
 #include <vector>
 
 // One node of an archive listing: "root" at the top, else one path component.
+// A listing can be as deep as an entry name is long (tens of thousands of
+// levels): it is destroyed without recursion, and moved, never copied.
 struct ZipTreeElement {
+    ZipTreeElement() = default;
+    ~ZipTreeElement();
+    ZipTreeElement(ZipTreeElement&&) = default;
+    ZipTreeElement& operator=(ZipTreeElement&&) = default;
+    ZipTreeElement(const ZipTreeElement&) = delete;
+    ZipTreeElement& operator=(const ZipTreeElement&) = delete;
+
     std::string name;
     bool isDirectory = false;
     std::vector<ZipTreeElement> children;  // in the order first met in the archive

@@ -7,11 +7,11 @@
 
 #include <Poco/Path.h>
 
-#include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "records/EpcraContact.h"
+#include "util/ApplicationServices.h"
 #include "validation/DatabaseValidationProblemCounts.h"
 #include "validation/StoredRowReader.h"
 
@@ -60,14 +60,16 @@ DatabaseRevalidation::DatabaseRevalidation(sqlite3* db, const std::string& folde
 std::string DatabaseRevalidation::Run()
 {
     if (_writeSummary) {
-        Poco::Path path(gZorvanApplication._dataFilePath);
+        Poco::Path path(GetApplicationServices().DataFolderPath());
         path.makeDirectory();
         path.setFileName("validation_issues_summary.txt");
         _summary.Open(path, "w");
         if (!_summary.file)
             return PrintError("RevalidateDatabase() could not open output file");
         std::string header = "Module,RecordId,Icon\n";
-        _summary.WriteEntireFile(header);
+        const std::string status = _summary.WriteEntireFile(header);
+        if (status != "ok")
+            return PrintError("RevalidateDatabase() could not write output file: " + status);
     }
     PrintMessage("Starting revalidate of database ...", kPrintStartStopwatch);
     RelationshipCacheReset cacheReset;
@@ -92,6 +94,9 @@ std::string DatabaseRevalidation::Run()
         if (status != "ok")
             return status;
     }
+    const std::string closed = _summary.Close();
+    if (closed != "ok")
+        return PrintError("RevalidateDatabase() could not write output file: " + closed);
     PrintMessage("Finished revalidate of database", kPrintStopwatchSuffix);
     return "ok";
 }

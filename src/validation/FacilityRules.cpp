@@ -9,8 +9,8 @@
 #include <cfloat>
 
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/CountyData.h"
 #include "util/Dates.h"
 #include "util/DomainChecks.h"
@@ -356,7 +356,7 @@ void EpcraFacility::Validate(sqlite3* db, std::vector<ValidationProblem>& proble
                              bool sortChildren)
 {
     Validate(db, problems, childOrder, state, sortChildren, validateChildren, nullptr, nullptr,
-             gZorvanApplication._dataFilePath);
+             GetApplicationServices().DataFolderPath());
 }
 
 void EpcraFacility::Validate(sqlite3* db, std::vector<ValidationProblem>& problems,

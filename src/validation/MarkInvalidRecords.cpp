@@ -61,13 +61,17 @@ std::string Execute(sqlite3* db, const std::string& sql)
                              [&]() { return std::string(sqlite3_errmsg(db)); });
 }
 
-void WriteSummaryLines(TextFileObject& summaryFile, const std::string& table,
-                       const std::set<std::string>& ids, const char* icon)
+// "ok" or why the lines could not be written (a full disk must not leave a
+// cut-off summary behind a successful pass).
+std::string WriteSummaryLines(TextFileObject& summaryFile, const std::string& table,
+                              const std::set<std::string>& ids, const char* icon)
 {
     if (!summaryFile.file)
-        return;
+        return "ok";
+    std::string lines;
     for (const std::string& id : ids)
-        std::fprintf(summaryFile.file, "%s,%s,%s\n", table.c_str(), id.c_str(), icon);
+        lines += table + "," + id + "," + icon + "\n";
+    return summaryFile.WriteEntireFile(lines);
 }
 
 }  // namespace
@@ -122,8 +126,11 @@ std::string DatabaseManager::MarkInvalidRecords(sqlite3* connection, const std::
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to commit, " + status);
     // The summary lists only marks that were stored.
     if (writeSummary) {
-        WriteSummaryLines(summaryFile, table, errorIds, "ERROR");
-        WriteSummaryLines(summaryFile, table, warningIds, "WARNING");
+        status = WriteSummaryLines(summaryFile, table, errorIds, "ERROR");
+        if (status == "ok")
+            status = WriteSummaryLines(summaryFile, table, warningIds, "WARNING");
+        if (status != "ok")
+            return PrintError("DatabaseManager::MarkInvalidRecords() unable to write the summary file, " + status);
     }
     return "ok";
 }

@@ -7,14 +7,13 @@
 
 #include <Poco/Path.h>
 
-#include "app/HttpServer.h"
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
 #include "search/ListedRecord.h"
+#include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
 #include "validation/ValidationDiagnosticLine.h"
@@ -29,7 +28,7 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
                                                                 const std::string& selection)
 {
     sqlite3* c = Connection(db);
-    Poco::Path path(gZorvanApplication._dataFilePath);
+    Poco::Path path(GetApplicationServices().DataFolderPath());
     path.makeDirectory();
     path.setFileName("validation_issues_details.txt");
     TextFileObject file;
@@ -38,7 +37,9 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
         return PrintError("ValidateDatabaseDetailedDiagnostic() could not open output file");
     std::string header = "RecordId,Module,ModuleItemIndex,ModuleItemName,Submodule,"
                          "SubmoduleItemIndex,SubmoduleItemName,FieldName,Flag,SpecialType\n";
-    file.WriteEntireFile(header);
+    std::string written = file.WriteEntireFile(header);
+    if (written != "ok")
+        return PrintError("ValidateDatabaseDetailedDiagnostic() could not write output file: " + written);
 
     std::map<std::string, bool> listed;
     if (selection != "all")
@@ -69,7 +70,7 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
 
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i != 0 && i % 10 == 0)
-            gHttpServer.SetModalProgressMessage(
+            GetApplicationServices().SetProgressMessage(
                 "DiagnosticValidation", "Completed detailed diagnostic validation of " +
                                             std::to_string(i) + " of " +
                                             std::to_string(ids.size()) + " records ...");
@@ -83,8 +84,15 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
         std::vector<DatabaseRecord::ValidationProblem> problems;
         ChildRecordOrder order;
         facility->Validate(c, problems, order, state.c_str(), true, true);
-        for (const DatabaseRecord::ValidationProblem& problem : problems)
-            DumpValidationProblem(file, ids[i], problem);
+        for (const DatabaseRecord::ValidationProblem& problem : problems) {
+            written = DumpValidationProblem(file, ids[i], problem);
+            if (written != "ok")
+                return PrintError("ValidateDatabaseDetailedDiagnostic() could not write output file: " +
+                                  written);
+        }
     }
+    written = file.Close();
+    if (written != "ok")
+        return PrintError("ValidateDatabaseDetailedDiagnostic() could not write output file: " + written);
     return "ok";
 }

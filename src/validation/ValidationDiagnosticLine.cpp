@@ -71,9 +71,9 @@ std::string FormatValidationProblemLine(const std::string& recordId,
     return line;
 }
 
-void DumpValidationProblem(TextFileObject& file, const std::string& recordId,
-                           const DatabaseRecord::ValidationProblem& problem)
+std::string DumpValidationProblem(TextFileObject& file, const std::string& recordId,
+                                  const DatabaseRecord::ValidationProblem& problem)
 {
     std::string line = FormatValidationProblemLine(recordId, problem);
-    file.WriteEntireFile(line);
+    return file.WriteEntireFile(line);
 }

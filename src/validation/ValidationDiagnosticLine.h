@@ -19,5 +19,6 @@ std::string ValidationFlagNames(DatabaseRecord::ValidationFlags flags);
 std::string FormatValidationProblemLine(const std::string& recordId,
                                         const DatabaseRecord::ValidationProblem& problem);
 
-void DumpValidationProblem(TextFileObject& file, const std::string& recordId,
-                           const DatabaseRecord::ValidationProblem& problem);
+// Appends the problem's line to the file; "ok" or why it could not be written.
+std::string DumpValidationProblem(TextFileObject& file, const std::string& recordId,
+                                  const DatabaseRecord::ValidationProblem& problem);

@@ -15,8 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <regex>
+#include <thread>
 
 namespace {
 
@@ -134,6 +136,33 @@ TEST(ApplicationStartup, MissingKeyIsAddedAndStoredValuesKept)
     // A saved search without its name is skipped, not a reason to stop.
     const std::string log = server.Console() + server.CapturedLog();
     EXPECT_TRUE(Contains(log, "skipped a saved search that lacks its name or module")) << log;
+}
+
+// A generator seeded with the clock in seconds gave two installations first
+// started in the same second the same GUID.
+TEST(ApplicationStartup, InstallationsStartedInTheSameSecondGetDifferentGuids)
+{
+    ServerProcess first;
+    ServerProcess second;
+    first.PrepareSharedDataFolder();
+    second.PrepareSharedDataFolder();
+    // Both launches at the start of one wall-clock second.
+    const auto now = std::chrono::system_clock::now();
+    std::this_thread::sleep_until(std::chrono::ceil<std::chrono::seconds>(now));
+    first.Launch(ServerProcess::ReleaseBinary());
+    second.Launch(ServerProcess::ReleaseBinary());
+    for (ServerProcess* server : {&first, &second}) {
+        ASSERT_TRUE(server->WaitUntilAnswering()) << server->Console();
+        server->SetNextSerial(1);
+        server->Ajax("FindOnPageClear");
+    }
+    const std::regex guid("\"installationGuid\": \"([0-9a-f]{32})\"");
+    std::smatch firstGuid, secondGuid;
+    const std::string firstJson = SettingsJson(first);
+    const std::string secondJson = SettingsJson(second);
+    ASSERT_TRUE(std::regex_search(firstJson, firstGuid, guid)) << firstJson;
+    ASSERT_TRUE(std::regex_search(secondJson, secondGuid, guid)) << secondJson;
+    EXPECT_NE(firstGuid[1].str(), secondGuid[1].str());
 }
 
 TEST(ApplicationStartup, UnwritableDataFolderStopsWithTheAlert)

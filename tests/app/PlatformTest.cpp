@@ -4,8 +4,8 @@
 // helpers and the action builders.
 #include "app/AjaxActions.h"
 #include "app/InvoraApplication.h"
-#include "app/ProductConstants.h"
 #include "util/GenericTreeElement.h"
+#include "util/ProductConstants.h"
 #include "util/Utilities_linux.h"
 
 #include <gtest/gtest.h>

@@ -99,6 +99,16 @@ TEST(Log, LineOptions)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "raw text");
 }
 
+// The counts are 64-bit: as int they turned negative after 24.8 days.
+TEST(Log, TickDecorationsKeepCountsBeyondThirtyTwoBits)
+{
+    const long long thirtyDays = 30LL * 24 * 3600 * 1000;  // above 2^31 milliseconds
+    EXPECT_EQ(TicksSuffix(thirtyDays), " -- ticks = 2592000000\n");
+    EXPECT_EQ(TicksSuffix(5000000000000LL), " -- ticks = 5000000000000\n");
+    EXPECT_EQ(StopwatchSuffix(thirtyDays + 1500), " -- 2592001.50 sec\n");
+    EXPECT_EQ(StopwatchSuffix(0), " -- 0.00 sec\n");
+}
+
 TEST(Log, PrintErrorReturnsTheStatusWithALineFeed)
 {
     testing::internal::CaptureStdout();

@@ -125,6 +125,17 @@ TEST(NumberText, NormalizeCoordinateString)
         {"38.30.36N", true, "38.510000"},
         {"", false, ""},
         {"abc", false, "abc"},
+        // Fields are bounded: a long degree field once wrapped round to 40.
+        {"4294967336\xC2\xB0" "30'N", false, "4294967336\xC2\xB0" "30'N"},
+        {"4294967336.30.0N", false, "4294967336.30.0N"},
+        {"180\xC2\xB0" "0'0\"W", true, "-180.000000"},
+        {"181\xC2\xB0" "0'0\"", false, "181\xC2\xB0" "0'0\""},
+        {"38\xC2\xB0" "59'59.5\"", true, "38.999861"},
+        {"38\xC2\xB0" "60'0\"", false, "38\xC2\xB0" "60'0\""},
+        {"38\xC2\xB0" "30'60\"", false, "38\xC2\xB0" "30'60\""},
+        {"38\xC2\xB0" "130'", false, "38\xC2\xB0" "130'"},
+        {"38\xC2\xB0" "inf'", false, "38\xC2\xB0" "inf'"},
+        {"38\xC2\xB0" "30'nan\"", false, "38\xC2\xB0" "30'nan\""},
     };
     for (const auto& c : cases) {
         std::string text = c.text;

@@ -6,6 +6,8 @@
 // and a local header that lies about its name).
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <pthread.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <zip.h>
@@ -113,6 +115,58 @@ TEST(ZipArchives, GetZipArchiveTreeRejectsWhatIsNotAZip)
     EXPECT_EQ(GetZipArchiveTree(temp.Write("empty.zip", emptyArchive).c_str(), root), "ok");
     EXPECT_TRUE(root.children.empty());
     EXPECT_EQ(GetZipArchiveTreeFromBuffer(emptyArchive.data(), emptyArchive.size(), root), "ok");
+}
+
+// Runs the work on a thread with a small stack, as the server's workers have
+// (a recursion per folder level of a crafted archive overflowed such a stack).
+void RunOnSmallStack(const std::function<void()>& work)
+{
+    pthread_attr_t attributes;
+    ASSERT_EQ(pthread_attr_init(&attributes), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attributes, 512 * 1024), 0);
+    pthread_t thread;
+    auto run = [](void* argument) -> void* {
+        (*static_cast<const std::function<void()>*>(argument))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attributes, run, const_cast<std::function<void()>*>(&work)), 0);
+    pthread_attr_destroy(&attributes);
+    ASSERT_EQ(pthread_join(thread, nullptr), 0);
+}
+
+TEST(ZipArchives, GetZipArchiveTreeListsTheDeepestNamesWithoutRecursing)
+{
+    TempFolder temp;
+    const std::string path = temp.Path("deep.zip");
+    std::string deepName;
+    const int levels = 32766;  // the longest name a zip entry can hold
+    for (int i = 0; i < levels; ++i)
+        deepName += "a/";
+    deepName += "f";
+    MakeArchive(path, {{deepName, "x"}, {"top.txt", "t"}});
+
+    std::string status;
+    int depth = 0;
+    std::string leaf;
+    size_t topLevel = 0;
+    RunOnSmallStack([&] {
+        const std::string text = TempFolder::Read(path);
+        ZipTreeElement root;
+        status = GetZipArchiveTreeFromBuffer(text.data(), text.size(), root);
+        topLevel = root.children.size();
+        const ZipTreeElement* node = &root;
+        while (!node->children.empty()) {
+            node = &node->children.front();
+            ++depth;
+        }
+        leaf = node->name;
+        // A second listing into the same tree replaces the first one.
+        status += "," + GetZipArchiveTree(path.c_str(), root);
+    });
+    EXPECT_EQ(status, "ok,ok");
+    EXPECT_EQ(topLevel, 2u);
+    EXPECT_EQ(depth, levels + 1);
+    EXPECT_EQ(leaf, "f");
 }
 
 TEST(ZipArchives, ZipDirectoryThenUnzipRoundTrips)

@@ -6,6 +6,7 @@
 // relationship cache after a run on another connection.
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -262,6 +263,36 @@ TEST_F(Revalidation, DetailedDiagnosticFileHeaderAndLines)
 
     ASSERT_EQ(gDB.ValidateDatabaseDetailedDiagnostic(nullptr, "selected"), "ok");
     EXPECT_EQ(ReadDataFile("validation_issues_details.txt"), header);
+}
+
+// A full disk (here /dev/full behind the file's name) once left a cut-off
+// summary or details file and answered "ok".
+TEST_F(Revalidation, SummaryAndDetailsWriteErrorsAreReported)
+{
+    seed::Facility(db, "F1", "TX");
+    seed::Contact(db, "C-error", {"Emergency Contact"}, false);
+    seed::Link(db, "C-error", "F1");
+    for (const char* name : {"validation_issues_summary.txt", "validation_issues_details.txt"})
+        ASSERT_EQ(::symlink("/dev/full", PathOf(name).c_str()), 0) << name;
+
+    const std::string summary = gDB.RevalidateDatabase(nullptr, _folder, true, nullptr);
+    EXPECT_NE(summary.find("RevalidateDatabase() could not write output file: "), std::string::npos)
+        << summary;
+    const std::string details = gDB.ValidateDatabaseDetailedDiagnostic(nullptr, "all");
+    EXPECT_NE(details.find("ValidateDatabaseDetailedDiagnostic() could not write output file: "),
+              std::string::npos)
+        << details;
+
+    // The lines written after the marks are stored fail the same way.
+    Exec("CREATE TABLE marks (recordId TEXT, validationFlags NUM)");
+    std::set<std::string> errors{"a"};
+    std::set<std::string> none;
+    TextFileObject full;
+    full.OpenFile("/dev/full", "w");
+    ASSERT_NE(full.file, nullptr);
+    const std::string marks = gDB.MarkInvalidRecords(nullptr, "marks", errors, none, true, full);
+    EXPECT_EQ(marks.rfind("DatabaseManager::MarkInvalidRecords() unable to write the summary file, ", 0), 0u)
+        << marks;
 }
 
 TEST_F(Revalidation, RunOnAnotherConnectionLeavesNoCachedRelationships)

@@ -1,7 +1,7 @@
 // ProductConstants.cpp
 //
 // The product's constant names and the platform predicates.
-#include "app/ProductConstants.h"
+#include "util/ProductConstants.h"
 
 const char* PRODUCT_NAME() { return "Invora 2024"; }
 const char* PRODUCT_NAME_ONE_WORD() { return "Invora"; }
