@@ -14,7 +14,7 @@
 
 #include <Poco/URI.h>
 
-#include "app/ProductConstants.h"
+#include "util/ProductConstants.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "export/ExportFiles.h"
