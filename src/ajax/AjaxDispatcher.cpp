@@ -59,6 +59,8 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"FindOnPage", HandleFindOnPage},
     {"FindOnPageClear", HandleTailOnly},
     {"DebugCompareSearchResults", HandleDebugCompareSearchResults},
+    {"SaveRecordEdits", HandleSaveRecordEdits},
+    {"ApplyMultiEditValue", HandleApplyMultiEditValue},
 };
 
 }  // namespace

@@ -69,3 +69,9 @@ bool HandleGetMultiEditRecordsSummary(const std::string& operation, GenericTreeE
                                       GenericTreeElement& actions);
 bool HandleMultiEditValidateFieldValue(const std::string& operation, GenericTreeElement& request,
                                        GenericTreeElement& actions);
+
+// Record editing (RecordEditOperations.cpp): one record page's edits, and one
+// value for a field of every selected record.
+bool HandleSaveRecordEdits(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleApplyMultiEditValue(const std::string& operation, GenericTreeElement& request,
+                               GenericTreeElement& actions);
