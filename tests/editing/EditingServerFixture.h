@@ -5,6 +5,7 @@
 // flag straight from the file, and the file's bytes for "nothing changed".
 #pragma once
 
+#include <cstdio>
 #include <functional>
 #include <string>
 
@@ -39,6 +40,7 @@ protected:
     {
         server.PrepareSharedDataFolder();
         dataFile = server.SharedDataFolder() + "/data.db3";
+        std::remove(dataFile.c_str());
         sqlite3* db = nullptr;
         Poco::Path file(dataFile);
         ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok");
