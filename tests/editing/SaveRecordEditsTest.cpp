@@ -209,4 +209,28 @@ TEST_F(ContactFacilities, TwentyOneAreDeferred)
               "21");
 }
 
+// Utah compares State IDs between facilities: a changed State ID
+// revalidates the facilities holding its old and its new value, the new one
+// read from "id" even when another field of the row sorts after it.
+class UtahStateIds : public EditingServer {};
+
+TEST_F(UtahStateIds, OldAndNewValueHoldersAreRevalidated)
+{
+    StartWith([](sqlite3* db) {
+        const char* const holders[][2] = {{"F-U1", "A"}, {"F-U2", "B"}, {"F-U3", "C"}, {"F-U4", "A"}};
+        for (const auto& holder : holders) {
+            seed::Facility(db, holder[0], "UT");
+            seed::FacilityIdentifier(db, holder[0], "State ID", holder[1]);
+        }
+    });
+    editing::ExecOn(dataFile, "UPDATE Facilities SET validationFlags = 77");
+    GenericTreeElement actions = Ajax("SaveRecordEdits", SaveBody("facilityIds", "F-U1", R"("id":"B","type":"State ID")",
+                                                                  "UT", "F-U1-State ID-A"));
+    ASSERT_TRUE(HasAction(actions, "record-edits-saved")) << actions.GetAsJson();
+    EXPECT_EQ(Query("SELECT id FROM FacilityIds WHERE recordId = 'F-U1-State ID-A'"), "B");
+    EXPECT_EQ(Query("SELECT group_concat(recordId) FROM (SELECT recordId FROM Facilities WHERE validationFlags = 77 "
+                    "ORDER BY recordId)"),
+              "F-U3");
+}
+
 }  // namespace
