@@ -64,6 +64,38 @@ void TimeSaves(const char* what, const std::string& module, const std::string& f
                 ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(), failures);
 }
 
+// The bare way: the same one-row UPDATE in its own transaction, and the
+// revalidation of the same record alone, to show where the time goes.
+void TimeBareSaves(const char* what, const std::string& table, const std::string& field,
+                   const std::vector<std::string>& ids)
+{
+    std::vector<double> update, revalidate;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        update.push_back(1000.0 * Seconds([&] {
+            sqlite3_exec(gDB.db, "BEGIN", nullptr, nullptr, nullptr);
+            SqliteStmtContainer stmt;
+            const std::string sql = "UPDATE " + table + " SET " + field + " = ? WHERE recordId = ?";
+            sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &stmt.stmt, nullptr);
+            const std::string value = "Bare value " + std::to_string(i);
+            sqlite3_bind_text(stmt.stmt, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt.stmt, 2, ids[i].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(stmt.stmt);
+            sqlite3_exec(gDB.db, "COMMIT", nullptr, nullptr, nullptr);
+        }));
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        revalidate.push_back(1000.0 * Seconds([&] {
+            gDB.RevalidateModuleRecord(nullptr, table, ids[i], problems, order, true);
+        }));
+    }
+    std::sort(update.begin(), update.end());
+    std::sort(revalidate.begin(), revalidate.end());
+    std::printf("  bare %-10s one-row UPDATE + COMMIT: median %.2f ms, p99 %.2f ms; "
+                "revalidation alone: median %.2f ms, p99 %.2f ms\n",
+                what, update[update.size() / 2], update[update.size() * 99 / 100], revalidate[revalidate.size() / 2],
+                revalidate[revalidate.size() * 99 / 100]);
+}
+
 double BareUpdate(sqlite3* db, const std::string& value)
 {
     return Seconds([&] {
@@ -103,10 +135,14 @@ int main()
         return 1;
     }
 
-    TimeSaves("facility", "facilities", "facilityName",
-              ReadIds(gDB.db, "SELECT recordId FROM Facilities ORDER BY random() LIMIT " + std::to_string(kSaves)));
-    TimeSaves("chemical", "chemicals", "chemName",
-              ReadIds(gDB.db, "SELECT recordId FROM Chemicals ORDER BY random() LIMIT " + std::to_string(kSaves)));
+    const std::vector<std::string> facilities =
+        ReadIds(gDB.db, "SELECT recordId FROM Facilities ORDER BY random() LIMIT " + std::to_string(kSaves));
+    TimeSaves("facility", "facilities", "facilityName", facilities);
+    TimeBareSaves("facility", "facilities", "facilityName", facilities);
+    const std::vector<std::string> someChemicals =
+        ReadIds(gDB.db, "SELECT recordId FROM Chemicals ORDER BY random() LIMIT " + std::to_string(kSaves));
+    TimeSaves("chemical", "chemicals", "chemName", someChemicals);
+    TimeBareSaves("chemical", "chemicals", "chemName", someChemicals);
 
     const std::vector<std::string> all = ReadIds(gDB.db, "SELECT recordId FROM Chemicals");
     const std::set<std::string> chemicals(all.begin(), all.end());
