@@ -126,8 +126,18 @@ std::string DatabaseManager::SetFieldValueForRecords(sqlite3* connection, const 
     DatabaseTransactionObject transaction(connection, "SetFieldValueForRecords()");
     if (transaction.result != "ok")
         return PrintError("SetFieldValueForRecords() could not begin transaction: " + transaction.result);
+    std::string status;
+    // A facility whose phone row is missing would silently keep no number.
+    if (table == "phones") {
+        for (const std::string& facilityId : recordIds) {
+            status = gQVF.EnsureRequiredFacilityIdChildRecords(c, facilityId);
+            if (status != "ok")
+                return PrintError("SetFieldValueForRecords() failed when calling "
+                                  "EnsureRequiredFacilityIdChildRecords(): " + status);
+        }
+    }
     const std::string update = "UPDATE " + table + " SET " + assignment;
-    std::string status =
+    status =
         ExecuteForRecordRuns(c, update + " WHERE " + keyColumn + " IN ", head, recordIds, "SetFieldValueForRecords()");
     if (status != "ok")
         return PrintError("SetFieldValueForRecords() unable to execute statement " + update + ", " + status);

@@ -68,10 +68,13 @@ TEST_F(MultiRecordEdit, ReplaceAndAppendIncludingOntoNull)
     // An empty number is NULL; the emergency phone is each facility's phone row.
     Applied("facilities", "maxNumOccupants", "");
     EXPECT_EQ(Query("SELECT count(*) FROM Facilities WHERE maxNumOccupants IS NULL"), "3");
+    // A facility without its phone row gets one, so that no number is lost.
     OpenRecord("facilities", FacilityId(1));
     SelectAll("facilities");
     Applied("facilities", "emergency24HourPhoneNumber", "555-0100");
-    EXPECT_EQ(Query("SELECT phoneNumber FROM Phones WHERE parentRecordId = 'F-00001'"), "555-0100");
+    EXPECT_EQ(Query("SELECT group_concat(parentRecordId || '=' || phoneNumber) FROM "
+                    "(SELECT * FROM Phones WHERE parentRecordId LIKE 'F-%' ORDER BY parentRecordId)"),
+              "F-00000=555-0100,F-00001=555-0100,F-00002=555-0100");
 
     // A hazard by its display name, on the chemicals' list; their facilities are stamped.
     editing::ExecOn(dataFile, "UPDATE Facilities SET lastModified = '2000-01-01'");
@@ -143,7 +146,7 @@ TEST_F(MultiRecordEdit, KilledMidwayLeavesAllOrNothing)
     constexpr int kFacilities = 10000;
     StartWithFacilities(kFacilities);
     int changedRuns = 0, untouchedRuns = 0;
-    for (int delayMs : {30, 120, 400}) {
+    for (int delayMs : {30, 120, 400, 1500}) {
         SCOPED_TRACE(delayMs);
         server.SetNextSerial(1);
         SelectAll("facilities");
