@@ -161,9 +161,15 @@ TEST_F(SaveRecordEdits, BadRequestsAnswerAnErrorAndChangeNothing)
         EXPECT_EQ(message.rfind("SaveRecordEdits() failed in SaveRecordEdits: SaveRecordEdits() ", 0), 0u) << message;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
-    // Without "edits" the dispatcher's guard answers.
-    GenericTreeElement missing = Ajax("SaveRecordEdits", R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX"})");
-    EXPECT_EQ(ActionNames(missing), std::vector<std::string>{"show-error"});
+    // Without "edits", or without the record's id, the dispatcher's guard answers.
+    for (const char* body :
+         {R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX"})",
+          R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX","edits":{"selectedRecord":{},"facilityName":"x"}})"}) {
+        GenericTreeElement missing = Ajax("SaveRecordEdits", body);
+        ASSERT_EQ(ActionNames(missing), std::vector<std::string>{"show-error"}) << body;
+        EXPECT_EQ(missing.GetArrayElement(0).O("message").GetAsString(false),
+                  "Invora encountered an error when processing the operation SaveRecordEdits");
+    }
     EXPECT_TRUE(Bytes() == before);
 }
 
