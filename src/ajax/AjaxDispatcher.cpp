@@ -65,6 +65,8 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"ShowFileInFolder", HandleShowFileInFolder},
     {"OpenFileWithDefaultApplication", HandleOpenFileWithDefaultApplication},
     {"OpenAttachmentFile", HandleOpenAttachmentFile},
+    {"SaveRecordEdits", HandleSaveRecordEdits},
+    {"ApplyMultiEditValue", HandleApplyMultiEditValue},
 };
 
 }  // namespace

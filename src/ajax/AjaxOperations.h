@@ -81,3 +81,9 @@ bool HandleOpenFileWithDefaultApplication(const std::string& operation, GenericT
                                           GenericTreeElement& actions);
 bool HandleOpenAttachmentFile(const std::string& operation, GenericTreeElement& request,
                               GenericTreeElement& actions);
+
+// Record editing (RecordEditOperations.cpp): one record page's edits, and one
+// value for a field of every selected record.
+bool HandleSaveRecordEdits(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleApplyMultiEditValue(const std::string& operation, GenericTreeElement& request,
+                               GenericTreeElement& actions);

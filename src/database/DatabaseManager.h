@@ -25,6 +25,7 @@ class DatabaseValidationProblemCounts;
 class EpcraFacilityId;
 class ListedRecord;
 class TextFileObject;
+struct SaveRecordEditsUpdateInfo;
 
 class DatabaseManager {
 public:
@@ -180,6 +181,40 @@ public:
     // Writes every problem of the chosen facilities ("all", "selected" or
     // the found set) into "validation_issues_details.txt" of the data folder.
     std::string ValidateDatabaseDetailedDiagnostic(sqlite3* connection, const std::string& selection);
+
+    // ---- record edits (defined with the editing code) --------------------
+    // Saves the typed values of one record or child row ("edits": the
+    // request's object with "selectedRecord" and the fields) in one
+    // transaction: corrected, written, stamped, revalidated. A refused value
+    // is "ok" with updateInfo.errorMessage set and nothing written.
+    std::string SaveRecordEdits(sqlite3* connection, const std::string& module, const std::string& state,
+                                GenericTreeElement& edits,
+                                std::vector<DatabaseRecord::ValidationProblem>& problems,
+                                ChildRecordOrder& childOrder, std::vector<MenuValueCounts>& valueCounts,
+                                std::string& lastModified, SaveRecordEditsUpdateInfo& updateInfo);
+    // The key column and value of the row an edit of the module's table writes.
+    static void GetEditRecordIds(const std::string& module, const std::string& table,
+                                 const std::string& selectedId, const std::string& subId,
+                                 std::string& keyColumn, std::string& keyValue);
+    // The value stored now, as text; empty for none, NULL, or a failed read
+    // (logged). Table and columns must be ours; the key value is bound.
+    std::string ReadSingleFieldValue(const std::string& table, const std::string& field,
+                                     const std::string& keyColumn, const std::string& keyValue);
+    // The one-record form of SetLastModifiedDate (a set of one would make
+    // brace-initialised calls of the set form ambiguous).
+    std::string SetLastModifiedDateOfRecord(const std::string& table, const std::string& recordId,
+                                            const std::string& date);
+    std::string SetLastModifiedOfFaciltiesAssociatedWithContact(sqlite3* connection,
+                                                                const std::string& contactId,
+                                                                const std::string& date);
+    // Gives one field of every listed record one value (func "append": after
+    // a blank line), in one transaction with the stamps and the flags.
+    std::string SetFieldValueForRecords(sqlite3* connection, const std::string& module,
+                                        const std::string& field, const std::set<std::string>& recordIds,
+                                        const std::string& func, const std::string& value,
+                                        std::string& correctedValue);
+    std::string SetTextFieldValue(sqlite3* connection, const std::string& table, const std::string& field,
+                                  const std::string& value, const std::set<std::string>& recordIds);
 
     sqlite3* db = nullptr;
     // Connections on which an outermost transaction guard is active.

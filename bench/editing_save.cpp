@@ -1,0 +1,167 @@
+// editing_save.cpp
+//
+// Saving edits on the generated database of 10,000 facilities, 100,000
+// chemicals and 20,000 contacts: "SaveRecordEdits" of one facility field and
+// of one chemical field (median and p99; goal under 10 ms each), and one
+// value given to a field of all 100,000 chemicals beside a bare UPDATE of the
+// same rows in the same run (goal within 3x).
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/TemporaryFile.h>
+
+#include "app/InvoraApplication.h"
+#include "app/ReferenceFiles.h"
+#include "app/ZorvanApplication.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteContainers.h"
+#include "editing/SaveRecordEditsUpdateInfo.h"
+#include "support/BenchTiming.h"
+#include "support/DatabaseGenerator.h"
+#include "util/GenericTreeElement.h"
+
+namespace {
+
+constexpr int kSaves = 300;
+
+std::vector<std::string> ReadIds(sqlite3* db, const std::string& sql)
+{
+    std::vector<std::string> ids;
+    SqliteStmtContainer stmt;
+    sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt.stmt, nullptr);
+    while (stmt.stmt && sqlite3_step(stmt.stmt) == SQLITE_ROW)
+        ids.push_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt.stmt, 0)));
+    return ids;
+}
+
+// Times one save per record, each a new value; prints median and p99.
+void TimeSaves(const char* what, const std::string& module, const std::string& field,
+               const std::vector<std::string>& ids)
+{
+    std::vector<double> ms;
+    int failures = 0;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        GenericTreeElement edits;
+        edits.ParseJsonStringToObject("{\"selectedRecord\": {\"recordId\": \"" + ids[i] + "\"}}");
+        edits.SetObjectPropertyS(field, "Edited value " + std::to_string(i));
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        std::vector<MenuValueCounts> counts;
+        std::string lastModified;
+        SaveRecordEditsUpdateInfo info;
+        std::string status;
+        ms.push_back(1000.0 * Seconds([&] {
+            status = gDB.SaveRecordEdits(nullptr, module, "", edits, problems, order, counts, lastModified, info);
+        }));
+        failures += status != "ok";
+    }
+    std::sort(ms.begin(), ms.end());
+    std::printf("SaveRecordEdits %-10s %zu saves: median %.2f ms, p99 %.2f ms, max %.2f ms, failures %d\n", what,
+                ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(), failures);
+}
+
+// The bare way: the same one-row UPDATE in its own transaction, and the
+// revalidation of the same record alone, to show where the time goes.
+void TimeBareSaves(const char* what, const std::string& table, const std::string& field,
+                   const std::vector<std::string>& ids)
+{
+    std::vector<double> update, revalidate;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        update.push_back(1000.0 * Seconds([&] {
+            sqlite3_exec(gDB.db, "BEGIN", nullptr, nullptr, nullptr);
+            SqliteStmtContainer stmt;
+            const std::string sql = "UPDATE " + table + " SET " + field + " = ? WHERE recordId = ?";
+            sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &stmt.stmt, nullptr);
+            const std::string value = "Bare value " + std::to_string(i);
+            sqlite3_bind_text(stmt.stmt, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(stmt.stmt, 2, ids[i].c_str(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(stmt.stmt);
+            sqlite3_exec(gDB.db, "COMMIT", nullptr, nullptr, nullptr);
+        }));
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        revalidate.push_back(1000.0 * Seconds([&] {
+            gDB.RevalidateModuleRecord(nullptr, table, ids[i], problems, order, true);
+        }));
+    }
+    std::sort(update.begin(), update.end());
+    std::sort(revalidate.begin(), revalidate.end());
+    std::printf("  bare %-10s one-row UPDATE + COMMIT: median %.2f ms, p99 %.2f ms; "
+                "revalidation alone: median %.2f ms, p99 %.2f ms\n",
+                what, update[update.size() / 2], update[update.size() * 99 / 100], revalidate[revalidate.size() / 2],
+                revalidate[revalidate.size() * 99 / 100]);
+}
+
+double BareUpdate(sqlite3* db, const std::string& value)
+{
+    return Seconds([&] {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        SqliteStmtContainer stmt;
+        sqlite3_prepare_v2(db, "UPDATE Chemicals SET chemName = ?", -1, &stmt.stmt, nullptr);
+        sqlite3_bind_text(stmt.stmt, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+        sqlite3_step(stmt.stmt);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    });
+}
+
+}  // namespace
+
+int main()
+{
+    const std::string folder = Poco::TemporaryFile::tempName();
+    Poco::File(folder).createDirectories();
+    gZorvanApplication._dataFilePath = folder;
+    const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
+    ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
+                        gQVF._listOfListsFlaggedCasNumbers);
+    ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
+    gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+    gQVF.SetDefaultSettings();
+
+    GeneratedDatabaseSize size;
+    std::string status = GenerateDatabaseInFolder(folder, size);
+    if (status != "ok") {
+        std::fprintf(stderr, "generating the database failed: %s\n", status.c_str());
+        return 1;
+    }
+    Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
+    status = gDB.OpenDatabase(path, &gDB.db, DatabaseManager::RecordIdIndexes);
+    if (status != "ok") {
+        std::fprintf(stderr, "opening the database failed: %s\n", status.c_str());
+        return 1;
+    }
+
+    const std::vector<std::string> facilities =
+        ReadIds(gDB.db, "SELECT recordId FROM Facilities ORDER BY random() LIMIT " + std::to_string(kSaves));
+    TimeSaves("facility", "facilities", "facilityName", facilities);
+    TimeBareSaves("facility", "facilities", "facilityName", facilities);
+    const std::vector<std::string> someChemicals =
+        ReadIds(gDB.db, "SELECT recordId FROM Chemicals ORDER BY random() LIMIT " + std::to_string(kSaves));
+    TimeSaves("chemical", "chemicals", "chemName", someChemicals);
+    TimeBareSaves("chemical", "chemicals", "chemName", someChemicals);
+
+    const std::vector<std::string> all = ReadIds(gDB.db, "SELECT recordId FROM Chemicals");
+    const std::set<std::string> chemicals(all.begin(), all.end());
+    double multi = 1e9, bare = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        std::string corrected;
+        multi = std::min(multi, Seconds([&] {
+                             status = gDB.SetFieldValueForRecords(nullptr, "chemicals", "chemName", chemicals,
+                                                                  "replace", "Run " + std::to_string(run), corrected);
+                         }));
+        if (status != "ok") {
+            std::fprintf(stderr, "SetFieldValueForRecords failed: %s\n", status.c_str());
+            return 1;
+        }
+        bare = std::min(bare, BareUpdate(gDB.db, "Bare " + std::to_string(run)));
+    }
+    std::printf("ApplyMultiEditValue over %zu chemicals: %.3f s; bare UPDATE of the same rows: %.3f s; ratio %.2fx\n",
+                chemicals.size(), multi, bare, multi / bare);
+    gDB.CloseDatabase(&gDB.db);
+    Poco::File(folder).remove(true);
+    return 0;
+}
