@@ -59,6 +59,13 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"FindOnPage", HandleFindOnPage},
     {"FindOnPageClear", HandleTailOnly},
     {"DebugCompareSearchResults", HandleDebugCompareSearchResults},
+    {"AddRecord", HandleAddRemoveRecords},
+    {"DeleteSubRecords", HandleAddRemoveRecords},
+    {"DeleteRecords", HandleAddRemoveRecords},
+    {"LinkAssociatedRecords", HandleAddRemoveRecords},
+    {"AddAttachmentFile", HandleAddRemoveRecords},
+    {"DeleteAttachmentFile", HandleAddRemoveRecords},
+    {"CopyChemical", HandleAddRemoveRecords},
 };
 
 }  // namespace

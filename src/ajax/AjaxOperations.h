@@ -69,3 +69,8 @@ bool HandleGetMultiEditRecordsSummary(const std::string& operation, GenericTreeE
                                       GenericTreeElement& actions);
 bool HandleMultiEditValidateFieldValue(const std::string& operation, GenericTreeElement& request,
                                        GenericTreeElement& actions);
+
+// The record-changing operations, handed to
+// InvoraApplication::HandleAjaxRequestAddRemoveRecords (src/editing).
+bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& request,
+                            GenericTreeElement& actions);
