@@ -66,6 +66,7 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"AddAttachmentFile", HandleAddRemoveRecords},
     {"DeleteAttachmentFile", HandleAddRemoveRecords},
     {"CopyChemical", HandleAddRemoveRecords},
+    {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
 };
 
 }  // namespace

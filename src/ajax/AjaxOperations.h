@@ -74,3 +74,6 @@ bool HandleMultiEditValidateFieldValue(const std::string& operation, GenericTree
 // InvoraApplication::HandleAjaxRequestAddRemoveRecords (src/editing).
 bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& request,
                             GenericTreeElement& actions);
+// "CountFacilitiesForContactToBeDeleted" (src/editing/ContactDeletionCount.cpp).
+bool HandleCountFacilitiesForContactToBeDeleted(const std::string& operation, GenericTreeElement& request,
+                                                GenericTreeElement& actions);

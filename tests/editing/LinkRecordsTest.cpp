@@ -122,3 +122,23 @@ TEST_F(LinkRecords, UnknownRecordsAndModulesLinkNothing)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LinkRecords, CountFacilitiesOfTheContactOfALink)
+{
+    for (const char* link : {"C-shared->F-A", "C-shared->F-B", "C-only->F-A"}) {
+        SCOPED_TRACE(link);
+        GenericTreeElement action =
+            Only(Ajax("CountFacilitiesForContactToBeDeleted", std::string(R"({"contactLinksRecordId":")") + link + "\"}"),
+                 "counted-facilities-for-contact-to-be-deleted");
+        EXPECT_EQ(action.O("result").O("n").GetAsInteger(), std::string(link).rfind("C-shared", 0) == 0 ? 2 : 1);
+    }
+    GenericTreeElement missing =
+        Only(Ajax("CountFacilitiesForContactToBeDeleted", R"({"contactLinksRecordId":"no-such-link"})"), "show-error");
+    EXPECT_EQ(missing.O("message").GetAsString(false).rfind(
+                  "ReadFromDatabase() failed in CountFacilitiesForContactToBeDeleted: ", 0),
+              0u);
+}
+
+}  // namespace
