@@ -140,9 +140,17 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
     if (status != "ok")
         return "DuplicateFacility() could not complete transaction: " + status;
 
+    // The flags of the copy and of each of its chemicals are written in one
+    // transaction of their own, not one commit per row.
+    DatabaseTransactionObject revalidation(gDB.db, "DuplicateFacility() revalidation");
     std::vector<DatabaseRecord::ValidationProblem> problems;
     ChildRecordOrder childOrder;
-    status = gDB.RevalidateModuleRecord(gDB.db, "facilities", newId, problems, childOrder, true);
+    if (revalidation.result == "ok")
+        status = gDB.RevalidateModuleRecord(gDB.db, "facilities", newId, problems, childOrder, true);
+    else
+        status = revalidation.result;
+    if (status == "ok")
+        status = revalidation.Commit();
     if (status != "ok")
         return "DuplicateFacility() failed in RevalidateModuleRecord(): " + status;
     return "ok";
