@@ -162,7 +162,14 @@ std::string ReadSourceFacility(const std::string& facilityRecordId, DatabaseReco
 {
     holder.SetModule("facilities");
     holder.listedRecord = ListedRecord(facilityRecordId);
-    std::string status = holder.Read(gDB.db, true);
+    // One read transaction: the thousands of child reads of a large facility
+    // take the file lock once instead of once each.
+    DatabaseTransactionObject transaction(gDB.db, "DuplicateFacility() read");
+    std::string status = transaction.result;
+    if (status == "ok")
+        status = holder.Read(gDB.db, true);
+    if (status == "ok")
+        status = transaction.Commit();
     source = dynamic_cast<const EpcraFacility*>(holder.GetRecord());
     if (status == "ok" && !source)
         status = "no facility was read";
