@@ -83,6 +83,12 @@ TEST_F(EditingServer, TwelveCopiesAreNumberedAndAUtahCopyLosesItsStateId)
 
     GenericTreeElement none = Only(Add("duplicate-facility", "F-B", "", 0), "duplicate-records-added");
     EXPECT_EQ(none.O("totalRecords").O("facilities").GetAsInteger(), 5 + 12);
+
+    // The width comes from the count's own digits: 100 copies are 001 to 100.
+    Only(Add("duplicate-facility", "F-B", "", 100), "duplicate-records-added");
+    EXPECT_EQ(Query("SELECT count(*) || ' ' || min(facilityName) || ' ' || max(facilityName) FROM Facilities "
+                    "WHERE facilityName LIKE 'Facility F-B (Duplicate #%'"),
+              "100 Facility F-B (Duplicate #001) Facility F-B (Duplicate #100)");
 }
 
 }  // namespace

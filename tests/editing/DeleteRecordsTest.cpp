@@ -66,13 +66,19 @@ TEST_F(EditingServer, OrphanChoiceAndSelectedMode)
 {
     SearchAll("facilities");
     Select("facilities", {"F-B"});
+    Poco::File(dataFolder + "/attachments/F-B").createDirectories();
+    std::ofstream(dataFolder + "/attachments/F-B/map.png") << "map";
     Only(Ajax("DeleteRecords", DeleteBody("facilities", "selected", "", "delete-existing-orphans")), "records-deleted");
     // C-orphan had no link before; C-shared keeps F-A.
     EXPECT_EQ(Query("SELECT group_concat(recordId, '|') FROM (SELECT recordId FROM Contacts ORDER BY recordId)"),
               "C-only|C-shared");
     EXPECT_EQ(Query("SELECT count(*) FROM Facilities"), "3");
-    EXPECT_TRUE(Poco::File(dataFolder + "/attachments_deleted").exists() == false ||
-                !Poco::File(dataFolder + "/attachments_deleted/F-B").exists());
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments_deleted/F-B/map.png").exists());
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments/F-B").exists());
+    // A facility that is not deleted keeps its folder: a missing id moves nothing.
+    Poco::File(dataFolder + "/attachments/F-GONE").createDirectories();
+    Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "F-GONE")), "records-deleted");
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-GONE").exists());
 }
 
 TEST_F(EditingServer, DeletingAUtahStateIdReevaluatesItsTwin)
