@@ -138,6 +138,8 @@ std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
     DatabaseTransactionObject transaction(gDB.db, "DeleteRecordsAndChildRecordsAttached()");
     if (transaction.result != "ok")
         return "DeleteRecordsAndChildRecordsAttached() could not begin transaction: " + transaction.result;
+    if (transaction.active)
+        DiscardPendingAttachmentFolderMoves();
 
     for (const std::string& id : recordIds) {
         if (facilities) {

@@ -131,6 +131,9 @@ std::string InvoraApplication::DeleteRecordsAndChildRecords(const std::string& m
         if (transaction.result != "ok")
             return "DeleteRecordsAndChildRecords() could not begin transaction: " + transaction.result;
         outermost = transaction.active;
+        // Moves left by a transaction that was never committed here are stale.
+        if (outermost)
+            DiscardPendingAttachmentFolderMoves();
         if (mode == "recordId") {
             ids.insert(recordId);
         } else {
@@ -239,6 +242,8 @@ std::string InvoraApplication::DeleteSubRecords(const std::string& contextModule
         if (transaction.result != "ok")
             return PrintError("DeleteSubRecords() could not begin transaction: " + transaction.result);
         outermost = transaction.active;
+        if (outermost)
+            DiscardPendingAttachmentFolderMoves();
         status = DeleteSubRecordsAttached(contextModule, contextRecordId, module, selectedRecordId, &deletedRecords);
         if (status == "ok") {
             status = transaction.Commit();
