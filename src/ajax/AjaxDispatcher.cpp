@@ -65,8 +65,16 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"ShowFileInFolder", HandleShowFileInFolder},
     {"OpenFileWithDefaultApplication", HandleOpenFileWithDefaultApplication},
     {"OpenAttachmentFile", HandleOpenAttachmentFile},
-    {"SaveRecordEdits", HandleSaveRecordEdits},
+    {"SaveRecordEdits", HandleAddRemoveRecords},
     {"ApplyMultiEditValue", HandleApplyMultiEditValue},
+    {"AddRecord", HandleAddRemoveRecords},
+    {"DeleteSubRecords", HandleAddRemoveRecords},
+    {"DeleteRecords", HandleAddRemoveRecords},
+    {"LinkAssociatedRecords", HandleAddRemoveRecords},
+    {"AddAttachmentFile", HandleAddRemoveRecords},
+    {"DeleteAttachmentFile", HandleAddRemoveRecords},
+    {"CopyChemical", HandleAddRemoveRecords},
+    {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
 };
 
 }  // namespace

@@ -82,8 +82,15 @@ bool HandleOpenFileWithDefaultApplication(const std::string& operation, GenericT
 bool HandleOpenAttachmentFile(const std::string& operation, GenericTreeElement& request,
                               GenericTreeElement& actions);
 
-// Record editing (RecordEditOperations.cpp): one record page's edits, and one
-// value for a field of every selected record.
-bool HandleSaveRecordEdits(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+// Editing many records (RecordEditOperations.cpp): one value for a field of
+// every selected record.
 bool HandleApplyMultiEditValue(const std::string& operation, GenericTreeElement& request,
                                GenericTreeElement& actions);
+
+// The record-changing operations, handed to
+// InvoraApplication::HandleAjaxRequestAddRemoveRecords (src/editing).
+bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& request,
+                            GenericTreeElement& actions);
+// "CountFacilitiesForContactToBeDeleted" (src/editing/ContactDeletionCount.cpp).
+bool HandleCountFacilitiesForContactToBeDeleted(const std::string& operation, GenericTreeElement& request,
+                                                GenericTreeElement& actions);

@@ -7,7 +7,6 @@
 #include "app/AjaxActions.h"
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
-#include "editing/SaveRecordEditsRequest.h"
 #include "util/GenericTreeElement.h"
 
 namespace {
@@ -23,12 +22,6 @@ std::string ListingModuleOf(const std::string& module)
 }
 
 }  // namespace
-
-bool HandleSaveRecordEdits(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
-{
-    HandleSaveRecordEditsRequest(request, actions);
-    return true;
-}
 
 bool HandleApplyMultiEditValue(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {

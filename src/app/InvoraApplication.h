@@ -32,6 +32,7 @@ class EpcraStateFieldsChemicals;
 class EpcraStateFieldsFacilities;
 class ExportOptions;
 class TextFileObject;
+class ModuleRecords;
 
 // The frame's view of the product's application: only the shut-down hook.
 class ProductApplication {
@@ -225,6 +226,79 @@ public:
     // search the active one; "ok" or "Search failed in SetFoundSet(): " + why.
     std::string SetFoundSet(const std::string& module, const std::string& parentModule,
                             const std::string& parentRecordId);
+
+    // ---- adding, deleting and linking records (src/editing) ---------------
+    // The entry of the record-changing operations ("AddRecord",
+    // "SaveRecordEdits", "DeleteSubRecords", "DeleteRecords", "LinkAssociatedRecords",
+    // "AddAttachmentFile", "DeleteAttachmentFile", "CopyChemical"); an
+    // unknown name appends nothing.
+    void HandleAjaxRequestAddRemoveRecords(const std::string& requestName, GenericTreeElement& request,
+                                           GenericTreeElement& actions);
+    void HandleAjaxRequestSaveRecordEdits(GenericTreeElement& request, GenericTreeElement& actions);
+    void HandleAjaxRequestAddRecord(GenericTreeElement& request, GenericTreeElement& actions);
+    void HandleAjaxRequestDeleteSubRecords(GenericTreeElement& request, GenericTreeElement& actions);
+    void HandleAjaxRequestDeleteRecords(GenericTreeElement& request, GenericTreeElement& actions);
+    void HandleAjaxRequestLinkAssociatedRecords(GenericTreeElement& request, GenericTreeElement& actions);
+    void HandleAjaxRequestAddAttachmentFile(GenericTreeElement& request, GenericTreeElement& actions);
+    void HandleAjaxRequestDeleteAttachmentFile(GenericTreeElement& request, GenericTreeElement& actions);
+    void HandleAjaxRequestCopyChemical(GenericTreeElement& request, GenericTreeElement& actions);
+    // Child rows added from the record page; each appends its own action.
+    void AddIDToFacility(const std::string& facilityRecordId, int subRecordIndex, GenericTreeElement& actions);
+    void AddPhoneToContact(const std::string& contactRecordId, GenericTreeElement& actions);
+    void AddStorageLocation(const std::string& chemicalRecordId, GenericTreeElement& actions);
+    void AddMixtureComponent(const std::string& chemicalRecordId, GenericTreeElement& actions);
+    std::string RevalidateForAddedChemicalChildRecord(const std::string& chemicalRecordId,
+                                                      GenericTreeElement& validationProblems,
+                                                      GenericTreeElement& miniListRecordIdOrder);
+    // "duplicate-facility": n copies, selected afterwards; at most
+    // kMaxDuplicates, more is refused.
+    static constexpr long long kMaxDuplicates = 999;
+    void DuplicateFacilities(const std::string& facilityRecordId, long long numDuplicates,
+                             GenericTreeElement& actions);
+    // Copies the facility with its child rows in one transaction of its own;
+    // suffix is the "(Duplicate #suffix)" number, empty for a single copy.
+    std::string DuplicateFacility(const std::string& facilityRecordId, std::string& newRecordId,
+                                  const std::string& suffix);
+    // Deletes one child record shown in the view of a record (archive attached
+    // and one transaction here; the Attached form inside the caller's).
+    std::string DeleteSubRecords(const std::string& contextModule, const std::string& contextRecordId,
+                                 const std::string& module, const std::string& selectedRecordId,
+                                 ModuleRecords& deletedRecords);
+    std::string DeleteSubRecordsAttached(const std::string& contextModule, const std::string& contextRecordId,
+                                         const std::string& module, const std::string& selectedRecordId,
+                                         ModuleRecords* deletedRecords);
+    // The cascade: facilities, contacts or chemicals with every child row, the
+    // contacts the deletion leaves without links, archived in "deleted"
+    // (which must be attached). Runs in the caller's transaction when one is
+    // open; the attachment folders of deleted facilities then move only when
+    // the caller calls MovePendingAttachmentFolders() after its commit.
+    std::string DeleteRecordsAndChildRecordsAttached(const std::string& module, std::set<std::string> recordIds,
+                                                     const std::string& orphanChoice, bool deleteContactLinks,
+                                                     bool skipLinkedFacilities,
+                                                     std::set<std::string>& associatedFacilityIds,
+                                                     std::set<std::string>& associatedContactIds,
+                                                     const std::string& deletedDateTime,
+                                                     ModuleRecords* deletedRecords);
+    // Attaches the archive, runs the cascade on one record ("recordId") or the
+    // listed records, refreshes the records it touched and commits.
+    std::string DeleteRecordsAndChildRecords(const std::string& module, const std::string& mode,
+                                             const std::string& recordId, const std::string& orphanChoice,
+                                             const std::string& deletedDateTime, ModuleRecords& deletedRecords);
+    // Moves the attachment folders of facilities whose deletion has been
+    // committed into "attachments_deleted"; DiscardPendingAttachmentFolderMoves
+    // forgets them after a rollback.
+    void MovePendingAttachmentFolders();
+    void DiscardPendingAttachmentFolderMoves() { _pendingAttachmentFolderMoves.clear(); }
+    // Copies the chemical's chosen groups ("CHEMICAL_INFORMATION", ...) to a
+    // stored facility in one transaction; newChemicalId is set once made.
+    std::string CopyChemical(const std::string& sourceChemicalId, const std::string& destinationFacilityId,
+                             const std::vector<std::string>& flags, std::string& newChemicalId);
+    // Links every picked record with every record on the user's side.
+    std::string LinkAssociatedRecords(const std::string& listingModule, const std::string& activeModule,
+                                      const std::string& selectedRecordId, const std::string& mode,
+                                      const std::vector<std::string>& associatedRecordIds, std::string& message);
+    // Facility ids whose rows were deleted in the open transaction.
+    std::vector<std::string> _pendingAttachmentFolderMoves;
 
     // Set when the deferred whole-database revalidation failed in this run:
     // list pages then do not retry it until a change asks for revalidation again.

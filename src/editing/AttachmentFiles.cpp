@@ -1,0 +1,201 @@
+// AttachmentFiles.cpp
+//
+// "AddAttachmentFile" and "DeleteAttachmentFile": copying a chosen file into
+// a facility's folder of the attachment store (data folder, "attachments",
+// facility id) with its attachment record, and deleting one file there.
+// Facility ids and file names become path components only when they are
+// plain names, so no request reaches outside the facility's folder.
+#include "app/InvoraApplication.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "app/AjaxActions.h"
+#include "app/ZorvanApplication.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteRows.h"
+#include "editing/EditingSupport.h"
+#include "records/EpcraAttachment.h"
+#include "util/Dates.h"
+#include "util/RecordIdentifiers.h"
+#include "util/TextCompare.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxFileNameBytes = 150;
+constexpr size_t kMaxRecordIdBytes = 64;
+
+// A record identifier as this program makes them: letters, digits, "-" and
+// "_" only, so it is always one harmless folder name.
+bool HasRecordIdForm(const std::string& id)
+{
+    if (id.empty() || id.size() > kMaxRecordIdBytes)
+        return false;
+    for (char c : id)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
+            return false;
+    return true;
+}
+
+// One path component naming an entry inside its folder.
+bool IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+fs::path FacilityFolder(const std::string& facilityId)
+{
+    return fs::path(gZorvanApplication._dataFilePath) / "attachments" / facilityId;
+}
+
+bool Exists(const fs::path& path)
+{
+    std::error_code error;
+    return fs::exists(fs::symlink_status(path, error));
+}
+
+GenericTreeElement ResultObject(const std::string& result, const std::string& facilityId, const std::string& fileName)
+{
+    GenericTreeElement node(GENERIC_TREE_OBJECT);
+    node.SetObjectPropertyS("result", result);
+    node.SetObjectPropertyS("facilityId", facilityId);
+    node.SetObjectPropertyS("fileName", fileName);
+    return node;
+}
+
+void RemoveCopiedFile(const fs::path& path)
+{
+    std::error_code error;
+    fs::remove(path, error);
+}
+
+// The attachment record, the facility's stamp and its revalidation, once
+// the file has been copied to destination.
+void AddFacilityAttachment(const std::string& facilityId, const fs::path& destination, const std::string& fileName,
+                           GenericTreeElement& result, GenericTreeElement& actions)
+{
+    bool duplicate = false;
+    std::string status = ReadRows(gDB.db, "SELECT fileName FROM attachments WHERE parentRecordId = ?", {facilityId},
+                                  "AddFacilityAttachment()", [&](sqlite3_stmt* stmt) {
+                                      duplicate = duplicate ||
+                                                  StringsAreEqualCaseInsensitive(SqliteColumnText(stmt, 0), fileName);
+                                  });
+    if (status != "ok") {
+        RemoveCopiedFile(destination);
+        AddShowErrorAction(actions, "AddFacilityAttachment() unable to read facility " + facilityId + ": " + status,
+                           nullptr, true);
+        return;
+    }
+    if (duplicate) {
+        AddShowErrorAction(actions,
+                           "There is already an attachment file named \"" + fileName +
+                               "\". A facility cannot have multiple attachment files with the same name.",
+                           nullptr, false);
+        return;
+    }
+    EpcraAttachment attachment;
+    attachment.parentRecordId = facilityId;
+    attachment.recordId = GenerateQuentaId("SKVR", gQVF.GetDataReportingYear());
+    attachment.fileName = fileName;
+    status = attachment.AddToDatabase(gDB.db);
+    if (status != "ok") {
+        RemoveCopiedFile(destination);
+        AddShowErrorAction(actions, "AddFacilityAttachment() for facility recordId " + facilityId + " failed: " + status,
+                           nullptr, true);
+        return;
+    }
+    const std::string today = GetCurrentDateStringForStorage();
+    gDB.SetLastModifiedDate("facilities", {facilityId}, today);
+    GenericTreeElement record(GENERIC_TREE_OBJECT);
+    record.SetObjectPropertyS("module", "attachments");
+    record.SetObjectPropertyS("recordId", attachment.recordId);
+    record.SetObjectPropertyS("parentRecordId", facilityId);
+    GenericTreeElement problems;
+    GenericTreeElement childOrder;
+    status = RevalidateRecordAsJson("facilities", facilityId, problems, childOrder);
+    if (status != "ok")
+        AddShowErrorAction(actions, "RevalidateModuleRecord failed in AddFacilityAttachment(): " + status, nullptr, true);
+    GenericTreeElement lastModified;
+    lastModified.SetString(today, true);
+    AddAction(actions, "added-attachment-file", "record", &record, "validationProblems", &problems,
+              "miniListRecordIdOrder", &childOrder, "result", &result, "lastModified", &lastModified);
+}
+
+// The checks and the copy; the result text, with fileName and destination
+// set as far as they were reached.
+std::string CopyInAttachment(const std::string& facilityId, const std::string& filePath, std::string& fileName,
+                             fs::path& destination, GenericTreeElement& actions, bool& answered)
+{
+    const size_t slash = filePath.find_last_of('/');
+    fileName = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
+    std::error_code error;
+    // Only a regular file is copied in: a folder or device is no attachment.
+    if (!fs::is_regular_file(fs::status(filePath, error)) || !IsPlainFileName(fileName))
+        return "FILE_NOT_FOUND";
+    if (fileName.size() > kMaxFileNameBytes)
+        return "FILE_NAME_TOO_LONG";
+    if (!HasRecordIdForm(facilityId))
+        return "FILE_NOT_FOUND";
+    // The facility is read before its folder is made: no folder appears for
+    // an identifier that names no facility.
+    bool exists = false;
+    std::string status = RecordExists("facilities", facilityId, exists);
+    if (status == "ok" && !exists)
+        status = "no facility has this recordId";
+    if (status != "ok") {
+        AddShowErrorAction(actions, "AddFacilityAttachment() unable to read facility " + facilityId + ": " + status,
+                           nullptr, true);
+        answered = true;
+        return "";
+    }
+    const fs::path folder = FacilityFolder(facilityId);
+    fs::create_directories(folder, error);
+    destination = folder / fileName;
+    if (Exists(destination))
+        return "FILE_ALREADY_EXISTS";
+    if (!fs::copy_file(filePath, destination, fs::copy_options::none, error) || !Exists(destination))
+        return "FAILED_TO_COPY";
+    return "SUCCESS";
+}
+
+}  // namespace
+
+void InvoraApplication::HandleAjaxRequestAddAttachmentFile(GenericTreeElement& request, GenericTreeElement& actions)
+{
+    const std::string facilityId = request.O("facilityId").GetAsString(true);
+    const std::string filePath = request.O("filePath").GetAsString(true);
+    std::string fileName;
+    fs::path destination;
+    bool answered = false;
+    const std::string result = CopyInAttachment(facilityId, filePath, fileName, destination, actions, answered);
+    if (answered)
+        return;
+    GenericTreeElement resultNode = ResultObject(result, facilityId, fileName);
+    if (result != "SUCCESS") {
+        AddAction(actions, "added-attachment-file", "result", &resultNode);
+        return;
+    }
+    AddFacilityAttachment(facilityId, destination, fileName, resultNode, actions);
+}
+
+void InvoraApplication::HandleAjaxRequestDeleteAttachmentFile(GenericTreeElement& request,
+                                                              GenericTreeElement& actions)
+{
+    const std::string facilityId = request.O("facilityId").GetAsString(true);
+    const std::string fileName = request.O("fileName").GetAsString(true);
+    std::string result = "FILE_NOT_FOUND";
+    if (HasRecordIdForm(facilityId) && IsPlainFileName(fileName)) {
+        const fs::path path = FacilityFolder(facilityId) / fileName;
+        std::error_code error;
+        // Only a regular file is deleted, never a folder tree or a link's target.
+        if (fs::is_regular_file(fs::symlink_status(path, error))) {
+            fs::remove(path, error);
+            result = Exists(path) ? "DELETE_FAILED" : "SUCCESS";
+        }
+    }
+    GenericTreeElement resultNode = ResultObject(result, facilityId, fileName);
+    AddAction(actions, "deleted-attachment-file", "result", &resultNode);
+}

@@ -1,0 +1,233 @@
+// CascadeDelete.cpp
+//
+// Deleting facilities, contacts or chemicals with everything that hangs from
+// them into the archive database: child rows, contact links, the contacts a
+// deletion leaves without links and, on request, contacts that had none.
+// Every row is marked, copied to "deleted" and removed in the caller's
+// transaction; attachment folders of deleted facilities move aside only
+// after that transaction has been committed.
+#include "app/InvoraApplication.h"
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+#include <Poco/String.h>
+
+#include "app/ZorvanApplication.h"
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteRows.h"
+#include "database/Transactions.h"
+#include "editing/EditingSupport.h"
+#include "editing/ModuleRecords.h"
+#include "util/Log.h"
+#include "util/NumberText.h"
+#include "util/TextHelpers.h"
+
+namespace {
+
+// A child table of a deleted module and the column that points at it.
+struct ChildTable {
+    const char* module;
+    const char* table;
+    const char* field;
+    bool isContactLink;
+};
+
+// In the order the rows are removed.
+const ChildTable kChildTables[] = {
+    {"facilities", "phones", "parentRecordId", false},
+    {"facilities", "stateFieldsFacilities", "parentRecordId", false},
+    {"facilities", "facilityIds", "parentRecordId", false},
+    {"facilities", "attachments", "parentRecordId", false},
+    {"facilities", "chemicals", "parentRecordId", false},
+    {"facilities", "contactLinks", "facilityRecordId", true},
+    {"contacts", "phones", "parentRecordId", false},
+    {"contacts", "contactLinks", "contactRecordId", true},
+    {"chemicals", "stateFieldsChemicals", "parentRecordId", false},
+    {"chemicals", "storageLocations", "parentRecordId", false},
+    {"chemicals", "mixturecomponents", "parentRecordId", false},
+};
+
+// The child rows of the chemicals of the deleted facilities go first.
+const char* const kChemicalChildTables[] = {"stateFieldsChemicals", "storageLocations", "mixturecomponents"};
+
+// Facilities that share a Utah facility's State ID value: their validity
+// depends on the value being unique, so they are re-evaluated.
+std::string AddFacilitiesSharingUtahStateIds(const std::set<std::string>& recordIds,
+                                             std::set<std::string>& associatedFacilityIds)
+{
+    std::set<std::string> values;
+    for (const std::string& facilityId : recordIds) {
+        if (Poco::toUpper(Cache::GetFacilityState(gDB.db, facilityId)) != "UT")
+            continue;
+        const std::string status = ReadRows(
+            gDB.db, "SELECT id FROM facilityIds WHERE parentRecordId = ? AND type = 'State ID'", {facilityId},
+            "DeleteRecordsAndChildRecordsAttached()", [&](sqlite3_stmt* stmt) {
+                const std::string value = SqliteColumnText(stmt, 0);
+                if (!StringIsEmptyOrWhitespace(value))
+                    values.insert(value);
+            });
+        if (status != "ok")
+            return PrintError("DeleteRecordsAndChildRecordsAttached(): " + status);
+    }
+    for (const std::string& value : values)
+        ReadRows(gDB.db, "SELECT parentRecordId FROM facilityIds WHERE id = ?", {value},
+                 "DeleteRecordsAndChildRecordsAttached()", [&](sqlite3_stmt* stmt) {
+                     const std::string facilityId = SqliteColumnText(stmt, 0);
+                     if (!recordIds.count(facilityId))
+                         associatedFacilityIds.insert(facilityId);
+                 });
+    return "ok";
+}
+
+// Removes the child rows of the chemicals of the given facilities, by a
+// subquery on main.chemicals, before the chemicals themselves.
+std::string DeleteChemicalChildRows(const std::set<std::string>& facilityIds, const std::string& dateTime)
+{
+    for (const char* table : kChemicalChildTables)
+        for (const auto& chunk : ChunksOf(facilityIds, kMaxBoundIdentifiers)) {
+            const std::string status = gDB.DeleteRecordsCondition(
+                gDB.db, table,
+                "parentRecordId IN ( SELECT recordId from main.chemicals WHERE parentRecordId IN " +
+                    PlaceholderList(chunk.size()) + " )",
+                dateTime, chunk);
+            if (status != "ok")
+                return status;
+        }
+    return "ok";
+}
+
+}  // namespace
+
+std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
+    const std::string& module, std::set<std::string> recordIds, const std::string& orphanChoice,
+    bool deleteContactLinks, bool skipLinkedFacilities, std::set<std::string>& associatedFacilityIds,
+    std::set<std::string>& associatedContactIds, const std::string& deletedDateTime, ModuleRecords* deletedRecords)
+{
+    const bool facilities = module == "facilities";
+    // Read first: the caches describe the database before anything changes.
+    std::set<std::string> newOrphans;
+    std::set<std::string> existingOrphans;
+    std::set<std::string> storedFacilities;
+    if (facilities) {
+        std::string status = ReadStoredRecordIds("facilities", recordIds, storedFacilities);
+        if (status != "ok")
+            return status;
+        for (const std::string& facilityId : recordIds) {
+            const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, facilityId);
+            if (!contacts)
+                continue;
+            for (const std::string& contactId : *contacts) {
+                const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, contactId);
+                if (!linked)
+                    continue;
+                bool allDeleted = true;
+                for (const std::string& other : *linked)
+                    allDeleted = allDeleted && recordIds.count(other);
+                if (allDeleted)
+                    newOrphans.insert(contactId);
+            }
+        }
+        if (orphanChoice == "delete-existing-orphans")
+            Cache::GetOrphanContacts(gDB.db, existingOrphans);
+        status = AddFacilitiesSharingUtahStateIds(recordIds, associatedFacilityIds);
+        if (status != "ok")
+            return status;
+    }
+
+    DatabaseTransactionObject transaction(gDB.db, "DeleteRecordsAndChildRecordsAttached()");
+    if (transaction.result != "ok")
+        return "DeleteRecordsAndChildRecordsAttached() could not begin transaction: " + transaction.result;
+    if (transaction.active)
+        DiscardPendingAttachmentFolderMoves();
+
+    for (const std::string& id : recordIds) {
+        if (facilities) {
+            if (const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, id))
+                associatedContactIds.insert(contacts->begin(), contacts->end());
+        } else if (module == "contacts" && !skipLinkedFacilities) {
+            if (const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, id))
+                associatedFacilityIds.insert(linked->begin(), linked->end());
+        } else if (module == "chemicals") {
+            const std::string facilityId = Cache::GetParentFacilityIdForChemical(gDB.db, id);
+            if (!facilityId.empty())
+                associatedFacilityIds.insert(facilityId);
+        }
+    }
+
+    std::string status = gDB.DeleteRecords(gDB.db, module, "recordId", recordIds, deletedDateTime);
+    if (status != "ok")
+        return status;
+    if (deletedRecords)
+        deletedRecords->Insert(module, recordIds);
+
+    for (const ChildTable& child : kChildTables) {
+        if (module != child.module || (child.isContactLink && !deleteContactLinks))
+            continue;
+        if (std::string(child.table) == "chemicals") {
+            status = DeleteChemicalChildRows(recordIds, deletedDateTime);
+            if (status != "ok")
+                return status;
+        }
+        status = gDB.DeleteRecords(gDB.db, child.table, child.field, recordIds, deletedDateTime);
+        if (status != "ok")
+            return status;
+    }
+
+    if (facilities) {
+        for (std::set<std::string>* orphans : {&newOrphans, &existingOrphans}) {
+            if (orphans->empty())
+                continue;
+            status = DeleteRecordsAndChildRecordsAttached("contacts", *orphans, orphanChoice, true, true,
+                                                          associatedFacilityIds, associatedContactIds,
+                                                          deletedDateTime, deletedRecords);
+            if (status != "ok")
+                return status;
+            for (const std::string& contactId : *orphans)
+                associatedContactIds.erase(contactId);
+        }
+        _pendingAttachmentFolderMoves.insert(_pendingAttachmentFolderMoves.end(), storedFacilities.begin(),
+                                             storedFacilities.end());
+    }
+
+    const bool outermost = transaction.active;
+    status = transaction.Commit();
+    if (status != "ok") {
+        if (outermost)
+            DiscardPendingAttachmentFolderMoves();
+        return "DeleteRecords() could not complete transaction: " + status;
+    }
+    if (outermost)
+        MovePendingAttachmentFolders();
+    Cache::ClearCachesRelatedToModule("");
+    return "ok";
+}
+
+void InvoraApplication::MovePendingAttachmentFolders()
+{
+    std::vector<std::string> facilityIds;
+    facilityIds.swap(_pendingAttachmentFolderMoves);
+    const Poco::Path dataFolder = Poco::Path::forDirectory(gZorvanApplication._dataFilePath);
+    for (const std::string& facilityId : facilityIds) {
+        // Ids come from the database; one that is not a plain name never
+        // names a folder here.
+        if (facilityId.empty() || facilityId == "." || facilityId == ".." ||
+            facilityId.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+            continue;
+        const Poco::Path source(Poco::Path(dataFolder).pushDirectory("attachments"), facilityId);
+        Poco::Path destination;
+        try {
+            Poco::File sourceFolder(source);
+            if (!sourceFolder.exists() || !sourceFolder.isDirectory())
+                continue;
+            Poco::Path deletedFolder = Poco::Path(dataFolder).pushDirectory("attachments_deleted");
+            Poco::File(deletedFolder).createDirectories();
+            destination = Poco::Path(deletedFolder, facilityId);
+            for (int n = 2; Poco::File(destination).exists(); ++n)
+                destination = Poco::Path(deletedFolder, facilityId + "_" + IntToString(n));
+            sourceFolder.renameTo(destination.toString());
+        } catch (...) {
+            PrintError("unable to move directory " + source.toString() + " to " + destination.toString());
+        }
+    }
+}

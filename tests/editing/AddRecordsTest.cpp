@@ -1,0 +1,117 @@
+// AddRecordsTest.cpp
+//
+// "AddRecord" through the running server: each new record type and each
+// child type with its reply and stored rows, owners that must exist, and
+// refused modes and types that leave data.db3 byte for byte as it was.
+#include "RecordChangesFixture.h"
+
+namespace {
+
+using recordchanges::RecordChangesServer;
+
+TEST_F(RecordChangesServer, DirectFacilityGetsItsRequiredRowsAndIsSelected)
+{
+    GenericTreeElement added = Only(Add("direct", "", "facilities"), "record-added");
+    const std::string id = added.O("record").O("recordId").GetAsString(false);
+    EXPECT_EQ(id.substr(0, 8), "FAVR2024");
+    EXPECT_EQ(added.O("record").O("module").GetAsString(false), "facilities");
+    EXPECT_FALSE(added.O("record").HasObjectProperty("showAutoAssociationWarning"));
+    EXPECT_EQ(added.O("totalRecords").O("facilities").GetAsInteger(), 5);
+    EXPECT_EQ(Query("SELECT group_concat(type, '|') FROM (SELECT type FROM FacilityIds WHERE parentRecordId = '" + id +
+                    "' ORDER BY type)"),
+              "Dun & Bradstreet|NAICS");
+    EXPECT_EQ(Query("SELECT count(*) FROM Phones WHERE parentRecordId = '" + id + "'"), "1");
+    EXPECT_EQ(Query("SELECT lastModified FROM Facilities WHERE recordId = '" + id + "'"),
+              added.O("lastModified").GetAsString(false));
+}
+
+TEST_F(RecordChangesServer, ChemicalAndContactModesChooseTheirOwner)
+{
+    // Several facilities and a search tied to none: the page must ask.
+    EXPECT_EQ(ActionNames(Add("direct", "", "chemicals")), std::vector<std::string>{"pick-facility-for-new-chemical"});
+    EXPECT_EQ(Query("SELECT count(*) FROM Chemicals"), "2");
+
+    GenericTreeElement contact = Only(Add("direct", "", "contacts"), "record-added");
+    const std::string contactId = contact.O("record").O("recordId").GetAsString(false);
+    EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE contactRecordId = '" + contactId + "'"), "0");
+
+    GenericTreeElement chemical = Only(Add("chemical-for-facility", "F-B"), "record-added");
+    const std::string chemicalId = chemical.O("record").O("recordId").GetAsString(false);
+    EXPECT_EQ(Query("SELECT parentRecordId FROM Chemicals WHERE recordId = '" + chemicalId + "'"), "F-B");
+    // The reply describes the facility: its chemicals list holds the new one.
+    EXPECT_NE(chemical.O("miniListRecordIdOrder").GetAsJson().find(chemicalId), std::string::npos);
+
+    GenericTreeElement forced = Only(
+        Ajax("AddRecord", AddBody("chemical-for-parent-facility", "F-A-c1", "", 0, "F-B")), "record-added");
+    EXPECT_EQ(Query("SELECT parentRecordId FROM Chemicals WHERE recordId = '" +
+                    forced.O("record").O("recordId").GetAsString(false) + "'"),
+              "F-B");
+    GenericTreeElement sibling = Only(Add("chemical-for-parent-facility", "F-A-c1"), "record-added");
+    EXPECT_EQ(Query("SELECT parentRecordId FROM Chemicals WHERE recordId = '" +
+                    sibling.O("record").O("recordId").GetAsString(false) + "'"),
+              "F-A");
+
+    GenericTreeElement linked = Only(Add("contact-for-facility", "F-A"), "record-added");
+    EXPECT_EQ(Query("SELECT facilityRecordId FROM ContactLinks WHERE contactRecordId = '" +
+                    linked.O("record").O("recordId").GetAsString(false) + "'"),
+              "F-A");
+}
+
+TEST_F(RecordChangesServer, EachChildTypeIsAddedUnderItsParent)
+{
+    const struct {
+        const char* mode;
+        const char* parent;
+        const char* action;
+        const char* table;
+        const char* prefix;
+    } cases[] = {
+        {"add-id-facility", "F-A", "facility-id-added", "FacilityIds", "FDVR"},
+        {"add-phone-contact", "C-shared", "contact-phone-added", "Phones", "PHVR"},
+        {"add-storagelocation", "F-A-c1", "chemical-storagelocation-added", "StorageLocations", "CLVR"},
+        {"add-mixturecomponent", "F-A-c1", "chemical-mixturecomponent-added", "MixtureComponents", "CMVR"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        GenericTreeElement action = Only(Add(c.mode, c.parent), c.action);
+        const std::string id = action.O("record").O("recordId").GetAsString(false);
+        EXPECT_EQ(id.substr(0, 4), c.prefix);
+        EXPECT_EQ(action.O("record").O("parentRecordId").GetAsString(false), c.parent);
+        EXPECT_EQ(Query(std::string("SELECT parentRecordId FROM ") + c.table + " WHERE recordId = '" + id + "'"),
+                  c.parent);
+    }
+    // A phone stamps the contact's facilities too.
+    EXPECT_EQ(Query("SELECT count(*) FROM Facilities WHERE recordId IN ('F-A','F-B') AND lastModified = date('now','localtime')"),
+              "2");
+}
+
+TEST_F(RecordChangesServer, BadAddRequestsChangeNothing)
+{
+    const std::string before = Bytes();
+    const struct {
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {AddBody("chemical-for-facility", "F-MISSING"), "AddRecord: no facility has the recordId F-MISSING"},
+        {AddBody("chemical-for-facility", "x' OR '1'='1"), "AddRecord: no facility has the recordId x' OR '1'='1"},
+        {AddBody("add-storagelocation", "no-such-chemical"),
+         "AddStorageLocation() for chemical recordId no-such-chemical failed: no chemical has this recordId"},
+        {AddBody("add-id-facility", "F-MISSING"),
+         "AddIDToFacility() for facility recordId F-MISSING failed: no facility has this recordId"},
+        {AddBody("direct", "", "settings"), "AddRecord cannot create a record of type settings"},
+        {AddBody("sideways", "F-A"), "AddRecord unknown mode sideways"},
+        {AddBody("contact-for-facility", "F-MISSING"), "AddRecord: no facility has the recordId F-MISSING"},
+        {AddBody("duplicate-facility", "F-A", "", 1000), "At most 999 copies of a facility can be made at once."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        GenericTreeElement error = Only(Ajax("AddRecord", c.body), "show-error");
+        EXPECT_EQ(error.O("message").GetAsString(false), c.message);
+    }
+    // A request without one of its keys is refused as a whole.
+    GenericTreeElement missing = Ajax("AddRecord", R"({"mode":"direct","recordTypeToCreate":"facilities"})");
+    EXPECT_TRUE(HasAction(missing, "show-error")) << missing.GetAsJson();
+    EXPECT_EQ(Bytes(), before);
+}
+
+}  // namespace

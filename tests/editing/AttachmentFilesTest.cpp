@@ -1,0 +1,103 @@
+// AttachmentFilesTest.cpp
+//
+// "AddAttachmentFile" and "DeleteAttachmentFile" through the running
+// server: names at the 150-byte bound, files already present, a facility
+// that does not exist, and names or ids that would leave the facility's
+// folder, which are refused without touching any file.
+#include <fstream>
+
+#include <Poco/File.h>
+
+#include "RecordChangesFixture.h"
+
+namespace {
+
+using recordchanges::RecordChangesServer;
+
+class AttachmentFiles : public RecordChangesServer {
+protected:
+    void SetUp() override
+    {
+        RecordChangesServer::SetUp();
+        sourceFolder = server.SharedRoot() + "/picked";
+        Poco::File(sourceFolder).createDirectories();
+    }
+    std::string Source(const std::string& name)
+    {
+        const std::string path = sourceFolder + "/" + name;
+        std::ofstream(path) << "contents of " << name;
+        return path;
+    }
+    GenericTreeElement AddFile(const std::string& facilityId, const std::string& path)
+    {
+        return Ajax("AddAttachmentFile", R"({"facilityId":")" + facilityId + R"(","filePath":")" + path + "\"}");
+    }
+    std::string DeleteResult(const std::string& facilityId, const std::string& name)
+    {
+        GenericTreeElement action =
+            Only(Ajax("DeleteAttachmentFile", R"({"facilityId":")" + facilityId + R"(","fileName":")" + name + "\"}"),
+                 "deleted-attachment-file");
+        return action.IsNull() ? "" : action.O("result").O("result").GetAsString(false);
+    }
+    std::string AddResult(const std::string& facilityId, const std::string& path)
+    {
+        GenericTreeElement action = Only(AddFile(facilityId, path), "added-attachment-file");
+        return action.IsNull() ? "" : action.O("result").O("result").GetAsString(false);
+    }
+    std::string sourceFolder;
+};
+
+TEST_F(AttachmentFiles, AddsCopiesAndRecordsUpTo150Bytes)
+{
+    const std::string name150 = std::string(146, 'a') + ".pdf";
+    GenericTreeElement added = Only(AddFile("F-A", Source(name150)), "added-attachment-file");
+    EXPECT_EQ(added.O("result").O("result").GetAsString(false), "SUCCESS");
+    EXPECT_EQ(added.O("record").O("module").GetAsString(false), "attachments");
+    EXPECT_EQ(added.O("lastModified").GetAsString(false),
+              Query("SELECT lastModified FROM Facilities WHERE recordId = 'F-A'"));
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-A/" + name150).isFile());
+    EXPECT_EQ(Query("SELECT fileName FROM Attachments WHERE parentRecordId = 'F-A'"), name150);
+
+    EXPECT_EQ(AddResult("F-A", Source(std::string(147, 'b') + ".pdf")), "FILE_NAME_TOO_LONG");
+    EXPECT_EQ(AddResult("F-A", Source(name150)), "FILE_ALREADY_EXISTS");
+    EXPECT_EQ(AddResult("F-A", sourceFolder + "/missing.pdf"), "FILE_NOT_FOUND");
+    // A folder is no file to attach.
+    EXPECT_EQ(AddResult("F-A", sourceFolder), "FILE_NOT_FOUND");
+
+    // The record outlives its deleted file; adding it again restores the file.
+    EXPECT_EQ(DeleteResult("F-A", name150), "SUCCESS");
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments/F-A/" + name150).exists());
+    GenericTreeElement again = Only(AddFile("F-A", Source(name150)), "show-error");
+    EXPECT_EQ(again.O("message").GetAsString(false),
+              "There is already an attachment file named \"" + name150 +
+                  "\". A facility cannot have multiple attachment files with the same name.");
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-A/" + name150).exists());
+    EXPECT_EQ(DeleteResult("F-A", "never-added.pdf"), "FILE_NOT_FOUND");
+}
+
+TEST_F(AttachmentFiles, UnknownFacilityAndTraversalAreRefused)
+{
+    const std::string before = Bytes();
+    GenericTreeElement error = Only(AddFile("F-MISSING", Source("plan.pdf")), "show-error");
+    EXPECT_EQ(error.O("message").GetAsString(false),
+              "AddFacilityAttachment() unable to read facility F-MISSING: no facility has this recordId");
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments/F-MISSING").exists());
+
+    // Files outside the facility's folder that a traversal would reach.
+    Poco::File(dataFolder + "/attachments/F-B").createDirectories();
+    std::ofstream(dataFolder + "/attachments/x") << "outside";
+    std::ofstream(dataFolder + "/attachments/F-B/keep.pdf") << "keep";
+    EXPECT_EQ(DeleteResult("F-A", "../x"), "FILE_NOT_FOUND");
+    EXPECT_EQ(DeleteResult("..", "x"), "FILE_NOT_FOUND");
+    EXPECT_EQ(DeleteResult("F-A", ".."), "FILE_NOT_FOUND");
+    EXPECT_EQ(DeleteResult("F-A/../F-B", "keep.pdf"), "FILE_NOT_FOUND");
+    EXPECT_EQ(DeleteResult("F-B", ""), "FILE_NOT_FOUND");
+    EXPECT_EQ(AddResult("../attachments/F-B", Source("plan.pdf")), "FILE_NOT_FOUND");
+    // The whole folder of a facility is never deleted.
+    EXPECT_EQ(DeleteResult("attachments", "F-B"), "FILE_NOT_FOUND");
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/x").exists());
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-B/keep.pdf").exists());
+    EXPECT_EQ(Bytes(), before);
+}
+
+}  // namespace

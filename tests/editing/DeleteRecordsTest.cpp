@@ -1,0 +1,143 @@
+// DeleteRecordsTest.cpp
+//
+// "DeleteRecords" and "DeleteSubRecords" through the running server: the
+// cascade with its orphan contacts and surviving shared contacts, archive
+// rows marked as deleted, attachment folders moved aside, the Utah State ID
+// neighbours, and refused tables and ids that leave data.db3 untouched.
+#include <fstream>
+
+#include <Poco/File.h>
+
+#include "RecordChangesFixture.h"
+
+namespace {
+
+using recordchanges::RecordChangesServer;
+
+std::string DeleteBody(const std::string& module, const std::string& mode, const std::string& id,
+                       const std::string& orphans = "keep-existing-orphans", const std::string& extra = "")
+{
+    return R"({"module":")" + module + R"(","mode":")" + mode + R"(","selectedRecordId":")" + id +
+           R"(","ophanContactChoice":")" + orphans + "\"" + extra + "}";
+}
+
+std::string SubBody(const std::string& contextModule, const std::string& contextId, const std::string& module,
+                    const std::string& id)
+{
+    return R"({"contextModule":")" + contextModule + R"(","contextRecordId":")" + contextId + R"(","module":")" +
+           module + R"(","selectedRecordId":")" + id + "\"}";
+}
+
+TEST_F(RecordChangesServer, DeletingAFacilityTakesItsChildrenAndLoneContacts)
+{
+    SearchAll("facilities");
+    for (const char* folder : {"attachments/F-A", "attachments_deleted/F-A", "attachments_deleted/F-A_2"})
+        Poco::File(dataFolder + "/" + folder).createDirectories();
+    std::ofstream(dataFolder + "/attachments/F-A/plan.pdf") << "plan";
+
+    GenericTreeElement reply = Only(
+        Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "F-A", "keep-existing-orphans",
+                                         R"(,"survivalModule":"contacts","survivalRecordId":"C-only")")),
+        "records-deleted");
+    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"contacts":["C-only"],"facilities":["F-A"]})"));
+    EXPECT_FALSE(reply.O("survived").GetAsBoolean());
+    EXPECT_EQ(reply.O("totalRecords").O("facilities").GetAsInteger(), 3);
+
+    EXPECT_EQ(Query("SELECT count(*) FROM Chemicals WHERE parentRecordId = 'F-A'"), "0");
+    EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations WHERE parentRecordId = 'F-A-c1'"), "0");
+    EXPECT_EQ(Query("SELECT count(*) FROM MixtureComponents"), "0");
+    EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE facilityRecordId = 'F-A'"), "0");
+    EXPECT_EQ(Query("SELECT count(*) FROM Contacts WHERE recordId IN ('C-shared','C-orphan')"), "2");
+    EXPECT_EQ(Query("SELECT count(*) FROM Phones WHERE parentRecordId = 'C-only'"), "0");
+    // The shared contact stays linked to the other facility.
+    EXPECT_EQ(Query("SELECT facilityRecordId FROM ContactLinks WHERE contactRecordId = 'C-shared'"), "F-B");
+
+    for (const char* table : {"Facilities", "Chemicals", "StorageLocations", "MixtureComponents", "Contacts", "Phones",
+                              "ContactLinks", "FacilityIds"})
+        EXPECT_EQ(ArchiveQuery(std::string("SELECT count(*) FROM ") + table +
+                               " WHERE importDateTime LIKE '% deleted ____-__-__ __:__:__.___'"),
+                  std::string(table) == "Phones" || std::string(table) == "ContactLinks" ? "2" : "1")
+            << table;
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments_deleted/F-A_3/plan.pdf").exists());
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments/F-A").exists());
+}
+
+TEST_F(RecordChangesServer, OrphanChoiceAndSelectedMode)
+{
+    SearchAll("facilities");
+    Select("facilities", {"F-B"});
+    Poco::File(dataFolder + "/attachments/F-B").createDirectories();
+    std::ofstream(dataFolder + "/attachments/F-B/map.png") << "map";
+    Only(Ajax("DeleteRecords", DeleteBody("facilities", "selected", "", "delete-existing-orphans")), "records-deleted");
+    // C-orphan had no link before; C-shared keeps F-A.
+    EXPECT_EQ(Query("SELECT group_concat(recordId, '|') FROM (SELECT recordId FROM Contacts ORDER BY recordId)"),
+              "C-only|C-shared");
+    EXPECT_EQ(Query("SELECT count(*) FROM Facilities"), "3");
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments_deleted/F-B/map.png").exists());
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments/F-B").exists());
+    // A facility that is not deleted keeps its folder: a missing id moves nothing.
+    Poco::File(dataFolder + "/attachments/F-GONE").createDirectories();
+    Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "F-GONE")), "records-deleted");
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-GONE").exists());
+}
+
+TEST_F(RecordChangesServer, DeletingAUtahStateIdReevaluatesItsTwin)
+{
+    Only(Ajax("DeleteSubRecords", SubBody("facilities", "F-UT", "facilityIds", "F-UT-State ID-UT-77")),
+         "sub-records-deleted");
+    EXPECT_EQ(Query("SELECT count(*) FROM FacilityIds WHERE parentRecordId = 'F-UT' AND type = 'State ID'"), "0");
+    EXPECT_EQ(Query("SELECT lastModified FROM Facilities WHERE recordId = 'F-UT'"),
+              Query("SELECT date('now','localtime')"));
+}
+
+TEST_F(RecordChangesServer, DeletingTheOnlyLinkOfAContactFromTheFacilityDeletesTheContact)
+{
+    GenericTreeElement reply = Only(Ajax("DeleteSubRecords", SubBody("facilities", "F-A", "contactLinks", "C-only->F-A")),
+                                    "sub-records-deleted");
+    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"contacts":["C-only"]})"));
+    EXPECT_EQ(Query("SELECT count(*) FROM Contacts WHERE recordId = 'C-only'"), "0");
+    // From the contact's view the contact stays, and nothing is stamped.
+    reply = Only(Ajax("DeleteSubRecords", SubBody("contacts", "C-shared", "contactLinks", "C-shared->F-B")),
+                 "sub-records-deleted");
+    EXPECT_EQ(reply.O("lastModified").GetAsString(false), "");
+    EXPECT_EQ(Query("SELECT count(*) FROM Contacts WHERE recordId = 'C-shared'"), "1");
+    // A chemical of a facility goes with its child rows.
+    reply = Only(Ajax("DeleteSubRecords", SubBody("facilities", "F-A", "chemicals", "F-A-c1")), "sub-records-deleted");
+    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"chemicals":["F-A-c1"]})"));
+    EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations"), "0");
+}
+
+TEST_F(RecordChangesServer, BadDeleteRequestsChangeNothing)
+{
+    SearchAll("facilities");
+    const std::string before = Bytes();
+    const struct {
+        const char* operation;
+        std::string body;
+        const char* messageStart;
+    } cases[] = {
+        {"DeleteRecords", DeleteBody("contacts", "recordId", "C-only"),
+         "DeleteRecords got module contacts but the current module is facilities"},
+        {"DeleteSubRecords", SubBody("facilities", "F-A", "settings", "x"),
+         "DeleteSubRecords() failed in DeleteSubRecords: DeleteSubRecords() cannot delete settings records"},
+        {"DeleteSubRecords", SubBody("facilities", "F-A", "Facilities; DROP TABLE Chemicals", "x"),
+         "DeleteSubRecords() failed in DeleteSubRecords: DeleteSubRecords() cannot delete"},
+        {"DeleteSubRecords", SubBody("chemicals", "F-A-c1", "phones", "x"),
+         "DeleteSubRecords() failed in DeleteSubRecords: DeleteSubRecords() cannot delete phones"},
+        {"DeleteSubRecords", SubBody("facilities", "F-A", "contactLinks", "no-link"),
+         "DeleteSubRecords() failed in DeleteSubRecords: DeleteSubRecords() did not get one facility and one contact"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        GenericTreeElement error = Only(Ajax(c.operation, c.body), "show-error");
+        EXPECT_EQ(error.O("message").GetAsString(false).rfind(c.messageStart, 0), 0u)
+            << error.O("message").GetAsString(false);
+    }
+    // An id holding SQL text is only a value: it names no record.
+    GenericTreeElement reply = Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "x' OR '1'='1")),
+                                    "records-deleted");
+    EXPECT_EQ(Query("SELECT count(*) FROM Facilities"), "4");
+    EXPECT_EQ(Bytes(), before);
+}
+
+}  // namespace

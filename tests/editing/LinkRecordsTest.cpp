@@ -1,0 +1,144 @@
+// LinkRecordsTest.cpp
+//
+// "LinkAssociatedRecords" through the running server: the messages of each
+// mode with their counts, pairs that already existed or repeat within one
+// request, the details reply, the 500-record bound past which revalidation
+// is deferred to the whole database, and refused ids and modules.
+#include "RecordChangesFixture.h"
+
+namespace {
+
+using recordchanges::RecordChangesServer;
+
+std::string LinkBody(const std::string& listingModule, const std::string& mode, const std::string& selectedRecordId,
+                     const std::vector<std::string>& ids, const std::string& activeModule = "facilities")
+{
+    std::string array;
+    for (const std::string& id : ids)
+        array += (array.empty() ? "\"" : ",\"") + id + "\"";
+    return R"({"listingModule":")" + listingModule + R"(","activeModule":")" + activeModule +
+           R"(","selectedRecordId":")" + selectedRecordId + R"(","mode":")" + mode + R"(","associatedRecordIds":[)" +
+           array + "]}";
+}
+
+class LinkRecords : public RecordChangesServer {
+protected:
+    std::string Message(const std::string& body)
+    {
+        GenericTreeElement action = Only(Ajax("LinkAssociatedRecords", body), "linked-associated-records");
+        return action.IsNull() ? "" : action.O("message").GetAsString(false);
+    }
+    std::string LinkCount() { return Query("SELECT count(*) FROM ContactLinks"); }
+};
+
+TEST_F(LinkRecords, MessagesCountCreatedAndExistingLinks)
+{
+    EXPECT_EQ(Message(LinkBody("facilities", "individual", "C-orphan", {"F-A"})),
+              "The selected contact was added to 1 facility.");
+    EXPECT_EQ(Message(LinkBody("facilities", "individual", "C-orphan", {"F-A"})), "");
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {"C-orphan", "C-orphan"})),
+              "1 contact was added to the selected facility.");
+    EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE contactRecordId = 'C-orphan'"), "2");
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {})), "0 contacts were added to the selected facility.");
+
+    SearchAll("facilities");
+    Select("facilities", {"F-A", "F-B", "F-UT"});
+    const std::string links = LinkCount();
+    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {"C-only", "C-shared"})),
+              "3 facility/contact links were created.\n\n3 facility/contact links already existed.");
+    EXPECT_EQ(std::stoi(LinkCount()), std::stoi(links) + 3);
+    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {"C-only", "C-shared"})),
+              "0 facility/contact links were created.\n\n6 facility/contact links already existed.");
+    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {})), "0 facility/contact links were created.");
+    EXPECT_EQ(Query("SELECT lastModified FROM Facilities WHERE recordId = 'F-UT'"),
+              Query("SELECT date('now','localtime')"));
+}
+
+TEST_F(LinkRecords, DetailsReplyCarriesThePageRecord)
+{
+    GenericTreeElement action =
+        Only(Ajax("LinkAssociatedRecords", LinkBody("contacts", "details", "F-B", {"C-orphan"}, "facilities")),
+             "linked-associated-records");
+    ASSERT_FALSE(action.IsNull());
+    EXPECT_NE(action.O("contactRecords").GetAsJson().find("C-orphan"), std::string::npos);
+    EXPECT_TRUE(action.HasObjectProperty("validationProblems"));
+    EXPECT_TRUE(action.HasObjectProperty("miniListRecordIdOrder"));
+    action = Only(Ajax("LinkAssociatedRecords", LinkBody("facilities", "details", "C-orphan", {"F-A"}, "contacts")),
+                  "linked-associated-records");
+    EXPECT_NE(action.O("facilityRecords").GetAsJson().find("F-A"), std::string::npos);
+}
+
+TEST_F(LinkRecords, MoreThan500ContactsDeferRevalidation)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) "
+                           "INSERT INTO Contacts (recordId, lastName) SELECT printf('Bulk-%04d', i), 'Bulk' FROM n",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    auto ids = [](int from, int count) {
+        std::vector<std::string> out;
+        char id[32];
+        for (int i = from; i < from + count; ++i) {
+            std::snprintf(id, sizeof id, "Bulk-%04d", i);
+            out.push_back(id);
+        }
+        return out;
+    };
+    const std::string flag = "SELECT json LIKE '%\"databaseNeedsRevalidation\": true%' OR json LIKE "
+                             "'%\"databaseNeedsRevalidation\":true%' FROM Settings WHERE type = 'settings'";
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", ids(1, 500))),
+              "500 contacts were added to the selected facility.");
+    EXPECT_EQ(Query(flag), "0");
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-A", ids(501, 501))),
+              "501 contacts were added to the selected facility.");
+    EXPECT_EQ(Query(flag), "1");
+}
+
+TEST_F(LinkRecords, UnknownRecordsAndModulesLinkNothing)
+{
+    const std::string before = Bytes();
+    const struct {
+        std::string body;
+        const char* message;
+    } cases[] = {
+        {LinkBody("contacts", "individual", "F-MISSING", {"C-orphan"}),
+         "LinkAssociatedRecords() failed: LinkAssociatedRecords no record of facilities has the recordId F-MISSING"},
+        {LinkBody("contacts", "individual", "F-A", {"C-orphan", "x' OR '1'='1"}),
+         "LinkAssociatedRecords() failed: LinkAssociatedRecords no record of contacts has the recordId x' OR '1'='1"},
+        {LinkBody("chemicals", "individual", "F-A", {"F-A-c1"}),
+         "LinkAssociatedRecords() failed: LinkAssociatedRecords cannot link records of chemicals"},
+        {LinkBody("facilities", "individual", "F-B", {"F-A"}),
+         "LinkAssociatedRecords() failed: LinkAssociatedRecords no record of contacts has the recordId F-B"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
+        GenericTreeElement error = Only(Ajax("LinkAssociatedRecords", c.body), "show-error");
+        EXPECT_EQ(error.O("message").GetAsString(false), c.message);
+    }
+    EXPECT_EQ(Bytes(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LinkRecords, CountFacilitiesOfTheContactOfALink)
+{
+    for (const char* link : {"C-shared->F-A", "C-shared->F-B", "C-only->F-A"}) {
+        SCOPED_TRACE(link);
+        GenericTreeElement action =
+            Only(Ajax("CountFacilitiesForContactToBeDeleted", std::string(R"({"contactLinksRecordId":")") + link + "\"}"),
+                 "counted-facilities-for-contact-to-be-deleted");
+        EXPECT_EQ(action.O("result").O("n").GetAsInteger(), std::string(link).rfind("C-shared", 0) == 0 ? 2 : 1);
+    }
+    GenericTreeElement missing =
+        Only(Ajax("CountFacilitiesForContactToBeDeleted", R"({"contactLinksRecordId":"no-such-link"})"), "show-error");
+    EXPECT_EQ(missing.O("message").GetAsString(false).rfind(
+                  "ReadFromDatabase() failed in CountFacilitiesForContactToBeDeleted: ", 0),
+              0u);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+// RecordChangesFixture.h
+//
+// The built server started on a seeded data.db3 for the black-box tests of
+// adding, deleting, linking, copying and attachment files: two Texas
+// facilities sharing a contact, a contact of one facility only, an unlinked
+// contact, and two Utah facilities carrying the same State ID.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <Poco/Path.h>
+
+#include "ajax/ReadOperationsFixture.h"
+#include "database/DatabaseManager.h"
+#include "records/EpcraMixtureComponent.h"
+#include "support/RunningServer.h"
+#include "validation/RevalidationSeed.h"
+
+namespace recordchanges {
+
+inline void SeedEditingDatabase(const std::string& path)
+{
+    sqlite3* db = nullptr;
+    Poco::Path file(path);
+    ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok");
+    seed::Facility(db, "F-A", "TX");
+    seed::FacilityIdentifier(db, "F-A", "Dun & Bradstreet", "123456789");
+    seed::Chemical(db, "F-A", "F-A-c1", true);
+    EpcraMixtureComponent component;
+    component.parentRecordId = "F-A-c1";
+    component.recordId = "F-A-c1-mix";
+    component.componentName = "Salt";
+    seed::Store(db, component);
+    seed::Facility(db, "F-B", "TX");
+    seed::Chemical(db, "F-B", "F-B-c1", false);
+    seed::Contact(db, "C-only", {"Emergency Contact"});
+    seed::Contact(db, "C-shared", {"Billing"});
+    seed::Contact(db, "C-orphan", {"Other"});
+    seed::Link(db, "C-only", "F-A");
+    seed::Link(db, "C-shared", "F-A");
+    seed::Link(db, "C-shared", "F-B");
+    seed::Facility(db, "F-UT", "UT");
+    seed::FacilityIdentifier(db, "F-UT", "State ID", "UT-77");
+    seed::FacilityIdentifier(db, "F-UT", "NAICS", "111110");
+    seed::Facility(db, "F-UT2", "UT");
+    seed::FacilityIdentifier(db, "F-UT2", "State ID", "UT-77");
+    gDB.CloseDatabase(&db);
+}
+
+class RecordChangesServer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        server.PrepareSharedDataFolder();
+        dataFolder = server.SharedDataFolder();
+        dataFile = dataFolder + "/data.db3";
+        SeedEditingDatabase(dataFile);
+        ASSERT_TRUE(server.Start()) << server.Console();
+    }
+
+    GenericTreeElement Ajax(const std::string& operation, const std::string& body)
+    {
+        return server.Ajax(operation, body);
+    }
+    // The single action of a reply, which must have that name.
+    GenericTreeElement Only(const GenericTreeElement& actions, const std::string& name)
+    {
+        EXPECT_EQ(ActionNames(actions), std::vector<std::string>{name}) << actions.GetAsJson();
+        return FindAction(actions, name);
+    }
+    std::string Query(const std::string& sql) { return readops::QueryText(dataFile, sql); }
+    std::string ArchiveQuery(const std::string& sql)
+    {
+        return readops::QueryText(dataFolder + "/data_deleted.db3", sql);
+    }
+    std::string Bytes() { return readops::FileBytes(dataFile); }
+
+    static std::string AddBody(const std::string& mode, const std::string& selectedRecordId,
+                               const std::string& recordType = "", int numDuplicates = 0,
+                               const std::string& forcedParent = "", bool useSelected = false,
+                               const std::string& activeModule = "facilities")
+    {
+        return R"({"activeModule":")" + activeModule + R"(","selectedRecordId":")" + selectedRecordId +
+               R"(","recordTypeToCreate":")" + recordType + R"(","forcedParentRecordId":")" + forcedParent +
+               R"(","useSelectedRecords":)" + (useSelected ? "true" : "false") + R"(,"mode":")" + mode +
+               R"(","numDuplicates":)" + std::to_string(numDuplicates) + R"(,"subRecordIndex":2})";
+    }
+    GenericTreeElement Add(const std::string& mode, const std::string& selectedRecordId,
+                           const std::string& recordType = "", int numDuplicates = 0)
+    {
+        return Ajax("AddRecord", AddBody(mode, selectedRecordId, recordType, numDuplicates));
+    }
+    // Makes the module's list the active search, everything listed.
+    void SearchAll(const std::string& module)
+    {
+        GenericTreeElement reply = Ajax("Search", R"({"name":"","module":")" + module +
+                                                      R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})");
+        ASSERT_TRUE(HasAction(reply, "search-results")) << reply.GetAsJson();
+    }
+    // Checks exactly the given records of the active list.
+    void Select(const std::string& module, const std::vector<std::string>& ids)
+    {
+        std::string selections;
+        for (const std::string& id : ids)
+            selections += (selections.empty() ? "" : ",") + std::string(R"({"recordId":")") + id + R"(","checked":true})";
+        GenericTreeElement reply = Ajax("ListRowsSelected", R"({"module":")" + module +
+                                                                R"(","pageNumber":0,"pageSize":100,"selections":[)" +
+                                                                selections + R"(],"action":"check"})");
+        ASSERT_TRUE(HasAction(reply, "list-page-selected-records")) << reply.GetAsJson();
+    }
+
+    ServerProcess server;
+    std::string dataFolder;
+    std::string dataFile;
+};
+
+}  // namespace recordchanges
