@@ -1,7 +1,7 @@
 // RecordEditOperations.cpp
 //
-// The dispatcher's entries for saving one record page's edits and for giving
-// one field of the list's selected records one value.
+// The dispatcher's entry for giving one field of the list's selected
+// records one value ("ApplyMultiEditValue").
 #include "ajax/AjaxOperations.h"
 
 #include "app/AjaxActions.h"
