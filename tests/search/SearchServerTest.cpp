@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "database/SqliteContainers.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "search/SearchSeed.h"
 #include "support/RunningServer.h"
@@ -389,8 +390,11 @@ TEST(SearchServerRevalidation, AFailedDeferredRevalidationIsShownOnceAndThePageS
     const std::string dataFile = server.SharedDataFolder() + "/data.db3";
     searchseed::SeedDatabase(dataFile);
     {
-        sqlite3* db = nullptr;
-        ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
+        // The container closes through the connection's statement cache, which
+        // the settings record's insert leaves a statement in.
+        SqliteDatabaseContainer connection;
+        ASSERT_EQ(sqlite3_open(dataFile.c_str(), &connection.db), SQLITE_OK);
+        sqlite3* db = connection.db;
         // Stored flags that the pass must change, and no way to change them.
         searchseed::Exec(db, "UPDATE facilities SET validationFlags = 1024");
         for (const char* table : {"facilities", "contacts", "chemicals"})
@@ -401,7 +405,6 @@ TEST(SearchServerRevalidation, AFailedDeferredRevalidationIsShownOnceAndThePageS
         settings.jsonTree.ParseJsonStringToObject(R"({"databaseNeedsRevalidation": true})");
         settings.Changed();
         ASSERT_EQ(settings.AddToDatabase(db), "ok");
-        sqlite3_close(db);
     }
     ASSERT_TRUE(server.Start());
     server.Ajax("Search", SearchBody("facilities", ""));
