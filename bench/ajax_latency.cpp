@@ -151,10 +151,10 @@ int main()
     // would be dropped as passed and leave the later ones waiting forever.
     Figures alone = Measure(1, 0);
     Figures shared = Measure(kClients, kRequests);
-    std::printf("ajax 1 client : median %.3f ms, p99 %.3f ms, %.0f requests/s, failures %d\n", alone.median,
-                alone.p99, alone.perSecond, alone.failures);
-    std::printf("ajax %d clients: median %.3f ms, p99 %.3f ms, %.0f requests/s, failures %d\n", kClients,
-                shared.median, shared.p99, shared.perSecond, shared.failures);
+    std::printf("ajax 1 client : median %.3f ms, p99 %.3f ms, %.0f requests/s, failures %d\n", alone.median, alone.p99,
+                alone.perSecond, alone.failures);
+    std::printf("ajax %d clients: median %.3f ms, p99 %.3f ms, %.0f requests/s, failures %d\n", kClients, shared.median,
+                shared.p99, shared.perSecond, shared.failures);
     std::printf("ratio (4 clients / 1 client): median %.2f, throughput %.2f\n", shared.median / alone.median,
                 shared.perSecond / alone.perSecond);
 

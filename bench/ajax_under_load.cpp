@@ -131,15 +131,15 @@ double SendHugeInvalidBody()
         socket.connect(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(gPort)));
         socket.setReceiveTimeout(Poco::Timespan(300, 0));
         const long long size = 50LL * 1024 * 1024;
-        const std::string headers = "POST /ajax/Bad/-1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(gPort)
-            + "\r\nContent-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n";
+        const std::string headers = "POST /ajax/Bad/-1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(gPort) +
+            "\r\nContent-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n";
         socket.sendBytes(headers.data(), static_cast<int>(headers.size()));
         const std::string piece(1 << 20, 'x');
         try {
             for (long long sent = 0; sent < size; sent += static_cast<long long>(piece.size()))
                 for (size_t done = 0; done < piece.size();)
-                    done += static_cast<size_t>(socket.sendBytes(piece.data() + done,
-                                                                 static_cast<int>(piece.size() - done), MSG_NOSIGNAL));
+                    done += static_cast<size_t>(
+                        socket.sendBytes(piece.data() + done, static_cast<int>(piece.size() - done), MSG_NOSIGNAL));
         } catch (const Poco::Exception&) {
             // Refused before the body was sent: the answer is waiting.
         }
@@ -155,8 +155,8 @@ double SendHugeInvalidBody()
 
 int main(int argc, char** argv)
 {
-    std::string binary = argc > 1 ? argv[1]
-                                  : Poco::Path(INVORA_SERVER_PATH).parent().toString() + "invora-server-testops";
+    std::string binary =
+        argc > 1 ? argv[1] : Poco::Path(INVORA_SERVER_PATH).parent().toString() + "invora-server-testops";
     std::string root = Poco::Path::temp() + "invora-bench-load-" + std::to_string(getpid());
     std::string data = root + "/Invora 2024 Data";
     Poco::File(data + "/attachments").createDirectories();
@@ -193,8 +193,8 @@ int main(int argc, char** argv)
     std::printf("server: %s\n", binary.c_str());
     int rounds = 0;
     const Figures quiet = Measure(&rounds);
-    std::printf("quiet server           : median %.2f ms, max %.2f ms, unanswered %d of %d\n", quiet.median,
-                quiet.max, quiet.unanswered, 3 * rounds);
+    std::printf("quiet server           : median %.2f ms, max %.2f ms, unanswered %d of %d\n", quiet.median, quiet.max,
+                quiet.unanswered, 3 * rounds);
     {
         HeldConnections load(gPort, 200, 50);
         std::this_thread::sleep_for(std::chrono::milliseconds(500));

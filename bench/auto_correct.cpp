@@ -21,8 +21,18 @@ namespace {
 constexpr int kValues = 300000;
 
 const char* const kStorageTypes[] = {
-    "Steel drum", "d", "STEEL DRUM", "above-ground tank", "Tote bin", "q", "Plastic bottles or jugs",
-    "fiber drum", "Custom vessel", "Cylinder", "tank inside bldg", "r",
+    "Steel drum",
+    "d",
+    "STEEL DRUM",
+    "above-ground tank",
+    "Tote bin",
+    "q",
+    "Plastic bottles or jugs",
+    "fiber drum",
+    "Custom vessel",
+    "Cylinder",
+    "tank inside bldg",
+    "r",
 };
 
 const char* const kAmounts[] = {" 42 ", "1,250.50", "17", "0.5", "+300", "9000", "12.000", " 7.25"};
@@ -84,7 +94,7 @@ int main()
 
     std::printf("storage types: %.0f values/s, bare lookup %.0f values/s, ratio %.2f\n", kValues / oursStorage,
                 kValues / bareStorage, oursStorage / bareStorage);
-    std::printf("typed amounts: %.0f values/s, bare trim+strtod %.0f values/s, ratio %.2f\n",
-                kValues / oursAmounts, kValues / bareAmounts, oursAmounts / bareAmounts);
+    std::printf("typed amounts: %.0f values/s, bare trim+strtod %.0f values/s, ratio %.2f\n", kValues / oursAmounts,
+                kValues / bareAmounts, oursAmounts / bareAmounts);
     return 0;
 }

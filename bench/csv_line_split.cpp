@@ -21,16 +21,18 @@ namespace {
 constexpr int kRecords = 200000;
 constexpr int kFields = 8;
 
-void BareSplit(const std::string& line, std::vector<std::string>& fields) {
+void BareSplit(const std::string& line, std::vector<std::string>& fields)
+{
     size_t start = 0;
     for (size_t comma; (comma = line.find(',', start)) != std::string::npos; start = comma + 1)
         fields.push_back(line.substr(start, comma - start));
     fields.push_back(line.substr(start));
 }
 
-} // namespace
+}  // namespace
 
-int main() {
+int main()
+{
     Poco::TemporaryFile temporary;
     {
         std::ofstream out(temporary.path(), std::ios::binary);

@@ -42,8 +42,8 @@ std::vector<ListedRecord> AllIds(const char* table)
 {
     std::vector<ListedRecord> list;
     sqlite3_stmt* stmt = nullptr;
-    sqlite3_prepare_v2(gDB.db, (std::string("SELECT recordId FROM ") + table + " ORDER BY recordId").c_str(),
-                       -1, &stmt, nullptr);
+    sqlite3_prepare_v2(gDB.db, (std::string("SELECT recordId FROM ") + table + " ORDER BY recordId").c_str(), -1, &stmt,
+                       nullptr);
     while (sqlite3_step(stmt) == SQLITE_ROW)
         list.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)), list.size() % 7 == 0);
     sqlite3_finalize(stmt);
@@ -51,16 +51,16 @@ std::vector<ListedRecord> AllIds(const char* table)
 }
 
 // Every page through the database layer; returns the rows read.
-size_t PagesThroughLayer(const std::string& module, const std::vector<std::string>& columns,
-                         const std::string& query, const std::vector<ListedRecord>& list)
+size_t PagesThroughLayer(const std::string& module, const std::vector<std::string>& columns, const std::string& query,
+                         const std::vector<ListedRecord>& list)
 {
     size_t rows = 0;
     for (size_t start = 0; start < list.size(); start += kPageSize) {
         std::string sql = query;
         std::vector<std::string> names = columns;
         GenericTreeElement page(GENERIC_TREE_ARRAY);
-        Check(gDB.ReadRecordsForListView(nullptr, sql, list, module, names, static_cast<int>(start),
-                                         kPageSize, page) == "ok",
+        Check(gDB.ReadRecordsForListView(nullptr, sql, list, module, names, static_cast<int>(start), kPageSize, page) ==
+                  "ok",
               "list page");
         rows += static_cast<size_t>(page.GetArraySize());
     }
@@ -104,24 +104,22 @@ int main()
 {
     const std::string folder = Poco::TemporaryFile::tempName();
     GeneratedDatabaseSize size;  // 10,000 / 100,000 / 20,000
-    const double generate = Seconds([&] {
-        Check(GenerateDatabaseInFolder(folder, size) == "ok", "generate the database");
-    });
-    std::printf("generated %d facilities, %d chemicals, %d contacts in %.1f s\n", size.facilities,
-                size.chemicals, size.contacts, generate);
+    const double generate =
+        Seconds([&] { Check(GenerateDatabaseInFolder(folder, size) == "ok", "generate the database"); });
+    std::printf("generated %d facilities, %d chemicals, %d contacts in %.1f s\n", size.facilities, size.chemicals,
+                size.contacts, generate);
     Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
     Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::DisplayIndexes) == "ok", "open");
 
-    const std::vector<std::string> facilityColumns = {"recordId", "facilityName", "streetAddressCity",
-                                                      "county", "streetAddressStreet",
-                                                      "streetAddressState", "streetAddressZipcode"};
+    const std::vector<std::string> facilityColumns = {
+        "recordId",           "facilityName",        "streetAddressCity", "county", "streetAddressStreet",
+        "streetAddressState", "streetAddressZipcode"};
     const std::string facilityQuery =
         "SELECT recordId, facilityName, streetAddressCity, county, streetAddressStreet, "
         "streetAddressState, streetAddressZipcode, validationFlags FROM facilities WHERE recordId "
         "in RECORD_ID_SET ORDER BY facilityName";
-    const std::vector<std::string> chemicalColumns = {"chemicals.recordId", "chemicals.chemName",
-                                                      "chemicals.casNumber", "chemicals.ehs",
-                                                      "facilityName", "streetAddressState"};
+    const std::vector<std::string> chemicalColumns = {"chemicals.recordId", "chemicals.chemName", "chemicals.casNumber",
+                                                      "chemicals.ehs",      "facilityName",       "streetAddressState"};
     const std::string chemicalQuery =
         "SELECT chemicals.recordId, chemicals.chemName, chemicals.casNumber, chemicals.ehs, "
         "facilityName, streetAddressState, chemicals.validationFlags FROM chemicals, facilities ON "
@@ -142,8 +140,7 @@ int main()
     // Cache fill: the three relationship maps against a bare read of the same columns.
     size_t bareRows = 0;
     const double bare = Seconds([&] {
-        for (const char* sql : {"SELECT recordId, streetAddressState FROM Facilities",
-                                "SELECT recordId FROM contacts",
+        for (const char* sql : {"SELECT recordId, streetAddressState FROM Facilities", "SELECT recordId FROM contacts",
                                 "SELECT contactRecordId, facilityRecordId FROM contactLinks",
                                 "SELECT parentRecordId, recordId FROM chemicals"}) {
             sqlite3_stmt* stmt = nullptr;
@@ -163,8 +160,7 @@ int main()
         Check(Cache::FillContactsToFacilitiesCache(nullptr) == "ok", "contact links");
         Check(Cache::FillChemicalsToFacilitiesCache(nullptr) == "ok", "chemicals");
     });
-    Check(Cache::GetParentFacilityIdForChemical(nullptr, AllIds("chemicals")[0].recordId) != "",
-          "cache answers");
+    Check(Cache::GetParentFacilityIdForChemical(nullptr, AllIds("chemicals")[0].recordId) != "", "cache answers");
     Report("cache fill (3 maps)", bareRows, ours, bare);
 
     gDB.CloseDatabase(&gDB.db);

@@ -111,20 +111,27 @@ std::string SelectList(const std::string& table, const std::string& idColumn, co
 void BareCopy(const std::string& source, const std::string& suffix)
 {
     const std::string newId = "'" + source + suffix + "'";
-    const std::string sql =
-        "BEGIN;"
-        "INSERT INTO Facilities SELECT " + SelectList("Facilities", "recordId", "", "", suffix) +
-        " FROM Facilities WHERE recordId = '" + source + "';"
-        "INSERT INTO FacilityIds SELECT " + SelectList("FacilityIds", "recordId", "parentRecordId", newId, suffix) +
-        " FROM FacilityIds WHERE parentRecordId = '" + source + "';"
-        "INSERT INTO ContactLinks SELECT " + SelectList("ContactLinks", "linkId", "facilityRecordId", newId, suffix) +
-        " FROM ContactLinks WHERE facilityRecordId = '" + source + "';"
-        "INSERT INTO Chemicals SELECT " + SelectList("Chemicals", "recordId", "parentRecordId", newId, suffix) +
-        " FROM Chemicals WHERE parentRecordId = '" + source + "';"
+    const std::string sql = "BEGIN;"
+                            "INSERT INTO Facilities SELECT " +
+        SelectList("Facilities", "recordId", "", "", suffix) + " FROM Facilities WHERE recordId = '" + source +
+        "';"
+        "INSERT INTO FacilityIds SELECT " +
+        SelectList("FacilityIds", "recordId", "parentRecordId", newId, suffix) +
+        " FROM FacilityIds WHERE parentRecordId = '" + source +
+        "';"
+        "INSERT INTO ContactLinks SELECT " +
+        SelectList("ContactLinks", "linkId", "facilityRecordId", newId, suffix) +
+        " FROM ContactLinks WHERE facilityRecordId = '" + source +
+        "';"
+        "INSERT INTO Chemicals SELECT " +
+        SelectList("Chemicals", "recordId", "parentRecordId", newId, suffix) +
+        " FROM Chemicals WHERE parentRecordId = '" + source +
+        "';"
         "INSERT INTO StorageLocations SELECT " +
         SelectList("StorageLocations", "recordId", "parentRecordId", "parentRecordId || '" + suffix + "'", suffix) +
         " FROM StorageLocations WHERE parentRecordId IN (SELECT recordId FROM Chemicals WHERE parentRecordId = '" +
-        source + "');"
+        source +
+        "');"
         "COMMIT;";
     char* error = nullptr;
     if (sqlite3_exec(gDB.db, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
@@ -164,7 +171,8 @@ int main()
                         }));
         if (Count("SELECT count(*) FROM Chemicals WHERE parentRecordId = '" + newId + "'") != kChemicals ||
             Count("SELECT count(*) FROM StorageLocations s JOIN Chemicals c ON s.parentRecordId = c.recordId "
-                  "WHERE c.parentRecordId = '" + newId + "'") != kChemicals * kLocationsPerChemical) {
+                  "WHERE c.parentRecordId = '" +
+                  newId + "'") != kChemicals * kLocationsPerChemical) {
             std::fprintf(stderr, "duplicate_facility: the copy lacks rows\n");
             return 1;
         }
@@ -172,15 +180,15 @@ int main()
     // The revalidation that every copy ends with, timed alone on the source.
     double revalidation = 1e30;
     for (int run = 0; run < kRuns; ++run)
-        revalidation = std::min(revalidation, Seconds([&] {
-                                    DatabaseTransactionObject transaction(gDB.db, "bench revalidation");
-                                    std::vector<DatabaseRecord::ValidationProblem> problems;
-                                    ChildRecordOrder childOrder;
-                                    Check(gDB.RevalidateModuleRecord(gDB.db, "facilities", source, problems,
-                                                                     childOrder, true),
-                                          "RevalidateModuleRecord");
-                                    Check(transaction.Commit(), "commit");
-                                }));
+        revalidation =
+            std::min(revalidation, Seconds([&] {
+                         DatabaseTransactionObject transaction(gDB.db, "bench revalidation");
+                         std::vector<DatabaseRecord::ValidationProblem> problems;
+                         ChildRecordOrder childOrder;
+                         Check(gDB.RevalidateModuleRecord(gDB.db, "facilities", source, problems, childOrder, true),
+                               "RevalidateModuleRecord");
+                         Check(transaction.Commit(), "commit");
+                     }));
     const long long rows = 1 + 3 + kContacts + kChemicals + kChemicals * kLocationsPerChemical;
     std::printf("duplicate a facility of %d chemicals (%lld rows), best of %d:\n", kChemicals, rows, kRuns);
     std::printf("  DuplicateFacility:   %8.1f ms\n", ours * 1000);

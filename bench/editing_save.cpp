@@ -55,8 +55,9 @@ void TimeSaves(const char* what, const std::string& module, const std::string& f
         SaveRecordEditsUpdateInfo info;
         std::string status;
         ms.push_back(1000.0 * Seconds([&] {
-            status = gDB.SaveRecordEdits(nullptr, module, "", edits, problems, order, counts, lastModified, info);
-        }));
+                         status = gDB.SaveRecordEdits(nullptr, module, "", edits, problems, order, counts, lastModified,
+                                                      info);
+                     }));
         failures += status != "ok";
     }
     std::sort(ms.begin(), ms.end());
@@ -72,21 +73,20 @@ void TimeBareSaves(const char* what, const std::string& table, const std::string
     std::vector<double> update, revalidate;
     for (size_t i = 0; i < ids.size(); ++i) {
         update.push_back(1000.0 * Seconds([&] {
-            sqlite3_exec(gDB.db, "BEGIN", nullptr, nullptr, nullptr);
-            SqliteStmtContainer stmt;
-            const std::string sql = "UPDATE " + table + " SET " + field + " = ? WHERE recordId = ?";
-            sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &stmt.stmt, nullptr);
-            const std::string value = "Bare value " + std::to_string(i);
-            sqlite3_bind_text(stmt.stmt, 1, value.c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_bind_text(stmt.stmt, 2, ids[i].c_str(), -1, SQLITE_TRANSIENT);
-            sqlite3_step(stmt.stmt);
-            sqlite3_exec(gDB.db, "COMMIT", nullptr, nullptr, nullptr);
-        }));
+                             sqlite3_exec(gDB.db, "BEGIN", nullptr, nullptr, nullptr);
+                             SqliteStmtContainer stmt;
+                             const std::string sql = "UPDATE " + table + " SET " + field + " = ? WHERE recordId = ?";
+                             sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &stmt.stmt, nullptr);
+                             const std::string value = "Bare value " + std::to_string(i);
+                             sqlite3_bind_text(stmt.stmt, 1, value.c_str(), -1, SQLITE_TRANSIENT);
+                             sqlite3_bind_text(stmt.stmt, 2, ids[i].c_str(), -1, SQLITE_TRANSIENT);
+                             sqlite3_step(stmt.stmt);
+                             sqlite3_exec(gDB.db, "COMMIT", nullptr, nullptr, nullptr);
+                         }));
         std::vector<DatabaseRecord::ValidationProblem> problems;
         ChildRecordOrder order;
-        revalidate.push_back(1000.0 * Seconds([&] {
-            gDB.RevalidateModuleRecord(nullptr, table, ids[i], problems, order, true);
-        }));
+        revalidate.push_back(
+            1000.0 * Seconds([&] { gDB.RevalidateModuleRecord(nullptr, table, ids[i], problems, order, true); }));
     }
     std::sort(update.begin(), update.end());
     std::sort(revalidate.begin(), revalidate.end());

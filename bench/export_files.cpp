@@ -26,9 +26,9 @@
 
 namespace {
 
-const char* const kTables[] = {"Facilities",        "StateFieldsFacilities", "FacilityIds", "Attachments",
-                               "Chemicals",         "StateFieldsChemicals",  "StorageLocations",
-                               "MixtureComponents", "Contacts",              "ContactLinks", "Phones"};
+const char* const kTables[] = {
+    "Facilities",       "StateFieldsFacilities", "FacilityIds", "Attachments",  "Chemicals", "StateFieldsChemicals",
+    "StorageLocations", "MixtureComponents",     "Contacts",    "ContactLinks", "Phones"};
 
 volatile size_t gBytesSeen = 0;
 
@@ -121,16 +121,15 @@ int main()
         std::printf("%s: %lld bytes of files, archive %lld bytes; export (read, write, zip) %.3f s; "
                     "bare read of %lld rows + write of %lld bytes %.3f s; ratio %.2f (goal <= 2)\n",
                     type, bytes, archive, ours, rows, bytes, bare, ours / bare);
-        std::printf("%s: of which the archive step alone %.3f s; export without it %.3f s, ratio %.2f\n", type,
-                    zip, ours - zip, (ours - zip) / bare);
+        std::printf("%s: of which the archive step alone %.3f s; export without it %.3f s, ratio %.2f\n", type, zip,
+                    ours - zip, (ours - zip) / bare);
     }
     int valid = 0, warnings = 0, invalid = 0;
     std::string first;
-    const double check = Seconds([&] {
-        status = gQVF.GetSubmitValidationStatus("all", valid, warnings, invalid, first, false);
-    });
-    std::printf("GetSubmitValidationStatus: %s, %d valid, %d warnings, %d invalid in %.3f s\n", status.c_str(),
-                valid, warnings, invalid, check);
+    const double check =
+        Seconds([&] { status = gQVF.GetSubmitValidationStatus("all", valid, warnings, invalid, first, false); });
+    std::printf("GetSubmitValidationStatus: %s, %d valid, %d warnings, %d invalid in %.3f s\n", status.c_str(), valid,
+                warnings, invalid, check);
     gDB.CloseDatabase(&gDB.db);
     Poco::File(folder).remove(true);
     Poco::File(outFolder).remove(true);

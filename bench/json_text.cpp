@@ -66,7 +66,10 @@ int main()
 
     std::string ours;
     std::string bare;
-    double writeOurs = Seconds([&] { for (int r = 0; r < kRounds; ++r) ours = tree.GetAsJson(0); });
+    double writeOurs = Seconds([&] {
+        for (int r = 0; r < kRounds; ++r)
+            ours = tree.GetAsJson(0);
+    });
     double writeBare = Seconds([&] {
         for (int r = 0; r < kRounds; ++r) {
             std::ostringstream out;
@@ -77,7 +80,10 @@ int main()
 
     GenericTreeElement parsed;
     Poco::JSON::Object::Ptr pocoParsed;
-    double parseOurs = Seconds([&] { for (int r = 0; r < kRounds; ++r) parsed.ParseJsonStringToObject(ours); });
+    double parseOurs = Seconds([&] {
+        for (int r = 0; r < kRounds; ++r)
+            parsed.ParseJsonStringToObject(ours);
+    });
     double parseBare = Seconds([&] {
         for (int r = 0; r < kRounds; ++r) {
             Poco::JSON::Parser parser(new Poco::JSON::ParseHandler(false));
@@ -88,8 +94,8 @@ int main()
     // Both sides must have read the same records back.
     GenericTreeElement fromBare;
     fromBare.ParseJsonStringToObject(bare);
-    if (parsed.IsNull() || parsed.GetAsJson(0) != fromBare.GetAsJson(0)
-        || pocoParsed->getArray("records")->size() != static_cast<size_t>(kRecords)) {
+    if (parsed.IsNull() || parsed.GetAsJson(0) != fromBare.GetAsJson(0) ||
+        pocoParsed->getArray("records")->size() != static_cast<size_t>(kRecords)) {
         std::printf("json_text: the two sides read back different data\n");
         return 1;
     }

@@ -103,10 +103,10 @@ void Report(const char* what, const Timings& ours, const Timings& bare, const ch
 // other facilities under new identifiers.
 void GiveFiftyChemicals(const std::string& facilityId)
 {
-    const int missing = 50 - std::stoi(FirstText("SELECT count(*) FROM Chemicals WHERE parentRecordId = '" +
-                                                 facilityId + "'"));
-    Exec("CREATE TEMP TABLE copied AS SELECT * FROM Chemicals WHERE parentRecordId <> '" + facilityId +
-         "' LIMIT " + std::to_string(missing));
+    const int missing =
+        50 - std::stoi(FirstText("SELECT count(*) FROM Chemicals WHERE parentRecordId = '" + facilityId + "'"));
+    Exec("CREATE TEMP TABLE copied AS SELECT * FROM Chemicals WHERE parentRecordId <> '" + facilityId + "' LIMIT " +
+         std::to_string(missing));
     Exec("CREATE TEMP TABLE copiedLocations AS SELECT * FROM StorageLocations WHERE parentRecordId IN "
          "(SELECT recordId FROM copied)");
     Exec("UPDATE copiedLocations SET recordId = recordId || 'X', parentRecordId = parentRecordId || 'X'");
@@ -140,12 +140,14 @@ int main()
     GenericTreeElement request;
     request.ParseJsonStringToObject(
         "{\"module\": \"facilities\", \"validationProblemIndex\": -1, \"selectedRecord\": {\"recordId\": \"" +
-        facilityId + "\"}, \"relation\": \"\", \"parentModuleToSetFoundSet\": \"\", "
+        facilityId +
+        "\"}, \"relation\": \"\", \"parentModuleToSetFoundSet\": \"\", "
         "\"parentRecordIdToSetFoundSet\": \"\", \"forceViewStackPush\": false}");
     auto details = [&] {
         GenericTreeElement actions(GENERIC_TREE_ARRAY);
         gQVF.HanldeAjaxRequestGetRecordDetails(request, actions);
-        Check(actions.GetArraySize() == 1 && actions.GetArrayElement(0).O("action").GetAsString(false) == "record-details",
+        Check(actions.GetArraySize() == 1 &&
+                  actions.GetArrayElement(0).O("action").GetAsString(false) == "record-details",
               "record details: " + actions.GetAsJson());
     };
     details();
@@ -156,9 +158,11 @@ int main()
         BareRead("SELECT rowid, * FROM StateFieldsFacilities WHERE parentRecordId = ?", id);
         BareRead("SELECT rowid, * FROM ContactLinks WHERE facilityRecordId = ?", id);
         BareRead("SELECT rowid, * FROM Contacts WHERE recordId IN (SELECT contactRecordId FROM ContactLinks "
-                 "WHERE facilityRecordId = ?)", id);
+                 "WHERE facilityRecordId = ?)",
+                 id);
         BareRead("SELECT rowid, * FROM Phones WHERE parentRecordId IN (SELECT contactRecordId FROM ContactLinks "
-                 "WHERE facilityRecordId = ?)", id);
+                 "WHERE facilityRecordId = ?)",
+                 id);
         BareRead("SELECT rowid, * FROM Chemicals WHERE parentRecordId = ?", id);
         for (const char* child : {"StorageLocations", "MixtureComponents", "StateFieldsChemicals"})
             BareRead(std::string("SELECT rowid, * FROM ") + child +
@@ -189,18 +193,20 @@ int main()
               "summary: " + actions.GetAsJson());
     };
     Report("multi-edit summary, 3 facilities", Time(50, [&] { summary("{\"module\": \"facilities\"}"); }),
-           Time(50, [&] {
-               BareRead("SELECT rowid, * FROM Facilities WHERE recordId IN (?, ?, ?)", three);
-               BareRead("SELECT parentRecordId, phoneNumber FROM Phones WHERE parentRecordId IN (?, ?, ?)", three);
-               BareRead("SELECT rowid, * FROM StateFieldsFacilities WHERE parentRecordId IN (?, ?, ?)", three);
-           }),
+           Time(50,
+                [&] {
+                    BareRead("SELECT rowid, * FROM Facilities WHERE recordId IN (?, ?, ?)", three);
+                    BareRead("SELECT parentRecordId, phoneNumber FROM Phones WHERE parentRecordId IN (?, ?, ?)", three);
+                    BareRead("SELECT rowid, * FROM StateFieldsFacilities WHERE parentRecordId IN (?, ?, ?)", three);
+                }),
            "(goal < 10 ms)");
     Report("multi-edit summary, all chemicals",
            Time(5, [&] { summary("{\"module\": \"chemicals\", \"exportSelectionType\": \"all\"}"); }),
-           Time(5, [&] {
-               BareRead("SELECT recordId FROM Chemicals");
-               BareRead("SELECT rowid, * FROM Chemicals");
-           }),
+           Time(5,
+                [&] {
+                    BareRead("SELECT recordId FROM Chemicals");
+                    BareRead("SELECT rowid, * FROM Chemicals");
+                }),
            "");
 
     // "GetSettings": the 28 menu counts and the import history.
@@ -212,11 +218,13 @@ int main()
         HandleGetSettings("GetSettings", none, actions);
         Check(actions.GetArraySize() == 1, "settings");
     };
-    Report("GetSettings (28 menu counts)", Time(10, settings), Time(10, [&] {
-               for (const QualifiedField& field : menuFields)
-                   BareRead("SELECT " + field.field + " FROM " + field.module);
-               BareRead("SELECT * FROM ImportHistory");
-           }),
+    Report("GetSettings (28 menu counts)", Time(10, settings),
+           Time(10,
+                [&] {
+                    for (const QualifiedField& field : menuFields)
+                        BareRead("SELECT " + field.field + " FROM " + field.module);
+                    BareRead("SELECT * FROM ImportHistory");
+                }),
            "");
 
     gDB.CloseDatabase(&gDB.db);

@@ -40,7 +40,10 @@ void Check(bool ok, const std::string& what)
     }
 }
 
-std::string FacilityId(int i) { return "FAVR2024F" + std::to_string(i / kChemicalsPerFacility); }
+std::string FacilityId(int i)
+{
+    return "FAVR2024F" + std::to_string(i / kChemicalsPerFacility);
+}
 
 std::vector<EpcraChemical> MakeChemicals()
 {
@@ -106,10 +109,10 @@ std::string Placeholders(int count)
 void BareInsert(sqlite3* db, std::vector<EpcraChemical>& chemicals)
 {
     SqliteStmtContainer chem, loc;
-    sqlite3_prepare_v2(db, ("INSERT INTO Chemicals VALUES ( " + Placeholders(46) + " )").c_str(), -1,
-                       &chem.stmt, nullptr);
-    sqlite3_prepare_v2(db, ("INSERT INTO StorageLocations VALUES ( " + Placeholders(10) + " )").c_str(),
-                       -1, &loc.stmt, nullptr);
+    sqlite3_prepare_v2(db, ("INSERT INTO Chemicals VALUES ( " + Placeholders(46) + " )").c_str(), -1, &chem.stmt,
+                       nullptr);
+    sqlite3_prepare_v2(db, ("INSERT INTO StorageLocations VALUES ( " + Placeholders(10) + " )").c_str(), -1, &loc.stmt,
+                       nullptr);
     DatabaseTransactionObject transaction(db, "BareInsert()");
     for (EpcraChemical& c : chemicals) {
         sqlite3_stmt* s = chem.stmt;
@@ -138,9 +141,8 @@ void BareInsert(sqlite3* db, std::vector<EpcraChemical>& chemicals)
         for (EpcraStorageLocation& l : c.storageLocations) {
             s = loc.stmt;
             p = 1;
-            for (const std::string* text : {&l.importDateTime, &l.parentRecordId, &l.recordId,
-                                            &l.locationDescription, &l.storageType, &l.pressure,
-                                            &l.temperature, &l.amount.unit})
+            for (const std::string* text : {&l.importDateTime, &l.parentRecordId, &l.recordId, &l.locationDescription,
+                                            &l.storageType, &l.pressure, &l.temperature, &l.amount.unit})
                 BindText(s, p, *text);
             BindDouble(s, p, l.amount.amount);
             BindText(s, p, l.lastModified);
@@ -159,8 +161,7 @@ std::string Text(sqlite3_stmt* s, int column)
 }
 double Double(sqlite3_stmt* s, int column)
 {
-    return sqlite3_column_type(s, column) == SQLITE_NULL ? EMPTY_NUMERIC_VALUE
-                                                          : sqlite3_column_double(s, column);
+    return sqlite3_column_type(s, column) == SQLITE_NULL ? EMPTY_NUMERIC_VALUE : sqlite3_column_double(s, column);
 }
 int Int(sqlite3_stmt* s, int column, int empty)
 {
@@ -170,10 +171,8 @@ int Int(sqlite3_stmt* s, int column, int empty)
 std::vector<EpcraChemical> BareRead(sqlite3* db, int facilities)
 {
     SqliteStmtContainer chem, loc;
-    sqlite3_prepare_v2(db, "SELECT rowid, * FROM Chemicals WHERE parentRecordId = ?", -1, &chem.stmt,
-                       nullptr);
-    sqlite3_prepare_v2(db, "SELECT rowid, * FROM StorageLocations WHERE parentRecordId = ?", -1,
-                       &loc.stmt, nullptr);
+    sqlite3_prepare_v2(db, "SELECT rowid, * FROM Chemicals WHERE parentRecordId = ?", -1, &chem.stmt, nullptr);
+    sqlite3_prepare_v2(db, "SELECT rowid, * FROM StorageLocations WHERE parentRecordId = ?", -1, &loc.stmt, nullptr);
     std::vector<EpcraChemical> read;
     read.reserve(kChemicals);
     for (int f = 0; f < facilities; ++f) {
@@ -203,8 +202,7 @@ std::vector<EpcraChemical> BareRead(sqlite3* db, int facilities)
             c.maxAmtLargestContainer = Double(s, k++);
             c.daysOnSite = Int(s, k++, EMPTY_NUMERIC_VALUE);
             c.lastModified = Text(s, k++);
-            sqlite3_bind_text(loc.stmt, 1, c.recordId.data(), static_cast<int>(c.recordId.size()),
-                              SQLITE_TRANSIENT);
+            sqlite3_bind_text(loc.stmt, 1, c.recordId.data(), static_cast<int>(c.recordId.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(loc.stmt) == SQLITE_ROW) {
                 EpcraStorageLocation l;
                 sqlite3_stmt* t = loc.stmt;
@@ -276,8 +274,8 @@ std::vector<EpcraChemical> ReadThroughRecords(sqlite3* db, int facilities)
 long long DifferingRows(sqlite3* db, const std::string& table)
 {
     const std::string sql = "SELECT (SELECT count(*) FROM (SELECT rowid, * FROM main." + table +
-                            " EXCEPT SELECT rowid, * FROM bare." + table + ")) + (SELECT count(*) FROM (SELECT rowid, * FROM bare." +
-                            table + " EXCEPT SELECT rowid, * FROM main." + table + "))";
+        " EXCEPT SELECT rowid, * FROM bare." + table + ")) + (SELECT count(*) FROM (SELECT rowid, * FROM bare." +
+        table + " EXCEPT SELECT rowid, * FROM main." + table + "))";
     SqliteStmtContainer stmt;
     Check(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt.stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
     Check(sqlite3_step(stmt.stmt) == SQLITE_ROW, "compare step");
@@ -311,8 +309,8 @@ bool SameRecords(std::vector<EpcraChemical>& a, std::vector<EpcraChemical>& b)
 
 void Report(const char* what, double rows, double ours, double bare)
 {
-    std::printf("%-8s %9.0f rows/s through the records, %9.0f rows/s bare, ratio %.2f (goal <= 1.5)\n",
-                what, rows / ours, rows / bare, ours / bare);
+    std::printf("%-8s %9.0f rows/s through the records, %9.0f rows/s bare, ratio %.2f (goal <= 1.5)\n", what,
+                rows / ours, rows / bare, ours / bare);
 }
 
 // One round: fresh files, both inserts and both reads, times into the best so far.
@@ -320,8 +318,7 @@ struct Times {
     double oursInsert = 1e9, bareInsert = 1e9, oursRead = 1e9, bareRead = 1e9;
 };
 
-void RunRound(const Poco::Path& base, int round, const std::vector<EpcraChemical>& chemicals, Times& best,
-              bool check)
+void RunRound(const Poco::Path& base, int round, const std::vector<EpcraChemical>& chemicals, Times& best, bool check)
 {
     sqlite3* ours = nullptr;
     sqlite3* bare = nullptr;
@@ -336,7 +333,9 @@ void RunRound(const Poco::Path& base, int round, const std::vector<EpcraChemical
     // Alternate which goes first so that neither always meets a warm cache.
     const bool bareFirst = round % 2 == 0;
     auto bareInsert = [&] { best.bareInsert = std::min(best.bareInsert, Seconds([&] { BareInsert(bare, forBare); })); };
-    auto oursInsert = [&] { best.oursInsert = std::min(best.oursInsert, Seconds([&] { InsertThroughRecords(ours, forRecords); })); };
+    auto oursInsert = [&] {
+        best.oursInsert = std::min(best.oursInsert, Seconds([&] { InsertThroughRecords(ours, forRecords); }));
+    };
     bareFirst ? (bareInsert(), oursInsert()) : (oursInsert(), bareInsert());
     // Each side reads kReadPasses times, taking turns to go first. The last
     // result is released before the clock starts, so that no read pays for
@@ -383,7 +382,8 @@ int main()
         RunRound(base, round, chemicals, best, round == kRounds - 1);
 
     std::printf("%d chemicals with %d storage locations each (%.0f rows), same rows both ways; "
-                "best of %d rounds\n", kChemicals, kLocationsPerChemical, rows, kRounds);
+                "best of %d rounds\n",
+                kChemicals, kLocationsPerChemical, rows, kRounds);
     Report("insert", rows, best.oursInsert, best.bareInsert);
     Report("read", rows, best.oursRead, best.bareRead);
     Poco::File(folder).remove(true);

@@ -117,8 +117,8 @@ void ReadFacilitiesWithChildren()
 // file back, so the growth is the export's own.
 void Report(const char* what, double ours, double bare, long peakBefore, long peakAfter)
 {
-    std::printf("%s: %.3f s, bare %.3f s, ratio %.2f, peak memory %ld MB (+%ld MB)\n", what, ours, bare,
-                ours / bare, peakAfter / 1024, (peakAfter - peakBefore) / 1024);
+    std::printf("%s: %.3f s, bare %.3f s, ratio %.2f, peak memory %ld MB (+%ld MB)\n", what, ours, bare, ours / bare,
+                peakAfter / 1024, (peakAfter - peakBefore) / 1024);
 }
 
 std::string OpenGenerated(const std::string& folder, const GeneratedDatabaseSize& size)
@@ -153,10 +153,9 @@ int main(int argc, char** argv)
     if (OpenGenerated(folder, small) != "ok")
         return 1;
 
-    const std::vector<std::string> facilityTables = {"Facilities", "Phones", "StateFieldsFacilities", "FacilityIds",
-                                                     "Attachments", "Chemicals", "StateFieldsChemicals",
-                                                     "StorageLocations", "MixtureComponents", "Contacts",
-                                                     "ContactLinks"};
+    const std::vector<std::string> facilityTables = {
+        "Facilities",           "Phones",           "StateFieldsFacilities", "FacilityIds", "Attachments", "Chemicals",
+        "StateFieldsChemicals", "StorageLocations", "MixtureComponents",     "Contacts",    "ContactLinks"};
     for (const char* module : {"facilities", "contacts"}) {
         ExportOptions options;
         options.filePath = output + "/" + module + ".pdf";

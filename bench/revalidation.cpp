@@ -28,10 +28,10 @@
 
 namespace {
 
-const char* const kTables[] = {"phones",          "contacts",          "chemicals",
+const char* const kTables[] = {"phones",           "contacts",          "chemicals",
                                "storageLocations", "mixtureComponents", "stateFieldsChemicals",
-                               "facilityIds",     "attachments",       "stateFieldsFacilities",
-                               "facilities",      "contactLinks"};
+                               "facilityIds",      "attachments",       "stateFieldsFacilities",
+                               "facilities",       "contactLinks"};
 
 long PeakMemoryKilobytes()
 {
@@ -71,8 +71,7 @@ long long CountRows(sqlite3* db, const std::string& sql)
 {
     SqliteStmtContainer stmt;
     sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt.stmt, nullptr);
-    return stmt.stmt && sqlite3_step(stmt.stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt.stmt, 0)
-                                                              : -1;
+    return stmt.stmt && sqlite3_step(stmt.stmt) == SQLITE_ROW ? sqlite3_column_int64(stmt.stmt, 0) : -1;
 }
 
 // FNV-1a over "recordId:flags" of every row in id order: equal before and
@@ -81,7 +80,7 @@ unsigned long long FlagsFingerprint(sqlite3* db, const std::string& table)
 {
     SqliteStmtContainer stmt;
     const std::string sql = "SELECT recordId || ':' || validationFlags FROM " + table +
-                            " ORDER BY recordId COLLATE BINARY, validationFlags";
+        " ORDER BY recordId COLLATE BINARY, validationFlags";
     unsigned long long hash = 1469598103934665603ull;
     if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt.stmt, nullptr) != SQLITE_OK)
         return 0;
@@ -158,9 +157,7 @@ int main(int argc, char** argv)
     double ours = 1e30;
     for (int run = 0; run < 3; ++run) {
         bare = std::min(bare, Seconds([&] { rows = BareReadOfAllRows(gDB.db); }));
-        ours = std::min(ours, Seconds([&] {
-                            status = gDB.RevalidateDatabase(nullptr, folder, false, nullptr);
-                        }));
+        ours = std::min(ours, Seconds([&] { status = gDB.RevalidateDatabase(nullptr, folder, false, nullptr); }));
         if (status != "ok") {
             std::fprintf(stderr, "revalidation failed: %s\n", status.c_str());
             return 1;
@@ -174,23 +171,18 @@ int main(int argc, char** argv)
             std::fprintf(stderr, "%s holds flags other than 0, 4, 1024, 1028\n", table);
             return 1;
         }
-        std::printf("%s: %lld rows, %lld in error, %lld with warnings, flags fingerprint %016llx\n",
-                    table,
+        std::printf("%s: %lld rows, %lld in error, %lld with warnings, flags fingerprint %016llx\n", table,
                     CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table),
-                    CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table +
-                                          " WHERE validationFlags & 1024"),
-                    CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table +
-                                          " WHERE validationFlags & 4"),
+                    CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table + " WHERE validationFlags & 1024"),
+                    CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table + " WHERE validationFlags & 4"),
                     FlagsFingerprint(gDB.db, table));
     }
     std::printf("data set: %s\n", size.invalid ? "error-heavy (--invalid)" : "valid");
-    std::printf("generated %d facilities, %d chemicals, %d contacts in %.2f s\n", size.facilities,
-                size.chemicals, size.contacts, generate);
+    std::printf("generated %d facilities, %d chemicals, %d contacts in %.2f s\n", size.facilities, size.chemicals,
+                size.contacts, generate);
     std::printf("bare read of %lld rows (best of 3): %.3f s\n", rows, bare);
-    std::printf("whole-database revalidation (best of 3): %.3f s, ratio %.2f (goal <= 3)\n", ours,
-                ours / bare);
-    std::printf("peak memory: %ld KiB after opening, %ld KiB after revalidation\n", memoryBefore,
-                memoryAfter);
+    std::printf("whole-database revalidation (best of 3): %.3f s, ratio %.2f (goal <= 3)\n", ours, ours / bare);
+    std::printf("peak memory: %ld KiB after opening, %ld KiB after revalidation\n", memoryBefore, memoryAfter);
     gDB.CloseDatabase(&gDB.db);
     Poco::File(folder).remove(true);
     return 0;

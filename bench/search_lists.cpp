@@ -68,9 +68,10 @@ size_t RunSearch(Search& search)
 
 void Report(const char* what, size_t ourRows, size_t bareRows, Timing ours, Timing bare)
 {
-    std::printf("%-34s rows %6zu / bare %6zu: median %7.2f ms (p99 %7.2f), bare median %7.2f ms (p99 %7.2f), ratio %.2f\n",
-                what, ourRows, bareRows, ours.median * 1e3, ours.p99 * 1e3, bare.median * 1e3, bare.p99 * 1e3,
-                ours.median / bare.median);
+    std::printf(
+        "%-34s rows %6zu / bare %6zu: median %7.2f ms (p99 %7.2f), bare median %7.2f ms (p99 %7.2f), ratio %.2f\n",
+        what, ourRows, bareRows, ours.median * 1e3, ours.p99 * 1e3, bare.median * 1e3, bare.p99 * 1e3,
+        ours.median / bare.median);
 }
 
 Search::SearchField Criterion(const char* module, const char* field, int op, const char* text, double number = 0)
@@ -155,8 +156,8 @@ int main()
             const std::string sql =
                 "SELECT chemicals.recordId, chemicals.chemName, chemicals.casNumber, chemicals.ehs, facilityName, "
                 "streetAddressState, chemicals.validationFlags FROM chemicals, facilities ON facilities.recordId = "
-                "chemicals.parentRecordId WHERE chemicals.recordId in ( " + ids +
-                " ) ORDER BY chemicals.casNumber DESC, facilityName, chemicals.chemName, chemicals.ehs DESC";
+                "chemicals.parentRecordId WHERE chemicals.recordId in ( " +
+                ids + " ) ORDER BY chemicals.casNumber DESC, facilityName, chemicals.chemName, chemicals.ehs DESC";
             sqlite3_stmt* stmt = nullptr;
             Check(sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK, "bare page");
             std::vector<std::string> values;

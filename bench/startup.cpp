@@ -164,7 +164,8 @@ void Measure(const char* label, bool generate)
     }
     const double s = Median(server), b = Median(bare);
     std::printf("%s: start to first answer %.1f ms (median of %d); bare open + count(*) of %lld rows "
-                "%.2f ms; ratio %.0f\n", label, s, kRuns, rows, b, b > 0 ? s / b : 0.0);
+                "%.2f ms; ratio %.0f\n",
+                label, s, kRuns, rows, b, b > 0 ? s / b : 0.0);
     Poco::File(root).remove(true);
 }
 

@@ -60,8 +60,8 @@ std::string Exchange(const std::string& bytes)
 
 void CheckStillServing()
 {
-    const std::string probe = "POST /ajax/FastNoThread_Probe/-1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(gPort)
-        + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
+    const std::string probe = "POST /ajax/FastNoThread_Probe/-1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(gPort) +
+        "\r\nContent-Length: 2\r\nConnection: close\r\n\r\n{}";
     std::string reply = Exchange(probe);
     if (reply.find("Unknown AJAX operation: Probe") == std::string::npos) {
         std::fprintf(stderr, "the server stopped answering; reply: %s\n", reply.c_str());
@@ -73,7 +73,8 @@ void CheckStillServing()
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    std::string root = Poco::Path::temp() + "invora-fuzz-" + Poco::TemporaryFile::tempName().substr(Poco::Path::temp().size());
+    std::string root =
+        Poco::Path::temp() + "invora-fuzz-" + Poco::TemporaryFile::tempName().substr(Poco::Path::temp().size());
     gRoot = root;
     std::atexit(RemoveRoot);
     Poco::File(root + "/html").createDirectories();

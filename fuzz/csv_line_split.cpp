@@ -21,19 +21,23 @@
 
 namespace {
 
-const std::string& ScratchFile() {
-    static const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) + "/fuzz_csv_line_split_" + std::to_string(::getpid()) + ".csv";
+const std::string& ScratchFile()
+{
+    static const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
+        "/fuzz_csv_line_split_" + std::to_string(::getpid()) + ".csv";
     return path;
 }
 
-void Check(bool condition, const char* what) {
+void Check(bool condition, const char* what)
+{
     if (!condition) {
         std::fprintf(stderr, "property failed: %s\n", what);
         std::abort();
     }
 }
 
-bool WriteScratch(const uint8_t* data, size_t size) {
+bool WriteScratch(const uint8_t* data, size_t size)
+{
     FILE* out = std::fopen(ScratchFile().c_str(), "wb");
     if (out == nullptr)
         return false;
@@ -42,7 +46,8 @@ bool WriteScratch(const uint8_t* data, size_t size) {
     return true;
 }
 
-size_t CountLineEnds(const uint8_t* data, size_t size) {
+size_t CountLineEnds(const uint8_t* data, size_t size)
+{
     size_t count = 0;
     for (size_t i = 0; i < size; ++i)
         count += data[i] == '\n' || data[i] == '\r';
@@ -53,7 +58,8 @@ size_t CountLineEnds(const uint8_t* data, size_t size) {
 // without the forms the reader takes off on purpose: a field that both
 // begins and ends with a quote (a value quoted twice by the program that
 // wrote it; a lone quote counts), a lone blank field.
-void CheckRoundTrip(const uint8_t* data, size_t size) {
+void CheckRoundTrip(const uint8_t* data, size_t size)
+{
     static const char alphabet[] = "a ,\"1(;x";
     std::vector<std::string> fields(1);
     for (size_t i = 0; i < size && fields.size() < 12; ++i) {
@@ -80,9 +86,10 @@ void CheckRoundTrip(const uint8_t* data, size_t size) {
     Check(split == expected, "escaped fields split back to themselves");
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     if (size < 2)
         return 0;
     const int expectedFieldCount = data[0] % 8 == 0 ? -1 : data[0] % 8;

@@ -17,7 +17,8 @@
 
 namespace {
 
-void Check(bool condition, const char* what) {
+void Check(bool condition, const char* what)
+{
     if (!condition) {
         std::fprintf(stderr, "property failed: %s\n", what);
         std::abort();
@@ -25,7 +26,8 @@ void Check(bool condition, const char* what) {
 }
 
 // Well-formed UTF-8; counts its characters into *characters.
-bool IsUtf8(const std::string& text, size_t* characters) {
+bool IsUtf8(const std::string& text, size_t* characters)
+{
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t count = 0;
     size_t i = 0;
@@ -41,9 +43,10 @@ bool IsUtf8(const std::string& text, size_t* characters) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
     const std::string input(reinterpret_cast<const char*>(data), size);
     size_t characters = 0;
     const bool inputIsUtf8 = IsUtf8(input, &characters);

@@ -50,8 +50,8 @@ struct County {
 
 // States whose own rules ask nothing beyond the federal form, so valid
 // records need no state fields.
-const char* const kPlainStates[] = {"AZ", "IN", "KS", "KY", "MI", "MN", "MS", "MT",
-                                    "ND", "OH", "OK", "OR", "SC", "SD", "TN", "WI", "WV"};
+const char* const kPlainStates[] = {"AZ", "IN", "KS", "KY", "MI", "MN", "MS", "MT", "ND",
+                                    "OH", "OK", "OR", "SC", "SD", "TN", "WI", "WV"};
 
 struct ListedChemical {
     std::string cas;
@@ -77,8 +77,12 @@ std::vector<County> ReadCounties()
         parts.push_back(line.substr(start));
         if (parts.size() < 6)
             continue;
-        County county{parts[0], parts[1], CountyInfo::GetCountyDisplayName(parts[0], parts[1]),
-                      std::stod(parts[2]), std::stod(parts[3]), std::stod(parts[4]),
+        County county{parts[0],
+                      parts[1],
+                      CountyInfo::GetCountyDisplayName(parts[0], parts[1]),
+                      std::stod(parts[2]),
+                      std::stod(parts[3]),
+                      std::stod(parts[4]),
                       std::stod(parts[5])};
         counties.push_back(county);
     }
@@ -93,16 +97,14 @@ std::vector<County> CountiesHoldingTheirCentre(const std::vector<County>& counti
     outlines.ReadCountyBoundingRectsFromPath(ReferenceFile("county_boundaries.txt"));
     std::vector<County> kept;
     for (const County& county : counties) {
-        if (std::find(std::begin(kPlainStates), std::end(kPlainStates), county.state) ==
-            std::end(kPlainStates))
+        if (std::find(std::begin(kPlainStates), std::end(kPlainStates), county.state) == std::end(kPlainStates))
             continue;
         const auto state = outlines.countyBoundaries.find(county.state);
         if (state == outlines.countyBoundaries.end())
             continue;
         const auto boundary = state->second.find(county.fullName);
         const MyPoint centre((county.west + county.east) / 2, (county.south + county.north) / 2);
-        if (boundary != state->second.end() &&
-            boundary->second.InCountyBounds(centre, outlines.countyPoints))
+        if (boundary != state->second.end() && boundary->second.InCountyBounds(centre, outlines.countyPoints))
             kept.push_back(county);
     }
     return kept;
@@ -119,8 +121,8 @@ std::vector<ListedChemical> ReadChemicals()
         const size_t tab2 = tab1 == std::string::npos ? tab1 : line.find('\t', tab1 + 1);
         if (tab2 == std::string::npos || !CasNumberChecksumIsCorrect(line.substr(0, tab1)))
             continue;
-        chemicals.push_back({line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1) == "T",
-                             line.substr(tab2 + 1)});
+        chemicals.push_back(
+            {line.substr(0, tab1), line.substr(tab1 + 1, tab2 - tab1 - 1) == "T", line.substr(tab2 + 1)});
     }
     return chemicals;
 }
@@ -130,7 +132,7 @@ std::vector<ListedChemical> ReadChemicals()
 std::string NumberedId(const char* module, int number)
 {
     return GetQuentaIdPrefixForModule(module) + std::to_string(kYear) + "0000" +
-           GetNumAsBase34Str(static_cast<unsigned long long>(number), 8);
+        GetNumAsBase34Str(static_cast<unsigned long long>(number), 8);
 }
 
 // The two-digit code of the range holding the amount in pounds, or "" when none does.
@@ -171,8 +173,8 @@ private:
 
 std::string PhoneNumber(std::mt19937& random)
 {
-    return std::to_string(200 + random() % 800) + "-" + std::to_string(200 + random() % 800) +
-           "-" + std::to_string(1000 + random() % 9000);
+    return std::to_string(200 + random() % 800) + "-" + std::to_string(200 + random() % 800) + "-" +
+        std::to_string(1000 + random() % 9000);
 }
 
 }  // namespace
@@ -270,8 +272,7 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
         EpcraChemical chemical;
         // A facility's chemicals are entered together, so their rows (and
         // their children's) sit side by side, as in a real database.
-        chemical.parentRecordId =
-            facilityIds[static_cast<size_t>(c) * facilityIds.size() / size.chemicals];
+        chemical.parentRecordId = facilityIds[static_cast<size_t>(c) * facilityIds.size() / size.chemicals];
         chemical.recordId = NumberedId("chemicals", c);
         chemical.chemName = chosen.name;
         chemical.casNumber = chosen.cas;
@@ -305,8 +306,8 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
             EpcraStorageLocation location;
             location.parentRecordId = chemical.recordId;
             location.recordId = NumberedId("storageLocations", locationNumber++);
-            location.locationDescription = "Building " + std::to_string(1 + k) + ", bay " +
-                                           std::to_string(1 + random() % 40);
+            location.locationDescription =
+                "Building " + std::to_string(1 + k) + ", bay " + std::to_string(1 + random() % 40);
             location.storageType = Pick(StandardMenuItems::StorageType, random);
             location.pressure = Pick(StandardMenuItems::Pressure, random);
             location.temperature = Pick(StandardMenuItems::Temperature, random);
@@ -319,8 +320,8 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
             // A valid EHS mixture holds the EHS chemical itself; any other
             // mixture holds parts that are not EHS.
             const ListedChemical& part = !valid ? listed[(c * 7 + k + 1) % listed.size()]
-                                         : chosen.ehs ? chosen
-                                                      : notEhs[(c * 7 + k + 1) % notEhs.size()];
+                : chosen.ehs                    ? chosen
+                                                : notEhs[(c * 7 + k + 1) % notEhs.size()];
             EpcraMixtureComponent component;
             component.parentRecordId = chemical.recordId;
             component.recordId = NumberedId("mixtureComponents", componentNumber++);
@@ -356,8 +357,8 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
             contact.contactTypes.push_back("Emergency Contact");
         // Every facility links at least one contact who covers the roles it must fill.
         if (valid)
-            contact.contactTypes = {"Owner / Operator", "Tier II Information Contact",
-                                    "Emergency Contact", "Fac. Emergency Coordinator"};
+            contact.contactTypes = {"Owner / Operator", "Tier II Information Contact", "Emergency Contact",
+                                    "Fac. Emergency Coordinator"};
         contact.RemoveDuplicateContactTypes();
         contact.lastModified = kModified;
         writer.Add(contact);

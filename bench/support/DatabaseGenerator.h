@@ -11,11 +11,11 @@
 
 struct GeneratedDatabaseSize {
     int facilities = 10000;
-    int chemicals = 100000;             // spread evenly over the facilities
-    int contacts = 20000;               // each linked to one or two facilities
+    int chemicals = 100000;  // spread evenly over the facilities
+    int contacts = 20000;    // each linked to one or two facilities
     int storageLocationsPerChemical = 2;
     int mixtureComponentsPerChemical = 1;
-    unsigned seed = 20240101;           // same seed, same file
+    unsigned seed = 20240101;  // same seed, same file
     // False: records as a careful user keeps them: one chemical in 500 lacks
     // its average code, one facility in 20 lacks the notes its unclassified
     // hazards need (a warning), all else passes. True: random amounts, codes, EHS answers and

@@ -105,8 +105,7 @@ void SetExtraAjaxOperationHandler(ExtraAjaxOperationHandler handler)
     gExtraHandler = handler;
 }
 
-void HandleApplicationSpecificAjaxRequest(const std::vector<std::string>& segments,
-                                          GenericTreeElement& request,
+void HandleApplicationSpecificAjaxRequest(const std::vector<std::string>& segments, GenericTreeElement& request,
                                           GenericTreeElement& actions)
 {
     PrintMessage("begin processing ajax request: " + StringJoin(segments, "/"), kPrintTimePrefix);
@@ -114,14 +113,12 @@ void HandleApplicationSpecificAjaxRequest(const std::vector<std::string>& segmen
         gQVF.HandleAjaxRequest(segments, request, actions);
     } catch (...) {
         std::string operation = segments.size() > 1 ? segments[1] : "";
-        AddShowErrorAction(actions,
-                           "Invora encountered an error when processing the operation " + operation,
-                           nullptr, true);
+        AddShowErrorAction(actions, "Invora encountered an error when processing the operation " + operation, nullptr,
+                           true);
     }
 }
 
-void InvoraApplication::HandleAjaxRequest(const std::vector<std::string>& segments,
-                                          GenericTreeElement& request,
+void InvoraApplication::HandleAjaxRequest(const std::vector<std::string>& segments, GenericTreeElement& request,
                                           GenericTreeElement& actions)
 {
     std::string operation = segments.size() > 1 ? segments[1] : "";

@@ -26,8 +26,7 @@ bool HandleRevalidateDatabaseIfRequired(const std::string& operation, GenericTre
 // The list view's operations (SearchOperations.cpp).
 bool HandleSearch(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleGetListPage(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
-bool HandleListRowsSelected(const std::string& operation, GenericTreeElement& request,
-                            GenericTreeElement& actions);
+bool HandleListRowsSelected(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleSaveSearch(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleDeleteSearch(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleDebugCompareSearchResults(const std::string& operation, GenericTreeElement& request,
@@ -36,8 +35,7 @@ bool HandleDebugCompareSearchResults(const std::string& operation, GenericTreeEl
 bool HandleGetUrls(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleGetVersion(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleGetSettings(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
-bool HandleSetUserSetting(const std::string& operation, GenericTreeElement& request,
-                          GenericTreeElement& actions);
+bool HandleSetUserSetting(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleChangeScreenZoomLevel(const std::string& operation, GenericTreeElement& request,
                                  GenericTreeElement& actions);
 bool HandleDoNotShowAnnouncementAgain(const std::string& operation, GenericTreeElement& request,
@@ -52,8 +50,7 @@ bool HandleSearchPotentialAssociatedRecords(const std::string& operation, Generi
                                             GenericTreeElement& actions);
 bool HandleDisposePotentialAssociatedRecords(const std::string& operation, GenericTreeElement& request,
                                              GenericTreeElement& actions);
-bool HandleGetRecordDetails(const std::string& operation, GenericTreeElement& request,
-                            GenericTreeElement& actions);
+bool HandleGetRecordDetails(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 
 // Menus, counts and lookups ("MenuCountOperations.cpp").
 bool HandleGetMenuItemsForExploreValues(const std::string& operation, GenericTreeElement& request,
@@ -71,26 +68,22 @@ bool HandleMultiEditValidateFieldValue(const std::string& operation, GenericTree
                                        GenericTreeElement& actions);
 // Export files and submission (ExportOperations.cpp).
 bool HandleExportFile(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
-bool HandleWriteSubmissionFile(const std::string& operation, GenericTreeElement& request,
-                               GenericTreeElement& actions);
+bool HandleWriteSubmissionFile(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleGetSubmitValidationStatus(const std::string& operation, GenericTreeElement& request,
                                      GenericTreeElement& actions);
 // Handing files to the desktop (FileOperations.cpp).
 bool HandleShowFileInFolder(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleOpenFileWithDefaultApplication(const std::string& operation, GenericTreeElement& request,
                                           GenericTreeElement& actions);
-bool HandleOpenAttachmentFile(const std::string& operation, GenericTreeElement& request,
-                              GenericTreeElement& actions);
+bool HandleOpenAttachmentFile(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 
 // Editing many records (RecordEditOperations.cpp): one value for a field of
 // every selected record.
-bool HandleApplyMultiEditValue(const std::string& operation, GenericTreeElement& request,
-                               GenericTreeElement& actions);
+bool HandleApplyMultiEditValue(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 
 // The record-changing operations, handed to
 // InvoraApplication::HandleAjaxRequestAddRemoveRecords (src/editing).
-bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& request,
-                            GenericTreeElement& actions);
+bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 // "CountFacilitiesForContactToBeDeleted" (src/editing/ContactDeletionCount.cpp).
 bool HandleCountFacilitiesForContactToBeDeleted(const std::string& operation, GenericTreeElement& request,
                                                 GenericTreeElement& actions);

@@ -87,8 +87,8 @@ bool HandleGetVersion(const std::string&, GenericTreeElement&, GenericTreeElemen
     GenericTreeElement version = VersionObject();
     GenericTreeElement external = LinksArray(gQVF._urls);
     GenericTreeElement help = LinksArray(gQVF._helpUrls);
-    AddAction(actions, "version", "version", &version, "config", &gQVF._configJson, "externalUrls",
-              &external, "helpUrls", &help);
+    AddAction(actions, "version", "version", &version, "config", &gQVF._configJson, "externalUrls", &external,
+              "helpUrls", &help);
     return true;
 }
 
@@ -117,10 +117,10 @@ bool HandleGetSettings(const std::string&, GenericTreeElement&, GenericTreeEleme
         record.GetAsJson(node);
         historyArray.PushArrayElement(node);
     }
-    AddAction(actions, "settings", "version", &version, "settings", &gQVF._settingsRecord.jsonTree,
-              "savedSearches", &savedSearches, "config", &gQVF._configJson, "naicsCodes", &naicsCodes,
-              "fullNameCounties", &fullNames, "displayNameCounties", &displayNames, "customFields",
-              &customFields, "importHistoryRecords", &historyArray);
+    AddAction(actions, "settings", "version", &version, "settings", &gQVF._settingsRecord.jsonTree, "savedSearches",
+              &savedSearches, "config", &gQVF._configJson, "naicsCodes", &naicsCodes, "fullNameCounties", &fullNames,
+              "displayNameCounties", &displayNames, "customFields", &customFields, "importHistoryRecords",
+              &historyArray);
     return true;
 }
 

@@ -71,10 +71,11 @@ void AddExportError(GenericTreeElement& actions, const std::string& status)
     }
     for (const char* fragment : {"Could not save", "Could not open", "Could not create"}) {
         if (StringContainsString(message, fragment, false)) {
-            AddShowErrorAction(actions,
-                               "An error was encountered during the export: " + message +
-                                   "<br /><br />If a previous version of the file is open, close it and try saving again.",
-                               nullptr, false);
+            AddShowErrorAction(
+                actions,
+                "An error was encountered during the export: " + message +
+                    "<br /><br />If a previous version of the file is open, close it and try saving again.",
+                nullptr, false);
             return;
         }
     }
@@ -128,8 +129,8 @@ bool HandleExportFile(const std::string&, GenericTreeElement& request, GenericTr
     }
     if (missing > 0)
         message += "<br /><br /><img src=\"images/icon_caution.png\">" + std::to_string(missing) + " attachment " +
-                   Plural(missing, "file was", "files were") + " missing and " + Plural(missing, "was", "were") +
-                   " not included in the export.";
+            Plural(missing, "file was", "files were") + " missing and " + Plural(missing, "was", "were") +
+            " not included in the export.";
     AddResultAction(actions, "exported-file", title, message, filePath);
     return true;
 }
@@ -150,10 +151,9 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
 
     int missing = 0;
     int confidential = 0;
-    const std::string status =
-        options.groupByField.empty()
-            ? gQVF.ExportFile("WriteSubmissionFile", options, &missing, &confidential)
-            : gQVF.ExportFilesGroupedByValue("WriteSubmissionFile", options, &missing, &confidential);
+    const std::string status = options.groupByField.empty()
+        ? gQVF.ExportFile("WriteSubmissionFile", options, &missing, &confidential)
+        : gQVF.ExportFilesGroupedByValue("WriteSubmissionFile", options, &missing, &confidential);
     if (status != "ok") {
         AddShowErrorAction(actions,
                            "An error was encountered when writing the submission file: " + CopyAndTrimString(status),
@@ -173,8 +173,9 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
         filePath = options.exportedFilePaths[0];
     }
     if (missing > 0)
-        message += "<br /><br />" + std::to_string(missing) + " attachment " + Plural(missing, "file was", "files were") +
-                   " missing and " + Plural(missing, "was", "were") + " not included in the submission file.";
+        message += "<br /><br />" + std::to_string(missing) + " attachment " +
+            Plural(missing, "file was", "files were") + " missing and " + Plural(missing, "was", "were") +
+            " not included in the submission file.";
     if (confidential > 0)
         message +=
             "<br /><br /><img style=\"width: 20px; position: relative; top: 2px;\" src=\"images/icon_caution.png\" /> "

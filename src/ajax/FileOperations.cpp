@@ -20,8 +20,7 @@ bool HandleShowFileInFolder(const std::string&, GenericTreeElement& request, Gen
     return true;
 }
 
-bool HandleOpenFileWithDefaultApplication(const std::string&, GenericTreeElement& request,
-                                          GenericTreeElement& actions)
+bool HandleOpenFileWithDefaultApplication(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string path = request.O("path").GetAsString(true);
     if (!IsRegularFile(path) || !OpenFileWithDefaultApplication(Poco::Path(path))) {

@@ -39,8 +39,7 @@ int CountSelectedWithMultipleAssociations(const std::string& module)
 
 }  // namespace
 
-bool HandleGetMenuItemsForExploreValues(const std::string&, GenericTreeElement& request,
-                                        GenericTreeElement& actions)
+bool HandleGetMenuItemsForExploreValues(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string module = request.O("module").GetAsString(true);
     const std::string fieldName = request.O("fieldName").GetAsString(true);
@@ -63,8 +62,7 @@ bool HandleGetMenuItemsForExploreValues(const std::string&, GenericTreeElement& 
     return true;
 }
 
-bool HandleGetNaicsIndexEntryDescriptions(const std::string&, GenericTreeElement& request,
-                                          GenericTreeElement& actions)
+bool HandleGetNaicsIndexEntryDescriptions(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string code = request.O("code").GetAsString(true);
     std::vector<std::string> descriptions;
@@ -77,15 +75,13 @@ bool HandleGetNaicsIndexEntryDescriptions(const std::string&, GenericTreeElement
     return true;
 }
 
-bool HandleGetJustInTimeRecordCounts(const std::string&, GenericTreeElement& request,
-                                     GenericTreeElement& actions)
+bool HandleGetJustInTimeRecordCounts(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string activeModule = request.O("activeModule").GetAsString(true);
     GenericTreeElement result(GENERIC_TREE_OBJECT);
     result.SetObjectPropertyI("nOrphanContacts", Cache::GetNumOrphanContacts(gDB.db));
     result.SetObjectPropertyI("nSelectedFacilities", gQVF.GetTotalSelectedRecords("facilities"));
-    result.SetObjectPropertyI("nFoundFacilities",
-                              static_cast<long long>(gQVF.GetListedRecords("facilities").size()));
+    result.SetObjectPropertyI("nFoundFacilities", static_cast<long long>(gQVF.GetListedRecords("facilities").size()));
     result.SetObjectPropertyI("numRecordsWithMultipleAssociations",
                               CountSelectedWithMultipleAssociations(activeModule));
     AddAction(actions, "just-in-time-record-counts", "result", &result);

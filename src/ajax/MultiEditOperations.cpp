@@ -24,8 +24,7 @@ bool IsListingModule(const std::string& module)
 
 }  // namespace
 
-bool HandleGetMultiEditRecordsSummary(const std::string&, GenericTreeElement& request,
-                                      GenericTreeElement& actions)
+bool HandleGetMultiEditRecordsSummary(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string module = request.O("module").GetAsString(true);
     const std::string selectionType = OptionalText(request, "exportSelectionType");
@@ -34,8 +33,7 @@ bool HandleGetMultiEditRecordsSummary(const std::string&, GenericTreeElement& re
     const std::string exportAction = OptionalText(request, "exportAction");
     // The module names the table the summary reads.
     if (!IsListingModule(module)) {
-        AddShowErrorAction(actions, "GetMultiEditRecordsSummary received an invalid module: " + module,
-                           nullptr, true);
+        AddShowErrorAction(actions, "GetMultiEditRecordsSummary received an invalid module: " + module, nullptr, true);
         return false;
     }
 
@@ -77,16 +75,15 @@ bool HandleGetMultiEditRecordsSummary(const std::string&, GenericTreeElement& re
     result.SetObjectPropertyS("exportDetailRecordId", detailRecordId);
     result.SetObjectPropertyS("exportFileType", fileType);
     result.SetObjectPropertyS("exportAction", exportAction);
-    result.SetObjectPropertyI("numSelectedRecords", static_cast<long long>(
-                                                        selectionType == "all" ? list.size() : recordIds.size()));
+    result.SetObjectPropertyI("numSelectedRecords",
+                              static_cast<long long>(selectionType == "all" ? list.size() : recordIds.size()));
     result.SetObjectPropertyE("fields", fields);
     result.SetObjectPropertyS("stateAbbreviation", states.size() == 1 ? *states.begin() : "");
     AddAction(actions, "multi-edit-records-summary", "result", &result);
     return true;
 }
 
-bool HandleMultiEditValidateFieldValue(const std::string&, GenericTreeElement& request,
-                                       GenericTreeElement& actions)
+bool HandleMultiEditValidateFieldValue(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string module = request.O("module").GetAsString(true);
     const std::string fieldName = request.O("fieldName").GetAsString(true);
@@ -94,8 +91,7 @@ bool HandleMultiEditValidateFieldValue(const std::string&, GenericTreeElement& r
     const std::string text = request.O("text").GetAsString(true);
     const std::string func = request.O("func").GetAsString(true);
     std::string updatedText = text;
-    const bool valid = ValidationFieldChecks::IsMultiEditFieldValueValid(module, fieldName, state, text,
-                                                                         updatedText);
+    const bool valid = ValidationFieldChecks::IsMultiEditFieldValueValid(module, fieldName, state, text, updatedText);
     GenericTreeElement result(GENERIC_TREE_OBJECT);
     result.SetObjectPropertyS("module", module);
     result.SetObjectPropertyS("fieldName", fieldName);

@@ -36,8 +36,8 @@ int IndexOfEqualProblem(const std::vector<ValidationProblem>& problems, const Va
     for (size_t i = 0; i < problems.size(); ++i) {
         const ValidationProblem& p = problems[i];
         if (p.submodule == wanted.submodule && p.submoduleItemIndex == wanted.submoduleItemIndex &&
-            p.fieldName == wanted.fieldName && p.customText == wanted.customText &&
-            p.flags == wanted.flags && p.specialType == wanted.specialType)
+            p.fieldName == wanted.fieldName && p.customText == wanted.customText && p.flags == wanted.flags &&
+            p.specialType == wanted.specialType)
             return static_cast<int>(i);
     }
     return -1;
@@ -60,14 +60,13 @@ const ProblemTarget kProblemTargets[] = {
 std::string FacilityExists(const std::string& facilityId, bool& exists)
 {
     exists = false;
-    return ReadRows(gDB.db, "SELECT 1 FROM Facilities WHERE recordId = ?", {facilityId},
-                    "GetRecordDetails", [&](sqlite3_stmt*) { exists = true; });
+    return ReadRows(gDB.db, "SELECT 1 FROM Facilities WHERE recordId = ?", {facilityId}, "GetRecordDetails",
+                    [&](sqlite3_stmt*) { exists = true; });
 }
 
 }  // namespace
 
-void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& request,
-                                                          GenericTreeElement& actions)
+void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& request, GenericTreeElement& actions)
 {
     std::string module = request.O("module").GetAsString(true);
     int problemIndex = static_cast<int>(request.O("validationProblemIndex").GetAsInteger());
@@ -100,15 +99,13 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
         ChildRecordOrder childOrder;
         status = facility->UpdateValidationFlags(nullptr, problems, childOrder, stateAbbreviation.c_str(), true);
         if (status != "ok") {
-            AddShowErrorAction(actions, "GetRecordDetails failed in UpdateValidationFlags(): " + status,
-                               nullptr, true);
+            AddShowErrorAction(actions, "GetRecordDetails failed in UpdateValidationFlags(): " + status, nullptr, true);
             return;
         }
         if (problemIndex < 0 || problemIndex >= static_cast<int>(problems.size())) {
-            AddShowErrorAction(actions,
-                               "GetRecordDetails illegal value for validationProblemIndex: " +
-                                   std::to_string(problemIndex),
-                               nullptr, true);
+            AddShowErrorAction(
+                actions, "GetRecordDetails illegal value for validationProblemIndex: " + std::to_string(problemIndex),
+                nullptr, true);
             return;
         }
         selectedProblem = problems[problemIndex];
@@ -121,10 +118,8 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
         if (target) {
             const auto list = childOrder.find(target->module);
             const int position = selectedProblem.moduleItemIndex;
-            if (list == childOrder.end() || position < 0 ||
-                position >= static_cast<int>(list->second.size())) {
-                AddShowErrorAction(actions, target->badIndexMessage + std::to_string(position), nullptr,
-                                   true);
+            if (list == childOrder.end() || position < 0 || position >= static_cast<int>(list->second.size())) {
+                AddShowErrorAction(actions, target->badIndexMessage + std::to_string(position), nullptr, true);
                 return;
             }
             module = target->module;
@@ -149,8 +144,8 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
     if (relation == "facility-for-chemical") {
         const std::string facilityId = Cache::GetParentFacilityIdForChemical(nullptr, selectedRecord.recordId);
         if (facilityId.empty()) {
-            AddRecordDetailsFailed(actions, "GetRecordDetails could not find facility ID for chemical ID: " +
-                                                selectedRecord.recordId);
+            AddRecordDetailsFailed(
+                actions, "GetRecordDetails could not find facility ID for chemical ID: " + selectedRecord.recordId);
             return;
         }
         selectedRecord.recordId = facilityId;
@@ -171,8 +166,8 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
         if (module == "chemicals") {
             facilityId = Cache::GetParentFacilityIdForChemical(nullptr, selectedRecord.recordId);
             if (facilityId.empty()) {
-                AddRecordDetailsFailed(actions, "GetRecordDetails could not find facility ID for chemical ID: " +
-                                                    selectedRecord.recordId);
+                AddRecordDetailsFailed(
+                    actions, "GetRecordDetails could not find facility ID for chemical ID: " + selectedRecord.recordId);
                 return;
             }
             DatabaseRecordHolder facilityHolder("facilities", ListedRecord(facilityId));
@@ -195,8 +190,8 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
         if (module == "facilities") {
             const std::string status = EnsureRequiredFacilityIdChildRecords(nullptr, facilityId);
             if (status != "ok") {
-                AddRecordDetailsFailed(actions, "EnsureRequiredFacilityIdChildRecords() failed in GetRecordDetails: " +
-                                                    status);
+                AddRecordDetailsFailed(actions,
+                                       "EnsureRequiredFacilityIdChildRecords() failed in GetRecordDetails: " + status);
                 return;
             }
         }
@@ -220,8 +215,7 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
     ChildRecordOrder childOrder;
     status = record->UpdateValidationFlags(nullptr, problems, childOrder, stateAbbreviation.c_str(), true);
     if (status != "ok") {
-        AddShowErrorAction(actions, "GetRecordDetails failed in UpdateValidationFlags(): " + status, nullptr,
-                           true);
+        AddShowErrorAction(actions, "GetRecordDetails failed in UpdateValidationFlags(): " + status, nullptr, true);
         return;
     }
     status = transaction.Commit();
@@ -274,8 +268,8 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
     GenericTreeElement associated(GENERIC_TREE_ARRAY);
     status = holder.GetAssociatedRecordsAsJson(nullptr, associated);
     if (status != "ok") {
-        AddShowErrorAction(actions, "GetRecordDetails failed in GetAssociatedRecordsAsJson(): " + status,
-                           nullptr, true);
+        AddShowErrorAction(actions, "GetRecordDetails failed in GetAssociatedRecordsAsJson(): " + status, nullptr,
+                           true);
         return;
     }
     MarkRecordSelected(module, selectedRecord.recordId, true);

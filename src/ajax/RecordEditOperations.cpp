@@ -33,8 +33,10 @@ bool HandleApplyMultiEditValue(const std::string&, GenericTreeElement& request, 
     // of another kind of record would be written to rows of the wrong ids.
     const std::string listModule = gQVF._activeSearch.module;
     if (ListingModuleOf(module) != listModule) {
-        AddShowErrorAction(actions, "ApplyMultiEditValue failed: the field's module " + module +
-                                        " does not belong to the listed " + listModule, nullptr, true);
+        AddShowErrorAction(actions,
+                           "ApplyMultiEditValue failed: the field's module " + module +
+                               " does not belong to the listed " + listModule,
+                           nullptr, true);
         return false;
     }
     std::set<std::string> recordIds;

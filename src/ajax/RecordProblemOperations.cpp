@@ -28,8 +28,7 @@ void AddPotentialAssociatedRecords(GenericTreeElement& actions, const std::strin
 
 }  // namespace
 
-bool HandleGetRecordValidationProblems(const std::string&, GenericTreeElement& request,
-                                       GenericTreeElement& actions)
+bool HandleGetRecordValidationProblems(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string module = request.O("module").GetAsString(true);
     ListedRecord listed;
@@ -61,13 +60,11 @@ bool HandleGetRecordValidationProblems(const std::string&, GenericTreeElement& r
     result.SetObjectPropertyE("selectedRecord", node);
     GenericTreeElement order;
     ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(childOrder, order);
-    AddAction(actions, "record-validation-problems", "validationProblems", &result, "miniListRecordIdOrder",
-              &order);
+    AddAction(actions, "record-validation-problems", "validationProblems", &result, "miniListRecordIdOrder", &order);
     return true;
 }
 
-bool HandleListPotentialAssociatedRecords(const std::string&, GenericTreeElement& request,
-                                          GenericTreeElement& actions)
+bool HandleListPotentialAssociatedRecords(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string listingModule = request.O("listingModule").GetAsString(true);
     const std::string activeModule = request.O("activeModule").GetAsString(true);
@@ -80,8 +77,8 @@ bool HandleListPotentialAssociatedRecords(const std::string&, GenericTreeElement
     const std::string status = Search::GetPotentialAssociatedRecords(
         nullptr, listingModule, activeModule, selectedRecordId, mode, gQVF._potentialAssociatedRecords);
     if (status != "ok") {
-        AddShowErrorAction(actions, "ListPotentialAssociatedRecords failed in GetPotentialAssociatedRecords(): " +
-                                        status,
+        AddShowErrorAction(actions,
+                           "ListPotentialAssociatedRecords failed in GetPotentialAssociatedRecords(): " + status,
                            nullptr, true);
         return false;
     }
@@ -96,8 +93,7 @@ bool HandleSearchPotentialAssociatedRecords(const std::string&, GenericTreeEleme
     return true;
 }
 
-bool HandleDisposePotentialAssociatedRecords(const std::string&, GenericTreeElement&,
-                                             GenericTreeElement& actions)
+bool HandleDisposePotentialAssociatedRecords(const std::string&, GenericTreeElement&, GenericTreeElement& actions)
 {
     std::vector<std::vector<std::string>>().swap(gQVF._potentialAssociatedRecords);
     AddAction(actions, "none");

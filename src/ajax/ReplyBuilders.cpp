@@ -18,8 +18,7 @@ void InvoraApplication::GetSavedSearchesAsJson(GenericTreeElement& out)
     }
 }
 
-void InvoraApplication::GetMenuValueCountsAsJson(GenericTreeElement& out,
-                                                 const std::vector<MenuValueCounts>& counts)
+void InvoraApplication::GetMenuValueCountsAsJson(GenericTreeElement& out, const std::vector<MenuValueCounts>& counts)
 {
     out = GenericTreeElement(GENERIC_TREE_ARRAY);
     for (const MenuValueCounts& field : counts) {

@@ -86,8 +86,7 @@ bool IsActiveModule(const std::string& module, const char* operation, GenericTre
 
 // Stores the requested page size; a size that cannot hold a record is
 // refused with a message and nothing stored.
-bool StorePageSize(const std::string& module, long long size, const char* operation,
-                   GenericTreeElement& actions)
+bool StorePageSize(const std::string& module, long long size, const char* operation, GenericTreeElement& actions)
 {
     if (gQVF.SetModulePageSize(module, size))
         return true;
@@ -151,23 +150,25 @@ bool HandleSearch(const std::string&, GenericTreeElement& request, GenericTreeEl
         return true;
     }
     const std::string clicked = request.HasObjectProperty("clickedHeadingField")
-                                    ? request.O("clickedHeadingField").GetAsString(false)
-                                    : std::string();
+        ? request.O("clickedHeadingField").GetAsString(false)
+        : std::string();
     if (!clicked.empty())
         gQVF.ToggleModuleHeadingSortField(search.module, clicked);
 
     const Search& active = gQVF._activeSearch;
     if (active.associatedOriginatingModule.empty() && active.searchFields.empty()) {
         if (search.searchType == Search::kSearchSubset) {
-            AddShowErrorAction(actions,
-                               "You cannot perform a \"subset\" search when the list already contains all records in the database.",
-                               nullptr, false);
+            AddShowErrorAction(
+                actions,
+                "You cannot perform a \"subset\" search when the list already contains all records in the database.",
+                nullptr, false);
             return false;
         }
         if (search.searchType == Search::kSearchAppend) {
-            AddShowErrorAction(actions,
-                               "You cannot perform an \"append\" search when the list already contains all records in the database.",
-                               nullptr, false);
+            AddShowErrorAction(
+                actions,
+                "You cannot perform an \"append\" search when the list already contains all records in the database.",
+                nullptr, false);
             return false;
         }
     }
@@ -198,8 +199,8 @@ bool HandleSearch(const std::string&, GenericTreeElement& request, GenericTreeEl
         return false;
     }
     GenericTreeElement optionsValue = request.O("options");
-    AddAction(actions, "search-results", "search", &searchJson, "totalRecords", &totals, "viewStackSearchMode",
-              &mode, "options", &optionsValue);
+    AddAction(actions, "search-results", "search", &searchJson, "totalRecords", &totals, "viewStackSearchMode", &mode,
+              "options", &optionsValue);
     return true;
 }
 
@@ -309,8 +310,8 @@ bool HandleDeleteSearch(const std::string&, GenericTreeElement& request, Generic
             continue;
         // Every saved search has the same type and an empty id: the rowid
         // alone names this one row.
-        const std::string status = ExecuteBound(gDB.db, "DELETE FROM Settings WHERE rowid = ?",
-                                                {std::to_string(row.rowid)}, "DeleteSearch()");
+        const std::string status =
+            ExecuteBound(gDB.db, "DELETE FROM Settings WHERE rowid = ?", {std::to_string(row.rowid)}, "DeleteSearch()");
         if (status != "ok") {
             AddShowErrorAction(actions, "DeleteSearch failed: " + status, nullptr, true);
             return false;

@@ -10,15 +10,12 @@
 #include "util/GenericTreeElement.h"
 #include "util/TextHelpers.h"
 
-bool HandleRevalidateDatabaseIfRequired(const std::string& /*operation*/,
-                                        GenericTreeElement& /*request*/,
+bool HandleRevalidateDatabaseIfRequired(const std::string& /*operation*/, GenericTreeElement& /*request*/,
                                         GenericTreeElement& actions)
 {
     const std::string status = gQVF.RevalidateDatabaseIfRequired();
     if (status != "ok") {
-        AddShowErrorAction(actions,
-                           "RevalidateDatabaseIfRequired failed: " + CopyAndTrimString(status),
-                           nullptr, true);
+        AddShowErrorAction(actions, "RevalidateDatabaseIfRequired failed: " + CopyAndTrimString(status), nullptr, true);
         return true;
     }
     AddAction(actions, "revalidated-database-if-required");

@@ -7,12 +7,12 @@
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 
-void MakeAction(GenericTreeElement& action, std::string actionName,
-                std::string key1, GenericTreeElement* value1, std::string key2, GenericTreeElement* value2,
-                std::string key3, GenericTreeElement* value3, std::string key4, GenericTreeElement* value4,
-                std::string key5, GenericTreeElement* value5, std::string key6, GenericTreeElement* value6,
-                std::string key7, GenericTreeElement* value7, std::string key8, GenericTreeElement* value8,
-                std::string key9, GenericTreeElement* value9, std::string key10, GenericTreeElement* value10)
+void MakeAction(GenericTreeElement& action, std::string actionName, std::string key1, GenericTreeElement* value1,
+                std::string key2, GenericTreeElement* value2, std::string key3, GenericTreeElement* value3,
+                std::string key4, GenericTreeElement* value4, std::string key5, GenericTreeElement* value5,
+                std::string key6, GenericTreeElement* value6, std::string key7, GenericTreeElement* value7,
+                std::string key8, GenericTreeElement* value8, std::string key9, GenericTreeElement* value9,
+                std::string key10, GenericTreeElement* value10)
 {
     action = GenericTreeElement(GENERIC_TREE_OBJECT);
     action.SetObjectPropertyS("action", actionName);
@@ -25,21 +25,20 @@ void MakeAction(GenericTreeElement& action, std::string actionName,
             action.SetObjectPropertyE(*pair.first, *pair.second);
 }
 
-void AddAction(GenericTreeElement& actions, std::string actionName,
-               std::string key1, GenericTreeElement* value1, std::string key2, GenericTreeElement* value2,
-               std::string key3, GenericTreeElement* value3, std::string key4, GenericTreeElement* value4,
-               std::string key5, GenericTreeElement* value5, std::string key6, GenericTreeElement* value6,
-               std::string key7, GenericTreeElement* value7, std::string key8, GenericTreeElement* value8,
-               std::string key9, GenericTreeElement* value9, std::string key10, GenericTreeElement* value10)
+void AddAction(GenericTreeElement& actions, std::string actionName, std::string key1, GenericTreeElement* value1,
+               std::string key2, GenericTreeElement* value2, std::string key3, GenericTreeElement* value3,
+               std::string key4, GenericTreeElement* value4, std::string key5, GenericTreeElement* value5,
+               std::string key6, GenericTreeElement* value6, std::string key7, GenericTreeElement* value7,
+               std::string key8, GenericTreeElement* value8, std::string key9, GenericTreeElement* value9,
+               std::string key10, GenericTreeElement* value10)
 {
     GenericTreeElement action;
-    MakeAction(action, actionName, key1, value1, key2, value2, key3, value3, key4, value4, key5, value5,
-               key6, value6, key7, value7, key8, value8, key9, value9, key10, value10);
+    MakeAction(action, actionName, key1, value1, key2, value2, key3, value3, key4, value4, key5, value5, key6, value6,
+               key7, value7, key8, value8, key9, value9, key10, value10);
     actions.PushArrayElement(action);
 }
 
-void MakeShowErrorAction(GenericTreeElement& action, std::string message, bool* showAsHtml,
-                         bool isInternalError)
+void MakeShowErrorAction(GenericTreeElement& action, std::string message, bool* showAsHtml, bool isInternalError)
 {
     PrintError("MakeShowErrorAction(): " + message);
     MakeAction(action, "show-error");
@@ -50,8 +49,7 @@ void MakeShowErrorAction(GenericTreeElement& action, std::string message, bool* 
         action.SetObjectPropertyB("isInternalError", true);
 }
 
-void AddShowErrorAction(GenericTreeElement& actions, std::string message, bool* showAsHtml,
-                        bool isInternalError)
+void AddShowErrorAction(GenericTreeElement& actions, std::string message, bool* showAsHtml, bool isInternalError)
 {
     PrintError("AddShowErrorAction(): " + message);
     GenericTreeElement action;

@@ -8,33 +8,25 @@
 
 class GenericTreeElement;
 
-void MakeAction(GenericTreeElement& action, std::string actionName,
-                std::string key1 = "", GenericTreeElement* value1 = nullptr,
-                std::string key2 = "", GenericTreeElement* value2 = nullptr,
-                std::string key3 = "", GenericTreeElement* value3 = nullptr,
-                std::string key4 = "", GenericTreeElement* value4 = nullptr,
-                std::string key5 = "", GenericTreeElement* value5 = nullptr,
-                std::string key6 = "", GenericTreeElement* value6 = nullptr,
-                std::string key7 = "", GenericTreeElement* value7 = nullptr,
-                std::string key8 = "", GenericTreeElement* value8 = nullptr,
-                std::string key9 = "", GenericTreeElement* value9 = nullptr,
-                std::string key10 = "", GenericTreeElement* value10 = nullptr);
+void MakeAction(GenericTreeElement& action, std::string actionName, std::string key1 = "",
+                GenericTreeElement* value1 = nullptr, std::string key2 = "", GenericTreeElement* value2 = nullptr,
+                std::string key3 = "", GenericTreeElement* value3 = nullptr, std::string key4 = "",
+                GenericTreeElement* value4 = nullptr, std::string key5 = "", GenericTreeElement* value5 = nullptr,
+                std::string key6 = "", GenericTreeElement* value6 = nullptr, std::string key7 = "",
+                GenericTreeElement* value7 = nullptr, std::string key8 = "", GenericTreeElement* value8 = nullptr,
+                std::string key9 = "", GenericTreeElement* value9 = nullptr, std::string key10 = "",
+                GenericTreeElement* value10 = nullptr);
 
-void AddAction(GenericTreeElement& actions, std::string actionName,
-               std::string key1 = "", GenericTreeElement* value1 = nullptr,
-               std::string key2 = "", GenericTreeElement* value2 = nullptr,
-               std::string key3 = "", GenericTreeElement* value3 = nullptr,
-               std::string key4 = "", GenericTreeElement* value4 = nullptr,
-               std::string key5 = "", GenericTreeElement* value5 = nullptr,
-               std::string key6 = "", GenericTreeElement* value6 = nullptr,
-               std::string key7 = "", GenericTreeElement* value7 = nullptr,
-               std::string key8 = "", GenericTreeElement* value8 = nullptr,
-               std::string key9 = "", GenericTreeElement* value9 = nullptr,
-               std::string key10 = "", GenericTreeElement* value10 = nullptr);
+void AddAction(GenericTreeElement& actions, std::string actionName, std::string key1 = "",
+               GenericTreeElement* value1 = nullptr, std::string key2 = "", GenericTreeElement* value2 = nullptr,
+               std::string key3 = "", GenericTreeElement* value3 = nullptr, std::string key4 = "",
+               GenericTreeElement* value4 = nullptr, std::string key5 = "", GenericTreeElement* value5 = nullptr,
+               std::string key6 = "", GenericTreeElement* value6 = nullptr, std::string key7 = "",
+               GenericTreeElement* value7 = nullptr, std::string key8 = "", GenericTreeElement* value8 = nullptr,
+               std::string key9 = "", GenericTreeElement* value9 = nullptr, std::string key10 = "",
+               GenericTreeElement* value10 = nullptr);
 
 // "show-error" with "message"; "showAsHtml" only when given; "isInternalError"
 // true only when set.
-void MakeShowErrorAction(GenericTreeElement& action, std::string message, bool* showAsHtml,
-                         bool isInternalError);
-void AddShowErrorAction(GenericTreeElement& actions, std::string message, bool* showAsHtml,
-                        bool isInternalError);
+void MakeShowErrorAction(GenericTreeElement& action, std::string message, bool* showAsHtml, bool isInternalError);
+void AddShowErrorAction(GenericTreeElement& actions, std::string message, bool* showAsHtml, bool isInternalError);

@@ -29,8 +29,8 @@ bool ClientGone()
 
 }  // namespace
 
-std::string HttpServer::HandleAjaxRequest(const std::vector<std::string>& segments,
-                                          GenericTreeElement& request, GenericTreeElement& actions)
+std::string HttpServer::HandleAjaxRequest(const std::vector<std::string>& segments, GenericTreeElement& request,
+                                          GenericTreeElement& actions)
 {
     if (segments.size() < 2)
         return "*** No function parameter in ajax request";
@@ -113,9 +113,9 @@ bool HttpServer::GetActiveOperationLock(std::string operation, int serial)
         if (serial != -1) {
             const int next = ReadNextSerial();
             if (next > serial) {
-                PrintError("_nextAjaxSerialNumberToProcess is " + std::to_string(next)
-                           + " but this handler's serial number is " + std::to_string(serial)
-                           + ": aborting this handler");
+                PrintError("_nextAjaxSerialNumberToProcess is " + std::to_string(next) +
+                           " but this handler's serial number is " + std::to_string(serial) +
+                           ": aborting this handler");
                 return false;
             }
             if (next < serial) {
@@ -160,8 +160,8 @@ void HttpServer::ReleaseActiveOperationLock(std::string operation)
         ownedHere = _activeOperationOwner == std::this_thread::get_id();
     }
     if (active != operation)
-        PrintError("HttpServer::ReleaseActiveOperationLock() this->_activeOperation = " + active
-                   + " but the operation being unlocked is " + operation);
+        PrintError("HttpServer::ReleaseActiveOperationLock() this->_activeOperation = " + active +
+                   " but the operation being unlocked is " + operation);
     {
         std::lock_guard<std::mutex> guard(_activeOperationNameMutex);
         _activeOperation.clear();

@@ -12,8 +12,8 @@ void HandleApplicationHttpServerStarting() {}
 
 void HandleApplicationHttpServerStartFailed()
 {
-    PrintError("Unable to start the internal HTTP server. The port "
-               + std::to_string(GetApplicationServerPort()) + " may be in use by another process.");
+    PrintError("Unable to start the internal HTTP server. The port " + std::to_string(GetApplicationServerPort()) +
+               " may be in use by another process.");
 }
 
 bool HandleApplicationSpecificHttpRequest(Poco::Net::HTTPServerRequest&, Poco::Net::HTTPServerResponse&,
@@ -22,7 +22,10 @@ bool HandleApplicationSpecificHttpRequest(Poco::Net::HTTPServerRequest&, Poco::N
     return false;
 }
 
-bool IsApplicationNonThreadedAjaxOperation(const std::string&) { return false; }
+bool IsApplicationNonThreadedAjaxOperation(const std::string&)
+{
+    return false;
+}
 
 std::string GetApplicationSpecificActiveOperationLock(const std::string&)
 {
@@ -36,6 +39,9 @@ std::string ReleaseApplicationSpecificActiveOperationLock(const std::string&)
 
 void ReleaseApplicationSpecificActiveOperationLockFinalize(const std::string&) {}
 
-bool IsApplicationOperationCanceled() { return false; }
+bool IsApplicationOperationCanceled()
+{
+    return false;
+}
 
 void HandleApplicationModalOperationCanceled() {}

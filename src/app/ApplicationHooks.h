@@ -15,18 +15,14 @@ class GenericTreeElement;
 void HandleApplicationHttpServerStarting();
 void HandleApplicationHttpServerStartFailed();
 bool HandleApplicationSpecificHttpRequest(Poco::Net::HTTPServerRequest& request,
-                                          Poco::Net::HTTPServerResponse& response,
-                                          std::vector<std::string>& segments,
+                                          Poco::Net::HTTPServerResponse& response, std::vector<std::string>& segments,
                                           GenericTreeElement& actions, std::string& status);
 // Serves a file of the html folder, or of the data folder's attachments for
 // paths under /attachments; "" when sent, else a message.
-std::string HandleApplicationFileRequest(Poco::Net::HTTPServerRequest& request,
-                                         Poco::Net::HTTPServerResponse& response,
-                                         std::vector<std::string>& segments,
-                                         GenericTreeElement& actions);
+std::string HandleApplicationFileRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response,
+                                         std::vector<std::string>& segments, GenericTreeElement& actions);
 // The application's entry for every AJAX operation (defined with the dispatcher).
-void HandleApplicationSpecificAjaxRequest(const std::vector<std::string>& segments,
-                                          GenericTreeElement& request,
+void HandleApplicationSpecificAjaxRequest(const std::vector<std::string>& segments, GenericTreeElement& request,
                                           GenericTreeElement& actions);
 bool IsApplicationNonThreadedAjaxOperation(const std::string& operation);
 std::string GetApplicationSpecificActiveOperationLock(const std::string& operation);

@@ -55,9 +55,7 @@ bool MergeStoredSettings(GenericTreeElement& settings, const GenericTreeElement&
         }
         convert(key, stored.O(key));
     };
-    auto whole = [&](const char* key, const GenericTreeElement& value) {
-        settings.SetObjectPropertyE(key, value);
-    };
+    auto whole = [&](const char* key, const GenericTreeElement& value) { settings.SetObjectPropertyE(key, value); };
     take("pageSizes", whole);
     take("headingSortFields", whole);
     take("userSettings", whole);

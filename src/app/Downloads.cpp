@@ -22,9 +22,8 @@
 
 namespace {
 
-const char kFixedUserAgent[] =
-    "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/41.0.2228.0 "
-    "Safari/537.36";
+const char kFixedUserAgent[] = "Mozilla/5.0 (Windows NT 6.1) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/41.0.2228.0 "
+                               "Safari/537.36";
 
 // The last path component of the URL; empty when the URL names no file or
 // is not a well-formed URI.
@@ -88,8 +87,7 @@ std::string DataHolder::DownloadFile(std::string url, bool followRedirects, int 
     return DownloadWithPoco(url, requestUrl, followRedirects, retryArgument, userAgentParts, userAgent);
 }
 
-std::string DataHolder::DownloadWithCurl(const std::string& url, bool followRedirects,
-                                         const std::string& userAgent)
+std::string DataHolder::DownloadWithCurl(const std::string& url, bool followRedirects, const std::string& userAgent)
 {
     CurlEasyHandle curl;
     if (!curl.handle)
@@ -121,16 +119,15 @@ std::string DataHolder::DownloadWithCurl(const std::string& url, bool followRedi
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     // An error page is not the file that was asked for.
     if (status < 200 || status > 299)
-        return PrintError("DataHolder::DownloadFile() URL returned bad http response: " + url
-                          + ", response = " + std::to_string(status));
+        return PrintError("DataHolder::DownloadFile() URL returned bad http response: " + url +
+                          ", response = " + std::to_string(status));
     if (body.empty())
         return PrintError("Url " + url + " returned an empty result with header " + header);
     return Keep(body);
 }
 
-std::string DataHolder::DownloadWithPoco(const std::string& url, const std::string& requestUrl,
-                                         bool followRedirects, int retryArgument,
-                                         std::vector<std::string>* userAgentParts,
+std::string DataHolder::DownloadWithPoco(const std::string& url, const std::string& requestUrl, bool followRedirects,
+                                         int retryArgument, std::vector<std::string>* userAgentParts,
                                          const std::string& userAgent)
 {
     Poco::URI uri;
@@ -165,8 +162,8 @@ std::string DataHolder::DownloadWithPoco(const std::string& url, const std::stri
         if (status >= 300 && status <= 399 && followRedirects)
             return FollowRedirect(url, uri, response);
         if (status < 200 || status > 299)
-            return PrintError("DataHolder::DownloadFile() URL returned bad http response: " + url
-                              + ", response = " + std::to_string(status));
+            return PrintError("DataHolder::DownloadFile() URL returned bad http response: " + url +
+                              ", response = " + std::to_string(status));
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDownloadTotalTimeoutSeconds);
         char buffer[8192];
         while (stream.read(buffer, sizeof(buffer)) || stream.gcount() > 0) {

@@ -55,11 +55,10 @@ public:
     int length = 0;
 
 private:
-    std::string DownloadWithCurl(const std::string& url, bool followRedirects,
+    std::string DownloadWithCurl(const std::string& url, bool followRedirects, const std::string& userAgent);
+    std::string DownloadWithPoco(const std::string& url, const std::string& requestUrl, bool followRedirects,
+                                 int retryArgument, std::vector<std::string>* userAgentParts,
                                  const std::string& userAgent);
-    std::string DownloadWithPoco(const std::string& url, const std::string& requestUrl,
-                                 bool followRedirects, int retryArgument,
-                                 std::vector<std::string>* userAgentParts, const std::string& userAgent);
     // Downloads the reply's "Location" (relative ones resolved against the
     // request) once more, without following it further.
     std::string FollowRedirect(const std::string& url, const Poco::URI& requestUri,

@@ -71,10 +71,8 @@ std::string ResolveFileInsideFolder(const std::string& folder, const std::string
     return file;
 }
 
-std::string HandleApplicationFileRequest(Poco::Net::HTTPServerRequest& request,
-                                         Poco::Net::HTTPServerResponse& response,
-                                         std::vector<std::string>& segments,
-                                         GenericTreeElement& actions)
+std::string HandleApplicationFileRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response,
+                                         std::vector<std::string>& segments, GenericTreeElement& actions)
 {
     const std::string decoded = Poco::URI(request.getURI()).getPath();
     const std::string path = NormaliseRequestPath(decoded);

@@ -37,11 +37,9 @@ void ShutdownQuietly(Poco::Net::StreamSocket& socket, bool readingOnly)
 class DeadlineHttpConnection : public Poco::Net::TCPServerConnection {
 public:
     DeadlineHttpConnection(const Poco::Net::StreamSocket& socket, ConnectionDeadlines& deadlines,
-                           Poco::Net::HTTPServerParams::Ptr params,
-                           Poco::Net::HTTPRequestHandlerFactory::Ptr handlers)
+                           Poco::Net::HTTPServerParams::Ptr params, Poco::Net::HTTPRequestHandlerFactory::Ptr handlers)
         : TCPServerConnection(socket), _deadlines(deadlines), _http(socket, params, handlers)
-    {
-    }
+    {}
 
     void run() override
     {
@@ -151,8 +149,7 @@ DeadlineHttpConnectionFactory::DeadlineHttpConnectionFactory(ConnectionDeadlines
                                                              Poco::Net::HTTPServerParams::Ptr params,
                                                              Poco::Net::HTTPRequestHandlerFactory::Ptr handlers)
     : _deadlines(deadlines), _params(std::move(params)), _handlers(std::move(handlers))
-{
-}
+{}
 
 Poco::Net::TCPServerConnection* DeadlineHttpConnectionFactory::createConnection(const Poco::Net::StreamSocket& socket)
 {
@@ -178,6 +175,5 @@ void ArmDeadlineForNextRequest()
     // The next request may wait the idle timeout to begin, then has the
     // whole read deadline to arrive.
     if (tConnection.deadlines)
-        tConnection.deadlines->SetDeadline(tConnection.id,
-                                           Clock::now() + kKeepAliveIdleTimeout + kRequestReadDeadline);
+        tConnection.deadlines->SetDeadline(tConnection.id, Clock::now() + kKeepAliveIdleTimeout + kRequestReadDeadline);
 }

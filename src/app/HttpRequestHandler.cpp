@@ -27,8 +27,7 @@
 
 #include <sys/socket.h>
 
-Poco::Net::HTTPRequestHandler* HttpRequestHandlerFactory::createRequestHandler(
-    const Poco::Net::HTTPServerRequest&)
+Poco::Net::HTTPRequestHandler* HttpRequestHandlerFactory::createRequestHandler(const Poco::Net::HTTPServerRequest&)
 {
     // The library takes ownership of the handler and deletes it after the request.
     return new HttpRequestHandler;
@@ -46,8 +45,7 @@ bool IsOwnAuthority(const std::string& hostAndPort, int port)
 
 }  // namespace
 
-bool IsRequestFromOwnOrigin(const std::string& method, const std::string& host,
-                            const std::string* origin, int port)
+bool IsRequestFromOwnOrigin(const std::string& method, const std::string& host, const std::string* origin, int port)
 {
     if (!IsOwnAuthority(host, port))
         return false;
@@ -63,8 +61,8 @@ bool IsOwnRequestTarget(const std::string& target, int port)
         return true;
     try {
         const Poco::URI uri(target);
-        return Poco::toLower(uri.getScheme()) == "http" && uri.getUserInfo().empty()
-            && IsOwnAuthority(uri.getHost() + ":" + std::to_string(uri.getPort()), port);
+        return Poco::toLower(uri.getScheme()) == "http" && uri.getUserInfo().empty() &&
+            IsOwnAuthority(uri.getHost() + ":" + std::to_string(uri.getPort()), port);
     } catch (const Poco::Exception&) {
         return false;
     }
@@ -117,15 +115,14 @@ bool IsAjaxPath(const std::vector<std::string>& segments)
 }
 
 // HTTP_OK when the request may be handled, else the status to refuse it with.
-HTTPStatus RefusalFor(const Poco::Net::HTTPServerRequest& request, const std::vector<std::string>& segments,
-                      int port)
+HTTPStatus RefusalFor(const Poco::Net::HTTPServerRequest& request, const std::vector<std::string>& segments, int port)
 {
     // With two of either header, which one a check reads is a guess.
     if (CountHeader(request, "Host") > 1 || CountHeader(request, "Origin") > 1)
         return HTTPStatus::HTTP_BAD_REQUEST;
     const std::string* origin = request.has("Origin") ? &request.get("Origin") : nullptr;
-    if (!IsOwnRequestTarget(request.getURI(), port)
-        || !IsRequestFromOwnOrigin(request.getMethod(), request.get("Host", ""), origin, port))
+    if (!IsOwnRequestTarget(request.getURI(), port) ||
+        !IsRequestFromOwnOrigin(request.getMethod(), request.get("Host", ""), origin, port))
         return HTTPStatus::HTTP_FORBIDDEN;
     if (!IsAjaxPath(segments))
         return HTTPStatus::HTTP_OK;
@@ -142,9 +139,9 @@ HTTPStatus RefusalFor(const Poco::Net::HTTPServerRequest& request, const std::ve
 std::string RefusalLogLine(const Poco::Net::HTTPServerRequest& request, HTTPStatus status)
 {
     const std::string* origin = request.has("Origin") ? &request.get("Origin") : nullptr;
-    return "refused a request (" + std::to_string(static_cast<int>(status)) + ") "
-        + Utf8Prefix(request.getMethod(), 16) + " " + Utf8Prefix(request.getURI(), 200) + " from host "
-        + Utf8Prefix(request.get("Host", ""), 100) + (origin ? " with origin " + Utf8Prefix(*origin, 100) : "");
+    return "refused a request (" + std::to_string(static_cast<int>(status)) + ") " +
+        Utf8Prefix(request.getMethod(), 16) + " " + Utf8Prefix(request.getURI(), 200) + " from host " +
+        Utf8Prefix(request.get("Host", ""), 100) + (origin ? " with origin " + Utf8Prefix(*origin, 100) : "");
 }
 
 // Handles an accepted request; the status and actions are answered by the caller.
@@ -195,8 +192,7 @@ struct ArmNextRequestDeadline {
 
 }  // namespace
 
-void HttpRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request,
-                                       Poco::Net::HTTPServerResponse& response)
+void HttpRequestHandler::handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response)
 {
     try {
         // Every reply, files included, is taken as the type it declares.

@@ -24,8 +24,7 @@ public:
 
 // True when the Host names this server (127.0.0.1:<port> or localhost:<port>)
 // and, for a POST, any Origin is this server's own.
-bool IsRequestFromOwnOrigin(const std::string& method, const std::string& host,
-                            const std::string* origin, int port);
+bool IsRequestFromOwnOrigin(const std::string& method, const std::string& host, const std::string* origin, int port);
 
 // True for a target in origin form ("/...") and for an absolute "http://"
 // target naming this server; any other host is refused.

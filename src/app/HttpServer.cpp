@@ -142,8 +142,8 @@ void HttpServer::ParsePostBody(GenericTreeElement& request, std::string operatio
         return;
     // Only the start of the text is quoted: enough to recognise it, while a
     // large body cannot fill the log or the reply.
-    std::string message = "HttpServer::ParsePostBody() " + operation + " got invalid json text: "
-        + Utf8Prefix(body, kQuotedInvalidBodyBytes);
+    std::string message = "HttpServer::ParsePostBody() " + operation +
+        " got invalid json text: " + Utf8Prefix(body, kQuotedInvalidBodyBytes);
     PrintError(message);
     AddShowErrorAction(actions, message, nullptr, true);
 }

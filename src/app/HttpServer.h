@@ -17,8 +17,14 @@
 #include <thread>
 #include <vector>
 
-namespace Poco { class ThreadPool; }
-namespace Poco { namespace Net { class TCPServer; } }
+namespace Poco {
+class ThreadPool;
+}
+namespace Poco {
+namespace Net {
+class TCPServer;
+}
+}  // namespace Poco
 class ConnectionDeadlines;
 class GenericTreeElement;
 
@@ -47,8 +53,8 @@ public:
     static std::string GetMimeTypeFromExtension(const std::string& extension);
 
     // One AJAX request: "" or a message that becomes a "show-error" action.
-    std::string HandleAjaxRequest(const std::vector<std::string>& segments,
-                                  GenericTreeElement& request, GenericTreeElement& actions);
+    std::string HandleAjaxRequest(const std::vector<std::string>& segments, GenericTreeElement& request,
+                                  GenericTreeElement& actions);
     // Waits for the serial's turn (-1 skips it) and takes the operation lock.
     bool GetActiveOperationLock(std::string operation, int serial);
     // Gives the lock back; on the thread that took it.

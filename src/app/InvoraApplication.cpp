@@ -63,8 +63,7 @@ std::string InvoraApplication::RevalidateDatabaseIfRequired()
     gHttpServer.SetModalProgressMessage("Validation", "Checking the database ...");
     // A failed pass leaves flags that cannot be trusted: the mark stays set
     // and stored, so the next operation that asks tries again.
-    const std::string status =
-        gDB.RevalidateDatabase(nullptr, gZorvanApplication._dataFilePath, false, nullptr);
+    const std::string status = gDB.RevalidateDatabase(nullptr, gZorvanApplication._dataFilePath, false, nullptr);
     if (status != "ok")
         return status;  // logged where it arose
     _settingsRecord.jsonTree.SetObjectPropertyB("databaseNeedsRevalidation", false);

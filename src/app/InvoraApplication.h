@@ -57,8 +57,8 @@ public:
     std::string Init(const std::string& dataFolder);
 
     // Runs one AJAX operation named by segments[1] and appends its actions.
-    void HandleAjaxRequest(const std::vector<std::string>& segments,
-                           GenericTreeElement& request, GenericTreeElement& actions);
+    void HandleAjaxRequest(const std::vector<std::string>& segments, GenericTreeElement& request,
+                           GenericTreeElement& actions);
 
     // ---- settings ---------------------------------------------------------
     // The eight keys of the settings document with their defaults.
@@ -110,17 +110,15 @@ public:
     // Writes the selected records of one module as the XML submission archive
     // or the CSV archive at options.filePath. "ok" also when the user canceled
     // (nothing is written then); otherwise the message of the first failure.
-    std::string ExportFile(const std::string& opName, ExportOptions& options,
-                           int* missingAttachmentFiles, int* confidentialLocationChemicals);
+    std::string ExportFile(const std::string& opName, ExportOptions& options, int* missingAttachmentFiles,
+                           int* confidentialLocationChemicals);
     // One ExportFile per value of options.groupByField among the selected
     // records, each file named after its value.
     std::string ExportFilesGroupedByValue(const std::string& opName, ExportOptions& options,
-                                          int* missingAttachmentFiles,
-                                          int* confidentialLocationChemicals);
+                                          int* missingAttachmentFiles, int* confidentialLocationChemicals);
     // Revalidates the database and counts the selected facilities by status.
-    std::string GetSubmitValidationStatus(const std::string& selection, int& numValid,
-                                          int& numWarnings, int& numInvalid,
-                                          std::string& firstFacilityRecordIdWithValidationIssues,
+    std::string GetSubmitValidationStatus(const std::string& selection, int& numValid, int& numWarnings,
+                                          int& numInvalid, std::string& firstFacilityRecordIdWithValidationIssues,
                                           bool diagnosticMode);
     // ---- map export --------------------------------------------------------
     // The KML map of the selected facilities (export/KmlExport.cpp); "ok" or
@@ -143,10 +141,11 @@ public:
     static void CleanImportString(std::string& value, bool full);
     // The value, the pick-list item it simplifies to, or (with clear) empty.
     // simplifiedMenuItems is the caller's own cache for that list.
-    static std::string ImportAutoCorrectStringFromStandardMenuItems(
-        const std::string& fieldName, const std::string& value,
-        const std::vector<std::string>& menuItems, std::vector<std::string>& simplifiedMenuItems,
-        bool clear);
+    static std::string ImportAutoCorrectStringFromStandardMenuItems(const std::string& fieldName,
+                                                                    const std::string& value,
+                                                                    const std::vector<std::string>& menuItems,
+                                                                    std::vector<std::string>& simplifiedMenuItems,
+                                                                    bool clear);
     // A typed value corrected by field and type; message is set only when a
     // problem is found and the caller stores the returned value.
     static std::string AutoCorrectInputValue(const std::string& module, const std::string& fieldName,
@@ -212,8 +211,8 @@ public:
                              int page, std::vector<std::string>& selectedOnPage);
     // 1-based index and total of the record's first place in the list, -1 and
     // 0 when absent; neighbours are written only when they exist.
-    void GetListedRecordsPrevNextRecords(const std::string& module, const std::string& recordId, int& index,
-                                         int& total, std::string& previousId, std::string& nextId);
+    void GetListedRecordsPrevNextRecords(const std::string& module, const std::string& recordId, int& index, int& total,
+                                         std::string& previousId, std::string& nextId);
     // The empty module name stands for the active search's module in these four.
     int GetModulePageSize(const std::string& module);
     // Stores the size when it changed; a size below 1 or above kMaxPageSize
@@ -253,8 +252,7 @@ public:
     // "duplicate-facility": n copies, selected afterwards; at most
     // kMaxDuplicates, more is refused.
     static constexpr long long kMaxDuplicates = 999;
-    void DuplicateFacilities(const std::string& facilityRecordId, long long numDuplicates,
-                             GenericTreeElement& actions);
+    void DuplicateFacilities(const std::string& facilityRecordId, long long numDuplicates, GenericTreeElement& actions);
     // Copies the facility with its child rows in one transaction of its own;
     // suffix is the "(Duplicate #suffix)" number, empty for a single copy.
     std::string DuplicateFacility(const std::string& facilityRecordId, std::string& newRecordId,
@@ -277,8 +275,7 @@ public:
                                                      bool skipLinkedFacilities,
                                                      std::set<std::string>& associatedFacilityIds,
                                                      std::set<std::string>& associatedContactIds,
-                                                     const std::string& deletedDateTime,
-                                                     ModuleRecords* deletedRecords);
+                                                     const std::string& deletedDateTime, ModuleRecords* deletedRecords);
     // Attaches the archive, runs the cascade on one record ("recordId") or the
     // listed records, refreshes the records it touched and commits.
     std::string DeleteRecordsAndChildRecords(const std::string& module, const std::string& mode,

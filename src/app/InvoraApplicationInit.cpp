@@ -58,8 +58,8 @@ std::string InvoraApplication::Init(const std::string& dataFolder)
     InitOperationLock lock;
 
     if (!FolderIsWritable(dataFolder))
-        return "Unable to start because you do not appear to have write permission to the data folder: "
-               + dataFolder + "\n\nThe application path is: " + gZorvanApplication._moduleFilePath;
+        return "Unable to start because you do not appear to have write permission to the data folder: " + dataFolder +
+            "\n\nThe application path is: " + gZorvanApplication._moduleFilePath;
 
     std::string status = InitDatabaseFiles(dataFolder);
     if (status != "ok")

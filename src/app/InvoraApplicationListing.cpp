@@ -92,8 +92,7 @@ void InvoraApplication::ClearSelectedRecords(const std::string& module)
     }
 }
 
-void InvoraApplication::MarkRecordsSelected(const std::string& module, std::set<std::string>& ids,
-                                            bool appendMissing)
+void InvoraApplication::MarkRecordsSelected(const std::string& module, std::set<std::string>& ids, bool appendMissing)
 {
     std::vector<ListedRecord>& list = GetListedRecords(module);
     for (ListedRecord& record : list) {
@@ -108,8 +107,7 @@ void InvoraApplication::MarkRecordsSelected(const std::string& module, std::set<
         list.emplace_back(id, true);
 }
 
-void InvoraApplication::MarkRecordSelected(const std::string& module, const std::string& recordId,
-                                           bool appendMissing)
+void InvoraApplication::MarkRecordSelected(const std::string& module, const std::string& recordId, bool appendMissing)
 {
     std::set<std::string> ids = {recordId};
     MarkRecordsSelected(module, ids, appendMissing);

@@ -34,8 +34,8 @@ std::string InvoraApplication::ReadResourceFiles(bool refresh)
     const GenericTreeElement& settings = _settingsRecord.jsonTree;
     auto settingText = [&](const char* key) {
         return settings.GetType() == GENERIC_TREE_OBJECT && settings.HasObjectProperty(key)
-                   ? settings.O(key).GetAsString(true)
-                   : std::string();
+            ? settings.O(key).GetAsString(true)
+            : std::string();
     };
 
     _configJson = GenericTreeElement(GENERIC_TREE_OBJECT);

@@ -98,8 +98,8 @@ std::string ZorvanApplication::InitPaths(bool startServer)
             if (!Exists(locationFile))
                 continue;
             if (!ReadFirstLine(locationFile, _dataFilePath) || _dataFilePath.empty()) {
-                std::string message = std::string(PRODUCT_NAME())
-                    + " cannot start because it is not able read the file " + locationFile;
+                std::string message =
+                    std::string(PRODUCT_NAME()) + " cannot start because it is not able read the file " + locationFile;
                 PrintMessage(message, kPrintTimePrefix);
                 MacOsAlert(std::string(PRODUCT_NAME()) + " Cannot Start",
                            message + "\n\n" + StartupFailureSupportNote());
@@ -126,8 +126,8 @@ std::string ZorvanApplication::InitPaths(bool startServer)
 
     if (!Exists(_dataFilePath)) {
         MacOsAlert(std::string(PRODUCT_NAME()) + " Cannot Start",
-                   std::string(PRODUCT_NAME()) + " cannot start because it is not able to find its data folder: "
-                       + _dataFilePath + "\n\n" + StartupFailureSupportNote());
+                   std::string(PRODUCT_NAME()) + " cannot start because it is not able to find its data folder: " +
+                       _dataFilePath + "\n\n" + StartupFailureSupportNote());
         return "can't find data folder";
     }
     SetLogDataFolderPath(_dataFilePath);
@@ -146,12 +146,11 @@ std::string ZorvanApplication::InitPaths(bool startServer)
         // The socket layer takes 16 bits: a larger number would silently
         // become another port.
         if (port < 0 || port > 65535) {
-            PrintError("ignoring the server port " + std::to_string(port) + " in " + portFile
-                       + ": it is not between 0 and 65535");
+            PrintError("ignoring the server port " + std::to_string(port) + " in " + portFile +
+                       ": it is not between 0 and 65535");
         } else {
             _port = port;
-            PrintMessage("override server port using " + portFile + ": " + std::to_string(_port),
-                         kPrintTimePrefix);
+            PrintMessage("override server port using " + portFile + ": " + std::to_string(_port), kPrintTimePrefix);
         }
     }
 

@@ -49,18 +49,17 @@ bool ForEachLine(const std::string& path, const std::function<void(const std::st
 
 bool IsUpdatableReferenceFileName(const std::string& name)
 {
-    return name == "list_of_lists.txt" || name == "naics.txt" || name == "urls.txt"
-           || name == "helpUrls.txt";
+    return name == "list_of_lists.txt" || name == "naics.txt" || name == "urls.txt" || name == "helpUrls.txt";
 }
 
 std::string GetSimplifiedCasPlusChemicalName(const std::string& cas, const std::string& name)
 {
     const std::string effectiveName =
         CopyStringToLower(name).find(CopyStringToLower(kOrganorhodium)) != std::string::npos
-            ? std::string(kOrganorhodium)
-            : name;
-    return InvoraApplication::GetSimplifiedStringForImportAutoCorrect(cas) + "+"
-           + InvoraApplication::GetSimplifiedStringForImportAutoCorrect(effectiveName);
+        ? std::string(kOrganorhodium)
+        : name;
+    return InvoraApplication::GetSimplifiedStringForImportAutoCorrect(cas) + "+" +
+        InvoraApplication::GetSimplifiedStringForImportAutoCorrect(effectiveName);
 }
 
 void ReadListOfListsFile(const std::string& path, std::map<std::string, bool>& chemicals,

@@ -59,23 +59,27 @@ void SetDefaultConfiguration(GenericTreeElement& config)
     config.SetObjectPropertyS("resources-version", kProgramVersion);
     config.SetObjectPropertyE("resources-updates", GenericTreeElement(GENERIC_TREE_ARRAY));
     config.SetObjectPropertyS("geocode-url",
-        ServiceUrl(geocode, "/arcgis/rest/services/World/GeocodeServer/findAddressCandidates"
-                            "?f=json&singleLine=ADDRESS_LOCATION&outFields=Match_addr,Addr_type"));
+                              ServiceUrl(geocode,
+                                         "/arcgis/rest/services/World/GeocodeServer/findAddressCandidates"
+                                         "?f=json&singleLine=ADDRESS_LOCATION&outFields=Match_addr,Addr_type"));
     config.SetObjectPropertyS("geocode-attribution",
                               Attribution("Address search courtesy of", geocode, "the geocoding service"));
-    config.SetObjectPropertyS("street-tiles-url",
+    config.SetObjectPropertyS(
+        "street-tiles-url",
         ServiceUrl(map, "/arcgis/rest/services/World_Basemap_v2/VectorTileServer/tile/{z}/{y}/{x}.pbf"));
-    config.SetObjectPropertyS("street-style-url",
+    config.SetObjectPropertyS(
+        "street-style-url",
         ServiceUrl(map, "/sharing/rest/content/items/de26a3cf4cc9451298ea173c4b324736/resources/styles/root.json"));
     config.SetObjectPropertyE("street-style-json-substitution", GenericTreeElement(GENERIC_TREE_ARRAY));
     config.SetObjectPropertyS("street-tiles-attribution",
-        Attribution("Tiles &copy;", ServiceUrl(map, "/ArcGIS/rest/services/World_Street_Map/MapServer"),
-                    "World Street Map"));
+                              Attribution("Tiles &copy;",
+                                          ServiceUrl(map, "/ArcGIS/rest/services/World_Street_Map/MapServer"),
+                                          "World Street Map"));
     config.SetObjectPropertyS("satellite-tiles-url",
-        ServiceUrl(map, "/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}"));
-    config.SetObjectPropertyS("satellite-tiles-attribution",
-        Attribution("Tiles &copy;", ServiceUrl(map, "/ArcGIS/rest/services/World_Imagery/MapServer"),
-                    "World Imagery"));
+                              ServiceUrl(map, "/ArcGIS/rest/services/World_Imagery/MapServer/tile/{z}/{y}/{x}"));
+    config.SetObjectPropertyS(
+        "satellite-tiles-attribution",
+        Attribution("Tiles &copy;", ServiceUrl(map, "/ArcGIS/rest/services/World_Imagery/MapServer"), "World Imagery"));
     config.SetObjectPropertyI("address-score-warning-cutoff", 80);
 }
 
@@ -111,8 +115,8 @@ void FetchConfiguration(const std::string& dataFolder, const std::string& instal
         if (!ReadWholeFile(fakePath, text) || text.empty())
             return;
         if (!IsJsonObjectText(text)) {
-            PrintError("FetchConfiguration() " + fakePath + " is not a JSON object; " + configPath
-                       + " is left as it was");
+            PrintError("FetchConfiguration() " + fakePath + " is not a JSON object; " + configPath +
+                       " is left as it was");
             return;
         }
         std::string status = ReplaceFileContents(configPath, text);

@@ -44,8 +44,7 @@ Status IncompleteBody(std::chrono::steady_clock::time_point deadline)
 }  // namespace
 
 Poco::Net::HTTPResponse::HTTPStatus ReadRequestBody(Poco::Net::HTTPServerRequest& request,
-                                                    std::chrono::steady_clock::time_point deadline,
-                                                    std::string& body)
+                                                    std::chrono::steady_clock::time_point deadline, std::string& body)
 {
     body.clear();
     if (request.getChunkedTransferEncoding()) {

@@ -19,5 +19,4 @@ constexpr size_t kQuotedInvalidBodyBytes = 200;
 // (declared or, when chunked, reached); HTTP_REQUEST_TIMEOUT when the body
 // was not in by the deadline; HTTP_BAD_REQUEST when it ended short.
 Poco::Net::HTTPResponse::HTTPStatus ReadRequestBody(Poco::Net::HTTPServerRequest& request,
-                                                    std::chrono::steady_clock::time_point deadline,
-                                                    std::string& body);
+                                                    std::chrono::steady_clock::time_point deadline, std::string& body);

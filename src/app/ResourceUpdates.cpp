@@ -40,8 +40,8 @@ void ApplyResourceUpdate(const GenericTreeElement& entry, const std::string& dat
     const std::string md5 = MemberText(entry, "md5");
     const std::string url = MemberText(entry, "url");
     if (!IsUpdatableReferenceFileName(file)) {
-        PrintError("ApplyResourceUpdates() refused the resource file name \"" + file
-                   + "\": only the reference files can be updated");
+        PrintError("ApplyResourceUpdates() refused the resource file name \"" + file +
+                   "\": only the reference files can be updated");
         return;
     }
     if (md5.size() != 32 || url.empty()) {
@@ -61,8 +61,8 @@ void ApplyResourceUpdate(const GenericTreeElement& entry, const std::string& dat
     const std::string body = holder.GetAsString();
     const std::string digest = ComputeMd5Hex(body);
     if (digest != md5) {
-        PrintError("ApplyResourceUpdates() the download of " + file + " has the digest " + digest
-                   + ", not " + md5 + "; it is not stored");
+        PrintError("ApplyResourceUpdates() the download of " + file + " has the digest " + digest + ", not " + md5 +
+                   "; it is not stored");
         return;
     }
     const std::string status = ReplaceFileContents(target, body);

@@ -18,5 +18,5 @@ std::string ComputeMd5Hex(const std::string& bytes);
 // digest matches is kept; otherwise, when download is true, the entry's URL is
 // fetched and its body stored (through a temporary file) when its digest
 // matches. The names whose data-folder copy is verified are added to verified.
-void ApplyResourceUpdates(const GenericTreeElement& config, const std::string& dataFolder,
-                          bool download, std::set<std::string>& verified);
+void ApplyResourceUpdates(const GenericTreeElement& config, const std::string& dataFolder, bool download,
+                          std::set<std::string>& verified);

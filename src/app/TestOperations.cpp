@@ -20,8 +20,7 @@ std::atomic<long long> gOperationsRun{0};
 
 }  // namespace
 
-bool HandleTestOperation(const std::string& operation, GenericTreeElement& request,
-                         GenericTreeElement& actions)
+bool HandleTestOperation(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions)
 {
     if (operation == "TestRecordOrder") {
         GenericTreeElement sequence(GENERIC_TREE_INTEGER);

@@ -11,8 +11,7 @@
 class GenericTreeElement;
 
 // Handles the test operations; false when the name is not one of them.
-bool HandleTestOperation(const std::string& operation, GenericTreeElement& request,
-                         GenericTreeElement& actions);
+bool HandleTestOperation(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 
 // Makes the dispatcher offer the test operations.
 void InstallTestOperations();

@@ -19,8 +19,7 @@
 ZorvanApplication gZorvanApplication;
 HttpServer gHttpServer;
 
-ZorvanApplication::ZorvanApplication()
-    : _moduleFilePath(MacSystemUtilities::GetPathToThisExecutable())
+ZorvanApplication::ZorvanApplication() : _moduleFilePath(MacSystemUtilities::GetPathToThisExecutable())
 {
     // The lower layers reach the data folder, progress and cancellation
     // through these from the moment the frame exists.
@@ -50,8 +49,7 @@ std::string InitializeGuiRun(const std::string& dataFolder)
 }
 
 std::string ZorvanApplication::Initialize(std::vector<std::string>& argumentKeys,
-                                          std::vector<std::string>& argumentValues,
-                                          bool startServer)
+                                          std::vector<std::string>& argumentValues, bool startServer)
 {
     // Must precede every other SQLite call of the process.
     sqlite3_config(SQLITE_CONFIG_LOG, SqliteErrorLogCallback, nullptr);
@@ -65,8 +63,7 @@ std::string ZorvanApplication::Initialize(std::vector<std::string>& argumentKeys
     if (status == "ok")
         return status;
     MacOsAlert(std::string(PRODUCT_NAME()) + " Cannot Start",
-               "The program is unable to start because of an error: " + status + "\n\n"
-                   + StartupFailureSupportNote());
+               "The program is unable to start because of an error: " + status + "\n\n" + StartupFailureSupportNote());
     return status;
 }
 

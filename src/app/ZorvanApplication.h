@@ -16,8 +16,8 @@ public:
 
     // The start-up sequence: SQLite and libcurl set-up, the folders, the HTTP
     // server, then the application object. "ok" or the failing step's message.
-    std::string Initialize(std::vector<std::string>& argumentKeys,
-                           std::vector<std::string>& argumentValues, bool startServer);
+    std::string Initialize(std::vector<std::string>& argumentKeys, std::vector<std::string>& argumentValues,
+                           bool startServer);
     // Finds the html and data folders, reads "html.txt" and "port.txt" and,
     // when startServer is true, starts the HTTP server.
     std::string InitPaths(bool startServer);

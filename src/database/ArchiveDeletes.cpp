@@ -14,8 +14,7 @@
 #include "util/Log.h"
 
 std::string DatabaseManager::DeleteRecordsCondition(sqlite3* connection, const std::string& table,
-                                                    const std::string& condition,
-                                                    const std::string& dateTime,
+                                                    const std::string& condition, const std::string& dateTime,
                                                     const std::vector<std::string>& parameters)
 {
     sqlite3* c = Connection(connection);
@@ -34,31 +33,29 @@ std::string DatabaseManager::DeleteRecordsCondition(sqlite3* connection, const s
         std::vector<std::string> markParameters{dateTime};
         markParameters.insert(markParameters.end(), parameters.begin(), parameters.end());
         std::string status = DoDatabaseExecBound(
-            "UPDATE main." + tableName +
-                " SET importDateTime = IFNULL(importDateTime, '') || ' deleted ' || ? WHERE " + condition,
+            "UPDATE main." + tableName + " SET importDateTime = IFNULL(importDateTime, '') || ' deleted ' || ? WHERE " +
+                condition,
             markParameters, "DeleteRecords() set deleted date/time", c);
         if (status != "ok")
             return status;
-        status = DoDatabaseExecBound("INSERT INTO deleted." + tableName + " SELECT * from main." +
-                                         tableName + " WHERE " + condition,
+        status = DoDatabaseExecBound("INSERT INTO deleted." + tableName + " SELECT * from main." + tableName +
+                                         " WHERE " + condition,
                                      parameters, "DeleteRecords() back up", c);
         if (status != "ok")
             return status;
     }
-    std::string status = DoDatabaseExecBound("DELETE FROM main." + tableName + " WHERE " + condition,
-                                             parameters, "DeleteRecords() delete", c);
+    std::string status = DoDatabaseExecBound("DELETE FROM main." + tableName + " WHERE " + condition, parameters,
+                                             "DeleteRecords() delete", c);
     if (status != "ok")
         return status;
     return transaction.Commit();
 }
 
-std::string DatabaseManager::DeleteRecords(sqlite3* connection, const std::string& table,
-                                           const std::string& field, const std::string& value,
-                                           const std::string& field2, const std::string& value2,
-                                           const std::string& dateTime)
+std::string DatabaseManager::DeleteRecords(sqlite3* connection, const std::string& table, const std::string& field,
+                                           const std::string& value, const std::string& field2,
+                                           const std::string& value2, const std::string& dateTime)
 {
-    if (!RegisteredTableHasColumn(table, field) ||
-        (!field2.empty() && !RegisteredTableHasColumn(table, field2)))
+    if (!RegisteredTableHasColumn(table, field) || (!field2.empty() && !RegisteredTableHasColumn(table, field2)))
         return "DeleteRecords() unknown field " + field + " " + field2 + " of table " + table;
     std::string condition = field + " = ?";
     std::vector<std::string> parameters{value};
@@ -69,10 +66,8 @@ std::string DatabaseManager::DeleteRecords(sqlite3* connection, const std::strin
     return DeleteRecordsCondition(connection, table, condition, dateTime, parameters);
 }
 
-std::string DatabaseManager::DeleteRecords(sqlite3* connection, const std::string& table,
-                                           const std::string& field,
-                                           const std::set<std::string>& values,
-                                           const std::string& dateTime)
+std::string DatabaseManager::DeleteRecords(sqlite3* connection, const std::string& table, const std::string& field,
+                                           const std::set<std::string>& values, const std::string& dateTime)
 {
     if (!RegisteredTableHasColumn(table, field))
         return "DeleteRecords() unknown field " + field + " of table " + table;
@@ -81,8 +76,8 @@ std::string DatabaseManager::DeleteRecords(sqlite3* connection, const std::strin
     if (transaction.result != "ok")
         return "DeleteRecords() could not begin transaction: " + transaction.result;
     for (const auto& chunk : ChunksOf(values, kMaxBoundIdentifiers)) {
-        std::string status = DeleteRecordsCondition(
-            c, table, field + " IN " + PlaceholderList(chunk.size()), dateTime, chunk);
+        std::string status =
+            DeleteRecordsCondition(c, table, field + " IN " + PlaceholderList(chunk.size()), dateTime, chunk);
         if (status != "ok")
             return status;
     }

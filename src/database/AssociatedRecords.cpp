@@ -13,14 +13,12 @@
 #include "search/ListedRecord.h"
 #include "util/Log.h"
 
-std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection,
-                                                    const std::set<std::string>& linkIds,
+std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection, const std::set<std::string>& linkIds,
                                                     std::set<std::string>& facilityIds,
                                                     std::set<std::string>& contactIds)
 {
     for (const auto& chunk : ChunksOf(linkIds, kMaxBoundIdentifiers)) {
-        const std::string sql =
-            "SELECT rowId, * from contactLinks WHERE linkId IN " + PlaceholderList(chunk.size());
+        const std::string sql = "SELECT rowId, * from contactLinks WHERE linkId IN " + PlaceholderList(chunk.size());
         SqliteStmtContainer select;
         if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
             return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to prepare statement A: " +
@@ -33,7 +31,8 @@ std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection,
                 std::string extracted = link.ExtractFromDatabaseStatement(connection, select);
                 if (extracted != "ok")
                     return PrintError("DatabaseManager::GetAssociatedRecordIds() failed in "
-                                      "ExtractFromDatabaseStatement() of contactLink: " + extracted);
+                                      "ExtractFromDatabaseStatement() of contactLink: " +
+                                      extracted);
                 facilityIds.insert(link.facilityRecordId);
                 contactIds.insert(link.contactRecordId);
                 return "ok";
@@ -48,24 +47,20 @@ std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection,
     return "ok";
 }
 
-std::string DatabaseManager::SetLastModifiedDate(const std::string& table,
-                                                 const std::set<std::string>& recordIds,
+std::string DatabaseManager::SetLastModifiedDate(const std::string& table, const std::set<std::string>& recordIds,
                                                  const std::string& date)
 {
     const std::string tableName = RegisteredTableName(table);
     const std::string update = "UPDATE " + table + " SET lastModified = ?";
     if (tableName.empty() || !RegisteredTableHasColumn(table, "lastModified"))
-        return PrintError("SetLastModifiedDate() unable to execute statement " + update +
-                          ", unknown table " + table);
+        return PrintError("SetLastModifiedDate() unable to execute statement " + update + ", unknown table " + table);
     for (const auto& chunk : ChunksOf(recordIds, kMaxBoundIdentifiers)) {
         std::vector<std::string> parameters{date};
         parameters.insert(parameters.end(), chunk.begin(), chunk.end());
-        std::string status =
-            DoDatabaseExecBound(update + " WHERE recordId IN " + PlaceholderList(chunk.size()),
-                                parameters, "set lastModified to current date", db);
+        std::string status = DoDatabaseExecBound(update + " WHERE recordId IN " + PlaceholderList(chunk.size()),
+                                                 parameters, "set lastModified to current date", db);
         if (status != "ok")
-            return PrintError("SetLastModifiedDate() unable to execute statement " + update + ", " +
-                              status);
+            return PrintError("SetLastModifiedDate() unable to execute statement " + update + ", " + status);
     }
     return "ok";
 }
@@ -75,8 +70,8 @@ std::string DatabaseManager::GetIdForTheOneFacilityInDatabase(sqlite3* connectio
     const std::string sql = "SELECT recordId FROM Facilities";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
-        PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to prepare statement: " +
-                   sql + ", " + SqliteErrorText(connection));
+        PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to prepare statement: " + sql + ", " +
+                   SqliteErrorText(connection));
         return "";
     }
     // More than one facility answers empty, as none does.
@@ -99,14 +94,13 @@ bool DatabaseManager::EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, con
                                                         EpcraFacilityId& facilityId)
 {
     (void)state;  // duplicates are looked for whatever the state
-    const std::string sql =
-        "SELECT FacilityIds.id FROM Facilities, FacilityIds ON Facilities.recordId = "
-        "FacilityIds.parentRecordId WHERE FacilityIds.type = ? AND FacilityIds.id = ? AND "
-        "FacilityIds.recordId != ?";
+    const std::string sql = "SELECT FacilityIds.id FROM Facilities, FacilityIds ON Facilities.recordId = "
+                            "FacilityIds.parentRecordId WHERE FacilityIds.type = ? AND FacilityIds.id = ? AND "
+                            "FacilityIds.recordId != ?";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
-        PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to prepare statement: " +
-                   sql + ", " + SqliteErrorText(connection));
+        PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to prepare statement: " + sql + ", " +
+                   SqliteErrorText(connection));
         return false;
     }
     BindTextParameters(select.stmt, {facilityId.type, facilityId.id, facilityId.recordId});
@@ -125,15 +119,15 @@ bool DatabaseManager::EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, con
 }
 
 std::string DatabaseManager::GetStatesForModuleRecords(sqlite3* connection, const std::string& module,
-                                                       const std::vector<ListedRecord>& list,
-                                                       bool onlySelected, std::set<std::string>& states)
+                                                       const std::vector<ListedRecord>& list, bool onlySelected,
+                                                       std::set<std::string>& states)
 {
     for (const ListedRecord& listed : list) {
         if (onlySelected && !listed.recordIsSelected)
             continue;
-        const std::string facilityId =
-            module == "chemicals" ? Cache::GetParentFacilityIdForChemical(connection, listed.recordId)
-                                  : listed.recordId;
+        const std::string facilityId = module == "chemicals"
+            ? Cache::GetParentFacilityIdForChemical(connection, listed.recordId)
+            : listed.recordId;
         const std::string state = Cache::GetFacilityState(connection, facilityId);
         states.insert(state.empty() ? "EE" : state);
     }

@@ -19,7 +19,7 @@ constexpr size_t kProgressEvery = 100;
 std::string ProgressText(size_t done, size_t total, const char* what)
 {
     return "Checked " + FormatNumberWithCommas(static_cast<int>(done)) + " of " +
-           FormatNumberWithCommas(static_cast<int>(total)) + " " + what + " ...";
+        FormatNumberWithCommas(static_cast<int>(total)) + " " + what + " ...";
 }
 
 }  // namespace
@@ -32,22 +32,20 @@ std::string DatabaseManager::AssociatedRecordsWereModified(sqlite3* connection,
     const std::string today = GetCurrentDateStringForStorage();
     DatabaseTransactionObject transaction(connection, "AssociatedRecordsWereModified()");
     if (transaction.result != "ok")
-        return PrintError("AssociatedRecordsWereModified() could not begin transaction: " +
-                          transaction.result);
+        return PrintError("AssociatedRecordsWereModified() could not begin transaction: " + transaction.result);
     if (!facilityIds.empty()) {
         std::string status = SetLastModifiedDate("facilities", facilityIds, today);
         if (status != "ok")
             return status;
     }
-    if (facilityIds.size() > kMaxRecordsRevalidatedAtOnce ||
-        contactIds.size() > kMaxRecordsRevalidatedAtOnce) {
+    if (facilityIds.size() > kMaxRecordsRevalidatedAtOnce || contactIds.size() > kMaxRecordsRevalidatedAtOnce) {
         MarkDatabaseNeedsRevalidation();
     } else {
         size_t i = 0;
         for (const std::string& facilityId : facilityIds) {
             if (i && i % kProgressEvery == 0)
-                GetApplicationServices().SetProgressMessage(
-                    "RevalidateFacilitiesForContact", ProgressText(i, facilityIds.size(), "facilities"));
+                GetApplicationServices().SetProgressMessage("RevalidateFacilitiesForContact",
+                                                            ProgressText(i, facilityIds.size(), "facilities"));
             ++i;
             std::string status = EvaluateFacilityDeepValidity(connection, facilityId, false);
             if (status != "ok")
@@ -56,13 +54,12 @@ std::string DatabaseManager::AssociatedRecordsWereModified(sqlite3* connection,
         i = 0;
         for (const std::string& contactId : contactIds) {
             if (i && i % kProgressEvery == 0)
-                GetApplicationServices().SetProgressMessage(
-                    "RevalidateContactsForContact", ProgressText(i + 1, contactIds.size(), "contacts"));
+                GetApplicationServices().SetProgressMessage("RevalidateContactsForContact",
+                                                            ProgressText(i + 1, contactIds.size(), "contacts"));
             ++i;
             std::vector<DatabaseRecord::ValidationProblem> problems;
             ChildRecordOrder childOrder;
-            std::string status =
-                RevalidateModuleRecord(connection, "contacts", contactId, problems, childOrder, false);
+            std::string status = RevalidateModuleRecord(connection, "contacts", contactId, problems, childOrder, false);
             if (status != "ok")
                 return status;
         }
@@ -72,4 +69,3 @@ std::string DatabaseManager::AssociatedRecordsWereModified(sqlite3* connection,
         return "AssociatedRecordsWereModified() could not complete transaction: " + commit;
     return "ok";
 }
-

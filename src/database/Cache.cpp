@@ -122,8 +122,7 @@ std::string Cache::FillFacilityStates(sqlite3* connection)
     const std::string sql = "SELECT recordId, streetAddressState FROM Facilities";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("FillFacilityStates() unable to prepare statement '" + sql +
-                          "': " + SqliteErrorText(c));
+        return PrintError("FillFacilityStates() unable to prepare statement '" + sql + "': " + SqliteErrorText(c));
     bool canceled = false;
     std::string status = StepRowsReporting(
         select.stmt,
@@ -140,10 +139,7 @@ std::string Cache::FillFacilityStates(sqlite3* connection)
                 states[id] = state;
             return true;
         },
-        [&]() {
-            return PrintError("FillFacilityStates() unable to read facility states: " +
-                              SqliteErrorText(c));
-        });
+        [&]() { return PrintError("FillFacilityStates() unable to read facility states: " + SqliteErrorText(c)); });
     if (canceled || status != "ok")
         states.clear();
     return status;
@@ -155,8 +151,7 @@ std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
     Maps& maps = MapsOf(c);
     PrintMessage("FillContactsToFacilitiesCache() starting read of contact links", kPrintStartStopwatch);
     maps.allContacts.clear();
-    gDB.ReadTextFieldToStringSet(c, "contacts", "recordId", maps.allContacts, nullptr,
-                                 EMPTY_NUMERIC_VALUE);
+    gDB.ReadTextFieldToStringSet(c, "contacts", "recordId", maps.allContacts, nullptr, EMPTY_NUMERIC_VALUE);
     const std::string sql = "SELECT contactRecordId, facilityRecordId FROM contactLinks";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
@@ -174,8 +169,8 @@ std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
             maps.facilitiesToContacts[facility].insert(contact);
         },
         [&]() {
-            return PrintError("FillContactsToFacilitiesCache() unable to read the rows of " + sql +
-                              ", " + SqliteErrorText(c));
+            return PrintError("FillContactsToFacilitiesCache() unable to read the rows of " + sql + ", " +
+                              SqliteErrorText(c));
         });
     if (status != "ok") {
         maps.contactsToFacilities.clear();
@@ -208,16 +203,15 @@ std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
             maps.facilitiesToChemicals[parent].insert(chemical);
         },
         [&]() {
-            return PrintError("FillChemicalsToFacilitiesCache() unable to read the rows of " + sql +
-                              ", " + SqliteErrorText(c));
+            return PrintError("FillChemicalsToFacilitiesCache() unable to read the rows of " + sql + ", " +
+                              SqliteErrorText(c));
         });
     if (status != "ok") {
         maps.chemicalsToFacilities.clear();
         maps.facilitiesToChemicals.clear();
         return status;
     }
-    PrintMessage("Search::FillChemicalsToFacilitiesCache() finished read of chemicals",
-                 kPrintStopwatchSuffix);
+    PrintMessage("Search::FillChemicalsToFacilitiesCache() finished read of chemicals", kPrintStopwatchSuffix);
     return "ok";
 }
 
@@ -230,8 +224,7 @@ std::string Cache::GetFacilityState(sqlite3* connection, const std::string& faci
     return found == states.end() ? "" : found->second;
 }
 
-void Cache::GetContactStates(sqlite3* connection, const std::string& contactId,
-                             std::set<std::string>& states)
+void Cache::GetContactStates(sqlite3* connection, const std::string& contactId, std::set<std::string>& states)
 {
     const std::set<std::string>* facilities = GetFacilitiesForContact(connection, contactId);
     if (!facilities)
@@ -243,8 +236,7 @@ void Cache::GetContactStates(sqlite3* connection, const std::string& contactId,
     }
 }
 
-const std::set<std::string>* Cache::GetFacilitiesForContact(sqlite3* connection,
-                                                            const std::string& contactId)
+const std::set<std::string>* Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId)
 {
     Maps& maps = MapsOf(connection);
     if (maps.contactsToFacilities.empty() && FillContactsToFacilitiesCache(connection) != "ok")
@@ -252,8 +244,8 @@ const std::set<std::string>* Cache::GetFacilitiesForContact(sqlite3* connection,
     return Find(maps.contactsToFacilities, contactId);
 }
 
-void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId,
-                                    const std::string& state, std::set<std::string>& facilities)
+void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId, const std::string& state,
+                                    std::set<std::string>& facilities)
 {
     const std::set<std::string>* linked = GetFacilitiesForContact(connection, contactId);
     if (!linked)
@@ -263,8 +255,7 @@ void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& cont
             facilities.insert(facility);
 }
 
-const std::set<std::string>* Cache::GetContactsForFacility(sqlite3* connection,
-                                                           const std::string& facilityId)
+const std::set<std::string>* Cache::GetContactsForFacility(sqlite3* connection, const std::string& facilityId)
 {
     Maps& maps = MapsOf(connection);
     if (maps.facilitiesToContacts.empty() && FillContactsToFacilitiesCache(connection) != "ok")
@@ -289,8 +280,7 @@ void Cache::GetOrphanContacts(sqlite3* connection, std::set<std::string>& contac
             contacts.insert(contact);
 }
 
-const std::set<std::string>* Cache::GetChemicalsForFacility(sqlite3* connection,
-                                                            const std::string& facilityId)
+const std::set<std::string>* Cache::GetChemicalsForFacility(sqlite3* connection, const std::string& facilityId)
 {
     Maps& maps = MapsOf(connection);
     if (maps.facilitiesToChemicals.empty() && FillChemicalsToFacilitiesCache(connection) != "ok")

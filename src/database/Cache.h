@@ -25,30 +25,24 @@ public:
     static void InvalidateRecordCount(const std::string& table);
     // The connection's (null = gDB's) cached count, -1 when stale or never counted.
     static int GetCachedRecordCount(const std::string& table, sqlite3* connection = nullptr);
-    static void SetCachedRecordCount(const std::string& table, int count,
-                                     sqlite3* connection = nullptr);
+    static void SetCachedRecordCount(const std::string& table, int count, sqlite3* connection = nullptr);
 
     // "facilities", "contacts", "chemicals" or "" (everything); others clear
     // nothing. Clears the maps of every connection, as InvalidateRecordCount.
     static void ClearCachesRelatedToModule(const std::string& module);
 
     static std::string GetFacilityState(sqlite3* connection, const std::string& facilityId);
-    static void GetContactStates(sqlite3* connection, const std::string& contactId,
-                                 std::set<std::string>& states);
+    static void GetContactStates(sqlite3* connection, const std::string& contactId, std::set<std::string>& states);
     // The facilities linked to the contact, or null; valid until the next clear.
-    static const std::set<std::string>* GetFacilitiesForContact(sqlite3* connection,
-                                                                const std::string& contactId);
+    static const std::set<std::string>* GetFacilitiesForContact(sqlite3* connection, const std::string& contactId);
     // The contact's facilities whose state is exactly `state`, added to the set.
-    static void GetFacilitiesForContact(sqlite3* connection, const std::string& contactId,
-                                        const std::string& state, std::set<std::string>& facilities);
-    static const std::set<std::string>* GetContactsForFacility(sqlite3* connection,
-                                                               const std::string& facilityId);
+    static void GetFacilitiesForContact(sqlite3* connection, const std::string& contactId, const std::string& state,
+                                        std::set<std::string>& facilities);
+    static const std::set<std::string>* GetContactsForFacility(sqlite3* connection, const std::string& facilityId);
     static int GetNumOrphanContacts(sqlite3* connection);
     static void GetOrphanContacts(sqlite3* connection, std::set<std::string>& contacts);
-    static const std::set<std::string>* GetChemicalsForFacility(sqlite3* connection,
-                                                                const std::string& facilityId);
-    static std::string GetParentFacilityIdForChemical(sqlite3* connection,
-                                                      const std::string& chemicalId);
+    static const std::set<std::string>* GetChemicalsForFacility(sqlite3* connection, const std::string& facilityId);
+    static std::string GetParentFacilityIdForChemical(sqlite3* connection, const std::string& chemicalId);
 
     static std::string FillFacilityStates(sqlite3* connection);
     static std::string FillContactsToFacilitiesCache(sqlite3* connection);

@@ -20,8 +20,8 @@ namespace {
 bool HasNoTables(sqlite3* connection)
 {
     SqliteStmtContainer query;
-    if (sqlite3_prepare_v2(connection, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1,
-                           &query.stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(connection, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &query.stmt,
+                           nullptr) != SQLITE_OK)
         return false;
     bool none = false;
     StepRows(query.stmt, "OpenDatabase()", [&](sqlite3_stmt* row) {
@@ -43,8 +43,7 @@ DatabaseManager::~DatabaseManager()
     db = nullptr;
 }
 
-std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection,
-                                          IndexingOption option)
+std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection, IndexingOption option)
 {
     const std::string fileName = path.getFileName();
     const std::string pathText = path.toString();
@@ -65,8 +64,8 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
     if (archive && exists && file.getSize() == 0)
         return "could not delete zero-length database " + pathText;
 
-    if (sqlite3_open_v2(pathText.c_str(), connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(pathText.c_str(), connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         if (*connection)
             sqlite3_close(*connection);
         *connection = nullptr;
@@ -107,10 +106,10 @@ bool DatabaseManager::TableExists(sqlite3* connection, const std::string& table)
 {
     sqlite3* c = Connection(connection);
     SqliteStmtContainer query;
-    if (sqlite3_prepare_v2(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?",
-                           -1, &query.stmt, nullptr) != SQLITE_OK) {
-        PrintError("TableExists() unable to prepare statement when checking if table exists: " +
-                   table + ", " + SqliteErrorText(c));
+    if (sqlite3_prepare_v2(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?", -1, &query.stmt,
+                           nullptr) != SQLITE_OK) {
+        PrintError("TableExists() unable to prepare statement when checking if table exists: " + table + ", " +
+                   SqliteErrorText(c));
         return false;
     }
     sqlite3_bind_text(query.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
@@ -122,8 +121,7 @@ bool DatabaseManager::TableExists(sqlite3* connection, const std::string& table)
     return found;
 }
 
-std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::string& description,
-                                            sqlite3* connection)
+std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::string& description, sqlite3* connection)
 {
     sqlite3* c = Connection(connection);
     char* error = nullptr;
@@ -132,17 +130,16 @@ std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::s
     std::string text = error ? error : "?";
     sqlite3_free(error);
     return "DoDatabaseExec() while attempting to do " + (description.empty() ? sql : description) +
-           ", the following SQLite error was encountered: " + text;
+        ", the following SQLite error was encountered: " + text;
 }
 
-std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql,
-                                                 const std::vector<std::string>& parameters,
+std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql, const std::vector<std::string>& parameters,
                                                  const std::string& description, sqlite3* connection)
 {
     sqlite3* c = Connection(connection);
     auto failure = [&]() {
         return "DoDatabaseExec() while attempting to do " + (description.empty() ? sql : description) +
-               ", the following SQLite error was encountered: " + SqliteErrorText(c);
+            ", the following SQLite error was encountered: " + SqliteErrorText(c);
     };
     SqliteStmtContainer statement;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &statement.stmt, nullptr) != SQLITE_OK)
@@ -152,23 +149,23 @@ std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql,
     return StepRowsReporting(statement.stmt, IgnoreRow, failure);
 }
 
-std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::string& table,
-                                            int* length)
+std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::string& table, int* length)
 {
     sqlite3* c = Connection(connection);
     if (RegisteredTableName(table).empty() && table != "ImportHistory")
         return PrintError("GetTableLength() unable to prepare statement for table " + table +
                           ", not a table of this database");
     SqliteStmtContainer query;
-    if (sqlite3_prepare_v2(c, ("SELECT rowid FROM " + table).c_str(), -1, &query.stmt,
-                           nullptr) != SQLITE_OK)
-        return PrintError("GetTableLength() unable to prepare statement for table " + table +
-                          ", " + SqliteErrorText(c));
-    int count = 0;
-    std::string status = StepRowsReporting(query.stmt, [&](sqlite3_stmt*) { ++count; }, [&]() {
-        return PrintError("GetTableLength() unable to count the rows of table " + table + ", " +
+    if (sqlite3_prepare_v2(c, ("SELECT rowid FROM " + table).c_str(), -1, &query.stmt, nullptr) != SQLITE_OK)
+        return PrintError("GetTableLength() unable to prepare statement for table " + table + ", " +
                           SqliteErrorText(c));
-    });
+    int count = 0;
+    std::string status = StepRowsReporting(
+        query.stmt, [&](sqlite3_stmt*) { ++count; },
+        [&]() {
+            return PrintError("GetTableLength() unable to count the rows of table " + table + ", " +
+                              SqliteErrorText(c));
+        });
     if (status == "ok")
         *length = count;
     return status;

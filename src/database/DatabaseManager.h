@@ -55,8 +55,7 @@ public:
     // go with it) and nulls the handle; "ok" or the close's message.
     std::string CloseDatabase(sqlite3** connection);
     bool TableExists(sqlite3* connection, const std::string& table);
-    std::string DoDatabaseExec(const std::string& sql, const std::string& description,
-                               sqlite3* connection);
+    std::string DoDatabaseExec(const std::string& sql, const std::string& description, sqlite3* connection);
     // The same for a statement whose "?" placeholders take the parameters,
     // in order, as bound texts; failures have DoDatabaseExec's wording.
     std::string DoDatabaseExecBound(const std::string& sql, const std::vector<std::string>& parameters,
@@ -64,12 +63,9 @@ public:
     std::string GetTableLength(sqlite3* connection, const std::string& table, int* length);
 
     // ---- transactions and attached databases ------------------------------
-    std::string BeginTransaction(const std::string& databaseName, sqlite3* connection,
-                                 const std::string& name);
-    std::string CommitTransaction(const std::string& databaseName, sqlite3* connection,
-                                  const std::string& name);
-    std::string RollbackTransaction(const std::string& databaseName, sqlite3* connection,
-                                    const std::string& name);
+    std::string BeginTransaction(const std::string& databaseName, sqlite3* connection, const std::string& name);
+    std::string CommitTransaction(const std::string& databaseName, sqlite3* connection, const std::string& name);
+    std::string RollbackTransaction(const std::string& databaseName, sqlite3* connection, const std::string& name);
     // Whether an outermost DatabaseTransactionObject holds a transaction open
     // on the connection (null = the main one).
     bool InTransaction(sqlite3* connection) const;
@@ -87,41 +83,33 @@ public:
     // ---- import history (the connection is never replaced) ----------------
     std::string CreateImportHistoryTable(sqlite3* connection);
     std::string SaveImportHistoryRecord(sqlite3* connection, ImportHistoryRecord& record);
-    std::string ReadImportHistoryRecords(sqlite3* connection,
-                                         std::vector<ImportHistoryRecord>& records);
+    std::string ReadImportHistoryRecords(sqlite3* connection, std::vector<ImportHistoryRecord>& records);
 
     // ---- reads -------------------------------------------------------------
-    std::string ReadSettingsRecords(sqlite3* connection, const std::string& type,
-                                    const std::string& id,
+    std::string ReadSettingsRecords(sqlite3* connection, const std::string& type, const std::string& id,
                                     std::vector<DatabaseSettingsRecord>& rows);
     // One page of a list: the identifiers of list[start .. start+count) are
     // bound into the "RECORD_ID_SET" of the query; one object per row with
     // "fieldValues", "validationErrors", "validationWarnings" and "selected".
-    std::string ReadRecordsForListView(sqlite3* connection, std::string& sql,
-                                       const std::vector<ListedRecord>& list,
-                                       const std::string& module,
-                                       std::vector<std::string>& columns, int start, int count,
-                                       GenericTreeElement& rows);
+    std::string ReadRecordsForListView(sqlite3* connection, std::string& sql, const std::vector<ListedRecord>& list,
+                                       const std::string& module, std::vector<std::string>& columns, int start,
+                                       int count, GenericTreeElement& rows);
     // Appends one array of texts per row to `out`, one per column; values
     // that come from outside are passed as `parameters` and bound to the
     // statement's "?" placeholders in order.
-    std::string ReadRecordsCustom(sqlite3* connection, const std::string& sql,
-                                  std::vector<std::string>& columns, GenericTreeElement& out,
-                                  const std::vector<std::string>& parameters = {});
+    std::string ReadRecordsCustom(sqlite3* connection, const std::string& sql, std::vector<std::string>& columns,
+                                  GenericTreeElement& out, const std::vector<std::string>& parameters = {});
     // The distinct texts of one column of a registered table (NULL reads as
     // the empty text), optionally filtered by `where` ("WHERE ...", its
     // values as "?" bound from `parameters`); the set is added to.
-    std::string ReadTextFieldToStringSet(sqlite3* connection, const std::string& table,
-                                         const std::string& field, std::set<std::string>& values,
-                                         const std::string* where, int emptyNumber,
+    std::string ReadTextFieldToStringSet(sqlite3* connection, const std::string& table, const std::string& field,
+                                         std::set<std::string>& values, const std::string* where, int emptyNumber,
                                          const std::vector<std::string>& parameters = {});
 
     // ---- menu fields and value counts --------------------------------------
     static void AddModuleMenuFields(const std::string& module, std::vector<QualifiedField>& fields);
-    static bool IsCountedMenuField(const std::string& module, const std::string& field,
-                                   const std::string& state);
-    std::string ReadMenuValueCountsForField(sqlite3* connection, const QualifiedField& field,
-                                            MenuValueCounts& counts);
+    static bool IsCountedMenuField(const std::string& module, const std::string& field, const std::string& state);
+    std::string ReadMenuValueCountsForField(sqlite3* connection, const QualifiedField& field, MenuValueCounts& counts);
     std::string ReadMenuValueCountsForFields(sqlite3* connection, std::vector<QualifiedField>& fields,
                                              std::vector<MenuValueCounts>& out);
 
@@ -129,29 +117,23 @@ public:
     // Marks the rows (importDateTime + " deleted " + dateTime), copies them to
     // the archive and deletes them. The condition's "?" take `parameters`.
     // Settings rows are only deleted.
-    std::string DeleteRecordsCondition(sqlite3* connection, const std::string& table,
-                                       const std::string& condition, const std::string& dateTime,
-                                       const std::vector<std::string>& parameters = {});
-    std::string DeleteRecords(sqlite3* connection, const std::string& table,
-                              const std::string& field, const std::string& value,
-                              const std::string& field2, const std::string& value2,
+    std::string DeleteRecordsCondition(sqlite3* connection, const std::string& table, const std::string& condition,
+                                       const std::string& dateTime, const std::vector<std::string>& parameters = {});
+    std::string DeleteRecords(sqlite3* connection, const std::string& table, const std::string& field,
+                              const std::string& value, const std::string& field2, const std::string& value2,
                               const std::string& dateTime);
-    std::string DeleteRecords(sqlite3* connection, const std::string& table,
-                              const std::string& field, const std::set<std::string>& values,
-                              const std::string& dateTime);
+    std::string DeleteRecords(sqlite3* connection, const std::string& table, const std::string& field,
+                              const std::set<std::string>& values, const std::string& dateTime);
 
     // ---- associated records and modification stamps -----------------------
     std::string GetAssociatedRecordIds(sqlite3* connection, const std::set<std::string>& linkIds,
-                                       std::set<std::string>& facilityIds,
-                                       std::set<std::string>& contactIds);
-    std::string AssociatedRecordsWereModified(sqlite3* connection,
-                                              const std::set<std::string>& facilityIds,
+                                       std::set<std::string>& facilityIds, std::set<std::string>& contactIds);
+    std::string AssociatedRecordsWereModified(sqlite3* connection, const std::set<std::string>& facilityIds,
                                               const std::set<std::string>& contactIds);
     std::string SetLastModifiedDate(const std::string& table, const std::set<std::string>& recordIds,
                                     const std::string& date);
     std::string GetIdForTheOneFacilityInDatabase(sqlite3* connection);
-    bool EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, const std::string& state,
-                                           EpcraFacilityId& facilityId);
+    bool EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, const std::string& state, EpcraFacilityId& facilityId);
     // The states of the facilities behind the listed records of the module
     // ("EE" for a facility without one); the caller passes the application's
     // current list of that module.
@@ -164,8 +146,7 @@ public:
     void MarkDatabaseNeedsRevalidation();
 
     // ---- validation (defined with the validation code) --------------------
-    std::string RevalidateModuleRecord(sqlite3* connection, const std::string& module,
-                                       const std::string& recordId,
+    std::string RevalidateModuleRecord(sqlite3* connection, const std::string& module, const std::string& recordId,
                                        std::vector<DatabaseRecord::ValidationProblem>& problems,
                                        ChildRecordOrder& childOrder, bool withChildRecords);
     std::string RevalidateFacilitiesForChangedStateIdValue(sqlite3* connection,
@@ -174,10 +155,8 @@ public:
                                              bool chemicalsToo);
     std::string RevalidateDatabase(sqlite3* connection, const std::string& folder, bool writeSummary,
                                    DatabaseValidationProblemCounts* counts);
-    std::string MarkInvalidRecords(sqlite3* connection, const std::string& table,
-                                   const std::set<std::string>& errorIds,
-                                   const std::set<std::string>& warningIds, bool writeSummary,
-                                   TextFileObject& summary);
+    std::string MarkInvalidRecords(sqlite3* connection, const std::string& table, const std::set<std::string>& errorIds,
+                                   const std::set<std::string>& warningIds, bool writeSummary, TextFileObject& summary);
     // Writes every problem of the chosen facilities ("all", "selected" or
     // the found set) into "validation_issues_details.txt" of the data folder.
     std::string ValidateDatabaseDetailedDiagnostic(sqlite3* connection, const std::string& selection);
@@ -188,31 +167,27 @@ public:
     // transaction: corrected, written, stamped, revalidated. A refused value
     // is "ok" with updateInfo.errorMessage set and nothing written.
     std::string SaveRecordEdits(sqlite3* connection, const std::string& module, const std::string& state,
-                                GenericTreeElement& edits,
-                                std::vector<DatabaseRecord::ValidationProblem>& problems,
+                                GenericTreeElement& edits, std::vector<DatabaseRecord::ValidationProblem>& problems,
                                 ChildRecordOrder& childOrder, std::vector<MenuValueCounts>& valueCounts,
                                 std::string& lastModified, SaveRecordEditsUpdateInfo& updateInfo);
     // The key column and value of the row an edit of the module's table writes.
-    static void GetEditRecordIds(const std::string& module, const std::string& table,
-                                 const std::string& selectedId, const std::string& subId,
-                                 std::string& keyColumn, std::string& keyValue);
+    static void GetEditRecordIds(const std::string& module, const std::string& table, const std::string& selectedId,
+                                 const std::string& subId, std::string& keyColumn, std::string& keyValue);
     // The value stored now, as text; empty for none, NULL, or a failed read
     // (logged). Table and columns must be ours; the key value is bound.
-    std::string ReadSingleFieldValue(const std::string& table, const std::string& field,
-                                     const std::string& keyColumn, const std::string& keyValue);
+    std::string ReadSingleFieldValue(const std::string& table, const std::string& field, const std::string& keyColumn,
+                                     const std::string& keyValue);
     // The one-record form of SetLastModifiedDate (a set of one would make
     // brace-initialised calls of the set form ambiguous).
     std::string SetLastModifiedDateOfRecord(const std::string& table, const std::string& recordId,
                                             const std::string& date);
-    std::string SetLastModifiedOfFaciltiesAssociatedWithContact(sqlite3* connection,
-                                                                const std::string& contactId,
+    std::string SetLastModifiedOfFaciltiesAssociatedWithContact(sqlite3* connection, const std::string& contactId,
                                                                 const std::string& date);
     // Gives one field of every listed record one value (func "append": after
     // a blank line), in one transaction with the stamps and the flags.
-    std::string SetFieldValueForRecords(sqlite3* connection, const std::string& module,
-                                        const std::string& field, const std::set<std::string>& recordIds,
-                                        const std::string& func, const std::string& value,
-                                        std::string& correctedValue);
+    std::string SetFieldValueForRecords(sqlite3* connection, const std::string& module, const std::string& field,
+                                        const std::set<std::string>& recordIds, const std::string& func,
+                                        const std::string& value, std::string& correctedValue);
     std::string SetTextFieldValue(sqlite3* connection, const std::string& table, const std::string& field,
                                   const std::string& value, const std::set<std::string>& recordIds);
 

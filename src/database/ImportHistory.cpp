@@ -34,9 +34,8 @@ std::string LogFileImportStamp(const std::string& name)
         return "";
     if (name.size() < kLogNamePrefixLength + 5)
         return "";
-    const std::string stamp = name.substr(7, 4) + "-" + name.substr(12, 2) + "-" +
-                              name.substr(15, 2) + " " + name.substr(18, 2) + ":" +
-                              name.substr(21, 2) + ":" + name.substr(24, 2);
+    const std::string stamp = name.substr(7, 4) + "-" + name.substr(12, 2) + "-" + name.substr(15, 2) + " " +
+        name.substr(18, 2) + ":" + name.substr(21, 2) + ":" + name.substr(24, 2);
     return AddMillisecondsToDateTime(stamp);
 }
 
@@ -44,22 +43,21 @@ std::string LogFileImportStamp(const std::string& name)
 
 std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
 {
-    DoDatabaseExec("CREATE TABLE ImportHistory ( importDateTime TEXT, fileName TEXT, numFacilities NUM )",
-                   "", connection);
+    DoDatabaseExec("CREATE TABLE ImportHistory ( importDateTime TEXT, fileName TEXT, numFacilities NUM )", "",
+                   connection);
 
     std::map<std::string, ImportHistoryRecord> imports;
     const std::string sql = "SELECT importDateTime FROM Facilities";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("CreateImportHistoryTable() unable to prepare select statement " + sql +
-                          ", " + SqliteErrorText(connection));
+        return PrintError("CreateImportHistoryTable() unable to prepare select statement " + sql + ", " +
+                          SqliteErrorText(connection));
     std::string status = StepRowsReporting(
         select.stmt,
         [&](sqlite3_stmt* row) {
             if (sqlite3_column_type(row, 0) == SQLITE_NULL)
                 return;
-            const std::string key =
-                CopyAndTrimString(AddMillisecondsToDateTime(SqliteColumnText(row, 0)));
+            const std::string key = CopyAndTrimString(AddMillisecondsToDateTime(SqliteColumnText(row, 0)));
             if (key.empty())
                 return;
             ImportHistoryRecord& record = imports[key];
@@ -67,8 +65,8 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
             ++record.numFacilities;
         },
         [&]() {
-            return PrintError("CreateImportHistoryTable() unable to read the rows of " + sql +
-                              ", " + SqliteErrorText(connection));
+            return PrintError("CreateImportHistoryTable() unable to read the rows of " + sql + ", " +
+                              SqliteErrorText(connection));
         });
     if (status != "ok")
         return status;
@@ -90,8 +88,7 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
             auto found = imports.find(LogFileImportStamp(name));
             if (found == imports.end())
                 continue;
-            found->second.fileName =
-                name.substr(kLogNamePrefixLength, name.size() - kLogNamePrefixLength - 5);
+            found->second.fileName = name.substr(kLogNamePrefixLength, name.size() - kLogNamePrefixLength - 5);
         }
     }
 
@@ -106,34 +103,28 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
 std::string DatabaseManager::SaveImportHistoryRecord(sqlite3* connection, ImportHistoryRecord& record)
 {
     SqliteStmtContainer insert;
-    if (sqlite3_prepare_v2(connection, "insert into ImportHistory values ( ?, ?, ? )", -1,
-                           &insert.stmt, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(connection, "insert into ImportHistory values ( ?, ?, ? )", -1, &insert.stmt, nullptr) !=
+        SQLITE_OK)
         return PrintError("SaveImportHistoryRecord() unable to prepare insert statement, " +
                           SqliteErrorText(connection));
-    if (sqlite3_bind_text(insert.stmt, 1, record.importDateTime.c_str(), -1, SQLITE_TRANSIENT) !=
-        SQLITE_OK)
-        return PrintError("SaveImportHistoryRecord() unable to bind importDateTime, " +
-                          SqliteErrorText(connection));
+    if (sqlite3_bind_text(insert.stmt, 1, record.importDateTime.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+        return PrintError("SaveImportHistoryRecord() unable to bind importDateTime, " + SqliteErrorText(connection));
     if (sqlite3_bind_text(insert.stmt, 2, record.fileName.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
-        return PrintError("SaveImportHistoryRecord() unable to bind fileName, " +
-                          SqliteErrorText(connection));
+        return PrintError("SaveImportHistoryRecord() unable to bind fileName, " + SqliteErrorText(connection));
     if (sqlite3_bind_int(insert.stmt, 3, record.numFacilities) != SQLITE_OK)
-        return PrintError("SaveImportHistoryRecord() unable to bind numFacilities, " +
-                          SqliteErrorText(connection));
+        return PrintError("SaveImportHistoryRecord() unable to bind numFacilities, " + SqliteErrorText(connection));
     return StepRowsReporting(insert.stmt, IgnoreRow, [&]() {
-        return PrintError("SaveImportHistoryRecord() unable to step statement, " +
-                          SqliteErrorText(connection));
+        return PrintError("SaveImportHistoryRecord() unable to step statement, " + SqliteErrorText(connection));
     });
 }
 
-std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* connection,
-                                                      std::vector<ImportHistoryRecord>& records)
+std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* connection, std::vector<ImportHistoryRecord>& records)
 {
     const std::string sql = "SELECT importDateTime, fileName, numFacilities FROM ImportHistory";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("ReadImportHistoryRecords() unable to prepare select statement " + sql +
-                          ", " + SqliteErrorText(connection));
+        return PrintError("ReadImportHistoryRecords() unable to prepare select statement " + sql + ", " +
+                          SqliteErrorText(connection));
     return StepRowsReporting(
         select.stmt,
         [&](sqlite3_stmt* row) {
@@ -146,7 +137,7 @@ std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* connection,
             records.push_back(record);
         },
         [&]() {
-            return PrintError("ReadImportHistoryRecords() unable to read the rows of " + sql +
-                              ", " + SqliteErrorText(connection));
+            return PrintError("ReadImportHistoryRecords() unable to read the rows of " + sql + ", " +
+                              SqliteErrorText(connection));
         });
 }

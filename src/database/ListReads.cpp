@@ -29,16 +29,15 @@ std::string ContactTypesForDisplay(const std::string& stored)
 }  // namespace
 
 std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::string& sql,
-                                                    const std::vector<ListedRecord>& list,
-                                                    const std::string& module,
-                                                    std::vector<std::string>& columns, int start,
-                                                    int count, GenericTreeElement& rows)
+                                                    const std::vector<ListedRecord>& list, const std::string& module,
+                                                    std::vector<std::string>& columns, int start, int count,
+                                                    GenericTreeElement& rows)
 {
     sqlite3* c = Connection(connection);
     std::vector<std::string> pageIds;
     std::set<std::string> selectedIds;
-    for (int i = start < 0 ? 0 : start;
-         i < static_cast<int>(list.size()) && static_cast<int>(pageIds.size()) < count; ++i) {
+    for (int i = start < 0 ? 0 : start; i < static_cast<int>(list.size()) && static_cast<int>(pageIds.size()) < count;
+         ++i) {
         pageIds.push_back(list[i].recordId);
         if (list[i].recordIsSelected)
             selectedIds.insert(list[i].recordId);
@@ -47,8 +46,7 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
 
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("ReadRecordsForListView() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+        return PrintError("ReadRecordsForListView() unable to prepare statement " + sql + ", " + SqliteErrorText(c));
     // The placeholder list may stand in the query more than once; each copy
     // takes the page's identifiers again.
     const int placeholders = sqlite3_bind_parameter_count(select.stmt);
@@ -89,8 +87,10 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
             values.PushArrayElement(value);
         }
         if (chemicals) {
-            for (const std::string& text :
-                 {std::string(ehs == -1 ? "" : ehs == 1 ? "Yes" : "No"), facilityName, state}) {
+            for (const std::string& text : {std::string(ehs == -1      ? ""
+                                                            : ehs == 1 ? "Yes"
+                                                                       : "No"),
+                                            facilityName, state}) {
                 GenericTreeElement value;
                 value.SetString(text, true);
                 values.PushArrayElement(value);
@@ -104,14 +104,12 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
         rows.PushArrayElement(row);
     };
     return StepRowsReporting(select.stmt, readRow, [&]() {
-        return PrintError("ReadRecordsForListView() unable to read the rows of " + sql + ", " +
-                          SqliteErrorText(c));
+        return PrintError("ReadRecordsForListView() unable to read the rows of " + sql + ", " + SqliteErrorText(c));
     });
 }
 
 std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const std::string& table,
-                                                      const std::string& field,
-                                                      std::set<std::string>& values,
+                                                      const std::string& field, std::set<std::string>& values,
                                                       const std::string* where, int emptyNumber,
                                                       const std::vector<std::string>& parameters)
 {
@@ -125,19 +123,16 @@ std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const
     const size_t dot = table.find('.');
     const std::string schema = dot == std::string::npos ? "main" : table.substr(0, dot);
     const std::string bareTable = dot == std::string::npos ? table : table.substr(dot + 1);
-    if ((schema != "main" && !attachedDatabases.count(schema)) ||
-        !RegisteredTableHasColumn(bareTable, field))
-        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql +
-                          ", unknown table or field");
+    if ((schema != "main" && !attachedDatabases.count(schema)) || !RegisteredTableHasColumn(bareTable, field))
+        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", unknown table or field");
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", " + SqliteErrorText(c));
     BindTextParameters(select.stmt, parameters);
     return StepRowsReporting(
         select.stmt, [&](sqlite3_stmt* row) { values.insert(SqliteColumnText(row, 0)); },
         [&]() {
-            return PrintError("ReadTextFieldToStringSet() unable to read field " + field +
-                              " from module " + table + ", " + SqliteErrorText(c));
+            return PrintError("ReadTextFieldToStringSet() unable to read field " + field + " from module " + table +
+                              ", " + SqliteErrorText(c));
         });
 }

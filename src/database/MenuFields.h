@@ -13,9 +13,9 @@ class GenericTreeElement;
 
 class QualifiedField {
 public:
-    QualifiedField(const std::string& moduleName, const std::string& fieldName,
-                   const std::string& stateCode)
-        : module(moduleName), field(fieldName), state(stateCode) {}
+    QualifiedField(const std::string& moduleName, const std::string& fieldName, const std::string& stateCode)
+        : module(moduleName), field(fieldName), state(stateCode)
+    {}
 
     std::string module;  // lower-camel table name, as requests spell it
     std::string field;   // column name

@@ -100,8 +100,7 @@ void DatabaseManager::AddModuleMenuFields(const std::string& module, std::vector
     }
 }
 
-bool DatabaseManager::IsCountedMenuField(const std::string& module, const std::string& field,
-                                         const std::string& state)
+bool DatabaseManager::IsCountedMenuField(const std::string& module, const std::string& field, const std::string& state)
 {
     for (const QualifiedField& menuField : kMenuFields) {
         if (menuField.module != module || menuField.field != field)
@@ -160,8 +159,8 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
             }
         };
         std::string status = StepRowsReporting(select.stmt, countRow, [&]() {
-            return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql +
-                              ", " + SqliteErrorText(c));
+            return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
+                              SqliteErrorText(c));
         });
         if (status != "ok")
             return status;
@@ -172,8 +171,7 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     return "ok";
 }
 
-std::string DatabaseManager::ReadMenuValueCountsForFields(sqlite3* connection,
-                                                          std::vector<QualifiedField>& fields,
+std::string DatabaseManager::ReadMenuValueCountsForFields(sqlite3* connection, std::vector<QualifiedField>& fields,
                                                           std::vector<MenuValueCounts>& out)
 {
     if (fields.empty())

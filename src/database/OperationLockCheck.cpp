@@ -25,8 +25,7 @@ int OnStatementStart(unsigned type, void*, void* statement, void*)
     if (sqlite3_db_handle(stmt) != gDB.db || holdsLock())
         return 0;
     const char* sql = sqlite3_sql(stmt);
-    PrintError(std::string("Database work on the main connection outside the operation lock: ") +
-               (sql ? sql : "?"));
+    PrintError(std::string("Database work on the main connection outside the operation lock: ") + (sql ? sql : "?"));
     std::abort();
 }
 

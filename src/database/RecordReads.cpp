@@ -11,8 +11,7 @@
 #include "util/Log.h"
 #include "util/TextHelpers.h"
 
-std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std::string& type,
-                                                 const std::string& id,
+std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std::string& type, const std::string& id,
                                                  std::vector<DatabaseSettingsRecord>& rows)
 {
     sqlite3* c = Connection(connection);
@@ -21,8 +20,7 @@ std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std:
         sql += id.empty() ? " WHERE type = ?" : " WHERE type = ? AND id = ?";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("ReadSettingsRecords() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+        return PrintError("ReadSettingsRecords() unable to prepare statement " + sql + ", " + SqliteErrorText(c));
     if (!type.empty())
         sqlite3_bind_text(select.stmt, 1, type.c_str(), -1, SQLITE_TRANSIENT);
     if (!type.empty() && !id.empty())
@@ -35,24 +33,20 @@ std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std:
         return "ok";
     };
     return StepRowsReporting(select.stmt, readRow, [&]() {
-        return PrintError("ReadSettingsRecords() unable to read the rows of " + sql + ", " +
-                          SqliteErrorText(c));
+        return PrintError("ReadSettingsRecords() unable to read the rows of " + sql + ", " + SqliteErrorText(c));
     });
 }
 
 std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::string& sql,
-                                               std::vector<std::string>& columns,
-                                               GenericTreeElement& out,
+                                               std::vector<std::string>& columns, GenericTreeElement& out,
                                                const std::vector<std::string>& parameters)
 {
     sqlite3* c = Connection(connection);
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("ReadRecordsCustom() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+        return PrintError("ReadRecordsCustom() unable to prepare statement " + sql + ", " + SqliteErrorText(c));
     if (BindTextParameters(select.stmt, parameters) != SQLITE_OK)
-        return PrintError("ReadRecordsCustom() unable to bind the values of " + sql + ", " +
-                          SqliteErrorText(c));
+        return PrintError("ReadRecordsCustom() unable to bind the values of " + sql + ", " + SqliteErrorText(c));
     auto readRow = [&](sqlite3_stmt*) {
         GenericTreeElement row(GENERIC_TREE_ARRAY);
         for (size_t i = 0; i < columns.size(); ++i) {
@@ -72,7 +66,6 @@ std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::s
         out.PushArrayElement(row);
     };
     return StepRowsReporting(select.stmt, readRow, [&]() {
-        return PrintError("ReadRecordsCustom() unable to read the rows of " + sql + ", " +
-                          SqliteErrorText(c));
+        return PrintError("ReadRecordsCustom() unable to read the rows of " + sql + ", " + SqliteErrorText(c));
     });
 }

@@ -41,8 +41,7 @@ const IndexDefinition kDisplayIndexes[] = {
     {"storage_locations_storage_type_index", "StorageLocations", "storageType"},
     {"storage_locations_pressure_index", "StorageLocations", "pressure"},
     {"storage_locations_temperature_index", "StorageLocations", "temperature"},
-    {"mixture_components_weight_or_volume_index", "MixtureComponents",
-     "componentPercentageWeightOrVolume"},
+    {"mixture_components_weight_or_volume_index", "MixtureComponents", "componentPercentageWeightOrVolume"},
     {"state_field_facilities_text_01_index", "StateFieldsFacilities", "text01"},
     {"state_field_facilities_text_02_index", "StateFieldsFacilities", "text02"},
     {"state_field_facilities_text_04_index", "StateFieldsFacilities", "text04"},
@@ -59,8 +58,7 @@ const IndexDefinition kContactLinkIndexes[] = {
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -108,14 +106,12 @@ std::string DatabaseManager::CreateTables(sqlite3* connection, IndexingOption op
         if (has("recordId TEXT"))
             run("CREATE INDEX " + lower + "_record_id_index ON " + table + " ( recordId )");
         if (has("parentRecordId TEXT"))
-            run("CREATE INDEX " + lower + "_parent_record_id_index ON " + table +
-                " ( parentRecordId )");
+            run("CREATE INDEX " + lower + "_parent_record_id_index ON " + table + " ( parentRecordId )");
     }
     PrintMessage("creating display indexes ...", 0);
     auto createIndexes = [&](const IndexDefinition* begin, const IndexDefinition* end) {
         for (const IndexDefinition* index = begin; index != end; ++index)
-            run(std::string("CREATE INDEX ") + index->name + " ON " + index->table + " ( " +
-                index->columns + " )");
+            run(std::string("CREATE INDEX ") + index->name + " ON " + index->table + " ( " + index->columns + " )");
     };
     if (option >= DisplayIndexes)
         createIndexes(std::begin(kDisplayIndexes), std::end(kDisplayIndexes));

@@ -19,8 +19,7 @@ std::string SqliteColumnText(sqlite3_stmt* stmt, int column)
     const unsigned char* text = sqlite3_column_text(stmt, column);
     if (!text)
         return "";
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
 int BindTextParameters(sqlite3_stmt* stmt, const std::vector<std::string>& texts, int first)

@@ -70,11 +70,9 @@ std::string ReadRows(sqlite3* db, const std::string& sql, const std::vector<std:
 {
     CachedStatement statement(db, sql);
     if (!statement.Ok())
-        return PrintError(caller + " unable to prepare statement '" + sql + "': " +
-                          SqliteErrorText(db));
+        return PrintError(caller + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     if (BindTextParameters(statement.Statement(), texts) != SQLITE_OK)
-        return PrintError(caller + " unable to bind the values of '" + sql + "': " +
-                          SqliteErrorText(db));
+        return PrintError(caller + " unable to bind the values of '" + sql + "': " + SqliteErrorText(db));
     return StepRows(statement.Statement(), caller, std::forward<OnRow>(onRow));
 }
 

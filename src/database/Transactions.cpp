@@ -14,11 +14,9 @@
 
 namespace {
 
-std::string TransactionDescription(const char* what, const std::string& databaseName,
-                                   const std::string& name)
+std::string TransactionDescription(const char* what, const std::string& databaseName, const std::string& name)
 {
-    return std::string("===> ") + what + " transaction on database: " + databaseName + " (" +
-           name + ")";
+    return std::string("===> ") + what + " transaction on database: " + databaseName + " (" + name + ")";
 }
 
 bool IsPlainAlias(const std::string& alias)
@@ -33,25 +31,22 @@ bool IsPlainAlias(const std::string& alias)
 
 }  // namespace
 
-std::string DatabaseManager::BeginTransaction(const std::string& databaseName,
-                                              sqlite3* connection, const std::string& name)
+std::string DatabaseManager::BeginTransaction(const std::string& databaseName, sqlite3* connection,
+                                              const std::string& name)
 {
-    return DoDatabaseExec("BEGIN TRANSACTION", TransactionDescription("begin", databaseName, name),
-                          connection);
+    return DoDatabaseExec("BEGIN TRANSACTION", TransactionDescription("begin", databaseName, name), connection);
 }
 
-std::string DatabaseManager::CommitTransaction(const std::string& databaseName,
-                                               sqlite3* connection, const std::string& name)
+std::string DatabaseManager::CommitTransaction(const std::string& databaseName, sqlite3* connection,
+                                               const std::string& name)
 {
-    return DoDatabaseExec("COMMIT TRANSACTION",
-                          TransactionDescription("commit", databaseName, name), connection);
+    return DoDatabaseExec("COMMIT TRANSACTION", TransactionDescription("commit", databaseName, name), connection);
 }
 
-std::string DatabaseManager::RollbackTransaction(const std::string& databaseName,
-                                                 sqlite3* connection, const std::string& name)
+std::string DatabaseManager::RollbackTransaction(const std::string& databaseName, sqlite3* connection,
+                                                 const std::string& name)
 {
-    return DoDatabaseExec("ROLLBACK TRANSACTION",
-                          TransactionDescription("rollback", databaseName, name), connection);
+    return DoDatabaseExec("ROLLBACK TRANSACTION", TransactionDescription("rollback", databaseName, name), connection);
 }
 
 bool DatabaseManager::InTransaction(sqlite3* connection) const
@@ -62,16 +57,13 @@ bool DatabaseManager::InTransaction(sqlite3* connection) const
 std::string DatabaseManager::AttachDatabase(const std::string& path, const std::string& alias)
 {
     if (attachedDatabases.count(alias))
-        return PrintError("The database " + alias +
-                          " cannot be attached because it is already attached");
+        return PrintError("The database " + alias + " cannot be attached because it is already attached");
     if (!IsPlainAlias(alias))
-        return PrintError("unable to attach database: " + path + ", " + alias +
-                          ", the alias must be a plain name");
-    std::string status = DoDatabaseExecBound("ATTACH ? AS " + alias, {path},
-                                             "attach " + alias + " database", db);
+        return PrintError("unable to attach database: " + path + ", " + alias + ", the alias must be a plain name");
+    std::string status = DoDatabaseExecBound("ATTACH ? AS " + alias, {path}, "attach " + alias + " database", db);
     if (status != "ok")
-        return PrintError("unable to attach database: " + path + ", " + alias + ", " + status +
-                          ", " + SqliteErrorText(db));
+        return PrintError("unable to attach database: " + path + ", " + alias + ", " + status + ", " +
+                          SqliteErrorText(db));
     attachedDatabases.insert(alias);
     return "ok";
 }
@@ -84,14 +76,12 @@ std::string DatabaseManager::DetachDatabase(const std::string& alias)
     StatementsOf(db).FinalizeSchema(alias);
     std::string status = DoDatabaseExec("detach " + alias, "detach " + alias + " database", db);
     if (status != "ok")
-        return PrintError("unable to detach database: " + alias + ", " + status + ", " +
-                          SqliteErrorText(db));
+        return PrintError("unable to detach database: " + alias + ", " + status + ", " + SqliteErrorText(db));
     attachedDatabases.erase(alias);
     return "ok";
 }
 
-DatabaseTransactionObject::DatabaseTransactionObject(sqlite3* connection,
-                                                     std::string transactionName)
+DatabaseTransactionObject::DatabaseTransactionObject(sqlite3* connection, std::string transactionName)
     : db(connection), name(std::move(transactionName))
 {
     if (gDB.InTransaction(db))

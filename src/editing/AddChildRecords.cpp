@@ -56,8 +56,8 @@ std::string InsertChild(const ChildKind& kind, const std::string& parentId, cons
 }
 
 // The steps after the insert, shared by the four kinds.
-void FinishChild(const ChildKind& kind, const std::string& parentId, const std::string& newId,
-                 const std::string& today, const int* subRecordIndex, GenericTreeElement& actions)
+void FinishChild(const ChildKind& kind, const std::string& parentId, const std::string& newId, const std::string& today,
+                 const int* subRecordIndex, GenericTreeElement& actions)
 {
     GenericTreeElement lastModified;
     lastModified.SetString(today, true);

@@ -149,8 +149,8 @@ void InvoraApplication::HandleAjaxRequestAddRecord(GenericTreeElement& request, 
     } else if (mode == "chemical-for-parent-facility") {
         plan.module = "chemicals";
         plan.parentFacilityId = !forcedParentRecordId.empty()
-                                    ? forcedParentRecordId
-                                    : Cache::GetParentFacilityIdForChemical(gDB.db, selectedRecordId);
+            ? forcedParentRecordId
+            : Cache::GetParentFacilityIdForChemical(gDB.db, selectedRecordId);
         if (plan.parentFacilityId.empty())
             return Refuse(actions, "AddRecord could not get parent facility ID for chemical ID " + selectedRecordId);
     } else {
@@ -255,6 +255,6 @@ void InvoraApplication::HandleAjaxRequestAddRecord(GenericTreeElement& request, 
         recordNode.SetObjectPropertyB("showAutoAssociationWarning", true);
     GenericTreeElement lastModified;
     lastModified.SetString(today, true);
-    AddAction(actions, "record-added", "record", &recordNode, "validationProblems", &problems,
-              "miniListRecordIdOrder", &childOrder, "totalRecords", &totals, "lastModified", &lastModified);
+    AddAction(actions, "record-added", "record", &recordNode, "validationProblems", &problems, "miniListRecordIdOrder",
+              &childOrder, "totalRecords", &totals, "lastModified", &lastModified);
 }

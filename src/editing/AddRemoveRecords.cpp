@@ -15,8 +15,8 @@ using Branch = void (InvoraApplication::*)(GenericTreeElement&, GenericTreeEleme
 
 }  // namespace
 
-void InvoraApplication::HandleAjaxRequestAddRemoveRecords(const std::string& requestName,
-                                                          GenericTreeElement& request, GenericTreeElement& actions)
+void InvoraApplication::HandleAjaxRequestAddRemoveRecords(const std::string& requestName, GenericTreeElement& request,
+                                                          GenericTreeElement& actions)
 {
     static const std::pair<const char*, Branch> kBranches[] = {
         {"SaveRecordEdits", &InvoraApplication::HandleAjaxRequestSaveRecordEdits},

@@ -43,7 +43,7 @@ bool HasRecordIdForm(const std::string& id)
 bool IsPlainFileName(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+        name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 fs::path FacilityFolder(const std::string& facilityId)
@@ -78,11 +78,11 @@ void AddFacilityAttachment(const std::string& facilityId, const fs::path& destin
                            GenericTreeElement& result, GenericTreeElement& actions)
 {
     bool duplicate = false;
-    std::string status = ReadRows(gDB.db, "SELECT fileName FROM attachments WHERE parentRecordId = ?", {facilityId},
-                                  "AddFacilityAttachment()", [&](sqlite3_stmt* stmt) {
-                                      duplicate = duplicate ||
-                                                  StringsAreEqualCaseInsensitive(SqliteColumnText(stmt, 0), fileName);
-                                  });
+    std::string status =
+        ReadRows(gDB.db, "SELECT fileName FROM attachments WHERE parentRecordId = ?", {facilityId},
+                 "AddFacilityAttachment()", [&](sqlite3_stmt* stmt) {
+                     duplicate = duplicate || StringsAreEqualCaseInsensitive(SqliteColumnText(stmt, 0), fileName);
+                 });
     if (status != "ok") {
         RemoveCopiedFile(destination);
         AddShowErrorAction(actions, "AddFacilityAttachment() unable to read facility " + facilityId + ": " + status,
@@ -103,7 +103,8 @@ void AddFacilityAttachment(const std::string& facilityId, const fs::path& destin
     status = attachment.AddToDatabase(gDB.db);
     if (status != "ok") {
         RemoveCopiedFile(destination);
-        AddShowErrorAction(actions, "AddFacilityAttachment() for facility recordId " + facilityId + " failed: " + status,
+        AddShowErrorAction(actions,
+                           "AddFacilityAttachment() for facility recordId " + facilityId + " failed: " + status,
                            nullptr, true);
         return;
     }
@@ -117,7 +118,8 @@ void AddFacilityAttachment(const std::string& facilityId, const fs::path& destin
     GenericTreeElement childOrder;
     status = RevalidateRecordAsJson("facilities", facilityId, problems, childOrder);
     if (status != "ok")
-        AddShowErrorAction(actions, "RevalidateModuleRecord failed in AddFacilityAttachment(): " + status, nullptr, true);
+        AddShowErrorAction(actions, "RevalidateModuleRecord failed in AddFacilityAttachment(): " + status, nullptr,
+                           true);
     GenericTreeElement lastModified;
     lastModified.SetString(today, true);
     AddAction(actions, "added-attachment-file", "record", &record, "validationProblems", &problems,
@@ -181,8 +183,7 @@ void InvoraApplication::HandleAjaxRequestAddAttachmentFile(GenericTreeElement& r
     AddFacilityAttachment(facilityId, destination, fileName, resultNode, actions);
 }
 
-void InvoraApplication::HandleAjaxRequestDeleteAttachmentFile(GenericTreeElement& request,
-                                                              GenericTreeElement& actions)
+void InvoraApplication::HandleAjaxRequestDeleteAttachmentFile(GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string facilityId = request.O("facilityId").GetAsString(true);
     const std::string fileName = request.O("fileName").GetAsString(true);

@@ -60,13 +60,13 @@ std::string AddFacilitiesSharingUtahStateIds(const std::set<std::string>& record
     for (const std::string& facilityId : recordIds) {
         if (Poco::toUpper(Cache::GetFacilityState(gDB.db, facilityId)) != "UT")
             continue;
-        const std::string status = ReadRows(
-            gDB.db, "SELECT id FROM facilityIds WHERE parentRecordId = ? AND type = 'State ID'", {facilityId},
-            "DeleteRecordsAndChildRecordsAttached()", [&](sqlite3_stmt* stmt) {
-                const std::string value = SqliteColumnText(stmt, 0);
-                if (!StringIsEmptyOrWhitespace(value))
-                    values.insert(value);
-            });
+        const std::string status =
+            ReadRows(gDB.db, "SELECT id FROM facilityIds WHERE parentRecordId = ? AND type = 'State ID'", {facilityId},
+                     "DeleteRecordsAndChildRecordsAttached()", [&](sqlite3_stmt* stmt) {
+                         const std::string value = SqliteColumnText(stmt, 0);
+                         if (!StringIsEmptyOrWhitespace(value))
+                             values.insert(value);
+                     });
         if (status != "ok")
             return PrintError("DeleteRecordsAndChildRecordsAttached(): " + status);
     }
@@ -179,8 +179,8 @@ std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
             if (orphans->empty())
                 continue;
             status = DeleteRecordsAndChildRecordsAttached("contacts", *orphans, orphanChoice, true, true,
-                                                          associatedFacilityIds, associatedContactIds,
-                                                          deletedDateTime, deletedRecords);
+                                                          associatedFacilityIds, associatedContactIds, deletedDateTime,
+                                                          deletedRecords);
             if (status != "ok")
                 return status;
             for (const std::string& contactId : *orphans)

@@ -27,7 +27,8 @@ bool HandleCountFacilitiesForContactToBeDeleted(const std::string&, GenericTreeE
     if (!facilities) {
         AddShowErrorAction(actions,
                            "GetFacilitiesForContact() failed in CountFacilitiesForContactToBeDeleted: no facility is "
-                           "linked to the contact " + link.contactRecordId,
+                           "linked to the contact " +
+                               link.contactRecordId,
                            nullptr, true);
         return true;
     }

@@ -59,8 +59,8 @@ void CopyChosenFields(const EpcraChemical& source, const std::vector<std::string
 }
 
 // The chosen child rows of the source, as new rows of the copy.
-std::string CopyChosenChildren(EpcraChemical& source, const std::vector<std::string>& flags,
-                               const std::string& newId, const std::string& today)
+std::string CopyChosenChildren(EpcraChemical& source, const std::vector<std::string>& flags, const std::string& newId,
+                               const std::string& today)
 {
     const int year = gQVF.GetDataReportingYear();
     if (HasFlag(flags, "STATE_FIELDS")) {
@@ -81,8 +81,8 @@ std::string CopyChosenChildren(EpcraChemical& source, const std::vector<std::str
             location.importDateTime.clear();
             const std::string status = location.AddToDatabase(gDB.db);
             if (status != "ok")
-                return "CopyChemical() could not write storage location " + IntToString(static_cast<long>(i)) +
-                       ": " + status;
+                return "CopyChemical() could not write storage location " + IntToString(static_cast<long>(i)) + ": " +
+                    status;
         }
     if (HasFlag(flags, "MIXTURE_COMPONENTS"))
         for (size_t i = 0; i < source.mixtureComponents.size(); ++i) {
@@ -94,8 +94,8 @@ std::string CopyChosenChildren(EpcraChemical& source, const std::vector<std::str
             component.importDateTime.clear();
             const std::string status = component.AddToDatabase(gDB.db);
             if (status != "ok")
-                return "CopyChemical() could not write mixture component " + IntToString(static_cast<long>(i)) +
-                       ": " + status;
+                return "CopyChemical() could not write mixture component " + IntToString(static_cast<long>(i)) + ": " +
+                    status;
         }
     return "ok";
 }
@@ -157,13 +157,12 @@ void InvoraApplication::HandleAjaxRequestCopyChemical(GenericTreeElement& reques
         result = "SUCCESS";
         std::string status = gDB.EvaluateFacilityDeepValidity(gDB.db, destinationFacilityId, true);
         if (status != "ok")
-            return AddShowErrorAction(actions, "EvaluateFacilityDeepValidity() failed when copying a chemical: " + status,
-                                      nullptr, true);
+            return AddShowErrorAction(
+                actions, "EvaluateFacilityDeepValidity() failed when copying a chemical: " + status, nullptr, true);
         status = EnsureRequiredStateFieldRecords(gDB.db, destinationFacilityId);
         if (status != "ok")
-            return AddShowErrorAction(actions,
-                                      "EnsureRequiredStateFieldRecords() failed when copying a chemical: " + status,
-                                      nullptr, true);
+            return AddShowErrorAction(
+                actions, "EnsureRequiredStateFieldRecords() failed when copying a chemical: " + status, nullptr, true);
     } else {
         // The rolled-back copy names no record: nothing is selected.
         newChemicalId.clear();

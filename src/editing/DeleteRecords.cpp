@@ -25,11 +25,9 @@ namespace {
 // The child tables whose rows "DeleteSubRecords" deletes, for each module
 // whose view shows them.
 const std::pair<const char*, const char*> kSubRecordTables[] = {
-    {"facilities", "facilityIds"},    {"facilities", "phones"},
-    {"facilities", "contactLinks"},   {"facilities", "chemicals"},
-    {"facilities", "attachments"},    {"contacts", "phones"},
-    {"contacts", "contactLinks"},     {"chemicals", "storageLocations"},
-    {"chemicals", "mixturecomponents"},
+    {"facilities", "facilityIds"}, {"facilities", "phones"},          {"facilities", "contactLinks"},
+    {"facilities", "chemicals"},   {"facilities", "attachments"},     {"contacts", "phones"},
+    {"contacts", "contactLinks"},  {"chemicals", "storageLocations"}, {"chemicals", "mixturecomponents"},
 };
 
 bool IsSubRecordTable(const std::string& contextModule, const std::string& module)
@@ -72,12 +70,12 @@ void InvoraApplication::HandleAjaxRequestDeleteRecords(GenericTreeElement& reque
 
     if (module != _activeSearch.module) {
         AddShowErrorAction(actions,
-                           "DeleteRecords got module " + module + " but the current module is " +
-                               _activeSearch.module,
+                           "DeleteRecords got module " + module + " but the current module is " + _activeSearch.module,
                            nullptr, true);
         return;
     }
-    if (!IsListingModule(module) || (!survivalModule.empty() && !DatabaseRecordHolder::GetModuleGenerator(survivalModule))) {
+    if (!IsListingModule(module) ||
+        (!survivalModule.empty() && !DatabaseRecordHolder::GetModuleGenerator(survivalModule))) {
         AddShowErrorAction(actions, "DeleteRecords unknown module " + module + " " + survivalModule, nullptr, true);
         return;
     }
@@ -224,13 +222,12 @@ void InvoraApplication::HandleAjaxRequestDeleteSubRecords(GenericTreeElement& re
               "lastModified", &lastModified);
 }
 
-std::string InvoraApplication::DeleteSubRecords(const std::string& contextModule,
-                                                const std::string& contextRecordId, const std::string& module,
-                                                const std::string& selectedRecordId, ModuleRecords& deletedRecords)
+std::string InvoraApplication::DeleteSubRecords(const std::string& contextModule, const std::string& contextRecordId,
+                                                const std::string& module, const std::string& selectedRecordId,
+                                                ModuleRecords& deletedRecords)
 {
     if (!IsSubRecordTable(contextModule, module))
-        return PrintError("DeleteSubRecords() cannot delete " + module + " records from the view of " +
-                          contextModule);
+        return PrintError("DeleteSubRecords() cannot delete " + module + " records from the view of " + contextModule);
     const std::string path = DeletedDatabasePath();
     DatabaseAttachmentObject archive;
     std::string status = archive.Attach(path, "deleted");
@@ -265,8 +262,7 @@ std::string InvoraApplication::DeleteSubRecords(const std::string& contextModule
 }
 
 std::string InvoraApplication::DeleteSubRecordsAttached(const std::string& contextModule,
-                                                        const std::string& contextRecordId,
-                                                        const std::string& module,
+                                                        const std::string& contextRecordId, const std::string& module,
                                                         const std::string& selectedRecordId,
                                                         ModuleRecords* deletedRecords)
 {
@@ -287,11 +283,12 @@ std::string InvoraApplication::DeleteSubRecordsAttached(const std::string& conte
         if (status != "ok")
             return status;
         if (facilityIds.size() != 1 || contactIds.size() != 1)
-            return PrintError("DeleteSubRecords() did not get one facility and one contact for the deleted contact link");
+            return PrintError(
+                "DeleteSubRecords() did not get one facility and one contact for the deleted contact link");
         const std::string contactId = *contactIds.begin();
         const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, contactId);
-        const bool orphaned = contextModule == "facilities" && linked && linked->size() == 1 &&
-                              *linked->begin() == *facilityIds.begin();
+        const bool orphaned =
+            contextModule == "facilities" && linked && linked->size() == 1 && *linked->begin() == *facilityIds.begin();
         status = gDB.DeleteRecords(gDB.db, "contactLinks", "linkId", selectedRecordId, "", "", dateTime);
         if (status != "ok")
             return status;

@@ -78,7 +78,8 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
         link.facilityRecordId = newId;
         status = link.AddToDatabase(gDB.db);
         if (status != "ok")
-            return "AddToDatabase() for contactLink " + IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
+            return "AddToDatabase() for contactLink " + IntToString(static_cast<long>(i)) +
+                " failed in DuplicateFacility(): " + status;
     }
     for (size_t i = 0; i < source.chemicals.size(); ++i) {
         const EpcraChemical& sourceChemical = source.chemicals[i];
@@ -89,15 +90,16 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
         chemical.lastModified = today;
         status = chemical.AddToDatabase(gDB.db);
         if (status != "ok")
-            return "AddToDatabase() for chemical " + IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
+            return "AddToDatabase() for chemical " + IntToString(static_cast<long>(i)) +
+                " failed in DuplicateFacility(): " + status;
         if (!sourceChemical.stateFieldsChemicals.parentRecordId.empty()) {
             EpcraStateFieldsChemicals stateFields = sourceChemical.stateFieldsChemicals;
             MarkNew(stateFields, sourceChemical.stateFieldsChemicals.importDateTime);
             stateFields.parentRecordId = chemical.recordId;
             status = stateFields.UpdateOrAddToDatabase(gDB.db);
             if (status != "ok")
-                return "UpdateOrAddToDatabase() for stateFieldsChemicals of chemical " + IntToString(static_cast<long>(i)) +
-                       " failed in DuplicateFacility(): " + status;
+                return "UpdateOrAddToDatabase() for stateFieldsChemicals of chemical " +
+                    IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
         }
         for (size_t j = 0; j < sourceChemical.storageLocations.size(); ++j) {
             EpcraStorageLocation location = sourceChemical.storageLocations[j];
@@ -107,8 +109,8 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
             location.lastModified = today;
             status = location.AddToDatabase(gDB.db);
             if (status != "ok")
-                return "AddToDatabase() for storageLocation " + IntToString(static_cast<long>(j)) + " of chemical " + IntToString(static_cast<long>(i)) +
-                       " failed in DuplicateFacility(): " + status;
+                return "AddToDatabase() for storageLocation " + IntToString(static_cast<long>(j)) + " of chemical " +
+                    IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
         }
         for (size_t j = 0; j < sourceChemical.mixtureComponents.size(); ++j) {
             EpcraMixtureComponent component = sourceChemical.mixtureComponents[j];
@@ -118,8 +120,8 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
             component.lastModified = today;
             status = component.AddToDatabase(gDB.db);
             if (status != "ok")
-                return "AddToDatabase() for mixtureComponent " + IntToString(static_cast<long>(j)) + " of chemical " + IntToString(static_cast<long>(i)) +
-                       " failed in DuplicateFacility(): " + status;
+                return "AddToDatabase() for mixtureComponent " + IntToString(static_cast<long>(j)) + " of chemical " +
+                    IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
         }
     }
     // A State ID belongs to one Utah facility only: the copy goes without it.
@@ -134,7 +136,8 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
         identifier.lastModified = today;
         status = identifier.AddToDatabase(gDB.db);
         if (status != "ok")
-            return "AddToDatabase() for facilityId " + IntToString(static_cast<long>(k)) + " failed in DuplicateFacility(): " + status;
+            return "AddToDatabase() for facilityId " + IntToString(static_cast<long>(k)) +
+                " failed in DuplicateFacility(): " + status;
     }
     status = transaction.Commit();
     if (status != "ok")
@@ -195,20 +198,20 @@ void InvoraApplication::DuplicateFacilities(const std::string& facilityRecordId,
                                             GenericTreeElement& actions)
 {
     if (numDuplicates > kMaxDuplicates)
-        return AddShowErrorAction(actions,
-                                  "At most " + IntToString(kMaxDuplicates) + " copies of a facility can be made at once.",
-                                  nullptr, false);
+        return AddShowErrorAction(
+            actions, "At most " + IntToString(kMaxDuplicates) + " copies of a facility can be made at once.", nullptr,
+            false);
     bool exists = false;
     std::string status = RecordExists("facilities", facilityRecordId, exists);
     if (status == "ok" && !exists)
         status = "no facility has this recordId";
     if (status != "ok")
-        return AddShowErrorAction(actions, "DuplicateFacility() could not read facility " + facilityRecordId + ": " +
-                                               status, nullptr, true);
+        return AddShowErrorAction(
+            actions, "DuplicateFacility() could not read facility " + facilityRecordId + ": " + status, nullptr, true);
     status = EnsureRequiredFacilityIdChildRecords(gDB.db, facilityRecordId);
     if (status != "ok")
-        return AddShowErrorAction(actions, "EnsureRequiredFacilityIdChildRecords() failed in duplicate-facility: " +
-                                               status, nullptr, true);
+        return AddShowErrorAction(
+            actions, "EnsureRequiredFacilityIdChildRecords() failed in duplicate-facility: " + status, nullptr, true);
     status = EnsureRequiredStateFieldRecords(gDB.db, facilityRecordId);
     if (status != "ok")
         return AddShowErrorAction(actions, "EnsureRequiredStateFieldRecords() failed in duplicate-facility: " + status,

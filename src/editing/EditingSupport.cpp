@@ -15,8 +15,8 @@
 #include "records/DatabaseRecordHolder.h"
 #include "validation/ValidationFieldChecks.h"
 
-std::string RevalidateRecordAsJson(const std::string& module, const std::string& recordId,
-                                   GenericTreeElement& problems, GenericTreeElement& childOrder)
+std::string RevalidateRecordAsJson(const std::string& module, const std::string& recordId, GenericTreeElement& problems,
+                                   GenericTreeElement& childOrder)
 {
     std::vector<DatabaseRecord::ValidationProblem> problemList;
     ChildRecordOrder order;
@@ -54,8 +54,8 @@ std::string ReadStoredRecordIds(const std::string& module, const std::set<std::s
         return "ReadStoredRecordIds() unknown module " + module;
     for (const auto& chunk : ChunksOf(recordIds, kMaxBoundIdentifiers)) {
         const std::string status = ReadRows(
-            gDB.db, "SELECT recordId FROM " + prototype->GetTableName() + " WHERE recordId IN " +
-                        PlaceholderList(chunk.size()),
+            gDB.db,
+            "SELECT recordId FROM " + prototype->GetTableName() + " WHERE recordId IN " + PlaceholderList(chunk.size()),
             chunk, "ReadStoredRecordIds()", [&](sqlite3_stmt* stmt) { stored.insert(SqliteColumnText(stmt, 0)); });
         if (status != "ok")
             return status;

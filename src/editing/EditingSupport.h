@@ -12,8 +12,8 @@ class GenericTreeElement;
 
 // Revalidates the record (with its children) and writes its problems and
 // child order as the reply's "validationProblems" and "miniListRecordIdOrder".
-std::string RevalidateRecordAsJson(const std::string& module, const std::string& recordId,
-                                   GenericTreeElement& problems, GenericTreeElement& childOrder);
+std::string RevalidateRecordAsJson(const std::string& module, const std::string& recordId, GenericTreeElement& problems,
+                                   GenericTreeElement& childOrder);
 // "customFields": the value counts of the module's counted drop-down fields.
 void GetModuleMenuValueCountsAsJson(const std::string& module, GenericTreeElement& out);
 // Whether a row of the record class's table has that recordId; an unknown

@@ -26,17 +26,17 @@ std::string LinkMessage(const std::string& listingModule, const std::string& mod
     if (mode == "individual" || mode == "details") {
         if (listingModule == "facilities" && created > 0)
             return "The selected contact was added to " + IntToString(created) + " " +
-                   (created == 1 ? "facility" : "facilities") + ".";
+                (created == 1 ? "facility" : "facilities") + ".";
         if (listingModule == "contacts")
             return FormatNumberWithCommas(created) + " " + (created == 1 ? "contact was" : "contacts were") +
-                   " added to the selected facility.";
+                " added to the selected facility.";
         return "";
     }
     std::string message = FormatNumberWithCommas(created) + " facility/contact " +
-                          (created == 1 ? "link was" : "links were") + " created.";
+        (created == 1 ? "link was" : "links were") + " created.";
     if (existed > 0)
-        message += "\n\n" + FormatNumberWithCommas(existed) + " facility/contact " +
-                   (existed == 1 ? "link" : "links") + " already existed.";
+        message += "\n\n" + FormatNumberWithCommas(existed) + " facility/contact " + (existed == 1 ? "link" : "links") +
+            " already existed.";
     return message;
 }
 
@@ -56,8 +56,7 @@ std::string CheckStored(const std::string& module, const std::vector<std::string
 
 }  // namespace
 
-void InvoraApplication::HandleAjaxRequestLinkAssociatedRecords(GenericTreeElement& request,
-                                                               GenericTreeElement& actions)
+void InvoraApplication::HandleAjaxRequestLinkAssociatedRecords(GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string listingModule = request.O("listingModule").GetAsString(true);
     const std::string activeModule = request.O("activeModule").GetAsString(true);
@@ -95,15 +94,15 @@ void InvoraApplication::HandleAjaxRequestLinkAssociatedRecords(GenericTreeElemen
     if (status == "ok")
         status = holder.GetAssociatedRecordsAsJson(gDB.db, associated);
     if (status != "ok") {
-        AddShowErrorAction(actions, "LinkAssociatedRecords failed in GetAssociatedRecordsAsJson(): " + status,
-                           nullptr, false);
+        AddShowErrorAction(actions, "LinkAssociatedRecords failed in GetAssociatedRecordsAsJson(): " + status, nullptr,
+                           false);
         return;
     }
-    const std::string key = activeModule == "contacts"     ? "facilityRecords"
-                            : activeModule == "facilities" ? "contactRecords"
-                                                           : "associatedRecords";
-    AddAction(actions, "linked-associated-records", "message", &messageNode, key, &associated,
-              "validationProblems", &problems, "miniListRecordIdOrder", &childOrder, "lastModified", &lastModified);
+    const std::string key = activeModule == "contacts" ? "facilityRecords"
+        : activeModule == "facilities"                 ? "contactRecords"
+                                                       : "associatedRecords";
+    AddAction(actions, "linked-associated-records", "message", &messageNode, key, &associated, "validationProblems",
+              &problems, "miniListRecordIdOrder", &childOrder, "lastModified", &lastModified);
 }
 
 std::string InvoraApplication::LinkAssociatedRecords(const std::string& listingModule,

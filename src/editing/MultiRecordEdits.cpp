@@ -61,20 +61,17 @@ std::string ExecuteForRecordRuns(sqlite3* db, const std::string& sql, const std:
 
 }  // namespace
 
-std::string DatabaseManager::SetTextFieldValue(sqlite3* connection, const std::string& table,
-                                               const std::string& field, const std::string& value,
-                                               const std::set<std::string>& recordIds)
+std::string DatabaseManager::SetTextFieldValue(sqlite3* connection, const std::string& table, const std::string& field,
+                                               const std::string& value, const std::set<std::string>& recordIds)
 {
     if (GetEditableFieldType(table, field) == DatabaseRecord::kFieldNotFound)
         return "SetTextFieldValue() unknown field " + field + " of " + table;
-    return ExecuteForRecordRuns(Connection(connection),
-                                "UPDATE " + table + " SET " + field + " = ? WHERE recordId IN ",
+    return ExecuteForRecordRuns(Connection(connection), "UPDATE " + table + " SET " + field + " = ? WHERE recordId IN ",
                                 {{false, value}}, recordIds, "set text field value");
 }
 
 std::string DatabaseManager::SetFieldValueForRecords(sqlite3* connection, const std::string& module,
-                                                     const std::string& field,
-                                                     const std::set<std::string>& recordIds,
+                                                     const std::string& field, const std::set<std::string>& recordIds,
                                                      const std::string& func, const std::string& value,
                                                      std::string& correctedValue)
 {
@@ -99,13 +96,13 @@ std::string DatabaseManager::SetFieldValueForRecords(sqlite3* connection, const 
     std::string message;
     const std::string corrected = InvoraApplication::AutoCorrectInputValue(table, column, "", type, value, message);
     if (!message.empty())
-        return PrintError("SetFieldValueForRecords() refused the value \"" + value + "\" for field " + field +
-                          ": " + message);
+        return PrintError("SetFieldValueForRecords() refused the value \"" + value + "\" for field " + field + ": " +
+                          message);
     correctedValue = type == DatabaseRecord::kFieldDate ? NormalizeDateStringForDisplay(corrected) : corrected;
 
     const BoundFieldValue newValue = GetDataValueForBinding(type, corrected);
-    const std::string keyColumn = table.compare(0, 5, "state") == 0 || table == "phones" ? "parentRecordId"
-                                                                                          : "recordId";
+    const std::string keyColumn =
+        table.compare(0, 5, "state") == 0 || table == "phones" ? "parentRecordId" : "recordId";
     const std::string stampedModule = editModule->stampedModule;
     const std::string date = GetCurrentDateStringForStorage();
     // Where the written rows are the stamped records, one statement does both.
@@ -114,8 +111,8 @@ std::string DatabaseManager::SetFieldValueForRecords(sqlite3* connection, const 
     std::vector<BoundFieldValue> head{newValue};
     // Appending applies to text; an empty text, or none, takes the value alone.
     if (func == "append" && type == DatabaseRecord::kFieldText) {
-        assignment = column + " = CASE WHEN " + column + " IS NULL OR " + column + " = '' THEN ? ELSE " + column +
-                     " || ? END";
+        assignment =
+            column + " = CASE WHEN " + column + " IS NULL OR " + column + " = '' THEN ? ELSE " + column + " || ? END";
         head.push_back({false, "\n\n" + corrected});
     }
     if (stampInUpdate) {
@@ -133,7 +130,8 @@ std::string DatabaseManager::SetFieldValueForRecords(sqlite3* connection, const 
             status = gQVF.EnsureRequiredFacilityIdChildRecords(c, facilityId);
             if (status != "ok")
                 return PrintError("SetFieldValueForRecords() failed when calling "
-                                  "EnsureRequiredFacilityIdChildRecords(): " + status);
+                                  "EnsureRequiredFacilityIdChildRecords(): " +
+                                  status);
         }
     }
     const std::string update = "UPDATE " + table + " SET " + assignment;

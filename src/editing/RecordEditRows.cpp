@@ -13,7 +13,7 @@ namespace {
 
 // Modules whose rows are keyed by their own recordId, and of those the child
 // rows that the request names by "subRecordId".
-const char* const kOwnKeyModules[] = {"contacts", "facilities", "chemicals", "facilityIds",
+const char* const kOwnKeyModules[] = {"contacts",    "facilities",       "chemicals",        "facilityIds",
                                       "attachments", "storageLocations", "mixtureComponents"};
 const char* const kSubRecordModules[] = {"facilityIds", "attachments", "storageLocations", "mixtureComponents"};
 
@@ -29,8 +29,8 @@ bool IsOneOf(const std::string& name, const char* const (&names)[N])
 }  // namespace
 
 void DatabaseManager::GetEditRecordIds(const std::string& module, const std::string& table,
-                                       const std::string& selectedId, const std::string& subId,
-                                       std::string& keyColumn, std::string& keyValue)
+                                       const std::string& selectedId, const std::string& subId, std::string& keyColumn,
+                                       std::string& keyValue)
 {
     if (IsOneOf(module, kOwnKeyModules))
         keyColumn = "recordId";
@@ -68,8 +68,8 @@ std::string DatabaseManager::SetLastModifiedDateOfRecord(const std::string& tabl
 }
 
 std::string DatabaseManager::SetLastModifiedOfFaciltiesAssociatedWithContact(sqlite3* connection,
-                                                                           const std::string& contactId,
-                                                                           const std::string& date)
+                                                                             const std::string& contactId,
+                                                                             const std::string& date)
 {
     const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(Connection(connection), contactId);
     if (!facilities || facilities->empty())

@@ -12,8 +12,8 @@
 namespace {
 
 // Keys and bookkeeping that the program itself maintains.
-const char* const kNeverEditedColumns[] = {"recordId", "parentRecordId", "rowid", "importDateTime",
-                                           "lastModified", "validationFlags"};
+const char* const kNeverEditedColumns[] = {"recordId",       "parentRecordId", "rowid",
+                                           "importDateTime", "lastModified",   "validationFlags"};
 
 }  // namespace
 
@@ -55,9 +55,9 @@ std::string ExecuteBoundValues(sqlite3* db, const std::string& sql, const std::v
     for (size_t i = 0; i < values.size(); ++i) {
         const int index = static_cast<int>(i) + 1;
         const int bound = values[i].isNull
-                              ? sqlite3_bind_null(stmt, index)
-                              : sqlite3_bind_text(stmt, index, values[i].text.data(),
-                                                  static_cast<int>(values[i].text.size()), SQLITE_TRANSIENT);
+            ? sqlite3_bind_null(stmt, index)
+            : sqlite3_bind_text(stmt, index, values[i].text.data(), static_cast<int>(values[i].text.size()),
+                                SQLITE_TRANSIENT);
         if (bound != SQLITE_OK)
             return PrintError(caller + " unable to bind the values of '" + sql + "': " + SqliteErrorText(db));
     }

@@ -30,8 +30,7 @@ struct StateFieldRow {
 // Rewrites the row for `state` when it names another one: cleared (the old
 // answers belong to the other state), given its parent and the state.
 template <class StateFieldsRecord>
-std::string AlignStateFieldRow(sqlite3* db, const StateFieldRow& row, const std::string& state,
-                               bool stateHasFields)
+std::string AlignStateFieldRow(sqlite3* db, const StateFieldRow& row, const std::string& state, bool stateHasFields)
 {
     const std::string wanted = stateHasFields ? state : "";
     if (stateHasFields ? row.state == state : StringIsEmptyOrWhitespace(row.state))
@@ -47,14 +46,13 @@ std::string AlignStateFieldRow(sqlite3* db, const StateFieldRow& row, const std:
 
 }  // namespace
 
-std::string InvoraApplication::EnsureRequiredFacilityIdChildRecords(sqlite3* connection,
-                                                                   const std::string& facilityId)
+std::string InvoraApplication::EnsureRequiredFacilityIdChildRecords(sqlite3* connection, const std::string& facilityId)
 {
     sqlite3* db = gDB.Connection(connection);
     const std::string caller = "EnsureRequiredFacilityIdChildRecords()";
     bool present[2] = {false, false};
-    std::string status = ReadRows(db, "SELECT type FROM facilityIds WHERE parentRecordId = ?",
-                                  {facilityId}, caller, [&](sqlite3_stmt* stmt) {
+    std::string status = ReadRows(db, "SELECT type FROM facilityIds WHERE parentRecordId = ?", {facilityId}, caller,
+                                  [&](sqlite3_stmt* stmt) {
                                       const std::string type = SqliteColumnText(stmt, 0);
                                       for (int i = 0; i < 2; ++i)
                                           if (StringsAreEqualCaseInsensitive(type, kRequiredFacilityIdTypes[i]))
@@ -78,8 +76,8 @@ std::string InvoraApplication::EnsureRequiredFacilityIdChildRecords(sqlite3* con
     // A failed read is no proof that the phone is missing: adding one then
     // would give the facility a second phone.
     bool hasPhone = false;
-    status = ReadRows(db, "SELECT recordId FROM phones WHERE parentRecordId = ? LIMIT 1", {facilityId},
-                      caller, [&](sqlite3_stmt*) { hasPhone = true; });
+    status = ReadRows(db, "SELECT recordId FROM phones WHERE parentRecordId = ? LIMIT 1", {facilityId}, caller,
+                      [&](sqlite3_stmt*) { hasPhone = true; });
     if (status != "ok" || hasPhone)
         return status;
     EpcraPhone phone;
@@ -99,22 +97,21 @@ std::string InvoraApplication::EnsureRequiredStateFieldRecords(sqlite3* connecti
     const std::string caller = "EnsureRequiredStateFieldRecords()";
     int facilities = 0;
     std::string state;
-    std::string status = ReadRows(db, "SELECT streetAddressState FROM Facilities WHERE recordId = ?",
-                                  {facilityId}, caller, [&](sqlite3_stmt* stmt) {
+    std::string status = ReadRows(db, "SELECT streetAddressState FROM Facilities WHERE recordId = ?", {facilityId},
+                                  caller, [&](sqlite3_stmt* stmt) {
                                       state = SqliteColumnText(stmt, 0);
                                       ++facilities;
                                   });
     if (status == "ok" && facilities != 1)
-        status = "DatabaseRecordHolder::Read() for module facilities expected 1 record for recordId " +
-                 facilityId + " but got " + std::to_string(facilities);
+        status = "DatabaseRecordHolder::Read() for module facilities expected 1 record for recordId " + facilityId +
+            " but got " + std::to_string(facilities);
     if (status != "ok")
         return PrintError("EnsureRequiredStateFieldRecords() unable to read facility: " + status);
 
     // The first row of a parent counts, as when the record model reads it.
     StateFieldRow facilityRow{facilityId, ""};
     status = ReadRows(db, "SELECT state FROM StateFieldsFacilities WHERE parentRecordId = ? ORDER BY rowid LIMIT 1",
-                      {facilityId}, caller,
-                      [&](sqlite3_stmt* stmt) { facilityRow.state = SqliteColumnText(stmt, 0); });
+                      {facilityId}, caller, [&](sqlite3_stmt* stmt) { facilityRow.state = SqliteColumnText(stmt, 0); });
     std::vector<StateFieldRow> chemicalRows;
     if (status == "ok")
         status = ReadRows(db,
@@ -140,8 +137,7 @@ std::string InvoraApplication::EnsureRequiredStateFieldRecords(sqlite3* connecti
     for (const StateFieldRow& row : chemicalRows) {
         status = AlignStateFieldRow<EpcraStateFieldsChemicals>(db, row, state, chemicalsHaveFields);
         if (status != "ok")
-            return PrintError("EnsureRequiredStateFieldRecords() unable to write chemical state fields: " +
-                              status);
+            return PrintError("EnsureRequiredStateFieldRecords() unable to write chemical state fields: " + status);
     }
     return "ok";
 }

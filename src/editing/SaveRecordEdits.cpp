@@ -30,11 +30,16 @@ struct EditModule {
 };
 
 const EditModule kEditModules[] = {
-    {"facilities", "facilities"},       {"contacts", "contacts"},
-    {"phones", "contacts"},             {"facilityIds", "facilities"},
-    {"attachments", "facilities"},      {"stateFieldsFacilities", "facilities"},
-    {"chemicals", "chemicals"},         {"storageLocations", "chemicals"},
-    {"mixtureComponents", "chemicals"}, {"stateFieldsChemicals", "chemicals"},
+    {"facilities", "facilities"},
+    {"contacts", "contacts"},
+    {"phones", "contacts"},
+    {"facilityIds", "facilities"},
+    {"attachments", "facilities"},
+    {"stateFieldsFacilities", "facilities"},
+    {"chemicals", "chemicals"},
+    {"storageLocations", "chemicals"},
+    {"mixtureComponents", "chemicals"},
+    {"stateFieldsChemicals", "chemicals"},
 };
 
 const EditModule* FindEditModule(const std::string& module)
@@ -70,8 +75,8 @@ bool IsEmptyNumberText(const std::string& text)
 
 // Reads, maps and corrects every field of the edits; the table is the one
 // all fields are written to. Nothing is written here.
-std::string PlanEdits(const std::string& module, const std::string& state, GenericTreeElement& edits,
-                      EditPlan& plan, SaveRecordEditsUpdateInfo& updateInfo)
+std::string PlanEdits(const std::string& module, const std::string& state, GenericTreeElement& edits, EditPlan& plan,
+                      SaveRecordEditsUpdateInfo& updateInfo)
 {
     std::vector<std::string> keys;
     edits.GetAllObjectProperties(keys);
@@ -134,11 +139,10 @@ std::string PlanEdits(const std::string& module, const std::string& state, Gener
 
 }  // namespace
 
-std::string DatabaseManager::SaveRecordEdits(sqlite3* connection, const std::string& module,
-                                             const std::string& state, GenericTreeElement& edits,
+std::string DatabaseManager::SaveRecordEdits(sqlite3* connection, const std::string& module, const std::string& state,
+                                             GenericTreeElement& edits,
                                              std::vector<DatabaseRecord::ValidationProblem>& problems,
-                                             ChildRecordOrder& childOrder,
-                                             std::vector<MenuValueCounts>& valueCounts,
+                                             ChildRecordOrder& childOrder, std::vector<MenuValueCounts>& valueCounts,
                                              std::string& lastModified, SaveRecordEditsUpdateInfo& updateInfo)
 {
     sqlite3* c = Connection(connection);
@@ -200,8 +204,8 @@ std::string DatabaseManager::SaveRecordEdits(sqlite3* connection, const std::str
         return PrintError("SaveRecordEdits() unable to execute statement " + sql + ", " + status);
     // An edit that reached no row would otherwise be reported as saved.
     if (rows == 0)
-        return PrintError("SaveRecordEdits() found no row of " + plan.table + " with " + keyColumn + " " +
-                          keyValue + " for module " + module);
+        return PrintError("SaveRecordEdits() found no row of " + plan.table + " with " + keyColumn + " " + keyValue +
+                          " for module " + module);
 
     const std::string pageModule = editModule->pageModule;
     const std::string date = GetCurrentDateStringForStorage();
@@ -265,8 +269,8 @@ std::string DatabaseManager::SaveRecordEdits(sqlite3* connection, const std::str
         std::vector<QualifiedField> fields{QualifiedField(plan.table, dropdownField, countState)};
         status = ReadMenuValueCountsForFields(c, fields, valueCounts);
         if (status != "ok")
-            return PrintError("DatabaseManager::SaveRecordEdits() error getting custom entries for module " +
-                              module + ": " + status);
+            return PrintError("DatabaseManager::SaveRecordEdits() error getting custom entries for module " + module +
+                              ": " + status);
     }
     return "ok";
 }

@@ -26,8 +26,8 @@ void HandleSaveRecordEditsRequest(GenericTreeElement& request, GenericTreeElemen
     std::vector<MenuValueCounts> valueCounts;
     std::string lastModified;
     SaveRecordEditsUpdateInfo updateInfo;
-    const std::string status = gDB.SaveRecordEdits(nullptr, module, state, edits, problems, childOrder,
-                                                   valueCounts, lastModified, updateInfo);
+    const std::string status =
+        gDB.SaveRecordEdits(nullptr, module, state, edits, problems, childOrder, valueCounts, lastModified, updateInfo);
     if (status != "ok") {
         AddShowErrorAction(actions, "SaveRecordEdits() failed in SaveRecordEdits: " + status, nullptr, true);
         return;
@@ -48,7 +48,7 @@ void HandleSaveRecordEditsRequest(GenericTreeElement& request, GenericTreeElemen
     if (request.HasObjectProperty("screenLocation"))
         update.SetObjectPropertyS("screenLocation", request.O("screenLocation").GetAsString(true));
     PrintMessage("SaveRecordEdits2", kPrintTimePrefix);
-    AddAction(actions, "record-edits-saved", "validationProblems", &problemsJson, "miniListRecordIdOrder",
-              &orderJson, "customFields", &countsJson, "lastModified", &lastModifiedJson, "selectedRecordId",
-              &selectedJson, "update", &update);
+    AddAction(actions, "record-edits-saved", "validationProblems", &problemsJson, "miniListRecordIdOrder", &orderJson,
+              "customFields", &countsJson, "lastModified", &lastModifiedJson, "selectedRecordId", &selectedJson,
+              "update", &update);
 }

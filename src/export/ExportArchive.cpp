@@ -81,8 +81,7 @@ std::string CopyExportAttachment(const EpcraAttachment& attachment, const std::s
     try {
         Poco::File(target).createDirectories();
     } catch (const Poco::Exception& e) {
-        return PrintError("ExportFile() could not create the folder " + target.toString() + ": " +
-                          e.displayText());
+        return PrintError("ExportFile() could not create the folder " + target.toString() + ": " + e.displayText());
     }
     target.setFileName(name);
     const std::string status = CopyFileBytes(source.toString(), target.toString());

@@ -51,8 +51,7 @@ std::string ReadChildTable(const std::string& table, const std::string& what, Wa
     const std::string sql = "SELECT rowid, * FROM " + table + " ORDER BY rowid";
     CachedStatement statement(db, sql);
     if (!statement.Ok())
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " +
-                          SqliteErrorText(db));
+        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const int parentColumn = FindResultColumn(statement.Statement(), "parentRecordId");
     return StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) -> std::string {
         if (IsOperationCanceled())
@@ -64,8 +63,8 @@ std::string ReadChildTable(const std::string& table, const std::string& what, Wa
         Record record;
         const std::string status = record.ExtractFromDatabaseStatement(db, statement.Container());
         if (status != "ok")
-            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what +
-                              ": " + status);
+            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
+                              status);
         return onRecord(owner, record);
     });
 }
@@ -96,8 +95,7 @@ ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::st
     : _options(options), _module(module), _selection(selection), _phonesByParent(phonesByParent),
       _dataFolder(dataFolder), _buildFolder(buildFolder), _copyAttachments(copyAttachments),
       _missingAttachmentFiles(missingAttachmentFiles)
-{
-}
+{}
 
 std::string ExportBatchReader::Start()
 {
@@ -107,11 +105,11 @@ std::string ExportBatchReader::Start()
     if (status != "ok")
         return PrintError(status);
     if (sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &_main.stmt, nullptr) != SQLITE_OK)
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " +
-                          SqliteErrorText(gDB.db));
+        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql +
+                          "': " + SqliteErrorText(gDB.db));
     if (BindTextParameters(_main.stmt, parameters) != SQLITE_OK)
-        return PrintError(std::string(kCaller) + " unable to bind the values of '" + sql + "': " +
-                          SqliteErrorText(gDB.db));
+        return PrintError(std::string(kCaller) + " unable to bind the values of '" + sql +
+                          "': " + SqliteErrorText(gDB.db));
     _recordIdColumn = FindResultColumn(_main.stmt, "recordId");
     return "ok";
 }
@@ -185,11 +183,11 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
         });
     if (status != "ok")
         return Finish(status);
-    status = ReadChildTable<EpcraFacilityId>("FacilityIds", "facility IDs", facilityOf,
-                                             [](DatabaseRecord* owner, EpcraFacilityId& id) -> std::string {
-                                                 static_cast<EpcraFacility*>(owner)->facilityIds.push_back(std::move(id));
-                                                 return "ok";
-                                             });
+    status = ReadChildTable<EpcraFacilityId>(
+        "FacilityIds", "facility IDs", facilityOf, [](DatabaseRecord* owner, EpcraFacilityId& id) -> std::string {
+            static_cast<EpcraFacility*>(owner)->facilityIds.push_back(std::move(id));
+            return "ok";
+        });
     if (status != "ok")
         return Finish(status);
     status = ReadChildTable<EpcraAttachment>(
@@ -201,11 +199,11 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
         });
     if (status != "ok")
         return Finish(status);
-    status = ReadChildTable<EpcraChemical>("Chemicals", "chemicals", facilityOf,
-                                           [](DatabaseRecord* owner, EpcraChemical& chemical) -> std::string {
-                                               static_cast<EpcraFacility*>(owner)->chemicals.push_back(std::move(chemical));
-                                               return "ok";
-                                           });
+    status = ReadChildTable<EpcraChemical>(
+        "Chemicals", "chemicals", facilityOf, [](DatabaseRecord* owner, EpcraChemical& chemical) -> std::string {
+            static_cast<EpcraFacility*>(owner)->chemicals.push_back(std::move(chemical));
+            return "ok";
+        });
     if (status != "ok")
         return Finish(status);
     // The chemical lists are complete now, so pointers into them stay valid.

@@ -28,8 +28,7 @@ class ExportBatchReader {
 public:
     // selection null: every record of the module. phonesByParent holds every
     // phone of the database by owner (read once per export by the driver).
-    ExportBatchReader(const ExportOptions& options, const std::string& module,
-                      const std::set<std::string>* selection,
+    ExportBatchReader(const ExportOptions& options, const std::string& module, const std::set<std::string>* selection,
                       const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
                       const std::string& dataFolder, const std::string& buildFolder, bool copyAttachments,
                       int* missingAttachmentFiles);

@@ -67,16 +67,15 @@ std::string ReadWholeTable(const std::string& table, const std::string& what, On
     const std::string sql = "SELECT rowid, * FROM " + table + " ORDER BY rowid";
     CachedStatement statement(db, sql);
     if (!statement.Ok())
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " +
-                          SqliteErrorText(db));
+        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt*) -> std::string {
         if (IsOperationCanceled())
             return "canceled";
         Record record;
         const std::string extracted = record.ExtractFromDatabaseStatement(db, statement.Container());
         if (extracted != "ok")
-            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what +
-                              ": " + extracted);
+            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
+                              extracted);
         onRecord(record);
         return "ok";
     });
@@ -86,16 +85,14 @@ std::string ReadWholeTable(const std::string& table, const std::string& what, On
 std::string ReadLinksAndPhones(ExportRun& run)
 {
     Progress(run, "Reading contact links ...");
-    std::string status = ReadWholeTable<EpcraContactLink>("ContactLinks", "contact IDs", [&](EpcraContactLink& link) {
-        run.contactLinks.push_back(link);
-    });
+    std::string status = ReadWholeTable<EpcraContactLink>(
+        "ContactLinks", "contact IDs", [&](EpcraContactLink& link) { run.contactLinks.push_back(link); });
     if (status != "ok" || IsOperationCanceled())
         return status;
     Progress(run, "Reading phone numbers ...");
     Log("starting export contactPhones read");
-    status = ReadWholeTable<EpcraPhone>("Phones", "phone", [&](EpcraPhone& phone) {
-        run.phonesByParent[phone.parentRecordId].push_back(phone);
-    });
+    status = ReadWholeTable<EpcraPhone>(
+        "Phones", "phone", [&](EpcraPhone& phone) { run.phonesByParent[phone.parentRecordId].push_back(phone); });
     Log("finished export contactPhones read");
     return status;
 }
@@ -206,8 +203,9 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
         }
         Log("end write of " + std::to_string(batch.records.size()) + " records");
         Log("completed export batch " + std::to_string(batchNumber));
-        Progress(run, "Processed " + FormatNumberWithCommas(run.recordsWritten) +
-                          (run.recordsWritten == 1 ? " record ..." : " records ..."));
+        Progress(run,
+                 "Processed " + FormatNumberWithCommas(run.recordsWritten) +
+                     (run.recordsWritten == 1 ? " record ..." : " records ..."));
     }
     return "ok";
 }
@@ -226,8 +224,7 @@ std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
     const std::string sql = "SELECT rowid, * FROM Contacts ORDER BY rowid";
     CachedStatement statement(db, sql);
     if (!statement.Ok())
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " +
-                          SqliteErrorText(db));
+        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const int idColumn = FindResultColumn(statement.Statement(), "recordId");
     std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) -> std::string {
         if (IsOperationCanceled())
@@ -238,8 +235,8 @@ std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
         EpcraContact contact;
         const std::string extracted = contact.ExtractFromDatabaseStatement(db, statement.Container());
         if (extracted != "ok")
-            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of contact: " +
-                              extracted);
+            return PrintError(std::string(kCaller) +
+                              " failed in ExtractFromDatabaseStatement() of contact: " + extracted);
         if (files.fileType == "xml")
             contact.WriteToXmlFile(files, &run.phonesByParent);
         else
@@ -264,8 +261,8 @@ std::string OpenOutputs(ExportRun& run, ExportFiles& files)
             return "Could not open the export file: " + path.toString();
         UseLargeWriteBuffer(files.xmlFile);
         WriteExportLine(files.xmlFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
-        DatabaseRecord::AddExportXmlTaggedLineOpener(files, "epcraTier2Dataset", "xmlns",
-                                                     kDataStandardNamespaceUri, "version", "1.0.0");
+        DatabaseRecord::AddExportXmlTaggedLineOpener(files, "epcraTier2Dataset", "xmlns", kDataStandardNamespaceUri,
+                                                     "version", "1.0.0");
         DatabaseRecord::AddExportXmlTaggedLineOpener(files, "dataset", "reportyear",
                                                      std::to_string(gQVF.GetDataReportingYear()));
         DatabaseRecord::AddExportXmlTaggedLineOpener(files, "facilities");
@@ -370,8 +367,9 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     // The report writer reads its own batches and saves straight to the
     // chosen file; nothing is zipped.
     if (options.fileType == "pdf")
-        return IsOperationCanceled() ? "ok" : ExportPdfRecords(opName, options, run.module, run.selection.get(),
-                                                               run.phonesByParent);
+        return IsOperationCanceled()
+            ? "ok"
+            : ExportPdfRecords(opName, options, run.module, run.selection.get(), run.phonesByParent);
     if (!IsOperationCanceled()) {
         status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
         if (status != "ok")

@@ -65,8 +65,7 @@ private:
 
 class ExportFiles {
 public:
-    ExportFiles(const std::string& type, const std::string& module)
-        : fileType(type), exportModule(module) {}
+    ExportFiles(const std::string& type, const std::string& module) : fileType(type), exportModule(module) {}
     ExportFiles(const ExportFiles&) = delete;
     ExportFiles& operator=(const ExportFiles&) = delete;
 

@@ -36,8 +36,8 @@ int EmptyGroupNumber(const ExportOptions& options)
 bool IsYesNoGroup(const ExportOptions& options, int fieldType)
 {
     return fieldType == DatabaseRecord::kFieldBoolean ||
-           (options.groupByModule == "facilities" && EpcraFacility::IsBooleanFieldStatic(options.groupByField)) ||
-           (options.groupByModule == "chemicals" && EpcraChemical::IsBooleanFieldStatic(options.groupByField));
+        (options.groupByModule == "facilities" && EpcraFacility::IsBooleanFieldStatic(options.groupByField)) ||
+        (options.groupByModule == "chemicals" && EpcraChemical::IsBooleanFieldStatic(options.groupByField));
 }
 
 std::string DisplayValue(const std::string& value, bool yesNo)
@@ -108,8 +108,8 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
     }
     std::string table;
     if (!ResolveGroupColumn(options.groupByModule, options.groupByField, table))
-        return PrintError("ExportFilesGroupedByValue() cannot group by the field " + options.groupByField +
-                          " of " + options.groupByModule);
+        return PrintError("ExportFilesGroupedByValue() cannot group by the field " + options.groupByField + " of " +
+                          options.groupByModule);
     std::vector<std::string> parameters;
     const std::string where = SelectionClause(options, table, parameters);
     std::set<std::string> values;

@@ -25,8 +25,7 @@ void RemoveIncompleteExportFile(const std::string& path)
         std::remove(path.c_str());
 }
 
-bool GetExportSelection(const ExportOptions& options, const std::string& module,
-                        std::set<std::string>& ids)
+bool GetExportSelection(const ExportOptions& options, const std::string& module, std::set<std::string>& ids)
 {
     ids.clear();
     if (options.selectionType == "all")

@@ -20,5 +20,4 @@ void RemoveIncompleteExportFile(const std::string& path);
 // The records of `module` the request selects: true for "all" (ids left
 // empty); else false with the one detail record, or the module's listed
 // records (only the selected ones for "selected").
-bool GetExportSelection(const ExportOptions& options, const std::string& module,
-                        std::set<std::string>& ids);
+bool GetExportSelection(const ExportOptions& options, const std::string& module, std::set<std::string>& ids);

@@ -31,7 +31,7 @@ bool IsInsideFolder(const std::string& path, const std::string& folder)
 bool IsPlainPathComponent(const std::string& name)
 {
     return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+        name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 bool IsRegularFile(const std::string& path)

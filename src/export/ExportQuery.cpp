@@ -59,8 +59,7 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
     if (!options.groupByField.empty()) {
         std::string groupTable;
         if (!ResolveGroupColumn(options.groupByModule, options.groupByField, groupTable))
-            return "ExportFile() cannot group by the field " + options.groupByField + " of " +
-                   options.groupByModule;
+            return "ExportFile() cannot group by the field " + options.groupByField + " of " + options.groupByModule;
         const std::string column = groupTable + "." + options.groupByField;
         // Groups are the distinct stored bytes: "Tank" and "tank" are two
         // groups even where the column compares without regard to case.
@@ -69,9 +68,8 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
         const int type = DatabaseRecord::GetFieldType(options.groupByModule, options.groupByField);
         if (options.groupByValue.empty() &&
             (type == DatabaseRecord::kFieldNumeric || type == DatabaseRecord::kFieldBoolean))
-            condition += " OR " + column + " = " +
-                         (type == DatabaseRecord::kFieldNumeric ? "-1000000" : "-1") + " OR " + column +
-                         " IS NULL";
+            condition += " OR " + column + " = " + (type == DatabaseRecord::kFieldNumeric ? "-1000000" : "-1") +
+                " OR " + column + " IS NULL";
         condition += ")";
         if (groupTable == table || (table == "Chemicals" && groupTable == "Facilities"))
             sql += " WHERE " + condition;

@@ -76,7 +76,7 @@ size_t DecodeUtf8(const std::string& text, size_t i, unsigned* codePoint)
 bool IsXmlCharacter(unsigned c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
-           (c >= 0x10000 && c <= 0x10FFFF);
+        (c >= 0x10000 && c <= 0x10FFFF);
 }
 
 // Stored bytes may be in an 8-bit encoding or hold control characters; a
@@ -136,8 +136,7 @@ class KmlWriter {
 public:
     KmlWriter(TextFileObject& file, const ExportOptions& options, const KmlTables& tables)
         : _file(file), _options(options), _tables(tables), _comment(Escaped(options.kmlComment))
-    {
-    }
+    {}
 
     void Line(const std::string& line) { InvoraApplication::AddKmlLine(_file, line); }
     void Open(const std::string& line)
@@ -225,17 +224,17 @@ bool KmlWriter::WriteChemicalSection(const EpcraFacility& facility)
     Line(std::string(kBr) + kBr + Escaped("<b>Emergency and Hazardous Chemical Inventory</b>"));
     Line(Escaped("<ul>"));
     for (const KmlChemical* chemical : chemicals) {
-        const std::string url =
-            std::string(kChemicalSearchUrl) + "?name=" + UrlEncoded(chemical->name) + "&cas=" + UrlEncoded(chemical->cas);
-        Nested(Escaped("<li><a href=\"" + url + "\">" + chemical->name + (chemical->ehs ? " (EHS)" : "") +
-                       "</a></li>"));
+        const std::string url = std::string(kChemicalSearchUrl) + "?name=" + UrlEncoded(chemical->name) +
+            "&cas=" + UrlEncoded(chemical->cas);
+        Nested(
+            Escaped("<li><a href=\"" + url + "\">" + chemical->name + (chemical->ehs ? " (EHS)" : "") + "</a></li>"));
     }
     Line(Escaped("</ul>"));
     return true;
 }
 
-std::vector<std::string> KmlWriter::ContactPhoneItems(
-    const std::set<std::string>* contactIds, const std::map<std::string, std::vector<std::string>>& phones)
+std::vector<std::string> KmlWriter::ContactPhoneItems(const std::set<std::string>* contactIds,
+                                                      const std::map<std::string, std::vector<std::string>>& phones)
 {
     std::vector<std::string> items;
     if (!contactIds)
@@ -288,8 +287,8 @@ void KmlWriter::WritePlacemark(const EpcraFacility& facility)
         separator = false;
     }
     if (!facility.lastModified.empty()) {
-        Line(std::string(separator ? std::string(kBr) + kBr : "") + "Last Modified: " +
-             Escaped(NormalizeDateStringForDisplay(facility.lastModified)));
+        Line(std::string(separator ? std::string(kBr) + kBr : "") +
+             "Last Modified: " + Escaped(NormalizeDateStringForDisplay(facility.lastModified)));
         separator = true;
     }
     if (!_comment.empty()) {
@@ -351,8 +350,8 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     PrintMessage("finished read of kml contacts", 0);
 
     PrintMessage("starting read of kml phones", 0);
-    status = ReadExportRecords<EpcraPhone>(
-        "SELECT rowid, * FROM Phones", kCaller, "phone record", [&](EpcraPhone& phone) {
+    status =
+        ReadExportRecords<EpcraPhone>("SELECT rowid, * FROM Phones", kCaller, "phone record", [&](EpcraPhone& phone) {
             if (Qualifies(all, selectedIds, phone.parentRecordId))
                 tables.facilityPhones[phone.parentRecordId] = phone.phoneNumber;
             if (StringContainsString(phone.phoneType, "24", true) && !phone.phoneNumber.empty()) {
@@ -376,19 +375,18 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
 std::string CountPlaceableFacilities(bool all, const std::set<std::string>& selectedIds, int& count)
 {
     count = 0;
-    return ReadRows(gDB.db, "SELECT recordId, latitude, longitude FROM Facilities", {}, kCaller,
-                    [&](sqlite3_stmt* stmt) {
-                        const unsigned char* id = sqlite3_column_text(stmt, 0);
-                        EpcraLatLong latLong;
-                        if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
-                            latLong.latitude = sqlite3_column_double(stmt, 1);
-                        if (sqlite3_column_type(stmt, 2) != SQLITE_NULL)
-                            latLong.longitude = sqlite3_column_double(stmt, 2);
-                        if (latLong.IsValid() &&
-                            Qualifies(all, selectedIds, id ? reinterpret_cast<const char*>(id) : ""))
-                            ++count;
-                        return count == 0;
-                    });
+    return ReadRows(
+        gDB.db, "SELECT recordId, latitude, longitude FROM Facilities", {}, kCaller, [&](sqlite3_stmt* stmt) {
+            const unsigned char* id = sqlite3_column_text(stmt, 0);
+            EpcraLatLong latLong;
+            if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
+                latLong.latitude = sqlite3_column_double(stmt, 1);
+            if (sqlite3_column_type(stmt, 2) != SQLITE_NULL)
+                latLong.longitude = sqlite3_column_double(stmt, 2);
+            if (latLong.IsValid() && Qualifies(all, selectedIds, id ? reinterpret_cast<const char*>(id) : ""))
+                ++count;
+            return count == 0;
+        });
 }
 
 // Flushes and closes the file; "ok" or a message when a write or the close failed.

@@ -115,8 +115,8 @@ void PdfExportFile::PrintValidationBanner()
                       " BEEN VALIDATED FOR SUBMISSION" + close,
                   PDF_LINE_CENTER);
         PrintLine(open + "THE " + IntToString(notValidated) + " OTHER " +
-                      (notValidated == 1 ? "FACILITY HAS" : "FACILITIES HAVE") +
-                      " NOT PASSED A VALIDATION CHECK" + close,
+                      (notValidated == 1 ? "FACILITY HAS" : "FACILITIES HAVE") + " NOT PASSED A VALIDATION CHECK" +
+                      close,
                   PDF_LINE_CENTER);
     } else if (validated >= 1) {
         PrintLine(open + "THE " + IntToString(validated) +
@@ -154,8 +154,7 @@ void PdfExportFile::StartNewPage()
     } else {
         PrintLine("Emergency and Hazardous Chemical Inventory", PDF_LINE_BOLD + PDF_LINE_NO_ADVANCE);
         PrintLine(pageNumber, PDF_LINE_RIGHT);
-        PrintLine("Specific Information by Chemical",
-                  PDF_LINE_BOLD + PDF_LINE_OBLIQUE + PDF_LINE_NO_ADVANCE);
+        PrintLine("Specific Information by Chemical", PDF_LINE_BOLD + PDF_LINE_OBLIQUE + PDF_LINE_NO_ADVANCE);
         PrintLine("Printed: " + date, PDF_LINE_RIGHT);
         if (PageCount() == 1 && _numValidatedFacilities + _numNotValidatedFacilities >= 2) {
             DrawRule();
@@ -164,8 +163,7 @@ void PdfExportFile::StartNewPage()
         DrawRule();
         PrintLine("Facility: " + _facilityName + (_newFacility ? "" : " (continued)"), PDF_LINE_BOLD);
         if (!_facilityValidated)
-            PrintLine(">>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<",
-                      PDF_LINE_CENTER);
+            PrintLine(">>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<", PDF_LINE_CENTER);
         _newFacility = false;
     }
     DrawRule();
@@ -213,10 +211,7 @@ void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
 {
     const bool bold = flags & PDF_LINE_BOLD;
     const bool oblique = flags & PDF_LINE_OBLIQUE;
-    HPDF_Font lineFont = bold && oblique ? _fontBoldOblique
-                         : bold          ? _fontBold
-                         : oblique       ? _fontOblique
-                                         : nullptr;
+    HPDF_Font lineFont = bold && oblique ? _fontBoldOblique : bold ? _fontBold : oblique ? _fontOblique : nullptr;
 
     // The words are split once; a wrapped line continues from a word index,
     // so a long note is laid out in one pass without copying its rest.
@@ -361,6 +356,5 @@ std::string PdfExportFile::Save(const std::string& path)
     }
     if (status == HPDF_OK)
         return "ok";
-    return PrintError("Could not save the PDF file to " + path + ": " +
-                      IntToString(static_cast<long>(status)));
+    return PrintError("Could not save the PDF file to " + path + ": " + IntToString(static_cast<long>(status)));
 }

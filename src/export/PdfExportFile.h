@@ -34,8 +34,7 @@ public:
     // Makes the document with the CP1252 encoder and the four Helvetica
     // fonts (standard, not embedded) and stores the report's validation
     // counts. "ok" or "Could not create the PDF file: " + path.
-    std::string CreateDocument(const std::string& path, int numValidatedFacilities,
-                               int numNotValidatedFacilities);
+    std::string CreateDocument(const std::string& path, int numValidatedFacilities, int numNotValidatedFacilities);
     bool HasDocument() const { return _pdfDoc != nullptr; }
 
     // One line of UTF-8 text (one printed line per line feed), wrapped at the

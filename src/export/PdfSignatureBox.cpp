@@ -40,15 +40,15 @@ void PdfExportFile::AddSignatureBox(const std::string& nameAndTitle, const std::
 
     const int pageCount = PageCount();
     const std::string pages = _facilityFirstPage == pageCount
-                                  ? "on page " + IntToString(pageCount)
-                                  : "in pages " + IntToString(_facilityFirstPage) + " through " +
-                                        IntToString(pageCount);
+        ? "on page " + IntToString(pageCount)
+        : "in pages " + IntToString(_facilityFirstPage) + " through " + IntToString(pageCount);
     SelectFont(_font, _fontSize);
     DrawText(43, t - 16,
              "I certify under penalty of law that I have personally examined and am familiar with the information " +
                  pages + ",");
     DrawText(43, t - 28,
-             "and that based on my inquiry of those individuals responsible for obtaining this information, I believe that the submitted");
+             "and that based on my inquiry of those individuals responsible for obtaining this information, I believe "
+             "that the submitted");
     DrawText(43, t - 40, "information is true, accurate, and complete.");
 
     // The record's texts are UTF-8; the fonts draw Windows-1252, as every
@@ -70,14 +70,12 @@ void PdfExportFile::AddSignatureBox(const std::string& nameAndTitle, const std::
         if (TextWidth(name) <= maxWidth)
             break;
     }
-    for (int dropped = 0; dropped < kMaxDroppedCharacters && !name.empty() && TextWidth(name) > maxWidth;
-         ++dropped)
+    for (int dropped = 0; dropped < kMaxDroppedCharacters && !name.empty() && TextWidth(name) > maxWidth; ++dropped)
         name.pop_back();
     DrawText(43, t - 108, name);
 
     SelectFont(_font, _fontSize);
-    DrawText(43, t - 120,
-             "Name and official title of owner/operator OR owner/operator's authorized representative");
+    DrawText(43, t - 120, "Name and official title of owner/operator OR owner/operator's authorized representative");
     SelectFont(_font, _fontSize);
     _currentY += kBoxHeight;
 }

@@ -89,8 +89,9 @@ std::string CompareValidationFiles()
     for (const auto& [id, status] : details) {
         auto other = summary.find(id);
         if (other == summary.end())
-            WriteExportLine(out, "details has facility record id " + id + " = " + status +
-                                     " but the id does not appear in summary");
+            WriteExportLine(out,
+                            "details has facility record id " + id + " = " + status +
+                                " but the id does not appear in summary");
         else if (other->second != status)
             WriteExportLine(out, "facility record id " + id + ": details = " + status + ", summary = " + other->second);
     }
@@ -98,8 +99,9 @@ std::string CompareValidationFiles()
     for (const auto& [id, status] : summary) {
         auto other = details.find(id);
         if (other == details.end())
-            WriteExportLine(out, "summary has facility record id " + id + " = " + status +
-                                     " but the id does not appear in details");
+            WriteExportLine(out,
+                            "summary has facility record id " + id + " = " + status +
+                                " but the id does not appear in details");
         else if (other->second != status)
             WriteExportLine(out, "facility record id " + id + ": summary = " + status + ", details = " + other->second);
     }
@@ -108,8 +110,8 @@ std::string CompareValidationFiles()
 
 }  // namespace
 
-std::string InvoraApplication::GetSubmitValidationStatus(const std::string& selection, int& numValid,
-                                                         int& numWarnings, int& numInvalid,
+std::string InvoraApplication::GetSubmitValidationStatus(const std::string& selection, int& numValid, int& numWarnings,
+                                                         int& numInvalid,
                                                          std::string& firstFacilityRecordIdWithValidationIssues,
                                                          bool diagnosticMode)
 {
@@ -137,7 +139,7 @@ std::string InvoraApplication::GetSubmitValidationStatus(const std::string& sele
     // Errors first, then warnings, each in the list order: the first facility
     // with issues is the first one in error when there is one.
     const std::string sql = "SELECT recordId, validationFlags FROM Facilities " +
-                            Search::GetOrderByFieldsClause("facilities", "validation", "ascending", nullptr);
+        Search::GetOrderByFieldsClause("facilities", "validation", "ascending", nullptr);
     return ReadRows(gDB.db, sql, {}, "GetSubmitValidationStatus()", [&](sqlite3_stmt* stmt) {
         const unsigned char* text = sqlite3_column_text(stmt, 0);
         const std::string id = text ? reinterpret_cast<const char*>(text) : "";

@@ -24,8 +24,8 @@ const char* FindCodedItem(const Alias (&codes)[N], std::vector<std::string>& com
 {
     if (combinedKeys.empty())
         for (const Alias& code : codes)
-            combinedKeys.push_back(code.simplified
-                                   + InvoraApplication::GetSimplifiedStringForImportAutoCorrect(code.result));
+            combinedKeys.push_back(code.simplified +
+                                   InvoraApplication::GetSimplifiedStringForImportAutoCorrect(code.result));
     for (size_t i = 0; i < N; ++i)
         if (simplified == codes[i].simplified || simplified == combinedKeys[i])
             return codes[i].result;
@@ -42,7 +42,7 @@ std::string CorrectByCodes(const char* fieldName, const std::string& value, cons
     if (item)
         return item;
     return InvoraApplication::ImportAutoCorrectStringFromStandardMenuItems(fieldName, value, menuItems,
-                                                                          simplifiedMenuItems, false);
+                                                                           simplifiedMenuItems, false);
 }
 
 }  // namespace
@@ -60,25 +60,29 @@ std::string InvoraApplication::ImportAutoCorrectAmountCode(const std::string& co
 std::string InvoraApplication::ImportAutoCorrectPhoneType(const std::string& type)
 {
     static const Alias kAliases[] = {
-        {"cell", "Mobile - Cell"}, {"mobile", "Mobile - Cell"}, {"cellphone", "Mobile - Cell"},
-        {"cellnumber", "Mobile - Cell"}, {"homephone", "Home"}, {"homenumber", "Home"},
-        {"workphone", "Work"}, {"worknumber", "Work"},
+        {"cell", "Mobile - Cell"},       {"mobile", "Mobile - Cell"}, {"cellphone", "Mobile - Cell"},
+        {"cellnumber", "Mobile - Cell"}, {"homephone", "Home"},       {"homenumber", "Home"},
+        {"workphone", "Work"},           {"worknumber", "Work"},
     };
     static std::vector<std::string> simplifiedMenuItems;
-    return CorrectByAliasesThenMenuItems("phoneType", type, kAliases, StandardMenuItems::PhoneType, simplifiedMenuItems);
+    return CorrectByAliasesThenMenuItems("phoneType", type, kAliases, StandardMenuItems::PhoneType,
+                                         simplifiedMenuItems);
 }
 
 std::string InvoraApplication::ImportAutoCorrectAmountUnits(const std::string& units)
 {
     static const Alias kAliases[] = {
-        {"lb", "pounds"}, {"lbs", "pounds"}, {"pound", "pounds"},
-        {"kg", "kilograms"}, {"kgs", "kilograms"}, {"kilogram", "kilograms"},
-        {"gal", "gallons"}, {"gals", "gallons"}, {"gallons", "gallons"},
-        {"l", "liters"}, {"liter", "liters"}, {"barrel", "barrels"},
-        {"ton", "tons"}, {"metricton", "metric tons"},
+        {"lb", "pounds"},       {"lbs", "pounds"},
+        {"pound", "pounds"},    {"kg", "kilograms"},
+        {"kgs", "kilograms"},   {"kilogram", "kilograms"},
+        {"gal", "gallons"},     {"gals", "gallons"},
+        {"gallons", "gallons"}, {"l", "liters"},
+        {"liter", "liters"},    {"barrel", "barrels"},
+        {"ton", "tons"},        {"metricton", "metric tons"},
     };
     static std::vector<std::string> simplifiedMenuItems;
-    return CorrectByAliasesThenMenuItems("amountUnits", units, kAliases, StandardMenuItems::AmountUnits, simplifiedMenuItems);
+    return CorrectByAliasesThenMenuItems("amountUnits", units, kAliases, StandardMenuItems::AmountUnits,
+                                         simplifiedMenuItems);
 }
 
 std::string InvoraApplication::ImportAutoCorrectStorageType(const std::string& type)
@@ -87,12 +91,24 @@ std::string InvoraApplication::ImportAutoCorrectStorageType(const std::string& t
     // capitalised "Steel Drum" and "Fiber Drum"; "r" gives "Other", which the
     // menu does not offer.
     static const Alias kCodes[] = {
-        {"a", "Above ground tank"}, {"b", "Below ground tank"}, {"c", "Tank inside building"},
-        {"d", "Steel Drum"}, {"e", "Plastic or non-metallic drum"}, {"f", "Can"},
-        {"g", "Carboy"}, {"h", "Silo"}, {"i", "Fiber Drum"},
-        {"j", "Bag"}, {"k", "Box"}, {"l", "Cylinder"},
-        {"m", "Glass bottles or jugs"}, {"n", "Plastic bottles or jugs"}, {"o", "Tote bin"},
-        {"p", "Tank wagon"}, {"q", "Rail car"}, {"r", "Other"},
+        {"a", "Above ground tank"},
+        {"b", "Below ground tank"},
+        {"c", "Tank inside building"},
+        {"d", "Steel Drum"},
+        {"e", "Plastic or non-metallic drum"},
+        {"f", "Can"},
+        {"g", "Carboy"},
+        {"h", "Silo"},
+        {"i", "Fiber Drum"},
+        {"j", "Bag"},
+        {"k", "Box"},
+        {"l", "Cylinder"},
+        {"m", "Glass bottles or jugs"},
+        {"n", "Plastic bottles or jugs"},
+        {"o", "Tote bin"},
+        {"p", "Tank wagon"},
+        {"q", "Rail car"},
+        {"r", "Other"},
     };
     static std::vector<std::string> simplifiedMenuItems;
     const std::string simplified = GetSimplifiedStringForImportAutoCorrect(type);
@@ -108,19 +124,22 @@ std::string InvoraApplication::ImportAutoCorrectStorageType(const std::string& t
 std::string InvoraApplication::ImportAutoCorrectPressure(const std::string& pressure)
 {
     static const Alias kCodes[] = {
-        {"1", "Ambient pressure"}, {"2", "Greater than ambient pressure"}, {"3", "Less than ambient pressure"},
+        {"1", "Ambient pressure"},
+        {"2", "Greater than ambient pressure"},
+        {"3", "Less than ambient pressure"},
     };
     static std::vector<std::string> combinedKeys;
     static std::vector<std::string> simplifiedMenuItems;
-    return CorrectByCodes("pressure", pressure, kCodes, combinedKeys, StandardMenuItems::Pressure,
-                          simplifiedMenuItems);
+    return CorrectByCodes("pressure", pressure, kCodes, combinedKeys, StandardMenuItems::Pressure, simplifiedMenuItems);
 }
 
 std::string InvoraApplication::ImportAutoCorrectTemperature(const std::string& temperature)
 {
     static const Alias kCodes[] = {
-        {"4", "Ambient temperature"}, {"5", "Greater than ambient temperature"},
-        {"6", "Less than ambient temp. / not cryog"}, {"7", "Cryogenic conditions"},
+        {"4", "Ambient temperature"},
+        {"5", "Greater than ambient temperature"},
+        {"6", "Less than ambient temp. / not cryog"},
+        {"7", "Cryogenic conditions"},
     };
     static std::vector<std::string> combinedKeys;
     static std::vector<std::string> simplifiedMenuItems;
@@ -133,20 +152,23 @@ std::string InvoraApplication::ImportAutoCorrectWeightOrVolume(const std::string
     static const Alias kAliases[] = {{"wt", "weight"}, {"vol", "volume"}};
     static std::vector<std::string> simplifiedMenuItems;
     return CorrectByAliasesThenMenuItems("weightOrVolume", text, kAliases, StandardMenuItems::WeightOrVolume,
-                            simplifiedMenuItems);
+                                         simplifiedMenuItems);
 }
 
 std::string InvoraApplication::ImportAutoCorrectFacilityIdType(const std::string& type)
 {
     // "SIC" is no menu item: it is kept as a custom value.
     static const Alias kAliases[] = {
-        {"db", "Dun & Bradstreet"}, {"dandb", "Dun & Bradstreet"}, {"duns", "Dun & Bradstreet"},
-        {"dunandbradstreet", "Dun & Bradstreet"}, {"dunandbradstreetnumber", "Dun & Bradstreet"},
+        {"db", "Dun & Bradstreet"},
+        {"dandb", "Dun & Bradstreet"},
+        {"duns", "Dun & Bradstreet"},
+        {"dunandbradstreet", "Dun & Bradstreet"},
+        {"dunandbradstreetnumber", "Dun & Bradstreet"},
         {"siccode", "SIC"},
     };
     static std::vector<std::string> simplifiedMenuItems;
     return CorrectByAliasesThenMenuItems("facilityIdType", type, kAliases, StandardMenuItems::FacilityIdType,
-                            simplifiedMenuItems);
+                                         simplifiedMenuItems);
 }
 
 std::string InvoraApplication::ImportAutoCorrectContactType(const std::string& type)
@@ -158,7 +180,8 @@ std::string InvoraApplication::ImportAutoCorrectContactType(const std::string& t
         {"tier2informationcontact", "Tier II Information Contact"},
     };
     static std::vector<std::string> simplifiedMenuItems;
-    return CorrectByAliasesThenMenuItems("contactType", type, kAliases, StandardMenuItems::ContactType, simplifiedMenuItems);
+    return CorrectByAliasesThenMenuItems("contactType", type, kAliases, StandardMenuItems::ContactType,
+                                         simplifiedMenuItems);
 }
 
 void InvoraApplication::ImportAutoCorrectContact(EpcraContact& contact)

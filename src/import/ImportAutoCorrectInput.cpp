@@ -39,8 +39,7 @@ std::string CorrectCoordinate(const std::string& fieldName, const std::string& t
         return value;
     const double limit = fieldName == "latitude" ? 90.0 : 180.0;
     double number = 0.0;
-    if (NormalizeCoordinateString(&value) && ReadWholeNumber(value, number) && number >= -limit
-        && number <= limit)
+    if (NormalizeCoordinateString(&value) && ReadWholeNumber(value, number) && number >= -limit && number <= limit)
         return value;
     message = "The value was not recognized as a " + fieldName + " coordinate.";
     return value;

@@ -63,8 +63,7 @@ ImportAutoCorrectLog& ImportAutoCorrectLog::ForDataFolder()
     return log;
 }
 
-void FillSimplifiedMenuItems(const std::vector<std::string>& menuItems,
-                             std::vector<std::string>& simplifiedMenuItems)
+void FillSimplifiedMenuItems(const std::vector<std::string>& menuItems, std::vector<std::string>& simplifiedMenuItems)
 {
     if (!simplifiedMenuItems.empty())
         return;
@@ -75,8 +74,7 @@ void FillSimplifiedMenuItems(const std::vector<std::string>& menuItems,
 
 std::string MatchStandardMenuItem(const std::string& fieldName, const std::string& value,
                                   const std::vector<std::string>& menuItems,
-                                  std::vector<std::string>& simplifiedMenuItems, bool clear,
-                                  ImportAutoCorrectLog& log)
+                                  std::vector<std::string>& simplifiedMenuItems, bool clear, ImportAutoCorrectLog& log)
 {
     if (value.empty() || VectorContainsStringFast(&menuItems, &value, true))
         return value;
@@ -122,5 +120,5 @@ std::string CorrectByAliasesThenMenuItems(const char* fieldName, const std::stri
     if (alias)
         return alias;
     return InvoraApplication::ImportAutoCorrectStringFromStandardMenuItems(fieldName, value, menuItems,
-                                                                          simplifiedMenuItems, false);
+                                                                           simplifiedMenuItems, false);
 }

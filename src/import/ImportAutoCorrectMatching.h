@@ -40,8 +40,7 @@ private:
 // passes the data folder's.
 std::string MatchStandardMenuItem(const std::string& fieldName, const std::string& value,
                                   const std::vector<std::string>& menuItems,
-                                  std::vector<std::string>& simplifiedMenuItems, bool clear,
-                                  ImportAutoCorrectLog& log);
+                                  std::vector<std::string>& simplifiedMenuItems, bool clear, ImportAutoCorrectLog& log);
 
 // One simplified form that a corrector accepts and the text it stands for.
 struct ImportAutoCorrectAlias {
@@ -71,5 +70,4 @@ std::string CorrectByAliasesThenMenuItems(const char* fieldName, const std::stri
 }
 
 // Fills an empty cache with the simplified form of each item, in list order.
-void FillSimplifiedMenuItems(const std::vector<std::string>& menuItems,
-                             std::vector<std::string>& simplifiedMenuItems);
+void FillSimplifiedMenuItems(const std::vector<std::string>& menuItems, std::vector<std::string>& simplifiedMenuItems);

@@ -66,18 +66,21 @@ const KeywordRule kKeywordRules[] = {
 
     {"212113", DescriptionTest::kEqualsExactly, "Hard coal (i.e., anthracite) surface mining", "212114",
      "Hard coal (i.e., anthracite) surface mining and/or beneficiating"},
-    {"212113", DescriptionTest::kEqualsExactly, "Hard coal (i.e., anthracite) underground mining", "212115",
-     nullptr},
+    {"212113", DescriptionTest::kEqualsExactly, "Hard coal (i.e., anthracite) underground mining", "212115", nullptr},
     {"212113", DescriptionTest::kAlways, "", nullptr, nullptr},
 };
 
 bool DescriptionPasses(DescriptionTest test, const std::string& description, const char* words)
 {
     switch (test) {
-    case DescriptionTest::kEqualsIgnoringCase: return StringsAreEqualCaseInsensitive(description, words);
-    case DescriptionTest::kContainsIgnoringCase: return StringContainsString(description, words, false);
-    case DescriptionTest::kEqualsExactly: return description == words;
-    case DescriptionTest::kAlways: return true;
+    case DescriptionTest::kEqualsIgnoringCase:
+        return StringsAreEqualCaseInsensitive(description, words);
+    case DescriptionTest::kContainsIgnoringCase:
+        return StringContainsString(description, words, false);
+    case DescriptionTest::kEqualsExactly:
+        return description == words;
+    case DescriptionTest::kAlways:
+        return true;
     }
     return false;
 }

@@ -17,13 +17,13 @@ namespace {
 
 // What a rule does to its text column.
 enum class TextFix {
-    kYesNo,                // Yes, No or empty
-    kPickList,             // tolerant matching against the rule's list
+    kYesNo,     // Yes, No or empty
+    kPickList,  // tolerant matching against the rule's list
     kCOFacilityType,
     kRILepc,
     kOHFeeClassification,
-    kHIFacilityId,         // leading zeros removed
-    kStateWideLepc,        // always the one LEPC of the state
+    kHIFacilityId,   // leading zeros removed
+    kStateWideLepc,  // always the one LEPC of the state
 };
 
 // state: a two-letter code, "NEC" for the states that share the NEC chemical
@@ -65,8 +65,8 @@ std::string ApplyTextFix(TextRule& rule, std::string& value)
     case TextFix::kYesNo:
         return InvoraApplication::ImportAutoCorrectYesNoValue(value);
     case TextFix::kPickList:
-        return InvoraApplication::ImportAutoCorrectStringFromStandardMenuItems(
-            rule.fieldName, value, *rule.list, rule.simplifiedMenuItems, rule.clear);
+        return InvoraApplication::ImportAutoCorrectStringFromStandardMenuItems(rule.fieldName, value, *rule.list,
+                                                                               rule.simplifiedMenuItems, rule.clear);
     case TextFix::kCOFacilityType:
         return InvoraApplication::ImportAutoCorrectCOFacilityType(value);
     case TextFix::kRILepc:
@@ -105,9 +105,15 @@ void ApplyYearRules(const YearRule (&rules)[N], EpcraStateFields& stateFields, c
             continue;
         const int index = rule.column - 1;
         switch (rule.kind) {
-        case ColumnKind::kText: stateFields.textValues[index].clear(); break;
-        case ColumnKind::kBool: stateFields.boolValues[index] = 0; break;
-        case ColumnKind::kDate: stateFields.dateValues[index].clear(); break;
+        case ColumnKind::kText:
+            stateFields.textValues[index].clear();
+            break;
+        case ColumnKind::kBool:
+            stateFields.boolValues[index] = 0;
+            break;
+        case ColumnKind::kDate:
+            stateFields.dateValues[index].clear();
+            break;
         }
     }
 }
@@ -138,9 +144,8 @@ void InvoraApplication::ImportAutoCorrectStateFieldsFacilities(EpcraStateFieldsF
     // to the year the file was made for.
     static const YearRule kOtherYearRules[] = {
         {"HI", ColumnKind::kText, 1}, {"HI", ColumnKind::kText, 2}, {"HI", ColumnKind::kText, 3},
-        {"HI", ColumnKind::kText, 4}, {"HI", ColumnKind::kText, 5},
-        {"HI", ColumnKind::kDate, 1}, {"HI", ColumnKind::kDate, 2},
-        {"OH", ColumnKind::kBool, 4}, {"OH", ColumnKind::kText, 3},
+        {"HI", ColumnKind::kText, 4}, {"HI", ColumnKind::kText, 5}, {"HI", ColumnKind::kDate, 1},
+        {"HI", ColumnKind::kDate, 2}, {"OH", ColumnKind::kBool, 4}, {"OH", ColumnKind::kText, 3},
         {"OH", ColumnKind::kBool, 6}, {"OH", ColumnKind::kText, 8},
     };
     const std::string state = CopyStringToUpper(stateFields.state);
@@ -175,7 +180,7 @@ std::string InvoraApplication::ImportAutoCorrectCOFacilityType(const std::string
     };
     static std::vector<std::string> simplifiedMenuItems;
     return CorrectByAliasesThenMenuItems("facilityType", text, kAliases, StandardMenuItems::CO_FacilityType,
-                                 simplifiedMenuItems);
+                                         simplifiedMenuItems);
 }
 
 std::string InvoraApplication::ImportAutoCorrectRILepc(std::string& text)
@@ -185,8 +190,8 @@ std::string InvoraApplication::ImportAutoCorrectRILepc(std::string& text)
         if (text == number)
             text = std::string("LEPC ") + number;
     static std::vector<std::string> simplifiedMenuItems;
-    return ImportAutoCorrectStringFromStandardMenuItems("lepc", text, StandardMenuItems::RI_LEPC,
-                                                        simplifiedMenuItems, false);
+    return ImportAutoCorrectStringFromStandardMenuItems("lepc", text, StandardMenuItems::RI_LEPC, simplifiedMenuItems,
+                                                        false);
 }
 
 std::string InvoraApplication::ImportAutoCorrectOHFeeClassification(const std::string& text)
@@ -202,5 +207,5 @@ std::string InvoraApplication::ImportAutoCorrectOHFeeClassification(const std::s
     };
     static std::vector<std::string> simplifiedMenuItems;
     return CorrectByAliasesThenMenuItems("feeClassification", text, kAliases, StandardMenuItems::OH_FeeClassification,
-                                 simplifiedMenuItems);
+                                         simplifiedMenuItems);
 }

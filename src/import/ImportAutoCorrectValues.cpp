@@ -70,9 +70,12 @@ std::string InvoraApplication::ImportAutoCorrectYesNoValue(const std::string& te
                 return "Yes";
         return "No";
     }
-    static const struct { const char* answer; const char* result; } kAnswers[] = {
+    static const struct {
+        const char* answer;
+        const char* result;
+    } kAnswers[] = {
         {"t", "Yes"}, {"true", "Yes"}, {"1", "Yes"}, {"yes", "Yes"}, {"y", "Yes"},
-        {"f", "No"}, {"false", "No"}, {"0", "No"}, {"no", "No"}, {"n", "No"},
+        {"f", "No"},  {"false", "No"}, {"0", "No"},  {"no", "No"},   {"n", "No"},
     };
     const std::string lower = CopyStringToLower(text);
     for (const auto& a : kAnswers)

@@ -7,15 +7,19 @@
 
 #include <string>
 
-namespace Poco { namespace XML { class Locator; } }
+namespace Poco {
+namespace XML {
+class Locator;
+}
+}  // namespace Poco
 
 // Import problem categories; the number is the category's place in the
 // import report, so the values are fixed.
 enum ImportProblemType : int {
-    kImportProblemDateFormat = 20,     // a date of unrecognised format, skipped
-    kImportProblemNumberFormat = 22,   // a numeric value improperly formatted, skipped
-    kImportProblemBooleanForm = 24,    // a true/false value of unrecognised form, skipped
-    kImportProblemLogOnly = 29,        // written to the log only
+    kImportProblemDateFormat = 20,    // a date of unrecognised format, skipped
+    kImportProblemNumberFormat = 22,  // a numeric value improperly formatted, skipped
+    kImportProblemBooleanForm = 24,   // a true/false value of unrecognised form, skipped
+    kImportProblemLogOnly = 29,       // written to the log only
 };
 
 // Logs the message as an error and returns it unchanged. `locator` may be null.

@@ -60,8 +60,7 @@ bool Before(Results... results)
 
 void MoveFirstOfTypeToFront(std::vector<EpcraFacilityId>& ids, const char* type)
 {
-    auto found = std::find_if(ids.begin(), ids.end(),
-                              [&](const EpcraFacilityId& id) { return id.type == type; });
+    auto found = std::find_if(ids.begin(), ids.end(), [&](const EpcraFacilityId& id) { return id.type == type; });
     if (found != ids.end())
         std::rotate(ids.begin(), found, found + 1);
 }
@@ -71,8 +70,7 @@ void MoveFirstOfTypeToFront(std::vector<EpcraFacilityId>& ids, const char* type)
 void EpcraContact::SortChildRecords(ChildRecordOrder& childOrder)
 {
     std::sort(phones.begin(), phones.end(), [](const EpcraPhone& a, const EpcraPhone& b) {
-        return Before(CompareText(a.phoneType, b.phoneType),
-                      CompareText(a.phoneNumber, b.phoneNumber),
+        return Before(CompareText(a.phoneType, b.phoneType), CompareText(a.phoneNumber, b.phoneNumber),
                       CompareRecordId(a.recordId, b.recordId));
     });
     WriteOrder(childOrder, "phones", phones);
@@ -80,28 +78,23 @@ void EpcraContact::SortChildRecords(ChildRecordOrder& childOrder)
 
 void EpcraFacility::SortChildRecords(ChildRecordOrder& childOrder)
 {
-    std::sort(facilityIds.begin(), facilityIds.end(),
-              [](const EpcraFacilityId& a, const EpcraFacilityId& b) {
-                  return Before(CompareText(a.type, b.type), CompareText(a.id, b.id),
-                                CompareText(a.description, b.description),
-                                CompareRecordId(a.recordId, b.recordId));
-              });
+    std::sort(facilityIds.begin(), facilityIds.end(), [](const EpcraFacilityId& a, const EpcraFacilityId& b) {
+        return Before(CompareText(a.type, b.type), CompareText(a.id, b.id), CompareText(a.description, b.description),
+                      CompareRecordId(a.recordId, b.recordId));
+    });
     // NAICS first, then Dun & Bradstreet before it: D&B leads, NAICS follows.
     MoveFirstOfTypeToFront(facilityIds, "NAICS");
     MoveFirstOfTypeToFront(facilityIds, "Dun & Bradstreet");
     WriteOrder(childOrder, "facilityIds", facilityIds);
 
-    std::sort(attachments.begin(), attachments.end(),
-              [](const EpcraAttachment& a, const EpcraAttachment& b) {
-                  return Before(CompareText(a.fileName, b.fileName),
-                                CompareRecordId(a.recordId, b.recordId));
-              });
+    std::sort(attachments.begin(), attachments.end(), [](const EpcraAttachment& a, const EpcraAttachment& b) {
+        return Before(CompareText(a.fileName, b.fileName), CompareRecordId(a.recordId, b.recordId));
+    });
     WriteOrder(childOrder, "attachments", attachments);
 
     std::sort(chemicals.begin(), chemicals.end(), [](const EpcraChemical& a, const EpcraChemical& b) {
         return Before(CompareText(a.chemName, b.chemName), CompareText(a.casNumber, b.casNumber),
-                      CompareCode(a.maxAmountCode, b.maxAmountCode),
-                      CompareRecordId(a.recordId, b.recordId));
+                      CompareCode(a.maxAmountCode, b.maxAmountCode), CompareRecordId(a.recordId, b.recordId));
     });
     WriteOrder(childOrder, "chemicals", chemicals);
 }

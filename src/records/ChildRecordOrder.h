@@ -39,8 +39,7 @@ void SafeSort(std::vector<Record>& records, Less less)
 
 // Replaces the map's list under `module` by the children's record ids.
 template <typename Record>
-void WriteOrder(ChildRecordOrder& childOrder, const std::string& module,
-                const std::vector<Record>& children)
+void WriteOrder(ChildRecordOrder& childOrder, const std::string& module, const std::vector<Record>& children)
 {
     std::vector<std::string>& ids = childOrder[module];
     ids.clear();

@@ -27,8 +27,7 @@ std::string DatabaseRecord::ColumnNameOfField(const std::string& entry)
     return entry.substr(0, entry.find(' '));
 }
 
-DatabaseRecord::FieldType DatabaseRecord::GetFieldType(const std::string& module,
-                                                       const std::string& field)
+DatabaseRecord::FieldType DatabaseRecord::GetFieldType(const std::string& module, const std::string& field)
 {
     for (DatabaseRecord* prototype : AllModuleClasses()) {
         if (strcmpnocase(prototype->GetTableName().c_str(), module.c_str()) != 0)
@@ -52,8 +51,7 @@ DatabaseRecord::FieldType DatabaseRecord::GetFieldType(const std::string& module
     return kFieldNotFound;
 }
 
-bool DatabaseRecord::IsIntegerField(const std::string& module, const std::string& field,
-                                    const std::string& state)
+bool DatabaseRecord::IsIntegerField(const std::string& module, const std::string& field, const std::string& state)
 {
     if (module == "facilities")
         return field == "maxNumOccupants";
@@ -63,8 +61,7 @@ bool DatabaseRecord::IsIntegerField(const std::string& module, const std::string
         if (state == "IN")
             return field == "number01" || field == "number02" || field == "number03";
         if (state == "NC")
-            return field == "number01" || field == "number02" || field == "number03" ||
-                   field == "number04";
+            return field == "number01" || field == "number02" || field == "number03" || field == "number04";
         if (state == "NM")
             return field == "number02";
         return false;

@@ -54,7 +54,8 @@ public:
     struct ValidationProblem {
         ValidationProblem() = default;
         ValidationProblem(const std::string& moduleName, const std::string& field)
-            : module(moduleName), fieldName(field) {}
+            : module(moduleName), fieldName(field)
+        {}
         // A JSON object of the members; the two custom texts only when
         // customText is not empty.
         void GetAsJson(GenericTreeElement& out) const;
@@ -106,15 +107,13 @@ public:
     virtual void SortChildRecords(ChildRecordOrder& childOrder) {}
     virtual bool IsValidatedRecord() const { return false; }
     virtual std::string UpdateValidationFlags(sqlite3* db, std::vector<ValidationProblem>& problems,
-                                              ChildRecordOrder& childOrder, const char* state,
-                                              bool flag)
+                                              ChildRecordOrder& childOrder, const char* state, bool flag)
     {
         return "ok";
     }
-    virtual void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                          ChildRecordOrder& childOrder, const char* state, bool flag1, bool flag2)
-    {
-    }
+    virtual void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                          const char* state, bool flag1, bool flag2)
+    {}
     virtual std::string GetStateAbbreviation(sqlite3* db) { return ""; }
 
     // ---- keys --------------------------------------------------------------
@@ -123,8 +122,7 @@ public:
     // ---- field description (matched through the module registry) ---------
     static FieldType GetFieldType(const std::string& module, const std::string& field);
     static bool IsNumericType(FieldType type) { return type == kFieldNumeric; }
-    static bool IsIntegerField(const std::string& module, const std::string& field,
-                               const std::string& state);
+    static bool IsIntegerField(const std::string& module, const std::string& field, const std::string& state);
     // The column name of a "name TYPE" entry of GetFieldNames.
     static std::string ColumnNameOfField(const std::string& entry);
 
@@ -153,27 +151,22 @@ public:
     // export's fileType is "xml", but openers and closers always keep the
     // depth balanced. Values of the converting forms are made UTF-8 and
     // escaped (in place where the value is a non-const reference).
-    static void AddExportXmlTaggedLineOpenerP(ExportFiles& files, const char* tag,
-                                              const char* name1, const char* value1,
-                                              const char* name2, const char* value2);
+    static void AddExportXmlTaggedLineOpenerP(ExportFiles& files, const char* tag, const char* name1,
+                                              const char* value1, const char* name2, const char* value2);
     static void AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag);
-    static void AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag,
-                                             const std::string& name, const std::string& value);
-    static void AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag,
-                                             const std::string& name1, const std::string& value1,
-                                             const std::string& name2, const std::string& value2);
+    static void AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag, const std::string& name,
+                                             const std::string& value);
+    static void AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag, const std::string& name1,
+                                             const std::string& value1, const std::string& name2,
+                                             const std::string& value2);
     static void AddExportXmlTaggedLineCloser(ExportFiles& files, const std::string& tag);
     static void AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag, std::string& value);
-    static void AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag,
-                                       const std::string& name, const std::string& attribute,
-                                       std::string& value);
-    static void AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag,
-                                           const std::string& value);
-    static void AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag,
-                                           const std::string& name, const std::string& attribute,
-                                           const std::string& value);
-    static void AddExportXmlTaggedLineNC(ExportFiles& files, const std::string& tag,
-                                         const std::string& value);
+    static void AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag, const std::string& name,
+                                       const std::string& attribute, std::string& value);
+    static void AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag, const std::string& value);
+    static void AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag, const std::string& name,
+                                           const std::string& attribute, const std::string& value);
+    static void AddExportXmlTaggedLineNC(ExportFiles& files, const std::string& tag, const std::string& value);
     // An attribute value as written: made UTF-8 when convert is set, then
     // escaped for a double-quoted attribute ("&", "<" and the double quote).
     static std::string EscapeXmlAttributeValue(std::string value, bool convert);

@@ -39,8 +39,7 @@ bool IsColumnOfRecord(const DatabaseRecord& record, const std::string& column)
     if (column == "rowid" || column == "importDateTime")
         return true;
     for (const std::string& entry : record.GetFieldNames())
-        if (entry.size() > column.size() && entry.compare(0, column.size(), column) == 0 &&
-            entry[column.size()] == ' ')
+        if (entry.size() > column.size() && entry.compare(0, column.size(), column) == 0 && entry[column.size()] == ' ')
             return true;
     return false;
 }
@@ -67,17 +66,17 @@ std::string KeyCondition(const DatabaseRecord& record, const char* where, const 
 
 void BindKeys(const DatabaseRecord& record, sqlite3_stmt* stmt, int firstParameter)
 {
-    sqlite3_bind_text(stmt, firstParameter, record.keyValue1.data(),
-                      static_cast<int>(record.keyValue1.size()), SQLITE_TRANSIENT);
+    sqlite3_bind_text(stmt, firstParameter, record.keyValue1.data(), static_cast<int>(record.keyValue1.size()),
+                      SQLITE_TRANSIENT);
     if (HasSecondKey(record))
-        sqlite3_bind_text(stmt, firstParameter + 1, record.keyValue2.data(),
-                          static_cast<int>(record.keyValue2.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(stmt, firstParameter + 1, record.keyValue2.data(), static_cast<int>(record.keyValue2.size()),
+                          SQLITE_TRANSIENT);
 }
 
 std::string CommonTail(const DatabaseRecord& record, sqlite3* connection)
 {
-    return record.GetTableName() + ", keyField1 = " + record.keyField1 +
-           ", keyField2 = " + record.keyField2 + ", " + SqliteErrorText(connection);
+    return record.GetTableName() + ", keyField1 = " + record.keyField1 + ", keyField2 = " + record.keyField2 + ", " +
+        SqliteErrorText(connection);
 }
 
 // "insert into T values ( ?, ?, ... )", built once per table.
@@ -120,8 +119,7 @@ std::string DatabaseRecord::ExtractStringColumn(sqlite3_stmt* stmt)
     if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
         return "?";
     const unsigned char* text = sqlite3_column_text(stmt, column);
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
 std::string DatabaseRecord::ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt)
@@ -131,8 +129,7 @@ std::string DatabaseRecord::ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt)
     const unsigned char* text = sqlite3_column_text(stmt, column);
     if (!text)
         return "";
-    return std::string(reinterpret_cast<const char*>(text),
-                       static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
 int DatabaseRecord::ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue)
@@ -144,10 +141,9 @@ int DatabaseRecord::ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue)
     const long long value = sqlite3_column_int64(stmt, column);
     if (value >= 0 || value == emptyValue)
         return static_cast<int>(value);
-    PrintError(">>>>>>>>>>>>>>>>>> bad integer read " + std::to_string(value) + " vs. " +
-               std::to_string(emptyValue) + " BOOLEAN_NO_VALUE = " +
-               std::to_string(BOOLEAN_NO_VALUE) + " EMPTY_NUMERIC_VALUE = " +
-               std::to_string(EMPTY_NUMERIC_VALUE));
+    PrintError(">>>>>>>>>>>>>>>>>> bad integer read " + std::to_string(value) + " vs. " + std::to_string(emptyValue) +
+               " BOOLEAN_NO_VALUE = " + std::to_string(BOOLEAN_NO_VALUE) +
+               " EMPTY_NUMERIC_VALUE = " + std::to_string(EMPTY_NUMERIC_VALUE));
     return emptyValue;
 }
 
@@ -168,8 +164,8 @@ static void CheckBind(int result)
 
 void DatabaseRecord::BindTextValue(SqliteStmtContainer& stmt, const std::string& value)
 {
-    CheckBind(sqlite3_bind_text(stmt.stmt, columnIndex++, value.data(),
-                                static_cast<int>(value.size()), SQLITE_TRANSIENT));
+    CheckBind(
+        sqlite3_bind_text(stmt.stmt, columnIndex++, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
 }
 
 void DatabaseRecord::BindIntegerValue(SqliteStmtContainer& stmt, int value, int emptyValue)
@@ -181,9 +177,8 @@ void DatabaseRecord::BindIntegerValue(SqliteStmtContainer& stmt, int value, int 
     }
     if (value < 0) {
         PrintError(">>>>>>>>>>>>>>>>>> bad integer save " + std::to_string(value) + " vs. " +
-                   std::to_string(emptyValue) + " BOOLEAN_NO_VALUE = " +
-                   std::to_string(BOOLEAN_NO_VALUE) + " EMPTY_NUMERIC_VALUE = " +
-                   std::to_string(EMPTY_NUMERIC_VALUE));
+                   std::to_string(emptyValue) + " BOOLEAN_NO_VALUE = " + std::to_string(BOOLEAN_NO_VALUE) +
+                   " EMPTY_NUMERIC_VALUE = " + std::to_string(EMPTY_NUMERIC_VALUE));
         CheckBind(sqlite3_bind_null(stmt.stmt, parameter));
         return;
     }
@@ -206,32 +201,32 @@ std::string DatabaseRecord::ReadFromDatabase(sqlite3* db, bool extract)
     sqlite3* c = gDB.Connection(db);
     const std::string condition = KeyCondition(*this, " WHERE ", " AND ( ");
     if (condition.empty())
-        return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " +
-                          GetTableName() + ", keyField1 = " + keyField1 + ", keyField2 = " +
-                          keyField2 + ", the key is not a column of the table");
+        return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " + GetTableName() +
+                          ", keyField1 = " + keyField1 + ", keyField2 = " + keyField2 +
+                          ", the key is not a column of the table");
     CachedStatement select(c, "SELECT rowid, * FROM " + GetTableName() + condition);
     if (!select.Ok())
-        return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " +
-                          CommonTail(*this, c));
+        return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " + CommonTail(*this, c));
     BindKeys(*this, select.Statement(), 1);
     // No row is a failure as much as a failed step: the record was asked for by its key.
     bool found = false;
     auto failed = [&]() {
-        return PrintError("DatabaseRecord::ReadFromDatabase() SELECT statement failed for " +
-                          CommonTail(*this, c));
+        return PrintError("DatabaseRecord::ReadFromDatabase() SELECT statement failed for " + CommonTail(*this, c));
     };
-    std::string status = StepRowsReporting(select.Statement(), [&](sqlite3_stmt*) {
-        found = true;
-        return false;
-    }, failed);
+    std::string status = StepRowsReporting(
+        select.Statement(),
+        [&](sqlite3_stmt*) {
+            found = true;
+            return false;
+        },
+        failed);
     if (status != "ok")
         return status;
     if (!found)
         return failed();
     if (extract && ExtractFromDatabaseStatement(c, select.Container()) != "ok")
-        return PrintError(
-            "DatabaseRecord::ReadFromDatabase() failed in ExtractFromDatabaseStatement() for " +
-            CommonTail(*this, c));
+        return PrintError("DatabaseRecord::ReadFromDatabase() failed in ExtractFromDatabaseStatement() for " +
+                          CommonTail(*this, c));
     return "ok";
 }
 
@@ -240,17 +235,15 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, DatabaseRecordsHol
     return ReadManyFromDatabase(db, out.records);
 }
 
-std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db,
-                                                 std::vector<std::unique_ptr<DatabaseRecord>>& out)
+std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, std::vector<std::unique_ptr<DatabaseRecord>>& out)
 {
     sqlite3* c = gDB.Connection(db);
     const std::string condition = KeyCondition(*this, " WHERE ", " AND ( ");
     if (condition.empty() || (!databaseName.empty() && !IsPlainIdentifier(databaseName)))
-        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " +
-                          GetTableName() + ", keyField1 = " + keyField1 + ", keyField2 = " +
-                          keyField2 + ", the key or database name is not valid");
-    const std::string table =
-        databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
+        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " + GetTableName() +
+                          ", keyField1 = " + keyField1 + ", keyField2 = " + keyField2 +
+                          ", the key or database name is not valid");
+    const std::string table = databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
     CachedStatement select(c, "SELECT rowid, * FROM " + table + condition);
     if (!select.Ok())
         return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " +
@@ -259,13 +252,12 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db,
     auto readRow = [&](sqlite3_stmt*) -> std::string {
         std::unique_ptr<DatabaseRecord> record(Generate());
         if (!record)
-            return PrintError("DatabaseRecord::ReadManyFromDatabase() cannot make records for " +
-                              CommonTail(*this, c));
+            return PrintError("DatabaseRecord::ReadManyFromDatabase() cannot make records for " + CommonTail(*this, c));
         record->databaseName = databaseName;
         if (record->ExtractFromDatabaseStatement(c, select.Container()) != "ok")
-            return PrintError(
-                "DatabaseRecord::ReadManyFromDatabase() failed in ExtractFromDatabaseStatement() "
-                "for " + CommonTail(*this, c));
+            return PrintError("DatabaseRecord::ReadManyFromDatabase() failed in ExtractFromDatabaseStatement() "
+                              "for " +
+                              CommonTail(*this, c));
         out.push_back(std::move(record));
         return "ok";
     };
@@ -283,8 +275,7 @@ std::string DatabaseRecord::ExtractFromDatabaseStatement(sqlite3* db, SqliteStmt
         columnIndex = 1;
         importDateTime = ExtractStringColumn(stmt.stmt);
         if (IsValidatedRecord())
-            static_cast<DatabaseValidatedRecord*>(this)->validationFlags =
-                ExtractIntegerColumn(stmt.stmt, 0);
+            static_cast<DatabaseValidatedRecord*>(this)->validationFlags = ExtractIntegerColumn(stmt.stmt, 0);
         ExtractFromDatabaseColumns(stmt);
     } catch (const std::exception& error) {
         return PrintError("DatabaseRecord::ExtractFromDatabaseStatement() unable to extract columns " +
@@ -309,8 +300,9 @@ std::string BindRow(DatabaseRecord& record, SqliteStmtContainer& stmt, const std
             record.BindIntegerValue(stmt, 0, EMPTY_NUMERIC_VALUE);
         if (!record.BindToDatabaseColumns(stmt))
             return function +
-                   " unable to bind database fields, probably because of a bad/empty record ID in "
-                   "table " + table;
+                " unable to bind database fields, probably because of a bad/empty record ID in "
+                "table " +
+                table;
     } catch (const std::exception&) {
         return function + " unable to bind to database columns for " + table;
     }
@@ -329,8 +321,8 @@ std::string DatabaseRecord::AddToDatabase(sqlite3* db)
     const std::string table = GetTableName();
     CachedStatement insert(c, InsertSql(*this));
     if (!insert.Ok())
-        return PrintError("DatabaseRecord::AddToDatabase() unable to prepare statement for " +
-                          table + ", " + SqliteErrorText(c));
+        return PrintError("DatabaseRecord::AddToDatabase() unable to prepare statement for " + table + ", " +
+                          SqliteErrorText(c));
     std::string status = BindRow(*this, insert.Container(), "DatabaseRecord::AddToDatabase()");
     if (status != "ok")
         return PrintError(status);
@@ -361,8 +353,8 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
         // The probe is reset (end of this block) before the row is written.
         CachedStatement probe(c, "SELECT rowid FROM " + table + condition);
         if (!probe.Ok())
-            return PrintError(std::string(function) + " unable to prepare statement for " + table +
-                              ", " + SqliteErrorText(c));
+            return PrintError(std::string(function) + " unable to prepare statement for " + table + ", " +
+                              SqliteErrorText(c));
         BindKeys(*this, probe.Statement(), 1);
         status = StepRowsReporting(
             probe.Statement(),
@@ -371,8 +363,8 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
                 return false;
             },
             [&]() {
-                return PrintError(std::string(function) + " unable to look up the row in " +
-                                  table + ", " + SqliteErrorText(c));
+                return PrintError(std::string(function) + " unable to look up the row in " + table + ", " +
+                                  SqliteErrorText(c));
             });
         if (status != "ok")
             return status;
@@ -381,8 +373,8 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
         Cache::InvalidateRecordCount(table);
     CachedStatement write(c, exists ? UpdateSql(*this, condition) : InsertSql(*this));
     if (!write.Ok())
-        return PrintError(std::string(function) + " unable to prepare statement for " + table +
-                          ", " + SqliteErrorText(c));
+        return PrintError(std::string(function) + " unable to prepare statement for " + table + ", " +
+                          SqliteErrorText(c));
     status = BindRow(*this, write.Container(), function);
     if (status != "ok")
         return PrintError(status);

@@ -15,8 +15,7 @@ DatabaseRecordHolder::DatabaseRecordHolder(const std::string& moduleName)
     SetModule(moduleName);
 }
 
-DatabaseRecordHolder::DatabaseRecordHolder(const std::string& moduleName,
-                                           const ListedRecord& listed)
+DatabaseRecordHolder::DatabaseRecordHolder(const std::string& moduleName, const ListedRecord& listed)
     : listedRecord(listed)
 {
     SetModule(moduleName);
@@ -54,9 +53,8 @@ std::string DatabaseRecordHolder::AllocateRecord()
     _record.reset();
     DatabaseRecord* prototype = GetModuleGenerator(module);
     if (!prototype)
-        return PrintError(
-            "DatabaseRecordHolder::AllocateRecord() unable to generate a record for module " +
-            module + ", listedRecord = " + listedRecord.GetAsDebugString());
+        return PrintError("DatabaseRecordHolder::AllocateRecord() unable to generate a record for module " + module +
+                          ", listedRecord = " + listedRecord.GetAsDebugString());
     _record.reset(prototype->Generate());
     SetKeysOfHeldRecord();
     return "ok";
@@ -67,17 +65,16 @@ std::string DatabaseRecordHolder::Read(sqlite3* db, bool readChildren)
     if (!_record) {
         std::string status = AllocateRecord();
         if (status != "ok")
-            return "DatabaseRecordHolder::Read() for module " + module +
-                   " could not allocate record for " + listedRecord.recordId + ": " + status;
+            return "DatabaseRecordHolder::Read() for module " + module + " could not allocate record for " +
+                listedRecord.recordId + ": " + status;
     }
     DatabaseRecordsHolder list;
     std::string status = _record->ReadManyFromDatabase(db, list);
     if (status != "ok")
         return status;
     if (list.records.size() != 1)
-        return "DatabaseRecordHolder::Read() for module " + module +
-               " expected 1 record for recordId " + listedRecord.recordId + " but got " +
-               std::to_string(list.records.size());
+        return "DatabaseRecordHolder::Read() for module " + module + " expected 1 record for recordId " +
+            listedRecord.recordId + " but got " + std::to_string(list.records.size());
     _record = std::move(list.records.front());
     SetKeysOfHeldRecord();
     if (!readChildren)
@@ -85,8 +82,8 @@ std::string DatabaseRecordHolder::Read(sqlite3* db, bool readChildren)
     return _record->ReadChildRecords(db);
 }
 
-std::string DatabaseRecordHolder::Read(sqlite3* db, const std::string& moduleName,
-                                       ListedRecord& listed, bool readChildren)
+std::string DatabaseRecordHolder::Read(sqlite3* db, const std::string& moduleName, ListedRecord& listed,
+                                       bool readChildren)
 {
     module = moduleName;
     listedRecord = listed;
@@ -96,19 +93,17 @@ std::string DatabaseRecordHolder::Read(sqlite3* db, const std::string& moduleNam
 std::string DatabaseRecordHolder::GetAssociatedRecordsAsJson(sqlite3* db, GenericTreeElement& out)
 {
     if (!_record)
-        return PrintError(
-            "DatabaseRecordHolder::GetAssociatedRecordsAsJson() called with a NULL _record");
+        return PrintError("DatabaseRecordHolder::GetAssociatedRecordsAsJson() called with a NULL _record");
     std::vector<std::string> columns;
     std::string from;
     if (module == "facilities") {
-        columns = {"lastName", "firstName", "contactTypes", "contacts.recordId",
-                   "contacts.rowid", "contactLinks.linkId"};
+        columns = {"lastName",          "firstName",      "contactTypes",
+                   "contacts.recordId", "contacts.rowid", "contactLinks.linkId"};
         from = " FROM contacts, contactLinks ON contactLinks.contactRecordId = contacts.recordId "
                "WHERE contactLinks.facilityRecordId = ?";
     } else if (module == "contacts") {
-        columns = {"facilityName", "streetAddressStreet", "streetAddressCity",
-                   "streetAddressZipcode", "facilities.recordId", "facilities.rowid",
-                   "contactLinks.linkId"};
+        columns = {"facilityName",        "streetAddressStreet", "streetAddressCity",  "streetAddressZipcode",
+                   "facilities.recordId", "facilities.rowid",    "contactLinks.linkId"};
         from = " FROM facilities, contactLinks ON facilities.recordId = "
                "contactLinks.facilityRecordId WHERE contactLinks.contactRecordId = ?";
     } else {

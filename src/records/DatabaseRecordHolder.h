@@ -32,8 +32,7 @@ public:
 
     std::string AllocateRecord();
     std::string Read(sqlite3* db, bool readChildren);
-    std::string Read(sqlite3* db, const std::string& module, ListedRecord& listedRecord,
-                     bool readChildren);
+    std::string Read(sqlite3* db, const std::string& module, ListedRecord& listedRecord, bool readChildren);
     void ClearRecord() { _record.reset(); }
     std::string GetAssociatedRecordsAsJson(sqlite3* db, GenericTreeElement& out);
 

@@ -22,8 +22,7 @@ std::string DatabaseRecord::GetPdfDoubleString(double value, bool twoDecimals, b
 {
     if (value == EMPTY_NUMERIC_VALUE)
         return "";
-    return FormatNumberStringWithCommas(
-        DoubleToString(value, wholeAsInteger, false, twoDecimals ? 2 : -1, false));
+    return FormatNumberStringWithCommas(DoubleToString(value, wholeAsInteger, false, twoDecimals ? 2 : -1, false));
 }
 
 std::string DatabaseRecord::GetPdfNumericYesNoString(double value)

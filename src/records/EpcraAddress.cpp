@@ -25,8 +25,8 @@ void EpcraStreetAddress::SetFromJson(GenericTreeElement& node)
 
 bool EpcraStreetAddress::IsEmpty() const
 {
-    return StringIsEmptyOrWhitespace(street) && StringIsEmptyOrWhitespace(city) &&
-           StringIsEmptyOrWhitespace(state) && StringIsEmptyOrWhitespace(zipcode);
+    return StringIsEmptyOrWhitespace(street) && StringIsEmptyOrWhitespace(city) && StringIsEmptyOrWhitespace(state) &&
+        StringIsEmptyOrWhitespace(zipcode);
 }
 
 void EpcraMailingAddress::GetAsJson(GenericTreeElement& node)
@@ -48,6 +48,6 @@ bool EpcraMailingAddress::IsEmpty() const
 
 bool EpcraMailingAddress::Equals(const EpcraMailingAddress& other) const
 {
-    return street == other.street && city == other.city && state == other.state &&
-           zipcode == other.zipcode && country == other.country;
+    return street == other.street && city == other.city && state == other.state && zipcode == other.zipcode &&
+        country == other.country;
 }

@@ -44,8 +44,7 @@ void EpcraAttachment::SetFromJson(GenericTreeElement& node)
 
 const std::vector<std::string>& EpcraAttachment::GetFieldNames() const
 {
-    static const std::vector<std::string> fields = {"parentRecordId TEXT", "recordId TEXT",
-                                                    "fileName TEXT"};
+    static const std::vector<std::string> fields = {"parentRecordId TEXT", "recordId TEXT", "fileName TEXT"};
     return fields;
 }
 

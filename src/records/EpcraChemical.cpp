@@ -8,10 +8,14 @@
 #include "util/TextHelpers.h"
 
 const std::array<bool EpcraChemical::*, 9> kChemicalPropertyMembers = {
-    &EpcraChemical::pure,           &EpcraChemical::mixture,
-    &EpcraChemical::solid,          &EpcraChemical::liquid,
-    &EpcraChemical::gas,            &EpcraChemical::sameAsLastYear,
-    &EpcraChemical::belowReportingThresholds, &EpcraChemical::confidentialStorageLocs,
+    &EpcraChemical::pure,
+    &EpcraChemical::mixture,
+    &EpcraChemical::solid,
+    &EpcraChemical::liquid,
+    &EpcraChemical::gas,
+    &EpcraChemical::sameAsLastYear,
+    &EpcraChemical::belowReportingThresholds,
+    &EpcraChemical::confidentialStorageLocs,
     &EpcraChemical::tradeSecret,
 };
 

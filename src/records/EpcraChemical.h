@@ -76,12 +76,10 @@ public:
     std::string GetStateAbbreviation(sqlite3* db) override;
     // The rules of one child row, appended through the caller's template
     // problem (module and child list already set).
-    void ValidateStorageLocation(EpcraStorageLocation& location,
-                                 std::vector<ValidationProblem>& problems, ValidationProblem& problem,
-                                 const char* state);
-    void ValidateMixtureComponent(EpcraMixtureComponent& component,
-                                  std::vector<ValidationProblem>& problems, ValidationProblem& problem,
-                                  const char* state);
+    void ValidateStorageLocation(EpcraStorageLocation& location, std::vector<ValidationProblem>& problems,
+                                 ValidationProblem& problem, const char* state);
+    void ValidateMixtureComponent(EpcraMixtureComponent& component, std::vector<ValidationProblem>& problems,
+                                  ValidationProblem& problem, const char* state);
 
     // Prints the chemical's block of the report (EpcraChemicalPdf.cpp);
     // `state` is its facility's upper-cased state; a standalone block (a
@@ -143,15 +141,13 @@ private:
     void ValidateAmounts(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
                          const std::string& state);
     void ValidateChildren(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
-                          const std::string& state, bool validateChildren, bool& hasEhsComponent,
-                          int& componentCount);
-    void ValidateAgainstComponents(std::vector<ValidationProblem>& problems,
-                                   ValidationProblem& problem, bool hasEhsComponent,
-                                   int componentCount);
+                          const std::string& state, bool validateChildren, bool& hasEhsComponent, int& componentCount);
+    void ValidateAgainstComponents(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                   bool hasEhsComponent, int componentCount);
     void ValidateStateFields(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
                              const std::string& state);
-    void ValidateNecStateFields(std::vector<ValidationProblem>& problems,
-                                ValidationProblem& problem, const std::string& state);
+    void ValidateNecStateFields(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                const std::string& state);
 };
 
 // The nine yes/no properties in column order, the order of the entries of

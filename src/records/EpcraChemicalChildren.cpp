@@ -12,8 +12,8 @@ namespace {
 
 // Reads the rows of the prototype's table whose keyField equals keyValue,
 // from the chemical's database, into `rows`.
-std::string ReadRows(sqlite3* db, DatabaseRecord& prototype, const EpcraChemical& chemical,
-                     const char* keyField, const std::string& keyValue, DatabaseRecordsHolder& rows)
+std::string ReadRows(sqlite3* db, DatabaseRecord& prototype, const EpcraChemical& chemical, const char* keyField,
+                     const std::string& keyValue, DatabaseRecordsHolder& rows)
 {
     prototype.databaseName = chemical.databaseName;
     prototype.keyField1 = keyField;
@@ -51,8 +51,8 @@ std::string EpcraChemical::ReadChildRecords(sqlite3* db)
         if (!rows.records.empty())
             stateFieldsChemicals = static_cast<EpcraStateFieldsChemicals&>(*rows.records.front());
         if (rows.records.size() > 1)
-            PrintError("For chemical " + recordId + " there are " +
-                       std::to_string(rows.records.size()) + " stateFieldsChemicals child records");
+            PrintError("For chemical " + recordId + " there are " + std::to_string(rows.records.size()) +
+                       " stateFieldsChemicals child records");
     }
 
     std::string status = ReadChildList(db, *this, storageLocations);
@@ -74,7 +74,7 @@ std::string EpcraChemical::ReadChildRecords(sqlite3* db)
         facilityNotes = facility.notes;
     }
     if (facilities.records.size() > 1)
-        PrintError("For chemical " + recordId + " there are " +
-                   std::to_string(facilities.records.size()) + " facilities parent records");
+        PrintError("For chemical " + recordId + " there are " + std::to_string(facilities.records.size()) +
+                   " facilities parent records");
     return "ok";
 }

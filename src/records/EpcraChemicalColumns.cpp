@@ -8,15 +8,14 @@
 const std::vector<std::string>& EpcraChemical::GetFieldNames() const
 {
     static const std::vector<std::string> fields = [] {
-        std::vector<std::string> list = {"validationFlags NUM", "parentRecordId TEXT",
-                                         "recordId TEXT", "chemName TEXT", "casNumber TEXT"};
+        std::vector<std::string> list = {"validationFlags NUM", "parentRecordId TEXT", "recordId TEXT", "chemName TEXT",
+                                         "casNumber TEXT"};
         for (const std::string& tag : ChemicalPropertyTags)
             list.push_back(tag + " NUM");
         for (const std::string& hazard : HazardFieldNames)
             list.push_back(hazard + " NUM");
-        for (const char* entry : {"aveAmount NUM", "aveAmountCode TEXT", "maxAmount NUM",
-                                  "maxAmountCode TEXT", "maxAmtLargestContainer NUM",
-                                  "daysOnSite NUM", "lastModified TEXT"})
+        for (const char* entry : {"aveAmount NUM", "aveAmountCode TEXT", "maxAmount NUM", "maxAmountCode TEXT",
+                                  "maxAmtLargestContainer NUM", "daysOnSite NUM", "lastModified TEXT"})
             list.push_back(entry);
         return list;
     }();

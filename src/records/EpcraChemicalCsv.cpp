@@ -38,15 +38,27 @@ void EpcraChemical::WriteToCsvFile(CsvExportFiles& files)
     std::string cas = casNumber;
     cas.erase(std::remove(cas.begin(), cas.end(), '-'), cas.end());
     CsvExportLine line;
-    line.Text(recordId).Text(parentRecordId).Text(chemName).Text(cas)
-        .Raw(GetCsvBooleanString(sameAsLastYear)).Date(lastModified).Raw(GetCsvIntegerString(daysOnSite))
-        .Raw(GetCsvDoubleString(aveAmount, false)).Text(aveAmountCode)
-        .Raw(GetCsvDoubleString(maxAmount, false)).Text(maxAmountCode)
+    line.Text(recordId)
+        .Text(parentRecordId)
+        .Text(chemName)
+        .Text(cas)
+        .Raw(GetCsvBooleanString(sameAsLastYear))
+        .Date(lastModified)
+        .Raw(GetCsvIntegerString(daysOnSite))
+        .Raw(GetCsvDoubleString(aveAmount, false))
+        .Text(aveAmountCode)
+        .Raw(GetCsvDoubleString(maxAmount, false))
+        .Text(maxAmountCode)
         .Raw(GetCsvDoubleString(maxAmtLargestContainer, false))
-        .Raw(GetCsvBooleanString(belowReportingThresholds)).Raw(GetCsvBooleanString(ehs))
-        .Raw(GetCsvBooleanString(gas)).Raw(GetCsvBooleanString(liquid)).Raw(GetCsvBooleanString(solid))
-        .Raw(GetCsvBooleanString(pure)).Raw(GetCsvBooleanString(mixture))
-        .Raw(GetCsvBooleanString(confidentialStorageLocs)).Raw(GetCsvBooleanString(tradeSecret))
+        .Raw(GetCsvBooleanString(belowReportingThresholds))
+        .Raw(GetCsvBooleanString(ehs))
+        .Raw(GetCsvBooleanString(gas))
+        .Raw(GetCsvBooleanString(liquid))
+        .Raw(GetCsvBooleanString(solid))
+        .Raw(GetCsvBooleanString(pure))
+        .Raw(GetCsvBooleanString(mixture))
+        .Raw(GetCsvBooleanString(confidentialStorageLocs))
+        .Raw(GetCsvBooleanString(tradeSecret))
         .Text(files.facilityState + std::to_string(gQVF.GetDataReportingYear()))
         .Text(stateFieldsChemicals.textValues[7]);
     for (size_t i = 0; i < HazardCategories.size(); ++i)
@@ -66,8 +78,15 @@ void EpcraStorageLocation::WriteToCsvFile(CsvExportFiles& files)
 {
     if (files.storageLocationsFile.file == nullptr)
         return;
-    CsvExportLine().Text(recordId).Text(parentRecordId).Text(storageType).Text(locationDescription)
-        .Text(pressure).Text(temperature).Raw(GetCsvDoubleString(amount.amount, false)).Text(amount.unit)
+    CsvExportLine()
+        .Text(recordId)
+        .Text(parentRecordId)
+        .Text(storageType)
+        .Text(locationDescription)
+        .Text(pressure)
+        .Text(temperature)
+        .Raw(GetCsvDoubleString(amount.amount, false))
+        .Text(amount.unit)
         .WriteTo(files.storageLocationsFile);
 }
 
@@ -89,8 +108,14 @@ void EpcraMixtureComponent::WriteToCsvFile(CsvExportFiles& files)
         const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(stored[0])));
         weightOrVolume = first == 'w' ? "weight" : first == 'v' ? "volume" : "";
     }
-    CsvExportLine().Text(recordId).Text(parentRecordId).Text(componentName).Text(casNumber)
-        .Raw(GetCsvBooleanString(ehs)).Text(maxAmountCode)
-        .Raw(GetCsvDoubleString(componentPercentage.componentPercentage, false)).Text(weightOrVolume)
+    CsvExportLine()
+        .Text(recordId)
+        .Text(parentRecordId)
+        .Text(componentName)
+        .Text(casNumber)
+        .Raw(GetCsvBooleanString(ehs))
+        .Text(maxAmountCode)
+        .Raw(GetCsvDoubleString(componentPercentage.componentPercentage, false))
+        .Text(weightOrVolume)
         .WriteTo(files.mixtureComponentsFile);
 }

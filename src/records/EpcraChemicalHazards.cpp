@@ -67,6 +67,5 @@ int EpcraChemical::GetHazardFieldNameIndex(const char* name)
 bool EpcraChemical::IsBooleanFieldStatic(const std::string& name)
 {
     return GetIndexOfStringInVector(ChemicalPropertyTags, name.c_str(), false) != -1 ||
-           GetHazardIndex(name.c_str()) != -1 ||
-           GetIndexOfStringInVector(HazardFieldNames, name.c_str(), false) != -1;
+        GetHazardIndex(name.c_str()) != -1 || GetIndexOfStringInVector(HazardFieldNames, name.c_str(), false) != -1;
 }

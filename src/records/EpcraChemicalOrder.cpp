@@ -27,17 +27,14 @@ void EpcraChemical::SortChildRecords(ChildRecordOrder& childOrder)
 {
     SafeSort(storageLocations, [](const EpcraStorageLocation& a, const EpcraStorageLocation& b) {
         return Before({CompareText(a.locationDescription, b.locationDescription),
-                       CompareText(a.storageType, b.storageType),
-                       CompareAmount(a.amount.amount, b.amount.amount),
+                       CompareText(a.storageType, b.storageType), CompareAmount(a.amount.amount, b.amount.amount),
                        CompareRecordId(a.recordId, b.recordId)});
     });
     WriteOrder(childOrder, "storageLocations", storageLocations);
 
     SafeSort(mixtureComponents, [](const EpcraMixtureComponent& a, const EpcraMixtureComponent& b) {
-        return Before({CompareText(a.componentName, b.componentName),
-                       CompareText(a.casNumber, b.casNumber),
-                       CompareCode(a.maxAmountCode, b.maxAmountCode),
-                       CompareRecordId(a.recordId, b.recordId)});
+        return Before({CompareText(a.componentName, b.componentName), CompareText(a.casNumber, b.casNumber),
+                       CompareCode(a.maxAmountCode, b.maxAmountCode), CompareRecordId(a.recordId, b.recordId)});
     });
     WriteOrder(childOrder, "mixtureComponents", mixtureComponents);
 }

@@ -21,7 +21,10 @@ constexpr int kPhysicalHazardCount = 12;
 constexpr int kHealthHazardEnd = 22;
 constexpr int kUnclassifiedHazard = 22;
 
-std::string Box(bool ticked) { return PdfBox(ticked); }
+std::string Box(bool ticked)
+{
+    return PdfBox(ticked);
+}
 
 // An amount in pounds: "1 pound", "1,500 pounds"; nothing when unset.
 std::string PoundsText(double value)
@@ -42,9 +45,8 @@ std::string AmountCodeText(const std::string& code)
 std::string ParentFacilityName(const std::string& facilityId)
 {
     std::string name;
-    std::string status = ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ?",
-                                  {facilityId}, "EpcraChemical::WriteToPdfFile()",
-                                  [&](sqlite3_stmt* stmt) {
+    std::string status = ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ?", {facilityId},
+                                  "EpcraChemical::WriteToPdfFile()", [&](sqlite3_stmt* stmt) {
                                       const unsigned char* text = sqlite3_column_text(stmt, 0);
                                       name = text ? reinterpret_cast<const char*>(text) : "";
                                       return false;
@@ -58,9 +60,9 @@ void EpcraStorageLocation::WriteToPdfFile(ExportFiles& files)
 {
     PdfExportFile& pdf = files.pdfFile;
     pdf.AddTextLine(1, "Location Description: " + locationDescription, 0);
-    pdf.AddTextLine(1, "Container Type: " + storageType + "        Pressure: " + pressure +
-                           "        Temperature: " + temperature,
-                    0);
+    pdf.AddTextLine(
+        1, "Container Type: " + storageType + "        Pressure: " + pressure + "        Temperature: " + temperature,
+        0);
     pdf.AddTextLine(1, "Amount: " + GetPdfDoubleString(amount.amount, false, false) + " " + amount.unit, 0);
 }
 
@@ -68,9 +70,10 @@ void EpcraMixtureComponent::WriteToPdfFile(ExportFiles& files)
 {
     PdfExportFile& pdf = files.pdfFile;
     pdf.AddTextLine(1, "Name: " + componentName + "    CAS #: " + casNumber + "    " + Box(ehs == 1) + " EHS", 0);
-    pdf.AddTextLine(1, "Max Amt Code: " + AmountCodeText(maxAmountCode) + "    Component Percentage: " +
-                           GetPdfDoubleString(componentPercentage.componentPercentage, false, false) +
-                           " (by " + componentPercentage.weightOrVolume + ")",
+    pdf.AddTextLine(1,
+                    "Max Amt Code: " + AmountCodeText(maxAmountCode) + "    Component Percentage: " +
+                        GetPdfDoubleString(componentPercentage.componentPercentage, false, false) + " (by " +
+                        componentPercentage.weightOrVolume + ")",
                     0);
 }
 
@@ -84,14 +87,12 @@ void EpcraChemical::WriteToPdfFile(ExportFiles& files, const std::string& state,
         if (!name.empty())
             pdf.AddTextLine(0, "Facility: " + name, 0);
     }
-    pdf.AddTextLine(0, (mixture && !pure ? "Mixture or Product Name: " : "Chemical Name: ") + chemName,
-                    PDF_LINE_BOLD);
+    pdf.AddTextLine(0, (mixture && !pure ? "Mixture or Product Name: " : "Chemical Name: ") + chemName, PDF_LINE_BOLD);
     pdf.AddTextLine(0, "CAS #: " + casNumber, 0);
     pdf.AddTextLine(1, "Chemical Category:  " + Box(pure) + " Pure     " + Box(mixture) + " Mixture", 0);
     pdf.AddTextLine(1, "EHS:  " + Box(ehs == 1) + " Yes    " + Box(ehs == 0) + " No", 0);
-    pdf.AddTextLine(1, "Physical State:  " + Box(solid) + " Solid     " + Box(liquid) + " Liquid     " +
-                           Box(gas) + " Gas",
-                    0);
+    pdf.AddTextLine(
+        1, "Physical State:  " + Box(solid) + " Solid     " + Box(liquid) + " Liquid     " + Box(gas) + " Gas", 0);
     pdf.AddTextLine(1, Box(sameAsLastYear) + " Identical to previous year", 0);
     pdf.AddTextLine(1, Box(tradeSecret) + " Trade secret", 0);
     pdf.AddTextLine(0, "", 0);
@@ -109,11 +110,12 @@ void EpcraChemical::WriteToPdfFile(ExportFiles& files, const std::string& state,
 
     pdf.AddTextLine(0, "AMOUNTS:", 0);
     pdf.AddTextLine(1, Box(belowReportingThresholds) + " Below Reporting Thresholds", 0);
-    pdf.AddTextLine(1, "Maximum Amount: " + PoundsText(maxAmount) + "     Maximum Amount code: " +
-                           AmountCodeText(maxAmountCode),
-                    0);
-    pdf.AddTextLine(1, "Average Daily Amount: " + PoundsText(aveAmount) +
-                           "     Average Daily Amount code: " + AmountCodeText(aveAmountCode),
+    pdf.AddTextLine(
+        1, "Maximum Amount: " + PoundsText(maxAmount) + "     Maximum Amount code: " + AmountCodeText(maxAmountCode),
+        0);
+    pdf.AddTextLine(1,
+                    "Average Daily Amount: " + PoundsText(aveAmount) +
+                        "     Average Daily Amount code: " + AmountCodeText(aveAmountCode),
                     0);
     pdf.AddTextLine(1, "Max amount in largest container: " + PoundsText(maxAmtLargestContainer), 0);
     pdf.AddTextLine(1, "Days on site: " + GetPdfIntegerString(daysOnSite), 0);
@@ -137,6 +139,5 @@ void EpcraChemical::WriteToPdfFile(ExportFiles& files, const std::string& state,
         }
     }
     const std::string stateText = CopyStringToUpper(GetPdfStateText(state));
-    AddStateFieldsToPdf(pdf, stateFieldsChemicals, state,
-                        "STATE-SPECIFIC CHEMICAL DATA FIELDS FOR " + stateText + ":");
+    AddStateFieldsToPdf(pdf, stateFieldsChemicals, state, "STATE-SPECIFIC CHEMICAL DATA FIELDS FOR " + stateText + ":");
 }

@@ -6,8 +6,16 @@
 #include "records/EpcraChemicalTables.h"
 
 const std::vector<std::string> ChemicalPropertyTags = {
-    "ehs", "pure", "mixture", "solid", "liquid", "gas", "sameAsLastYear",
-    "belowReportingThresholds", "confidentialStorageLocs", "tradeSecret",
+    "ehs",
+    "pure",
+    "mixture",
+    "solid",
+    "liquid",
+    "gas",
+    "sameAsLastYear",
+    "belowReportingThresholds",
+    "confidentialStorageLocs",
+    "tradeSecret",
 };
 
 const std::vector<std::string> HazardCategories = {

@@ -82,7 +82,7 @@ void EpcraMixtureComponent::WriteToXmlFile(ExportFiles& files)
     if (StringIsEmptyOrWhitespace(componentPercentage.weightOrVolume))
         AddExportXmlTaggedLineCopy(files, "componentPercentage", percentage);
     else
-        AddExportXmlTaggedLineCopy(files, "componentPercentage", "weightOrVolume",
-                                   componentPercentage.weightOrVolume, percentage);
+        AddExportXmlTaggedLineCopy(files, "componentPercentage", "weightOrVolume", componentPercentage.weightOrVolume,
+                                   percentage);
     AddExportXmlTaggedLineCloser(files, "mixtureComponent");
 }

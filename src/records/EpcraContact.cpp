@@ -94,13 +94,20 @@ bool EpcraContact::IsEmpty() const
 const std::vector<std::string>& EpcraContact::GetFieldNames() const
 {
     static const std::vector<std::string> fields = {
-        "validationFlags NUM",       "recordId TEXT",
-        "firstName TEXT",            "lastName TEXT",
-        "title TEXT",                "email TEXT",
-        "mailingAddressStreet TEXT", "mailingAddressCity TEXT",
-        "mailingAddressState TEXT",  "mailingAddressZipcode TEXT",
-        "mailingAddressCountry TEXT", "contactTypes TEXT",
-        "parentCompanyDunAndBradstreet TEXT", "lastModified TEXT",
+        "validationFlags NUM",
+        "recordId TEXT",
+        "firstName TEXT",
+        "lastName TEXT",
+        "title TEXT",
+        "email TEXT",
+        "mailingAddressStreet TEXT",
+        "mailingAddressCity TEXT",
+        "mailingAddressState TEXT",
+        "mailingAddressZipcode TEXT",
+        "mailingAddressCountry TEXT",
+        "contactTypes TEXT",
+        "parentCompanyDunAndBradstreet TEXT",
+        "lastModified TEXT",
     };
     return fields;
 }
@@ -213,8 +220,8 @@ int EpcraContact::GetCombinedContactTypes() const
 
 bool EpcraContact::Equals(const EpcraContact& other) const
 {
-    if (firstName != other.firstName || lastName != other.lastName || title != other.title ||
-        email != other.email || parentCompanyDunAndBradstreet != other.parentCompanyDunAndBradstreet)
+    if (firstName != other.firstName || lastName != other.lastName || title != other.title || email != other.email ||
+        parentCompanyDunAndBradstreet != other.parentCompanyDunAndBradstreet)
         return false;
     if (!mailingAddress.Equals(other.mailingAddress))
         return false;

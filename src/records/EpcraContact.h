@@ -52,14 +52,12 @@ public:
     void SortChildRecords(ChildRecordOrder& childOrder) override;
     // The contact rules belong to validation; until they are linked in, a
     // contact reports no problems.
-    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                  ChildRecordOrder& childOrder, const char* state, bool flag1,
-                  bool flag2) override;
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                  const char* state, bool flag1, bool flag2) override;
     // The rules, for the states of the facilities the contact serves (the
     // form above passes the states of its linked facilities).
-    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                  ChildRecordOrder& childOrder, const std::set<std::string>& states,
-                  bool validateChildren, bool sortChildren);
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                  const std::set<std::string>& states, bool validateChildren, bool sortChildren);
 
     // "|A||B|" for the types A and B; each type wrapped in bars.
     static std::string GetContactTypesString(const std::vector<std::string>& types);
@@ -72,8 +70,7 @@ public:
     int GetCombinedContactTypes() const;
     // Prints the contact's block of the report (EpcraContactPdf.cpp); in a
     // contact export it ends with the facilities the contact serves.
-    void WriteToPdfFile(ExportFiles& files,
-                        const std::map<std::string, std::vector<EpcraPhone>>* phonesByContact);
+    void WriteToPdfFile(ExportFiles& files, const std::map<std::string, std::vector<EpcraPhone>>* phonesByContact);
     // This contact's fields equal the other's, and its types and phones are
     // all among the other's (one direction only).
     bool Equals(const EpcraContact& other) const;

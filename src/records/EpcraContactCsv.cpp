@@ -29,9 +29,16 @@ void EpcraContact::WriteToCsvFile(CsvExportFiles& files)
     if (files.contactsFile.file == nullptr)
         return;
     CsvExportLine line;
-    line.Text(recordId).Text(firstName).Text(lastName).Text(title).Text(email)
-        .Text(mailingAddress.street).Text(mailingAddress.city).Text(mailingAddress.state)
-        .Text(mailingAddress.zipcode).Text(mailingAddress.country);
+    line.Text(recordId)
+        .Text(firstName)
+        .Text(lastName)
+        .Text(title)
+        .Text(email)
+        .Text(mailingAddress.street)
+        .Text(mailingAddress.city)
+        .Text(mailingAddress.state)
+        .Text(mailingAddress.zipcode)
+        .Text(mailingAddress.country);
     for (size_t slot = 0; slot < kCsvContactTypeSlots; ++slot)
         line.Text(slot < contactTypes.size() ? contactTypes[slot] : "");
     line.Text(parentCompanyDunAndBradstreet).Date(lastModified).WriteTo(files.contactsFile);
@@ -60,6 +67,11 @@ void EpcraPhone::WriteToCsvFile(CsvExportFiles& files)
 {
     if (files.phonesFile.file == nullptr)
         return;
-    CsvExportLine().Text(recordId).Text(parentRecordId).Text(phoneNumber).Text(phoneType).Date(lastModified)
+    CsvExportLine()
+        .Text(recordId)
+        .Text(parentRecordId)
+        .Text(phoneNumber)
+        .Text(phoneType)
+        .Date(lastModified)
         .WriteTo(files.phonesFile);
 }

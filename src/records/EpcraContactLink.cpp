@@ -22,8 +22,7 @@ void EpcraContactLink::SetFromJson(GenericTreeElement& node)
 
 const std::vector<std::string>& EpcraContactLink::GetFieldNames() const
 {
-    static const std::vector<std::string> fields = {"linkId TEXT", "contactRecordId TEXT",
-                                                    "facilityRecordId TEXT"};
+    static const std::vector<std::string> fields = {"linkId TEXT", "contactRecordId TEXT", "facilityRecordId TEXT"};
     return fields;
 }
 

@@ -22,9 +22,8 @@ std::string LinkedFacilityName(const std::string& facilityId, bool* found)
 {
     std::string name;
     *found = false;
-    std::string status = ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ?",
-                                  {facilityId}, "EpcraContact::WriteToPdfFile()",
-                                  [&](sqlite3_stmt* stmt) {
+    std::string status = ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ?", {facilityId},
+                                  "EpcraContact::WriteToPdfFile()", [&](sqlite3_stmt* stmt) {
                                       const unsigned char* text = sqlite3_column_text(stmt, 0);
                                       name = text ? reinterpret_cast<const char*>(text) : "";
                                       *found = true;
@@ -52,9 +51,10 @@ void EpcraContact::WriteToPdfFile(ExportFiles& files,
 
     const std::string& street = mailingAddress.street;
     const std::string& city = mailingAddress.city;
-    pdf.AddTextLine(1, "Address: " + street + (street.empty() ? "" : ", ") + city + (city.empty() ? "" : ", ") +
-                           CopyStringToUpper(GetPdfStateText(mailingAddress.state)) + "  " +
-                           mailingAddress.zipcode + "   " + mailingAddress.country,
+    pdf.AddTextLine(1,
+                    "Address: " + street + (street.empty() ? "" : ", ") + city + (city.empty() ? "" : ", ") +
+                        CopyStringToUpper(GetPdfStateText(mailingAddress.state)) + "  " + mailingAddress.zipcode +
+                        "   " + mailingAddress.country,
                     0);
 
     std::string phoneText = "Phones: ";

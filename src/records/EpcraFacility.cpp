@@ -20,8 +20,7 @@ void PushPart(GenericTreeElement& node, const char* key, DatabaseRecord& part)
 // Reads the rows of the child table whose `column` holds the facility's id,
 // from the facility's own database.
 template <typename Record>
-std::string ReadChildren(sqlite3* db, const EpcraFacility& facility, const char* column,
-                         DatabaseRecordsHolder& rows)
+std::string ReadChildren(sqlite3* db, const EpcraFacility& facility, const char* column, DatabaseRecordsHolder& rows)
 {
     Record prototype;
     prototype.keyField1 = column;
@@ -79,10 +78,9 @@ const std::vector<std::string>& EpcraFacility::GetFieldNames() const
 
 bool EpcraFacility::IsBooleanFieldStatic(const std::string& field)
 {
-    return field == "sitePlanAttached" || field == "siteCoordAbbrevAttached" ||
-           field == "dikeDescriptionAttached" || field == "facilityInfoSameAsLastYear" ||
-           field == "manned" || field == "subjectToChemAccidentPrevention" ||
-           field == "subjectToEmergencyPlanning302";
+    return field == "sitePlanAttached" || field == "siteCoordAbbrevAttached" || field == "dikeDescriptionAttached" ||
+        field == "facilityInfoSameAsLastYear" || field == "manned" || field == "subjectToChemAccidentPrevention" ||
+        field == "subjectToEmergencyPlanning302";
 }
 
 bool EpcraFacility::IsDateField(const std::string& field) const
@@ -201,8 +199,8 @@ std::string EpcraFacility::ReadChildRecords(sqlite3* db)
     if (!phones.records.empty())
         phone = static_cast<EpcraPhone&>(*phones.records.front());
     if (phones.records.size() > 1)
-        PrintError("For facility " + recordId + " there are " +
-                   std::to_string(phones.records.size()) + " phones child records");
+        PrintError("For facility " + recordId + " there are " + std::to_string(phones.records.size()) +
+                   " phones child records");
 
     DatabaseRecordsHolder stateFields;
     status = ReadChildren<EpcraStateFieldsFacilities>(db, *this, "parentRecordId", stateFields);
@@ -211,8 +209,7 @@ std::string EpcraFacility::ReadChildRecords(sqlite3* db)
     if (!stateFields.records.empty())
         stateFieldsFacilities = static_cast<EpcraStateFieldsFacilities&>(*stateFields.records.front());
     if (stateFields.records.size() > 1)
-        PrintError("For facility " + recordId + " there are " +
-                   std::to_string(stateFields.records.size()) +
+        PrintError("For facility " + recordId + " there are " + std::to_string(stateFields.records.size()) +
                    " stateFieldsFacilities child records");
 
     DatabaseRecordsHolder links;

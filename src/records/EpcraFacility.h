@@ -25,8 +25,7 @@ class EpcraContact;
 
 // The contact links of exported facilities: facility recordId to its
 // (linkId, contactRecordId) pairs in ContactLinks order.
-using ContactLinksByFacility =
-    std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
+using ContactLinksByFacility = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
 class ExportFiles;
 struct FacilityAttachmentInfo;
 struct FacilityChemicalInfo;
@@ -49,8 +48,7 @@ public:
     void WriteToCsvFile(CsvExportFiles& files) override;
     // One facility element of the XML submission file; adds one to
     // contactIdCount per contactId line written.
-    void WriteToXmlFile(ExportFiles& files, const ContactLinksByFacility& contactLinksByFacility,
-                        int& contactIdCount);
+    void WriteToXmlFile(ExportFiles& files, const ContactLinksByFacility& contactLinksByFacility, int& contactIdCount);
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }
     std::string GetName() const override { return facilityName; }
@@ -68,15 +66,13 @@ public:
     // Identifiers (Dun & Bradstreet, then NAICS first), attachments, chemicals.
     void SortChildRecords(ChildRecordOrder& childOrder) override;
     // The facility rules with no summaries and the frame's data folder.
-    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                  ChildRecordOrder& childOrder, const char* state, bool validateChildren,
-                  bool sortChildren) override;
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                  const char* state, bool validateChildren, bool sortChildren) override;
     // The full form (note the flags in the other order). The whole-database
     // revalidation passes the two summaries in place of the child rows it did
     // not read; other callers pass null.
-    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                  ChildRecordOrder& childOrder, const char* state, bool sortChildren,
-                  bool validateChildren, FacilityAttachmentInfo* attachmentInfo,
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                  const char* state, bool sortChildren, bool validateChildren, FacilityAttachmentInfo* attachmentInfo,
                   FacilityChemicalInfo* chemicalInfo, const std::string& dataFolder);
     // The facility's own street-address state in capitals.
     std::string GetStateAbbreviation(sqlite3* db) override;

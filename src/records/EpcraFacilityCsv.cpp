@@ -29,19 +29,37 @@ void EpcraFacility::WriteToCsvFile(CsvExportFiles& files)
         return;
     const std::string year = std::to_string(gQVF.GetDataReportingYear());
     CsvExportLine line;
-    line.Text(recordId).Raw(year).Text(facilityName).Text(department)
-        .Raw(GetCsvIntegerString(maxNumOccupants)).Text(notes)
-        .Raw(GetCsvBooleanString(facilityInfoSameAsLastYear)).Date(lastModified)
-        .Raw(GetCsvDoubleString(latLong.latitude, false)).Raw(GetCsvDoubleString(latLong.longitude, false))
-        .Text(streetAddress.street).Text(streetAddress.city).Text(streetAddress.state).Text(streetAddress.zipcode)
-        .Text(county).Text(fireDistrict)
-        .Text(mailingAddress.street).Text(mailingAddress.city).Text(mailingAddress.state)
-        .Text(mailingAddress.zipcode).Text(mailingAddress.country)
-        .Raw(GetCsvBooleanString(manned)).Raw(GetCsvBooleanString(subjectToChemAccidentPrevention))
-        .Raw(GetCsvBooleanString(subjectToEmergencyPlanning302)).Raw(GetCsvBooleanString(sitePlanAttached))
-        .Raw(GetCsvBooleanString(dikeDescriptionAttached)).Raw(GetCsvBooleanString(siteCoordAbbrevAttached))
+    line.Text(recordId)
+        .Raw(year)
+        .Text(facilityName)
+        .Text(department)
+        .Raw(GetCsvIntegerString(maxNumOccupants))
+        .Text(notes)
+        .Raw(GetCsvBooleanString(facilityInfoSameAsLastYear))
+        .Date(lastModified)
+        .Raw(GetCsvDoubleString(latLong.latitude, false))
+        .Raw(GetCsvDoubleString(latLong.longitude, false))
+        .Text(streetAddress.street)
+        .Text(streetAddress.city)
+        .Text(streetAddress.state)
+        .Text(streetAddress.zipcode)
+        .Text(county)
+        .Text(fireDistrict)
+        .Text(mailingAddress.street)
+        .Text(mailingAddress.city)
+        .Text(mailingAddress.state)
+        .Text(mailingAddress.zipcode)
+        .Text(mailingAddress.country)
+        .Raw(GetCsvBooleanString(manned))
+        .Raw(GetCsvBooleanString(subjectToChemAccidentPrevention))
+        .Raw(GetCsvBooleanString(subjectToEmergencyPlanning302))
+        .Raw(GetCsvBooleanString(sitePlanAttached))
+        .Raw(GetCsvBooleanString(dikeDescriptionAttached))
+        .Raw(GetCsvBooleanString(siteCoordAbbrevAttached))
         .Raw((validationFlags & 0xFF00) == 0 ? "true" : "false")
-        .Text(nameAndTitleOfCertifier).Date(dateSigned).Raw(GetCsvDoubleString(feesTotal, true))
+        .Text(nameAndTitleOfCertifier)
+        .Date(dateSigned)
+        .Raw(GetCsvDoubleString(feesTotal, true))
         .Text(streetAddress.state + year);
     AppendCsvStateFieldColumns(line, stateFieldsFacilities);
     line.WriteTo(files.facilitiesFile);
@@ -57,8 +75,14 @@ void EpcraFacilityId::WriteToCsvFile(CsvExportFiles& files)
 {
     if (files.facilityIdsFile.file == nullptr)
         return;
-    CsvExportLine().Text(recordId).Text(parentRecordId).Text(id).Text(type).Text(description)
-        .Date(lastModified).WriteTo(files.facilityIdsFile);
+    CsvExportLine()
+        .Text(recordId)
+        .Text(parentRecordId)
+        .Text(id)
+        .Text(type)
+        .Text(description)
+        .Date(lastModified)
+        .WriteTo(files.facilityIdsFile);
 }
 
 void EpcraAttachment::WriteCsvHeader(CsvExportFiles& files)
@@ -71,6 +95,9 @@ void EpcraAttachment::WriteToCsvFile(CsvExportFiles& files)
 {
     if (files.attachmentsFile.file == nullptr)
         return;
-    CsvExportLine().Text(recordId).Text(parentRecordId).Text(parentRecordId + "/" + fileName)
+    CsvExportLine()
+        .Text(recordId)
+        .Text(parentRecordId)
+        .Text(parentRecordId + "/" + fileName)
         .WriteTo(files.attachmentsFile);
 }

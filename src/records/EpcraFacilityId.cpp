@@ -41,15 +41,13 @@ std::string EpcraFacilityId::GetName() const
 
 bool EpcraFacilityId::IsEmpty() const
 {
-    return StringIsEmptyOrWhitespace(type) && StringIsEmptyOrWhitespace(id) &&
-           StringIsEmptyOrWhitespace(description);
+    return StringIsEmptyOrWhitespace(type) && StringIsEmptyOrWhitespace(id) && StringIsEmptyOrWhitespace(description);
 }
 
 const std::vector<std::string>& EpcraFacilityId::GetFieldNames() const
 {
-    static const std::vector<std::string> fields = {"parentRecordId TEXT", "recordId TEXT",
-                                                    "type TEXT", "id TEXT",
-                                                    "description TEXT", "lastModified TEXT"};
+    static const std::vector<std::string> fields = {"parentRecordId TEXT", "recordId TEXT",    "type TEXT", "id TEXT",
+                                                    "description TEXT",    "lastModified TEXT"};
     return fields;
 }
 

@@ -38,8 +38,7 @@ std::string YesNoLine(const std::string& question, int answer, const char* yes, 
 
 }  // namespace
 
-void EpcraFacility::WriteToPdfFile(ExportFiles& files,
-                                   const std::map<std::string, EpcraContact>& contactsById,
+void EpcraFacility::WriteToPdfFile(ExportFiles& files, const std::map<std::string, EpcraContact>& contactsById,
                                    const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
 {
     PdfExportFile& pdf = files.pdfFile;
@@ -58,13 +57,14 @@ void EpcraFacility::WriteToPdfFile(ExportFiles& files,
     pdf.AddTextLine(1, "Latitude: " + CoordinateText(latLong.latitude), 0);
     pdf.AddTextLine(1, "Longitude: " + CoordinateText(latLong.longitude), 0);
     pdf.AddTextLine(1, "MAILING ADDRESS: " + mailingAddress.street, 0);
-    pdf.AddTextLine(1, CityLine(mailingAddress.city, mailingAddress.state, mailingAddress.zipcode,
-                                mailingAddress.country),
-                    0);
+    pdf.AddTextLine(
+        1, CityLine(mailingAddress.city, mailingAddress.state, mailingAddress.zipcode, mailingAddress.country), 0);
     pdf.AddTextLine(1, "", 0);
-    pdf.AddTextLine(1, std::string(PdfBox(facilityInfoSameAsLastYear)) +
-                           " All facility information (not including chemical information) is identical to last year's submission",
-                    0);
+    pdf.AddTextLine(
+        1,
+        std::string(PdfBox(facilityInfoSameAsLastYear)) +
+            " All facility information (not including chemical information) is identical to last year's submission",
+        0);
 
     ChildRecordOrder ignoredOrder;
     SortChildRecords(ignoredOrder);
@@ -78,12 +78,15 @@ void EpcraFacility::WriteToPdfFile(ExportFiles& files,
     pdf.AddTextLine(1, "Maximum No. of Occupants: " + GetPdfIntegerString(maxNumOccupants), 0);
     pdf.AddTextLine(0, "", 0);
     pdf.AddTextLine(0, "REGULATORY INFORMATION:", 0);
-    pdf.AddTextLine(1, YesNoLine("Subject to Emergency Planning under Section 302 of EPCRA (40 CFR part 355)?",
-                                 subjectToEmergencyPlanning302, "Yes", "No"),
+    pdf.AddTextLine(1,
+                    YesNoLine("Subject to Emergency Planning under Section 302 of EPCRA (40 CFR part 355)?",
+                              subjectToEmergencyPlanning302, "Yes", "No"),
                     0);
-    pdf.AddTextLine(1, YesNoLine("Subject to Chem. Accident Prevention under Section 112(r) of CAA (40 CFR part 68, Risk Mgmt. Pgm.)?",
-                                 subjectToChemAccidentPrevention, "Yes", "No"),
-                    0);
+    pdf.AddTextLine(
+        1,
+        YesNoLine("Subject to Chem. Accident Prevention under Section 112(r) of CAA (40 CFR part 68, Risk Mgmt. Pgm.)?",
+                  subjectToChemAccidentPrevention, "Yes", "No"),
+        0);
     const std::string code = CopyStringToUpper(streetAddress.state);
     AddStateFieldsToPdf(pdf, stateFieldsFacilities, code,
                         "STATE-SPECIFIC FACILITY DATA FIELDS FOR " +
@@ -122,11 +125,12 @@ void EpcraFacility::WriteToPdfFile(ExportFiles& files,
     pdf.AddTextLine(0, "State/local fees: " + (fee.empty() ? std::string("None") : "$" + fee), 0);
     pdf.AddTextLine(0, "", 0);
     pdf.AddTextLine(0, std::string(PdfBox(sitePlanAttached)) + " I have attached a site plan", 0);
-    pdf.AddTextLine(0, std::string(PdfBox(siteCoordAbbrevAttached)) +
-                           " I have attached a list of site coordinate abbreviations",
-                    0);
-    pdf.AddTextLine(0, std::string(PdfBox(dikeDescriptionAttached)) +
-                           " I have attached a description of dikes and other safeguard measures",
+    pdf.AddTextLine(
+        0, std::string(PdfBox(siteCoordAbbrevAttached)) + " I have attached a list of site coordinate abbreviations",
+        0);
+    pdf.AddTextLine(0,
+                    std::string(PdfBox(dikeDescriptionAttached)) +
+                        " I have attached a description of dikes and other safeguard measures",
                     0);
     if (!notes.empty()) {
         pdf.AddTextLine(0, "", 0);

@@ -44,8 +44,7 @@ bool EpcraMixtureComponent::IsEmpty() const
 {
     const double percentage = componentPercentage.componentPercentage;
     return StringIsEmptyOrWhitespace(componentName) && StringIsEmptyOrWhitespace(casNumber) &&
-           StringIsEmptyOrWhitespace(maxAmountCode) &&
-           (percentage == 0.0 || percentage == EMPTY_NUMERIC_VALUE);
+        StringIsEmptyOrWhitespace(maxAmountCode) && (percentage == 0.0 || percentage == EMPTY_NUMERIC_VALUE);
 }
 
 const std::vector<std::string>& EpcraMixtureComponent::GetFieldNames() const

@@ -38,9 +38,8 @@ bool EpcraPhone::IsEmpty() const
 
 const std::vector<std::string>& EpcraPhone::GetFieldNames() const
 {
-    static const std::vector<std::string> fields = {"parentRecordId TEXT", "recordId TEXT",
-                                                    "phoneNumber TEXT", "phoneType TEXT",
-                                                    "lastModified TEXT"};
+    static const std::vector<std::string> fields = {"parentRecordId TEXT", "recordId TEXT", "phoneNumber TEXT",
+                                                    "phoneType TEXT", "lastModified TEXT"};
     return fields;
 }
 

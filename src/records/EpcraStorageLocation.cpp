@@ -43,8 +43,8 @@ std::string EpcraStorageLocation::GetName() const
 bool EpcraStorageLocation::IsEmpty() const
 {
     return StringIsEmptyOrWhitespace(locationDescription) && StringIsEmptyOrWhitespace(storageType) &&
-           StringIsEmptyOrWhitespace(pressure) && StringIsEmptyOrWhitespace(temperature) &&
-           (amount.amount == 0.0 || amount.amount == EMPTY_NUMERIC_VALUE);
+        StringIsEmptyOrWhitespace(pressure) && StringIsEmptyOrWhitespace(temperature) &&
+        (amount.amount == 0.0 || amount.amount == EMPTY_NUMERIC_VALUE);
 }
 
 const std::vector<std::string>& EpcraStorageLocation::GetFieldNames() const

@@ -79,9 +79,8 @@ std::string DatabaseRecord::EscapeXmlAttributeValue(std::string value, bool conv
     return escaped;
 }
 
-void DatabaseRecord::AddExportXmlTaggedLineOpenerP(ExportFiles& files, const char* tag,
-                                                   const char* name1, const char* value1,
-                                                   const char* name2, const char* value2)
+void DatabaseRecord::AddExportXmlTaggedLineOpenerP(ExportFiles& files, const char* tag, const char* name1,
+                                                   const char* value1, const char* name2, const char* value2)
 {
     if (!WritesXml(files)) {
         ++gQVF.exportIndentLevel;
@@ -98,21 +97,20 @@ void DatabaseRecord::AddExportXmlTaggedLineOpener(ExportFiles& files, const std:
     AddExportXmlTaggedLineOpenerP(files, tag.c_str(), nullptr, nullptr, nullptr, nullptr);
 }
 
-void DatabaseRecord::AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag,
-                                                  const std::string& name, const std::string& value)
+void DatabaseRecord::AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag, const std::string& name,
+                                                  const std::string& value)
 {
     const std::string escaped = EscapeXmlAttributeValue(value, true);
     AddExportXmlTaggedLineOpenerP(files, tag.c_str(), name.c_str(), escaped.c_str(), nullptr, nullptr);
 }
 
-void DatabaseRecord::AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag,
-                                                  const std::string& name1, const std::string& value1,
-                                                  const std::string& name2, const std::string& value2)
+void DatabaseRecord::AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag, const std::string& name1,
+                                                  const std::string& value1, const std::string& name2,
+                                                  const std::string& value2)
 {
     const std::string escaped1 = EscapeXmlAttributeValue(value1, true);
     const std::string escaped2 = EscapeXmlAttributeValue(value2, true);
-    AddExportXmlTaggedLineOpenerP(files, tag.c_str(), name1.c_str(), escaped1.c_str(),
-                                  name2.c_str(), escaped2.c_str());
+    AddExportXmlTaggedLineOpenerP(files, tag.c_str(), name1.c_str(), escaped1.c_str(), name2.c_str(), escaped2.c_str());
 }
 
 void DatabaseRecord::AddExportXmlTaggedLineCloser(ExportFiles& files, const std::string& tag)
@@ -134,9 +132,8 @@ void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::strin
     EmitLine(files, {"<", tag, ">", value, "</", tag, ">"});
 }
 
-void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag,
-                                            const std::string& name, const std::string& attribute,
-                                            std::string& value)
+void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::string& tag, const std::string& name,
+                                            const std::string& attribute, std::string& value)
 {
     if (!WritesXml(files))
         return;
@@ -144,23 +141,20 @@ void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::strin
     EmitLine(files, {"<", tag, Attribute(name, EscapeXmlAttributeValue(attribute, true)), ">", value, "</", tag, ">"});
 }
 
-void DatabaseRecord::AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag,
-                                                const std::string& value)
+void DatabaseRecord::AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag, const std::string& value)
 {
     std::string copy = value;
     AddExportXmlTaggedLine(files, tag, copy);
 }
 
-void DatabaseRecord::AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag,
-                                                const std::string& name, const std::string& attribute,
-                                                const std::string& value)
+void DatabaseRecord::AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag, const std::string& name,
+                                                const std::string& attribute, const std::string& value)
 {
     std::string copy = value;
     AddExportXmlTaggedLine(files, tag, name, attribute, copy);
 }
 
-void DatabaseRecord::AddExportXmlTaggedLineNC(ExportFiles& files, const std::string& tag,
-                                              const std::string& value)
+void DatabaseRecord::AddExportXmlTaggedLineNC(ExportFiles& files, const std::string& tag, const std::string& value)
 {
     if (!WritesXml(files))
         return;

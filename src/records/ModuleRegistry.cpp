@@ -32,9 +32,18 @@ struct Prototypes {
     EpcraStateFieldsFacilities stateFieldsFacilities;
     EpcraStateFieldsChemicals stateFieldsChemicals;
     std::vector<DatabaseRecord*> all = {
-        &settings,   &facility, &contact,          &contactLink,
-        &attachment, &facilityId, &chemical,       &mixtureComponent,
-        &storageLocation, &phone, &stateFieldsFacilities, &stateFieldsChemicals,
+        &settings,
+        &facility,
+        &contact,
+        &contactLink,
+        &attachment,
+        &facilityId,
+        &chemical,
+        &mixtureComponent,
+        &storageLocation,
+        &phone,
+        &stateFieldsFacilities,
+        &stateFieldsChemicals,
     };
 };
 

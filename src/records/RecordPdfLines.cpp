@@ -23,9 +23,8 @@ namespace {
 // value ticking its own; any other value is printed as text after the label.
 bool IsYesNoChoice(const std::vector<std::string>& choices)
 {
-    return choices.size() == 2 &&
-           std::find(choices.begin(), choices.end(), "Yes") != choices.end() &&
-           std::find(choices.begin(), choices.end(), "No") != choices.end();
+    return choices.size() == 2 && std::find(choices.begin(), choices.end(), "Yes") != choices.end() &&
+        std::find(choices.begin(), choices.end(), "No") != choices.end();
 }
 
 std::string ValueOrChoiceBoxes(const std::vector<std::string>& choices, const std::string& value)
@@ -39,8 +38,7 @@ std::string ValueOrChoiceBoxes(const std::vector<std::string>& choices, const st
 }
 
 template <class Fields>
-void AddStateFieldLines(PdfExportFile& pdf, const Fields& fields, const std::string& code,
-                        const std::string& heading)
+void AddStateFieldLines(PdfExportFile& pdf, const Fields& fields, const std::string& code, const std::string& heading)
 {
     if (!Fields::StateHasStateFields(code))
         return;
@@ -78,9 +76,8 @@ void AddStateFieldLines(PdfExportFile& pdf, const Fields& fields, const std::str
             pdf.AddTextLine(1, labelPart + ValueOrChoiceBoxes(choices, fields.textValues[index]), 0);
         } else if (StringStartsWith(column, "number")) {
             const double value = fields.numberValues[index];
-            const std::string valueText = code == "NC"
-                                              ? DatabaseRecord::GetPdfNumericYesNoString(value)
-                                              : DatabaseRecord::GetPdfDoubleString(value, false, true);
+            const std::string valueText = code == "NC" ? DatabaseRecord::GetPdfNumericYesNoString(value)
+                                                       : DatabaseRecord::GetPdfDoubleString(value, false, true);
             Fields::GetStateFieldChoices(code, "number" + digits, choices);
             pdf.AddTextLine(1, labelPart + ValueOrChoiceBoxes(choices, valueText), 0);
         } else {
@@ -96,14 +93,14 @@ std::string GetPdfStateText(const std::string& state)
     return StringIsUSStateAbbreviation(state, true) ? GetStateNameFromAbbreviation(state) : state;
 }
 
-void AddStateFieldsToPdf(PdfExportFile& pdf, const EpcraStateFieldsFacilities& fields,
-                         const std::string& code, const std::string& heading)
+void AddStateFieldsToPdf(PdfExportFile& pdf, const EpcraStateFieldsFacilities& fields, const std::string& code,
+                         const std::string& heading)
 {
     AddStateFieldLines(pdf, fields, code, heading);
 }
 
-void AddStateFieldsToPdf(PdfExportFile& pdf, const EpcraStateFieldsChemicals& fields,
-                         const std::string& code, const std::string& heading)
+void AddStateFieldsToPdf(PdfExportFile& pdf, const EpcraStateFieldsChemicals& fields, const std::string& code,
+                         const std::string& heading)
 {
     AddStateFieldLines(pdf, fields, code, heading);
 }

@@ -12,7 +12,10 @@ class EpcraStateFieldsFacilities;
 class EpcraStateFieldsChemicals;
 
 // The token the page writer draws as a ticked or an empty box.
-inline const char* PdfBox(bool ticked) { return ticked ? "[X]" : "[ ]"; }
+inline const char* PdfBox(bool ticked)
+{
+    return ticked ? "[X]" : "[ ]";
+}
 
 // The full name of a US state, DC or territory code (any case); any other
 // text as it stands.
@@ -21,7 +24,7 @@ std::string GetPdfStateText(const std::string& state);
 // The state-specific block: an empty line, the heading, then one line per
 // labelled column in the state's display order. `code` selects the state's
 // tables (an upper-case code); nothing is printed when the state has none.
-void AddStateFieldsToPdf(PdfExportFile& pdf, const EpcraStateFieldsFacilities& fields,
-                         const std::string& code, const std::string& heading);
-void AddStateFieldsToPdf(PdfExportFile& pdf, const EpcraStateFieldsChemicals& fields,
-                         const std::string& code, const std::string& heading);
+void AddStateFieldsToPdf(PdfExportFile& pdf, const EpcraStateFieldsFacilities& fields, const std::string& code,
+                         const std::string& heading);
+void AddStateFieldsToPdf(PdfExportFile& pdf, const EpcraStateFieldsChemicals& fields, const std::string& code,
+                         const std::string& heading);

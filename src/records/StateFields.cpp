@@ -18,8 +18,14 @@ const double kEmptyNumber = EMPTY_NUMERIC_VALUE;
 std::vector<std::string> BuildFieldNames()
 {
     std::vector<std::string> names = {"parentRecordId TEXT", "state TEXT"};
-    const struct { const char* kind; const char* type; } kinds[] = {
-        {"text", "TEXT"}, {"bool", "NUM"}, {"number", "NUM"}, {"date", "TEXT"},
+    const struct {
+        const char* kind;
+        const char* type;
+    } kinds[] = {
+        {"text", "TEXT"},
+        {"bool", "NUM"},
+        {"number", "NUM"},
+        {"date", "TEXT"},
     };
     for (const auto& kind : kinds) {
         for (int number = 1; number <= EpcraStateFields::kValueCount; ++number) {
@@ -73,8 +79,8 @@ bool EpcraStateFields::IsEmpty() const
 {
     for (int i = 0; i < kValueCount; ++i) {
         // A NaN compares unequal and so counts as a value.
-        if (!textValues[i].empty() || boolValues[i] == 1 || !(numberValues[i] == kEmptyNumber)
-            || !dateValues[i].empty())
+        if (!textValues[i].empty() || boolValues[i] == 1 || !(numberValues[i] == kEmptyNumber) ||
+            !dateValues[i].empty())
             return false;
     }
     return true;

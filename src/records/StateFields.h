@@ -13,7 +13,11 @@
 
 #include "records/DatabaseRecord.h"
 
-namespace Poco { namespace XML { class Locator; } }
+namespace Poco {
+namespace XML {
+class Locator;
+}
+}  // namespace Poco
 
 class EpcraStateFields : public DatabaseRecord {
 public:

@@ -16,10 +16,14 @@ namespace {
 const char* KindWord(StateFieldKind kind)
 {
     switch (kind) {
-    case StateFieldKind::Bool: return "bool";
-    case StateFieldKind::Text: return "text";
-    case StateFieldKind::Number: return "number";
-    case StateFieldKind::Date: return "date";
+    case StateFieldKind::Bool:
+        return "bool";
+    case StateFieldKind::Text:
+        return "text";
+    case StateFieldKind::Number:
+        return "number";
+    case StateFieldKind::Date:
+        return "date";
     }
     return "";
 }

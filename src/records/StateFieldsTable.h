@@ -59,8 +59,7 @@ public:
     // State compared exactly; `columns` untouched when the state is unknown.
     void GetOrder(const std::string& state, std::vector<std::string>& columns) const;
     // State and column compared exactly; `choices` untouched when either is unknown.
-    void GetChoices(const std::string& state, const std::string& column,
-                    std::vector<std::string>& choices) const;
+    void GetChoices(const std::string& state, const std::string& column, std::vector<std::string>& choices) const;
     // Only a two-character code matches, compared exactly.
     std::string GetLabel(StateFieldKind kind, int index, const std::string& state) const;
     bool IsRequired(StateFieldKind kind, int index, const std::string& state) const;

@@ -13,8 +13,8 @@
 namespace {
 
 template <class Fields>
-void WriteOneField(ExportFiles& files, bool required, const std::string& label,
-                   const std::string& fieldName, const std::string& data, bool dataIsText)
+void WriteOneField(ExportFiles& files, bool required, const std::string& label, const std::string& fieldName,
+                   const std::string& data, bool dataIsText)
 {
     DatabaseRecord::AddExportXmlTaggedLineOpener(files, "stateField", "required", required ? "true" : "false");
     DatabaseRecord::AddExportXmlTaggedLineCopy(files, "label", label);

@@ -86,7 +86,8 @@ void CompareSearchResults(const std::string& module)
     const std::string folder = ReferenceFolder();
     if (folder.empty())
         return;
-    const std::string fileName = "Tier2" + std::string(module == "Chemicals" ? "ChemicalsInInventory" : module) + ".mer";
+    const std::string fileName =
+        "Tier2" + std::string(module == "Chemicals" ? "ChemicalsInInventory" : module) + ".mer";
     const Poco::Path exportPath(Poco::Path::forDirectory(folder), fileName);
     try {
         if (!Poco::File(exportPath).exists())

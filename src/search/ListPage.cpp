@@ -27,8 +27,7 @@ const std::vector<std::string>& ListColumnsOf(const std::string& module)
 
 }  // namespace
 
-std::string Search::GetListPage(sqlite3* db, int& page, const std::string& viewStackRecordId,
-                                GenericTreeElement& out)
+std::string Search::GetListPage(sqlite3* db, int& page, const std::string& viewStackRecordId, GenericTreeElement& out)
 {
     if (!IsListingModule(module))
         return "Search::GetListPage() has no list for module " + module;
@@ -62,6 +61,6 @@ std::string Search::GetListPage(sqlite3* db, int& page, const std::string& viewS
     else
         sql += ", validationFlags FROM " + module + " WHERE recordId in RECORD_ID_SET ";
     sql += GetOrderByFieldsClause();
-    return gDB.ReadRecordsForListView(db, sql, list, module, columns, static_cast<int>(start),
-                                      static_cast<int>(size), out);
+    return gDB.ReadRecordsForListView(db, sql, list, module, columns, static_cast<int>(start), static_cast<int>(size),
+                                      out);
 }

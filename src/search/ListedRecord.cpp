@@ -20,6 +20,5 @@ void ListedRecord::SetFromJson(GenericTreeElement& in)
 
 std::string ListedRecord::GetAsDebugString() const
 {
-    return "[ recordId = " + recordId + ", recordIsSelected = " +
-           (recordIsSelected ? "true" : "false") + " ]";
+    return "[ recordId = " + recordId + ", recordIsSelected = " + (recordIsSelected ? "true" : "false") + " ]";
 }

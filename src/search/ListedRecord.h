@@ -11,8 +11,7 @@ class GenericTreeElement;
 class ListedRecord {
 public:
     ListedRecord() = default;
-    explicit ListedRecord(const std::string& id, bool selected = false)
-        : recordId(id), recordIsSelected(selected) {}
+    explicit ListedRecord(const std::string& id, bool selected = false) : recordId(id), recordIsSelected(selected) {}
 
     // Makes out an object (when it is not one) holding "recordId".
     void GetAsJson(GenericTreeElement& out) const;

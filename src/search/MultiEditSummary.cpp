@@ -47,12 +47,26 @@ struct FieldCounter {
     void (*count)(const Record&, Summary&);
 };
 
-#define TEXT(name, member) {name, [](const EpcraFacility& r, Summary& s) { CountText(s, r.member); }}
-#define NUMBER(name, member) \
-    {name, [](const EpcraFacility& r, Summary& s) { Search::UpdateMultiEditFieldSummary(s, static_cast<double>(r.member)); }}
-#define INTEGER(name, member) \
-    {name, [](const EpcraFacility& r, Summary& s) { Search::UpdateMultiEditFieldSummary(s, static_cast<int32_t>(r.member)); }}
-#define CHECKBOX(name, member) {name, [](const EpcraFacility& r, Summary& s) { CountBool(s, r.member); }}
+#define TEXT(name, member)                                                                                             \
+    {                                                                                                                  \
+        name, [](const EpcraFacility& r, Summary& s) { CountText(s, r.member); }                                       \
+    }
+#define NUMBER(name, member)                                                                                           \
+    {                                                                                                                  \
+        name, [](const EpcraFacility& r, Summary& s) {                                                                 \
+            Search::UpdateMultiEditFieldSummary(s, static_cast<double>(r.member));                                     \
+        }                                                                                                              \
+    }
+#define INTEGER(name, member)                                                                                          \
+    {                                                                                                                  \
+        name, [](const EpcraFacility& r, Summary& s) {                                                                 \
+            Search::UpdateMultiEditFieldSummary(s, static_cast<int32_t>(r.member));                                    \
+        }                                                                                                              \
+    }
+#define CHECKBOX(name, member)                                                                                         \
+    {                                                                                                                  \
+        name, [](const EpcraFacility& r, Summary& s) { CountBool(s, r.member); }                                       \
+    }
 
 // The emergency phone is not a column of the facility; it is counted apart.
 const char kFacilityPhoneField[] = "emergency24HourPhoneNumber";
@@ -81,7 +95,8 @@ const FieldCounter<EpcraFacility> kFacilityFields[] = {
     NUMBER("feesTotal", feesTotal),
     CHECKBOX("facilityInfoSameAsLastYear", facilityInfoSameAsLastYear),
     TEXT("nameAndTitleOfCertifier", nameAndTitleOfCertifier),
-    {"dateSigned", [](const EpcraFacility& r, Summary& s) { CountText(s, NormalizeDateStringForDisplay(r.dateSigned)); }},
+    {"dateSigned",
+     [](const EpcraFacility& r, Summary& s) { CountText(s, NormalizeDateStringForDisplay(r.dateSigned)); }},
     TEXT("notes", notes),
 };
 
@@ -89,7 +104,10 @@ const FieldCounter<EpcraFacility> kFacilityFields[] = {
 #undef NUMBER
 #undef INTEGER
 #undef CHECKBOX
-#define TEXT(name, member) {name, [](const EpcraContact& r, Summary& s) { CountText(s, r.member); }}
+#define TEXT(name, member)                                                                                             \
+    {                                                                                                                  \
+        name, [](const EpcraContact& r, Summary& s) { CountText(s, r.member); }                                        \
+    }
 
 const FieldCounter<EpcraContact> kContactFields[] = {
     TEXT("firstName", firstName),
@@ -104,12 +122,26 @@ const FieldCounter<EpcraContact> kContactFields[] = {
 };
 
 #undef TEXT
-#define TEXT(name, member) {name, [](const EpcraChemical& r, Summary& s) { CountText(s, r.member); }}
-#define NUMBER(name, member) \
-    {name, [](const EpcraChemical& r, Summary& s) { Search::UpdateMultiEditFieldSummary(s, static_cast<double>(r.member)); }}
-#define INTEGER(name, member) \
-    {name, [](const EpcraChemical& r, Summary& s) { Search::UpdateMultiEditFieldSummary(s, static_cast<int32_t>(r.member)); }}
-#define CHECKBOX(name, member) {name, [](const EpcraChemical& r, Summary& s) { CountBool(s, r.member); }}
+#define TEXT(name, member)                                                                                             \
+    {                                                                                                                  \
+        name, [](const EpcraChemical& r, Summary& s) { CountText(s, r.member); }                                       \
+    }
+#define NUMBER(name, member)                                                                                           \
+    {                                                                                                                  \
+        name, [](const EpcraChemical& r, Summary& s) {                                                                 \
+            Search::UpdateMultiEditFieldSummary(s, static_cast<double>(r.member));                                     \
+        }                                                                                                              \
+    }
+#define INTEGER(name, member)                                                                                          \
+    {                                                                                                                  \
+        name, [](const EpcraChemical& r, Summary& s) {                                                                 \
+            Search::UpdateMultiEditFieldSummary(s, static_cast<int32_t>(r.member));                                    \
+        }                                                                                                              \
+    }
+#define CHECKBOX(name, member)                                                                                         \
+    {                                                                                                                  \
+        name, [](const EpcraChemical& r, Summary& s) { CountBool(s, r.member); }                                       \
+    }
 
 // Followed by one check box per hazard category.
 const FieldCounter<EpcraChemical> kChemicalFields[] = {
@@ -151,9 +183,8 @@ std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::st
             return PrintError(caller + " unable to prepare statement: " + sql + ", " + SqliteErrorText(db));
         if (BindTextParameters(statement.Statement(), parameters) != SQLITE_OK)
             return PrintError(caller + " unable to bind the values of " + sql + ", " + SqliteErrorText(db));
-        return StepRows(statement.Statement(), caller, [&](sqlite3_stmt*) {
-            return onRow(statement.Container(), filter);
-        });
+        return StepRows(statement.Statement(), caller,
+                        [&](sqlite3_stmt*) { return onRow(statement.Container(), filter); });
     };
     if (ids.size() > kMaxRecordsReadById)
         return run(select, {}, true);
@@ -183,8 +214,7 @@ std::string ReadFacilityPhones(sqlite3* db, const std::set<std::string>& ids,
 }
 
 template <class Record>
-void AddSummaries(const std::string& module, const FieldCounter<Record>* fields, size_t count,
-                  Summaries& summaries)
+void AddSummaries(const std::string& module, const FieldCounter<Record>* fields, size_t count, Summaries& summaries)
 {
     for (size_t i = 0; i < count; ++i)
         summaries.emplace_back(module, fields[i].field);
@@ -279,8 +309,8 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
     const bool chemicals = module == "chemicals";
     const bool contacts = module == "contacts";
     if (facilities || chemicals) {
-        const std::string status = gDB.GetStatesForModuleRecords(connection, module, gQVF.GetListedRecords(module),
-                                                                 true, states);
+        const std::string status =
+            gDB.GetStatesForModuleRecords(connection, module, gQVF.GetListedRecords(module), true, states);
         if (status != "ok")
             return status;
     }
@@ -302,8 +332,8 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
             result.emplace_back(module, EpcraChemical::GetHazardCategory(i));
     }
     const size_t moduleSummaries = result.size();
-    const bool withStateFields = (facilities || chemicals) && exportFileType.empty() && states.size() == 1 &&
-                                 *states.begin() != "EE";
+    const bool withStateFields =
+        (facilities || chemicals) && exportFileType.empty() && states.size() == 1 && *states.begin() != "EE";
     if (withStateFields)
         AddStateFieldSummaries(result);
 
@@ -322,8 +352,8 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
             return status;
     }
     const std::string select = "SELECT rowid, * FROM " + record->GetTableName();
-    status = ReadChosenRows(
-        connection, select, "recordId", recordIds, caller, [&](SqliteStmtContainer& stmt, bool filter) {
+    status =
+        ReadChosenRows(connection, select, "recordId", recordIds, caller, [&](SqliteStmtContainer& stmt, bool filter) {
             if (record->ExtractFromDatabaseStatement(connection, stmt) != "ok")
                 return PrintError(caller + " unable to extract columns for " + select);
             if (filter && !recordIds.count(record->GetRecordId()))

@@ -35,8 +35,7 @@ const CandidatePairing kPairings[] = {
 };
 
 // The display columns and default order of each listing module.
-const char kContactsSelect[] =
-    "SELECT recordId, lastName, firstName, title, contactTypes FROM Contacts ";
+const char kContactsSelect[] = "SELECT recordId, lastName, firstName, title, contactTypes FROM Contacts ";
 const char kContactsOrder[] = "ORDER BY lastName, firstName, title, contactTypes";
 const char kFacilitiesSelect[] =
     "SELECT recordId, facilityName, streetAddressCity, county, streetAddressStreet, streetAddressState, "
@@ -54,10 +53,8 @@ std::string FoldForCandidateSearch(const std::string& text)
 }  // namespace
 
 std::string Search::GetPotentialAssociatedRecords(sqlite3* db, const std::string& listingModule,
-                                                  const std::string& activeModule,
-                                                  const std::string& selectedRecordId,
-                                                  const std::string& mode,
-                                                  std::vector<std::vector<std::string>>& rows)
+                                                  const std::string& activeModule, const std::string& selectedRecordId,
+                                                  const std::string& mode, std::vector<std::vector<std::string>>& rows)
 {
     if (listingModule != "contacts" && listingModule != "facilities")
         return PrintError("Search::GetPotentialAssociatedRecords() got invalid listing module: " + listingModule);

@@ -62,20 +62,19 @@ void Search::SetFromJson(GenericTreeElement& json)
         }
     }
     searchFieldsJoiningOperator = 1;
-    if (json.HasObjectProperty("searchFieldsJoiningOperator")
-        && json.O("searchFieldsJoiningOperator").GetAsString(true) == "or")
+    if (json.HasObjectProperty("searchFieldsJoiningOperator") &&
+        json.O("searchFieldsJoiningOperator").GetAsString(true) == "or")
         searchFieldsJoiningOperator = 2;
-    searchType = json.HasObjectProperty("searchType")
-                     ? DescriptionToSearchType(json.O("searchType").GetAsString(true))
-                     : kSearchAll;
+    searchType = json.HasObjectProperty("searchType") ? DescriptionToSearchType(json.O("searchType").GetAsString(true))
+                                                      : kSearchAll;
     caseSensitive = json.HasObjectProperty("caseSensitive") && json.O("caseSensitive").GetAsBoolean();
     numFound = json.HasObjectProperty("numFound") ? static_cast<int>(json.O("numFound").GetAsInteger()) : 0;
     associatedOriginatingModule = json.HasObjectProperty("associatedOriginatingModule")
-                                      ? json.O("associatedOriginatingModule").GetAsString(true)
-                                      : std::string();
+        ? json.O("associatedOriginatingModule").GetAsString(true)
+        : std::string();
     associatedOriginatingRecordId = json.HasObjectProperty("associatedOriginatingRecordId")
-                                        ? json.O("associatedOriginatingRecordId").GetAsString(true)
-                                        : std::string();
+        ? json.O("associatedOriginatingRecordId").GetAsString(true)
+        : std::string();
     associatedOriginatingDatabaseRecord.ClearRecord();
 }
 

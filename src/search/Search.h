@@ -47,7 +47,8 @@ public:
     public:
         MultiEditFieldSummary() = default;
         MultiEditFieldSummary(const std::string& moduleName, const std::string& fieldName)
-            : module(moduleName), field(fieldName) {}
+            : module(moduleName), field(fieldName)
+        {}
         // {"module", "field", "numUniqueValues", "mostFrequentValues"}: at most
         // 20 {"value", "count"}, highest count first, ties in byte order.
         void GetAsJson(GenericTreeElement& out) const;
@@ -99,29 +100,23 @@ public:
     SqlFragment GetWhereClauseForSearchFieldSimple(const SearchField& field) const;
     SqlFragment GetWhereClauseForSearchField(const SearchField& field) const;
     std::string GetNumberOfSearchExpression(const SearchField& field) const;
-    static SqlFragment GetWhereClausesForModule(const std::string& module,
-                                                const ConditionsByModule& conditions,
-                                                const std::string& joiner,
-                                                std::set<std::string>& visited, int depth);
+    static SqlFragment GetWhereClausesForModule(const std::string& module, const ConditionsByModule& conditions,
+                                                const std::string& joiner, std::set<std::string>& visited, int depth);
 
     // ---- sort order (SortOrder.cpp) --------------------------------------
     static std::string GetModulePrimarySortField(const std::string& module);
     static std::string GetBitFieldSortExpression(const std::string& field);
-    static void AddSpecialFieldsNeededForSort(std::vector<std::string>& columns,
-                                              const std::string& module);
+    static void AddSpecialFieldsNeededForSort(std::vector<std::string>& columns, const std::string& module);
     // The clause of `module` (or the search's own when null) with the
     // module's stored heading sort field.
-    std::string GetOrderByFieldsClause(const std::string* module = nullptr,
-                                       const std::string* extra = nullptr) const;
+    std::string GetOrderByFieldsClause(const std::string* module = nullptr, const std::string* extra = nullptr) const;
     static std::string GetOrderByFieldsClause(const std::string& module, const std::string& field,
-                                              const std::string& direction,
-                                              const std::string* extra = nullptr);
+                                              const std::string& direction, const std::string* extra = nullptr);
 
     // ---- list page (ListPage.cpp) ----------------------------------------
     // Appends the rows of page `page` (moved to the page of viewStackRecordId
     // when it is listed, to 0 when out of range) to out; "ok" or the message.
-    std::string GetListPage(sqlite3* db, int& page, const std::string& viewStackRecordId,
-                            GenericTreeElement& out);
+    std::string GetListPage(sqlite3* db, int& page, const std::string& viewStackRecordId, GenericTreeElement& out);
     // ---- candidates for linking records ------------------------------------
     // Appends one row of display texts per candidate ("contacts" for
     // "facilities", "facilities" for "contacts" or "chemicals"); the modes
@@ -129,14 +124,12 @@ public:
     // selectedRecordId.
     static std::string GetPotentialAssociatedRecords(sqlite3* db, const std::string& listingModule,
                                                      const std::string& activeModule,
-                                                     const std::string& selectedRecordId,
-                                                     const std::string& mode,
+                                                     const std::string& selectedRecordId, const std::string& mode,
                                                      std::vector<std::vector<std::string>>& rows);
     // Appends the first 100 rows whose display columns hold every word of the
     // search text (case and accents folded); returns the number of all matches.
     static int SearchPotentialAssociatedRecords(const std::vector<std::vector<std::string>>& rows,
-                                                const std::string& searchText,
-                                                GenericTreeElement& records);
+                                                const std::string& searchText, GenericTreeElement& records);
 
     // ---- summary for editing many records ----------------------------------
     // One summary per editable field of the module over the records of

@@ -68,7 +68,7 @@ bool IsStateCodeShape(const std::string& state)
     if (state.empty() || state == "NEC")
         return true;
     return state.size() == 2 && std::isalpha(static_cast<unsigned char>(state[0])) &&
-           std::isalpha(static_cast<unsigned char>(state[1]));
+        std::isalpha(static_cast<unsigned char>(state[1]));
 }
 
 std::string Refuse(const std::string& reason)
@@ -130,7 +130,7 @@ std::string Search::CheckSearchable() const
         return Refuse("cannot search the module " + module);
     if (!associatedOriginatingModule.empty() && !IsListingModule(associatedOriginatingModule))
         return "Cannot search module " + module + " for an association search originating from module " +
-               associatedOriginatingModule;
+            associatedOriginatingModule;
     for (const SearchField& field : searchFields) {
         const std::string status = CheckCriterion(module, field);
         if (status != "ok")

@@ -47,8 +47,8 @@ std::string EscapePercent(const std::string& value)
 
 // A LIKE (or NOT LIKE) test of L against prefix + V + suffix, in the ESCAPE
 // form when V holds a literal "%".
-SqlFragment LikeTest(const SqlFragment& folded, const char* like, const std::string& prefix,
-                     const std::string& value, const std::string& suffix)
+SqlFragment LikeTest(const SqlFragment& folded, const char* like, const std::string& prefix, const std::string& value,
+                     const std::string& suffix)
 {
     SqlFragment condition("( ");
     condition << folded << " " << like << " ";
@@ -71,8 +71,7 @@ std::string Search::GetNumberOfSearchExpression(const SearchField& field) const
         return "CountContactsForModuleRecord( '" + module + "', " + module + ".recordId )";
     if (module == "contacts" && related != "phones")
         return "CountModuleRecordsForContact( '" + related + "', contacts.recordId )";
-    return "( SELECT COUNT(*) FROM " + related + " WHERE " + related + ".parentRecordId = " + module +
-           ".recordId )";
+    return "( SELECT COUNT(*) FROM " + related + " WHERE " + related + ".parentRecordId = " + module + ".recordId )";
 }
 
 SqlFragment Search::GetWhereClauseForSearchFieldSimple(const SearchField& field) const
@@ -106,8 +105,7 @@ SqlFragment Search::GetWhereClauseForSearchFieldSimple(const SearchField& field)
     if (!caseSensitive)
         StringToLower(&v);
 
-    const bool numeric =
-        field.fieldType == DatabaseRecord::kFieldBoolean ||
+    const bool numeric = field.fieldType == DatabaseRecord::kFieldBoolean ||
         DatabaseRecord::IsNumericType(static_cast<DatabaseRecord::FieldType>(field.fieldType));
     const bool listField = IsListValuedField(f);
     const bool cas = f == "casNumber";
@@ -129,8 +127,7 @@ SqlFragment Search::GetWhereClauseForSearchFieldSimple(const SearchField& field)
         if (op == 101)
             out << "( ( " << c << " IS NULL OR " << c << " = '' ) OR ";
         else
-            out << "( ( " << c << " IS NOT NULL AND " << c << " != '' AND " << c << " != " << kEmptyNumber
-                << " ) AND ";
+            out << "( ( " << c << " IS NOT NULL AND " << c << " != '' AND " << c << " != " << kEmptyNumber << " ) AND ";
         out << "( " << c << " " << symbol << " ";
         out.Bind(SqlValue::Double(field.numberValue)) << " ) )";
     } else if (op == 200 || op == 201) {
@@ -148,8 +145,8 @@ SqlFragment Search::GetWhereClauseForSearchFieldSimple(const SearchField& field)
             out.Bind(SqlValue::Text(v)) << " )";
         }
     } else if (const char* symbol = SymbolOf(kIntegerComparisons, op)) {
-        out << "( ( " << c << " IS NOT NULL AND " << c << " != '' ) AND ( CAST(" << c << " as integer) "
-            << symbol << " ";
+        out << "( ( " << c << " IS NOT NULL AND " << c << " != '' ) AND ( CAST(" << c << " as integer) " << symbol
+            << " ";
         out.Bind(SqlValue::Integer(my_atoi(v.c_str()))) << " ) )";
     } else if (op == 206 || op == 207) {
         const bool contains = op == 206;
@@ -243,13 +240,12 @@ SqlFragment RelationCondition(const std::string& m, const RelatedModule& related
         break;
     case Relation::kContactsOfFacility:
         out << m << ".recordId IN ( SELECT contactLinks.facilityRecordId from contactLinks WHERE "
-            << "contactLinks.contactRecordId IN ( SELECT contacts.recordId FROM contacts WHERE " << inner
-            << " ) ) ";
+            << "contactLinks.contactRecordId IN ( SELECT contacts.recordId FROM contacts WHERE " << inner << " ) ) ";
         return out;
     case Relation::kFacilitiesOfContact:
         out << "contacts.recordId IN ( SELECT contactLinks.contactRecordId from contactLinks WHERE "
-            << "contactLinks.facilityRecordId IN ( SELECT " << target << ".recordId FROM " << target
-            << " WHERE " << inner << " ) ) ";
+            << "contactLinks.facilityRecordId IN ( SELECT " << target << ".recordId FROM " << target << " WHERE "
+            << inner << " ) ) ";
         return out;
     }
     out << inner << " ) ";
@@ -259,8 +255,7 @@ SqlFragment RelationCondition(const std::string& m, const RelatedModule& related
 }  // namespace
 
 SqlFragment Search::GetWhereClausesForModule(const std::string& module, const ConditionsByModule& conditions,
-                                             const std::string& joiner, std::set<std::string>& visited,
-                                             int depth)
+                                             const std::string& joiner, std::set<std::string>& visited, int depth)
 {
     if (depth >= 3)
         return SqlFragment();

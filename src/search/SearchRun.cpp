@@ -71,8 +71,8 @@ std::string Search::ReadAssociatedOriginatingRecord()
         associatedOriginatingDatabaseRecord.Read(gDB.db, associatedOriginatingModule, listed, true);
     if (status != "ok")
         return "DoSearchSql() of associated records from module " + module +
-               " encountered an error when calling c.Read() from associated originating module " +
-               associatedOriginatingModule + ": " + status;
+            " encountered an error when calling c.Read() from associated originating module " +
+            associatedOriginatingModule + ": " + status;
     return "ok";
 }
 
@@ -80,9 +80,11 @@ SqlFragment Search::GetAssociationCondition() const
 {
     SqlFragment condition;
     if (associatedOriginatingModule == "contacts" && module == "facilities")
-        condition << module << ".recordId IN ( SELECT facilityRecordId from contactLinks WHERE contactLinks.contactRecordId = ";
+        condition << module
+                  << ".recordId IN ( SELECT facilityRecordId from contactLinks WHERE contactLinks.contactRecordId = ";
     else if (module == "contacts" && associatedOriginatingModule == "facilities")
-        condition << "contacts.recordId IN ( SELECT contactRecordId from contactLinks WHERE contactLinks.facilityRecordId = ";
+        condition
+            << "contacts.recordId IN ( SELECT contactRecordId from contactLinks WHERE contactLinks.facilityRecordId = ";
     else
         condition << "chemicals.parentRecordId = ";
     condition.Bind(SqlValue::Text(associatedOriginatingRecordId));
@@ -100,7 +102,7 @@ std::string Search::DoSearchSql()
     if (!associatedOriginatingModule.empty()) {
         if (!IsAllowedAssociation(associatedOriginatingModule, module))
             return "Cannot search module " + module + " for an association search originating from module " +
-                   associatedOriginatingModule;
+                associatedOriginatingModule;
         status = ReadAssociatedOriginatingRecord();
         if (status != "ok")
             return status;
@@ -165,14 +167,14 @@ std::string Search::DoSearchSql()
 
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(gDB.db, statement.text.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
-        status = PrintError("DoSearchSql() unable to prepare statement " + statement.text + ", " +
-                            SqliteErrorText(gDB.db));
+        status =
+            PrintError("DoSearchSql() unable to prepare statement " + statement.text + ", " + SqliteErrorText(gDB.db));
         list.swap(previous);
         return status;
     }
     if (BindSqlValues(select.stmt, statement.values) != SQLITE_OK) {
-        status = PrintError("DoSearchSql() unable to bind the values of " + statement.text + ", " +
-                            SqliteErrorText(gDB.db));
+        status =
+            PrintError("DoSearchSql() unable to bind the values of " + statement.text + ", " + SqliteErrorText(gDB.db));
         list.swap(previous);
         return status;
     }

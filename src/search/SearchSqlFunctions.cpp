@@ -30,8 +30,7 @@ std::string_view TextArgument(sqlite3_value* value)
     const unsigned char* text = sqlite3_value_text(value);
     if (!text)
         return std::string_view();
-    return std::string_view(reinterpret_cast<const char*>(text),
-                            static_cast<size_t>(sqlite3_value_bytes(value)));
+    return std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
 void ResultText(sqlite3_context* context, const std::string& text)
@@ -89,8 +88,8 @@ std::unordered_set<std::string_view>& RecordIdsInExistingFoundSet()
 std::string RegisterAll(sqlite3* db)
 {
     for (const Registration& entry : kFunctions) {
-        if (sqlite3_create_function(db, entry.name, entry.arguments, SQLITE_UTF8, nullptr, entry.function,
-                                    nullptr, nullptr) != SQLITE_OK)
+        if (sqlite3_create_function(db, entry.name, entry.arguments, SQLITE_UTF8, nullptr, entry.function, nullptr,
+                                    nullptr) != SQLITE_OK)
             return PrintError("InitializeSearch() failed in sqlite3_create_function(): " +
                               std::string(sqlite3_errmsg(db)));
     }
@@ -145,8 +144,7 @@ bool ContainsWordStartingWith(std::string_view text, std::string_view word)
     return false;
 }
 
-bool CompareDates(const std::string& field, const std::string& op, const std::string& stored,
-                  const std::string& value)
+bool CompareDates(const std::string& field, const std::string& op, const std::string& stored, const std::string& value)
 {
     std::string compared = stored;
     if (field != "importDateTime") {

@@ -25,8 +25,7 @@ double ScoreCasNumber(const char* cas, size_t length);
 double ScoreBitField(int value);
 double ScoreEhs(int value);
 bool ContainsWordStartingWith(std::string_view text, std::string_view word);
-bool CompareDates(const std::string& field, const std::string& op, const std::string& stored,
-                  const std::string& value);
+bool CompareDates(const std::string& field, const std::string& op, const std::string& stored, const std::string& value);
 
 void ScoreCasNumberForSort(sqlite3_context* context, int argc, sqlite3_value** argv);
 void ScoreEhsForSort(sqlite3_context* context, int argc, sqlite3_value** argv);

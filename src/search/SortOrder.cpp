@@ -19,9 +19,8 @@ namespace {
 
 const std::string kCasSortExpression = "ScoreCasNumberForSort( chemicals.casNumber )";
 const std::string kEhsSortExpression = "ScoreBitFieldForSort( chemicals.ehs )";
-const std::vector<std::string> kFacilitiesOrderBy = {"facilityName",        "streetAddressCity",
-                                                     "county",              "streetAddressStreet",
-                                                     "streetAddressState",  "streetAddressZipcode"};
+const std::vector<std::string> kFacilitiesOrderBy = {
+    "facilityName", "streetAddressCity", "county", "streetAddressStreet", "streetAddressState", "streetAddressZipcode"};
 const std::vector<std::string> kContactsOrderBy = {"lastName", "firstName", "title", "contactTypes"};
 const std::vector<std::string> kChemicalsOrderBy = {"facilityName", "chemicals.chemName", kEhsSortExpression,
                                                     kCasSortExpression};
@@ -85,8 +84,10 @@ void Search::AddSpecialFieldsNeededForSort(std::vector<std::string>& columns, co
 {
     if (module != "chemicals")
         return;
-    columns.push_back("( SELECT facilityName FROM facilities WHERE chemicals.parentRecordId = facilities.recordId ) as facilityName");
-    columns.push_back("( SELECT streetAddressState FROM facilities WHERE chemicals.parentRecordId = facilities.recordId ) as parentState");
+    columns.push_back(
+        "( SELECT facilityName FROM facilities WHERE chemicals.parentRecordId = facilities.recordId ) as facilityName");
+    columns.push_back("( SELECT streetAddressState FROM facilities WHERE chemicals.parentRecordId = "
+                      "facilities.recordId ) as parentState");
     columns.push_back(kCasSortExpression + " as casSortValue");
     columns.push_back(kEhsSortExpression + " as ehsSortValue");
 }
@@ -107,9 +108,9 @@ std::string Search::GetOrderByFieldsClause(const std::string& module, const std:
     if (!field.empty() && !direction.empty()) {
         if (field == "validation") {
             const std::string column = module == "chemicals" ? "chemicals.validationFlags" : "validationFlags";
-            entries.insert(entries.begin(), "CASE WHEN ( ( " + column + " & 65280 ) != 0 ) THEN 1 WHEN ( ( " +
-                                                column + " & 255 ) != 0 ) THEN 2 ELSE 3 END" +
-                                                DirectionSuffix(direction));
+            entries.insert(entries.begin(),
+                           "CASE WHEN ( ( " + column + " & 65280 ) != 0 ) THEN 1 WHEN ( ( " + column +
+                               " & 255 ) != 0 ) THEN 2 ELSE 3 END" + DirectionSuffix(direction));
         } else {
             const int found = FindHeadingEntry(entries, field);
             if (found >= 0) {

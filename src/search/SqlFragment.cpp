@@ -72,8 +72,8 @@ int BindSqlValues(sqlite3_stmt* stmt, const std::vector<SqlValue>& values)
         int result = SQLITE_OK;
         switch (value.kind) {
         case SqlValue::kText:
-            result = sqlite3_bind_text(stmt, index, value.text.c_str(),
-                                       static_cast<int>(value.text.size()), SQLITE_TRANSIENT);
+            result = sqlite3_bind_text(stmt, index, value.text.c_str(), static_cast<int>(value.text.size()),
+                                       SQLITE_TRANSIENT);
             break;
         case SqlValue::kDouble:
             result = sqlite3_bind_double(stmt, index, value.number);

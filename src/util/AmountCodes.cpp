@@ -49,11 +49,15 @@ const AmountRange kRanges2013OrLater[] = {
     {"(10 million+ pounds)", 10000000, kLargestInt32},
 };
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // The row of the code in the table of the reporting year, or null. A code is
 // digits with spaces anywhere (1 to 19 digits), read as a decimal number.
-const AmountRange* FindAmountRange(const std::string& code, int reportingYear) {
+const AmountRange* FindAmountRange(const std::string& code, int reportingYear)
+{
     if (code.empty())
         return nullptr;
     int digits = 0;
@@ -77,15 +81,16 @@ const AmountRange* FindAmountRange(const std::string& code, int reportingYear) {
 
 enum class Unit { kUnknown, kPound, kKilogram, kTon, kMetricTon, kGallon, kLiter, kBarrel };
 
-Unit RecogniseUnit(const std::string& text) {
+Unit RecogniseUnit(const std::string& text)
+{
     struct Prefix {
         const char* start;
         Unit unit;
     };
     // "ton" also takes "tonne": a metric ton must be written "metric ton...".
     static const Prefix prefixes[] = {
-        {"pound", Unit::kPound}, {"kilogram", Unit::kKilogram}, {"ton", Unit::kTon},
-        {"metric to", Unit::kMetricTon}, {"gallon", Unit::kGallon}, {"liter", Unit::kLiter},
+        {"pound", Unit::kPound},         {"kilogram", Unit::kKilogram}, {"ton", Unit::kTon},
+        {"metric to", Unit::kMetricTon}, {"gallon", Unit::kGallon},     {"liter", Unit::kLiter},
         {"barrel", Unit::kBarrel},
     };
     std::string lower = CopyStringToLower(text);
@@ -96,15 +101,20 @@ Unit RecogniseUnit(const std::string& text) {
     return Unit::kUnknown;
 }
 
-bool IsMassUnit(Unit unit) {
+bool IsMassUnit(Unit unit)
+{
     return unit == Unit::kPound || unit == Unit::kKilogram || unit == Unit::kTon || unit == Unit::kMetricTon;
 }
 
-bool IsVolumeUnit(Unit unit) { return unit == Unit::kGallon || unit == Unit::kLiter || unit == Unit::kBarrel; }
+bool IsVolumeUnit(Unit unit)
+{
+    return unit == Unit::kGallon || unit == Unit::kLiter || unit == Unit::kBarrel;
+}
 
-} // namespace
+}  // namespace
 
-bool IsValidAmountCodeString(std::string code, bool allowOneDigit) {
+bool IsValidAmountCodeString(std::string code, bool allowOneDigit)
+{
     bool oneDigit = allowOneDigit && code.size() == 1 && IsAsciiDigit(code[0]);
     bool twoDigits = code.size() == 2 && IsAsciiDigit(code[0]) && IsAsciiDigit(code[1]);
     if (!oneDigit && !twoDigits)
@@ -113,12 +123,14 @@ bool IsValidAmountCodeString(std::string code, bool allowOneDigit) {
     return n >= 1 && n <= 13;
 }
 
-std::string GetAmountCodeString(std::string code, int reportingYear) {
+std::string GetAmountCodeString(std::string code, int reportingYear)
+{
     const AmountRange* range = FindAmountRange(code, reportingYear);
     return range ? range->text : "";
 }
 
-void GetAmountCodeRange(std::string code, int reportingYear, int* lower, int* upper) {
+void GetAmountCodeRange(std::string code, int reportingYear, int* lower, int* upper)
+{
     *lower = 0;
     *upper = 0;
     const AmountRange* range = FindAmountRange(code, reportingYear);
@@ -128,7 +140,8 @@ void GetAmountCodeRange(std::string code, int reportingYear, int* lower, int* up
     *upper = range->upper;
 }
 
-bool ChemicalUnitsAreCompatible(const std::string& unitA, const std::string& unitB) {
+bool ChemicalUnitsAreCompatible(const std::string& unitA, const std::string& unitB)
+{
     if (unitA == unitB)
         return true;
     if (unitA.empty() || unitB.empty())
@@ -142,7 +155,8 @@ bool ChemicalUnitsAreCompatible(const std::string& unitA, const std::string& uni
     return false;
 }
 
-double ConvertChemicalUnits(double amount, const std::string& fromUnit, const std::string& toUnit) {
+double ConvertChemicalUnits(double amount, const std::string& fromUnit, const std::string& toUnit)
+{
     if (fromUnit == toUnit || fromUnit.empty() || toUnit.empty())
         return amount;
     struct Factor {

@@ -85,8 +85,8 @@ std::string TextFileObject::Close()
     const int closed = std::fclose(file);
     file = nullptr;
     if (closed != 0)
-        return "TextFileObject::Close() could not write the end of the file (" + std::string(std::strerror(errno))
-               + ")";
+        return "TextFileObject::Close() could not write the end of the file (" + std::string(std::strerror(errno)) +
+            ")";
     return "ok";
 }
 
@@ -106,8 +106,8 @@ std::string TextFileObject::WriteEntireFile(std::string& text)
     if (file == nullptr)
         return "TextFileObject::WriteEntireFile() no file is open";
     if (std::fwrite(text.data(), 1, text.size(), file) != text.size() || std::fflush(file) != 0)
-        return "TextFileObject::WriteEntireFile() could not write every byte (" + std::string(std::strerror(errno))
-               + ")";
+        return "TextFileObject::WriteEntireFile() could not write every byte (" + std::string(std::strerror(errno)) +
+            ")";
     return "ok";
 }
 
@@ -177,8 +177,8 @@ void ChunkedFile::ReadNextUtf16Chunk()
 {
     std::string raw;
     raw.swap(_utf16Carry);
-    const size_t wanted = static_cast<size_t>(
-        std::min<int64_t>(chunkSize / 2 - static_cast<int>(raw.size()), size - bytesRead));
+    const size_t wanted =
+        static_cast<size_t>(std::min<int64_t>(chunkSize / 2 - static_cast<int>(raw.size()), size - bytesRead));
     const size_t carried = raw.size();
     raw.resize(carried + wanted);
     const size_t got = file.file != nullptr ? std::fread(&raw[carried], 1, wanted, file.file) : 0;

@@ -66,7 +66,7 @@ public:
     TextFileObject file;
     int chunkSize = 0;
     std::vector<char> buffer;
-    int bufferIndex = 0;    // next byte to deliver
+    int bufferIndex = 0;  // next byte to deliver
     bool utf16LittleEndian = false;
     bool utf16BigEndian = false;
     bool utf8Mark = false;
@@ -78,6 +78,6 @@ private:
     void ReadNextUtf16Chunk();
     bool FillBuffer();  // true when a byte is ready at bufferIndex
 
-    int _bufferEnd = 0;          // end of the valid bytes in buffer
-    std::string _utf16Carry;     // bytes of a UTF-16 character split between two reads
+    int _bufferEnd = 0;       // end of the valid bytes in buffer
+    std::string _utf16Carry;  // bytes of a UTF-16 character split between two reads
 };

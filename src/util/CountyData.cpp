@@ -83,8 +83,8 @@ std::string CountyInfo::ReadCountyBoundingRectsFromPath(const std::string& bound
             const std::string& state = fields[0];
             const std::string& fullName = fields[1];
             CountyBoundary boundary;
-            boundary.rect = MyRect(LeadingDouble(fields[2]), LeadingDouble(fields[3]),
-                                   LeadingDouble(fields[4]), LeadingDouble(fields[5]));
+            boundary.rect = MyRect(LeadingDouble(fields[2]), LeadingDouble(fields[3]), LeadingDouble(fields[4]),
+                                   LeadingDouble(fields[5]));
             boundary.start = my_atoi(fields[6].c_str());
             boundary.count = my_atoi(fields[7].c_str());
             countyBoundaries[state][fullName] = boundary;

@@ -42,8 +42,7 @@ public:
 
     // Empties counties, then fills it with the state's full names (or display
     // names), sorted byte-wise; empty for a state not in the data.
-    void GetCountiesForState(const std::string& state, std::vector<std::string>& counties,
-                             bool displayNames) const;
+    void GetCountiesForState(const std::string& state, std::vector<std::string>& counties, bool displayNames) const;
 
     // The name the menus show: Adams County gives Adams, Orleans Parish in LA
     // gives Orleans; VA, MD and MO county twins of independent cities keep "County".

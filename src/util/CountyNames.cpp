@@ -12,8 +12,9 @@ std::string CountyInfo::GetCountyDisplayName(const std::string& state, const std
     if (StringEndsWith(fullName, "County")) {
         // These states also have an independent city of the same name, so the
         // county keeps its "County" to stay apart from the city.
-        if (state == "VA" && (StringStartsWith(fullName, "Fairfax") || StringStartsWith(fullName, "Franklin") ||
-                              StringStartsWith(fullName, "Richmond") || StringStartsWith(fullName, "Roanoke")))
+        if (state == "VA" &&
+            (StringStartsWith(fullName, "Fairfax") || StringStartsWith(fullName, "Franklin") ||
+             StringStartsWith(fullName, "Richmond") || StringStartsWith(fullName, "Roanoke")))
             return fullName;
         if (state == "MD" && StringStartsWith(fullName, "Baltimore"))
             return fullName;
@@ -31,8 +32,8 @@ std::string CountyInfo::GetCountyDisplayName(const std::string& state, const std
 std::string CountyInfo::GetSimplifiedCountyName(const std::string& state, const std::string& county)
 {
     static const std::vector<std::string> knownSuffixes = {
-        "census area", "city and borough", "borough", "county", "parish",
-        "city", "district", "municipality", "municipio", "island",
+        "census area", "city and borough", "borough",      "county",    "parish",
+        "city",        "district",         "municipality", "municipio", "island",
     };
     std::string text = CopyStringToLower(CopyAndTrimString(RemoveDiacriticalMarks(county)));
     for (const std::string& suffix : knownSuffixes) {
@@ -57,15 +58,17 @@ std::string CountyInfo::CorrectCountyName(const std::string& state, const std::s
     std::string name = CopyAndTrimString(county);
 
     // Areas that were split with no single successor: no county to suggest.
-    if (state == "AK" && (StringContainsString(name, "Skagway-Hoonah-Angoon", false) ||
-                          StringContainsString(name, "Wrangell-Petersburg", false)))
+    if (state == "AK" &&
+        (StringContainsString(name, "Skagway-Hoonah-Angoon", false) ||
+         StringContainsString(name, "Wrangell-Petersburg", false)))
         return "";
     if (name.empty() || StringsAreEqualCaseInsensitive(name, "Other"))
         return county;
 
     // City and county twins: the name alone cannot say which one is meant, so
     // the word "city" in it decides.
-    static const std::vector<std::string> names = {"Fairfax", "Franklin", "Richmond", "Roanoke", "Baltimore", "St. Louis"};
+    static const std::vector<std::string> names = {"Fairfax", "Franklin",  "Richmond",
+                                                   "Roanoke", "Baltimore", "St. Louis"};
     static const std::vector<std::string> states = {"VA", "VA", "VA", "VA", "MD", "MO"};
     for (size_t i = 0; i < names.size(); i++) {
         if (states[i] == state && StringContainsString(name, names[i], false))
@@ -74,10 +77,10 @@ std::string CountyInfo::CorrectCountyName(const std::string& state, const std::s
 
     // Counties that were renamed.
     static const std::vector<std::string> renamedStates = {"AK", "AK", "SD", "VA", "MT"};
-    static const std::vector<std::string> oldNames = {
-        "Wade Hampton", "Prince of Wales-Outer Ketchikan", "Shannon", "Clifton Forge", "Yellowstone National Park"};
-    static const std::vector<std::string> newNames = {
-        "Kusilvak", "Prince of Wales-Hyder", "Oglala Lakota", "Alleghany", "Yellowstone"};
+    static const std::vector<std::string> oldNames = {"Wade Hampton", "Prince of Wales-Outer Ketchikan", "Shannon",
+                                                      "Clifton Forge", "Yellowstone National Park"};
+    static const std::vector<std::string> newNames = {"Kusilvak", "Prince of Wales-Hyder", "Oglala Lakota", "Alleghany",
+                                                      "Yellowstone"};
     for (size_t i = 0; i < renamedStates.size(); i++) {
         if (renamedStates[i] == state)
             ReplaceInString(&name, oldNames[i].c_str(), newNames[i].c_str(), -1, true);

@@ -19,7 +19,8 @@ constexpr const char* kEscapedQuoteText = "\x01";
 constexpr long kBytesPerProgressLine = 10000;
 
 // Only NUL, TAB, LF, CR and spaces so far: a quote may still open the field.
-bool FieldIsBlankSoFar(const std::string& field) {
+bool FieldIsBlankSoFar(const std::string& field)
+{
     for (char c : field) {
         if (c != '\0' && c != '\t' && c != '\n' && c != '\r' && c != ' ')
             return false;
@@ -28,14 +29,16 @@ bool FieldIsBlankSoFar(const std::string& field) {
 }
 
 // Bytes that keep a bracketed list of numbers going, such as (1.5, -80.25).
-bool CanStandInBracketedNumbers(char c) {
+bool CanStandInBracketedNumbers(char c)
+{
     return c == '\0' || std::strchr("e0123456789+-.,()[] ", c) != nullptr;
 }
 
 class CsvRecordSplitter {
 public:
     CsvRecordSplitter(char separator, bool bracketMode, std::vector<std::string>& fields)
-        : _separator(separator), _bracketMode(bracketMode), _fields(fields) {}
+        : _separator(separator), _bracketMode(bracketMode), _fields(fields)
+    {}
 
     // The first line of a record. A field that opens with an escaped quote
     // ("""abc""") starts with three quotes: the first opens the field and the
@@ -44,7 +47,8 @@ public:
     // (and one space) outside quotes. Inside a quoted field a comma followed
     // by quotes is text, and its quotes pair from the left like all others:
     // the value x,""y is written "x,""""y" and must read back unchanged.
-    void ParseFirstLine(const std::string& line) {
+    void ParseFirstLine(const std::string& line)
+    {
         std::size_t i = 0;
         if (line.compare(0, 3, "\"\"\"") == 0) {
             ParseBytes("\"\x01");
@@ -74,34 +78,40 @@ public:
     }
 
     // A continuation line, its doubled quotes already turned into markers.
-    void ParseLine(const std::string& line) {
+    void ParseLine(const std::string& line)
+    {
         ParseBytes(line);
         EndLine();
     }
 
     // A record that runs on: a quoted field keeps the line break.
-    void ContinueOnNextLine() {
+    void ContinueOnNextLine()
+    {
         if (_inQuotes)
             _field += '\n';
     }
 
 private:
-    void ParseBytes(const std::string& bytes) {
+    void ParseBytes(const std::string& bytes)
+    {
         for (char c : bytes)
             ParseByte(c);
     }
 
-    void EndLine() {
+    void EndLine()
+    {
         if (!_inQuotes && _bracketDepth == 0)
             EndField();
     }
 
-    void EndField() {
+    void EndField()
+    {
         _fields.push_back(_field);
         _field.clear();
     }
 
-    void ParseByte(char c) {
+    void ParseByte(char c)
+    {
         if (++_bytesCounted % kBytesPerProgressLine == 0)
             PrintMessage("SplitCsvLine() " + Int64ToString(_bytesCounted), kPrintTimePrefix);
         if (c == '\t' && _separator != '\t')
@@ -152,7 +162,8 @@ private:
 
 // The next line of the record, blank lines skipped while more follow. Empty
 // when the file is at its end.
-std::string ReadContinuationLine(ChunkedFile& file, int* lineCounter) {
+std::string ReadContinuationLine(ChunkedFile& file, int* lineCounter)
+{
     while (!file.IsEof()) {
         std::string line = CopyReplaceInString(file.ReadLine(), "\"\"", kEscapedQuoteText, -1, true);
         if (lineCounter)
@@ -164,7 +175,8 @@ std::string ReadContinuationLine(ChunkedFile& file, int* lineCounter) {
     return "";
 }
 
-void FinishField(std::string& field) {
+void FinishField(std::string& field)
+{
     field = CopyAndTrimString(field);
     if (field.size() == 1 && field[0] == kEscapedQuote) {
         field.clear();
@@ -178,10 +190,11 @@ void FinishField(std::string& field) {
         field = field.substr(1, field.size() - 2);
 }
 
-} // namespace
+}  // namespace
 
-void SplitCsvLine(const std::string& line, char separator, ChunkedFile& file, int* lineCounter,
-                  int expectedFieldCount, std::vector<std::string>& fields, bool bracketMode) {
+void SplitCsvLine(const std::string& line, char separator, ChunkedFile& file, int* lineCounter, int expectedFieldCount,
+                  std::vector<std::string>& fields, bool bracketMode)
+{
     CsvRecordSplitter splitter(separator, bracketMode, fields);
     splitter.ParseFirstLine(line);
     while (expectedFieldCount != -1 && static_cast<long>(fields.size()) < expectedFieldCount) {

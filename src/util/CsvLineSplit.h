@@ -15,5 +15,5 @@ class ChunkedFile;
 // this line is split; otherwise lines are pulled from file until the record
 // has that many fields, each counted in *lineCounter when it is not null.
 // bracketMode keeps separators inside a field that starts with "(" or "[".
-void SplitCsvLine(const std::string& line, char separator, ChunkedFile& file, int* lineCounter,
-                  int expectedFieldCount, std::vector<std::string>& fields, bool bracketMode);
+void SplitCsvLine(const std::string& line, char separator, ChunkedFile& file, int* lineCounter, int expectedFieldCount,
+                  std::vector<std::string>& fields, bool bracketMode);

@@ -16,35 +16,45 @@
 
 namespace {
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // An optional sign and 1 to 19 digits, spaces ignored: the shape that the
 // date parts must have before they are read as numbers.
-bool IsDatePartInteger(const std::string& part) { return IsIntegerString(part, true, false, 19); }
+bool IsDatePartInteger(const std::string& part)
+{
+    return IsIntegerString(part, true, false, 19);
+}
 
-std::string FormatStorageDate(int year, int month, int day) {
+std::string FormatStorageDate(int year, int month, int day)
+{
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", year, month, day);
     return buffer;
 }
 
-std::string FormatDisplayDate(int month, int day, int year) {
+std::string FormatDisplayDate(int month, int day, int year)
+{
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%d/%d/%d", month, day, year);
     return buffer;
 }
 
-std::string FormatLocalTime(std::time_t seconds, const char* format) {
-    std::tm local {};
+std::string FormatLocalTime(std::time_t seconds, const char* format)
+{
+    std::tm local{};
     localtime_r(&seconds, &local);
     char buffer[255];
     size_t length = std::strftime(buffer, sizeof buffer, format, &local);
     return std::string(buffer, length);
 }
 
-} // namespace
+}  // namespace
 
-bool IsDateInStorageFormat(const std::string& text, const char* separators) {
+bool IsDateInStorageFormat(const std::string& text, const char* separators)
+{
     if (text.size() != 10)
         return false;
     auto isSeparator = [separators](char c) {
@@ -58,7 +68,8 @@ bool IsDateInStorageFormat(const std::string& text, const char* separators) {
     return true;
 }
 
-bool IsDateInDisplayFormat(const std::string& text, const char* separators) {
+bool IsDateInDisplayFormat(const std::string& text, const char* separators)
+{
     std::string separator = "/";
     if (separators) {
         for (const char* s = separators; *s; ++s) {
@@ -87,7 +98,8 @@ bool IsDateInDisplayFormat(const std::string& text, const char* separators) {
     return m >= 1 && m <= 12 && d >= 1 && d <= 31 && y >= 1900 && y <= 2200;
 }
 
-bool IsDateInFlexibleFormat(const std::string& text, const char* separators) {
+bool IsDateInFlexibleFormat(const std::string& text, const char* separators)
+{
     if (text.empty())
         return false;
     if (!separators)
@@ -120,7 +132,8 @@ bool IsDateInFlexibleFormat(const std::string& text, const char* separators) {
     return monthFirst || yearFirst || dayFirstShortYear;
 }
 
-int StringToContemporaryYear(const std::string& text) {
+int StringToContemporaryYear(const std::string& text)
+{
     int year = my_atoi(text.c_str());
     if (year >= 0 && year <= 39)
         return year + 2000;
@@ -131,15 +144,16 @@ int StringToContemporaryYear(const std::string& text) {
     return year;
 }
 
-std::string NormalizeDateStringForStorage(const std::string& text) {
+std::string NormalizeDateStringForStorage(const std::string& text)
+{
     if (text.empty() || IsDateInStorageFormat(text, nullptr))
         return text;
     std::string trimmed = CopyAndTrimString(text);
 
     std::vector<std::string> parts;
     StringSplit(trimmed, parts, "-");
-    if (parts.size() == 3 && IsDatePartInteger(parts[0]) && IsDatePartInteger(parts[1])
-        && IsDatePartInteger(parts[2])) {
+    if (parts.size() == 3 && IsDatePartInteger(parts[0]) && IsDatePartInteger(parts[1]) &&
+        IsDatePartInteger(parts[2])) {
         bool allShort = parts[0].size() < 3 && parts[1].size() < 3 && parts[2].size() < 3;
         if (allShort)  // 3-5-24: month, day, year
             return FormatStorageDate(StringToContemporaryYear(parts[2]), my_atoi(parts[0].c_str()),
@@ -152,11 +166,11 @@ std::string NormalizeDateStringForStorage(const std::string& text) {
     StringSplit(trimmed, parts, "/");
     if (parts.size() != 3)
         return text;
-    return FormatStorageDate(StringToContemporaryYear(parts[2]), my_atoi(parts[0].c_str()),
-                             my_atoi(parts[1].c_str()));
+    return FormatStorageDate(StringToContemporaryYear(parts[2]), my_atoi(parts[0].c_str()), my_atoi(parts[1].c_str()));
 }
 
-std::string NormalizeDateStringForDisplay(const std::string& text) {
+std::string NormalizeDateStringForDisplay(const std::string& text)
+{
     if (text.empty() || IsDateInDisplayFormat(text, nullptr))
         return text;
     std::string trimmed = CopyAndTrimString(text);
@@ -164,18 +178,17 @@ std::string NormalizeDateStringForDisplay(const std::string& text) {
     std::vector<std::string> parts;
     StringSplit(trimmed, parts, "-");
     if (parts.size() == 3)  // a storage date keeps its year as written
-        return FormatDisplayDate(my_atoi(parts[1].c_str()), my_atoi(parts[2].c_str()),
-                                 my_atoi(parts[0].c_str()));
+        return FormatDisplayDate(my_atoi(parts[1].c_str()), my_atoi(parts[2].c_str()), my_atoi(parts[0].c_str()));
 
     parts.clear();
     StringSplit(trimmed, parts, "/");
     if (parts.size() != 3)
         return text;
-    return FormatDisplayDate(my_atoi(parts[0].c_str()), my_atoi(parts[1].c_str()),
-                             StringToContemporaryYear(parts[2]));
+    return FormatDisplayDate(my_atoi(parts[0].c_str()), my_atoi(parts[1].c_str()), StringToContemporaryYear(parts[2]));
 }
 
-std::string NormalizeDateTimeStringForDisplay(const std::string& text) {
+std::string NormalizeDateTimeStringForDisplay(const std::string& text)
+{
     if (text.size() < 16)
         return text;
     int hour = my_atoi(text.c_str() + 11);
@@ -184,11 +197,12 @@ std::string NormalizeDateTimeStringForDisplay(const std::string& text) {
         hour = 12;
     else if (hour > 12)
         hour -= 12;
-    return NormalizeDateStringForDisplay(text.substr(0, 10)) + " " + std::to_string(hour) + ":"
-           + text.substr(14, 2) + suffix;
+    return NormalizeDateStringForDisplay(text.substr(0, 10)) + " " + std::to_string(hour) + ":" + text.substr(14, 2) +
+        suffix;
 }
 
-std::string FlattenDateTime(const std::string& text) {
+std::string FlattenDateTime(const std::string& text)
+{
     std::string flat = text;
     for (char& c : flat) {
         if (c == '-' || c == ':' || c == '.')
@@ -197,7 +211,8 @@ std::string FlattenDateTime(const std::string& text) {
     return flat;
 }
 
-std::string AddMillisecondsToDateTime(const std::string& text) {
+std::string AddMillisecondsToDateTime(const std::string& text)
+{
     if (text.size() == 16)
         return text + ":00.000";
     if (text.size() == 19)
@@ -205,13 +220,18 @@ std::string AddMillisecondsToDateTime(const std::string& text) {
     return text;
 }
 
-std::string GetFormattedDateTime(const std::string& format) {
+std::string GetFormattedDateTime(const std::string& format)
+{
     return FormatLocalTime(std::time(nullptr), format.c_str());
 }
 
-std::string GetCurrentDateStringForStorage() { return GetFormattedDateTime("%Y-%m-%d"); }
+std::string GetCurrentDateStringForStorage()
+{
+    return GetFormattedDateTime("%Y-%m-%d");
+}
 
-std::string GetCurrentDateTimeStringForStorage() {
+std::string GetCurrentDateTimeStringForStorage()
+{
     // Seconds and milliseconds come from one reading of the clock, so that
     // stamps taken in a row never go backwards across a second boundary.
     auto now = std::chrono::system_clock::now();

@@ -14,29 +14,78 @@
 bool gMachineIsLittleEndian = true;
 
 const std::map<std::string, std::string> stateNamesAndAbbreviations = {
-    {"AK", "Alaska"}, {"AL", "Alabama"}, {"AR", "Arkansas"}, {"AS", "American Samoa"},
-    {"AZ", "Arizona"}, {"CA", "California"}, {"CO", "Colorado"}, {"CT", "Connecticut"},
-    {"DC", "District of Columbia"}, {"DE", "Delaware"}, {"FL", "Florida"}, {"GA", "Georgia"},
-    {"GU", "Guam"}, {"HI", "Hawaii"}, {"IA", "Iowa"}, {"ID", "Idaho"}, {"IL", "Illinois"},
-    {"IN", "Indiana"}, {"KS", "Kansas"}, {"KY", "Kentucky"}, {"LA", "Louisiana"},
-    {"MA", "Massachusetts"}, {"MD", "Maryland"}, {"ME", "Maine"}, {"MI", "Michigan"},
-    {"MN", "Minnesota"}, {"MO", "Missouri"}, {"MP", "Northern Mariana Islands"},
-    {"MS", "Mississippi"}, {"MT", "Montana"}, {"NC", "North Carolina"}, {"ND", "North Dakota"},
-    {"NE", "Nebraska"}, {"NH", "New Hampshire"}, {"NJ", "New Jersey"}, {"NM", "New Mexico"},
-    {"NV", "Nevada"}, {"NY", "New York"}, {"OH", "Ohio"}, {"OK", "Oklahoma"}, {"OR", "Oregon"},
-    {"PA", "Pennsylvania"}, {"PR", "Puerto Rico"}, {"RI", "Rhode Island"}, {"SC", "South Carolina"},
-    {"SD", "South Dakota"}, {"TN", "Tennessee"}, {"TX", "Texas"}, {"UT", "Utah"},
-    {"VA", "Virginia"}, {"VI", "Virgin Islands"}, {"VT", "Vermont"}, {"WA", "Washington"},
-    {"WI", "Wisconsin"}, {"WV", "West Virgina"}, {"WY", "Wyoming"},
+    {"AK", "Alaska"},
+    {"AL", "Alabama"},
+    {"AR", "Arkansas"},
+    {"AS", "American Samoa"},
+    {"AZ", "Arizona"},
+    {"CA", "California"},
+    {"CO", "Colorado"},
+    {"CT", "Connecticut"},
+    {"DC", "District of Columbia"},
+    {"DE", "Delaware"},
+    {"FL", "Florida"},
+    {"GA", "Georgia"},
+    {"GU", "Guam"},
+    {"HI", "Hawaii"},
+    {"IA", "Iowa"},
+    {"ID", "Idaho"},
+    {"IL", "Illinois"},
+    {"IN", "Indiana"},
+    {"KS", "Kansas"},
+    {"KY", "Kentucky"},
+    {"LA", "Louisiana"},
+    {"MA", "Massachusetts"},
+    {"MD", "Maryland"},
+    {"ME", "Maine"},
+    {"MI", "Michigan"},
+    {"MN", "Minnesota"},
+    {"MO", "Missouri"},
+    {"MP", "Northern Mariana Islands"},
+    {"MS", "Mississippi"},
+    {"MT", "Montana"},
+    {"NC", "North Carolina"},
+    {"ND", "North Dakota"},
+    {"NE", "Nebraska"},
+    {"NH", "New Hampshire"},
+    {"NJ", "New Jersey"},
+    {"NM", "New Mexico"},
+    {"NV", "Nevada"},
+    {"NY", "New York"},
+    {"OH", "Ohio"},
+    {"OK", "Oklahoma"},
+    {"OR", "Oregon"},
+    {"PA", "Pennsylvania"},
+    {"PR", "Puerto Rico"},
+    {"RI", "Rhode Island"},
+    {"SC", "South Carolina"},
+    {"SD", "South Dakota"},
+    {"TN", "Tennessee"},
+    {"TX", "Texas"},
+    {"UT", "Utah"},
+    {"VA", "Virginia"},
+    {"VI", "Virgin Islands"},
+    {"VT", "Vermont"},
+    {"WA", "Washington"},
+    {"WI", "Wisconsin"},
+    {"WV", "West Virgina"},
+    {"WY", "Wyoming"},
 };
 
 namespace {
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
-bool IsPrintableAsciiNonSpace(char c) { return c >= 0x21 && c <= 0x7E; }
+bool IsPrintableAsciiNonSpace(char c)
+{
+    return c >= 0x21 && c <= 0x7E;
+}
 
-std::string DigitsOf(const std::string& text) {
+std::string DigitsOf(const std::string& text)
+{
     std::string digits;
     for (char c : text) {
         if (IsAsciiDigit(c))
@@ -45,7 +94,8 @@ std::string DigitsOf(const std::string& text) {
     return digits;
 }
 
-bool HasDigit(const std::string& text) {
+bool HasDigit(const std::string& text)
+{
     for (char c : text) {
         if (IsAsciiDigit(c))
             return true;
@@ -53,7 +103,8 @@ bool HasDigit(const std::string& text) {
     return false;
 }
 
-bool IsSingleEmailAddress(const std::string& text) {
+bool IsSingleEmailAddress(const std::string& text)
+{
     if (StringCount(text, "@") != 1)
         return false;
     size_t at = text.find('@');
@@ -70,9 +121,10 @@ bool IsSingleEmailAddress(const std::string& text) {
     return domain.size() - lastDot - 1 >= 2;
 }
 
-} // namespace
+}  // namespace
 
-bool CasNumberChecksumIsCorrect(const std::string& text) {
+bool CasNumberChecksumIsCorrect(const std::string& text)
+{
     std::string digits = DigitsOf(text);
     if (digits.size() < 5 || digits.size() > 10)
         return false;
@@ -84,7 +136,8 @@ bool CasNumberChecksumIsCorrect(const std::string& text) {
     return sum % 10 == checkDigit;
 }
 
-bool StringLooksLikeCasNumber(const std::string& text) {
+bool StringLooksLikeCasNumber(const std::string& text)
+{
     for (char c : text) {
         if (!IsAsciiDigit(c) && c != '-' && c != ' ')
             return false;
@@ -97,13 +150,14 @@ bool StringLooksLikeCasNumber(const std::string& text) {
         return false;
     // A wrong check digit in the right shape still looks like a CAS number:
     // validation reports the check digit on its own.
-    return parts[0].size() >= 2 && parts[0].size() <= 7 && HasDigit(parts[0])
-           && IsIntegerString(parts[0], false, false, -1) && parts[1].size() == 2
-           && IsIntegerString(parts[1], false, false, -1) && parts[2].size() == 1
-           && IsIntegerString(parts[2], false, false, -1);
+    return parts[0].size() >= 2 && parts[0].size() <= 7 && HasDigit(parts[0]) &&
+        IsIntegerString(parts[0], false, false, -1) && parts[1].size() == 2 &&
+        IsIntegerString(parts[1], false, false, -1) && parts[2].size() == 1 &&
+        IsIntegerString(parts[2], false, false, -1);
 }
 
-std::string FixDashesInCasNumber(const std::string& text) {
+std::string FixDashesInCasNumber(const std::string& text)
+{
     std::string result;
     for (auto it = text.rbegin(); it != text.rend(); ++it) {
         if (!IsAsciiDigit(*it))
@@ -115,7 +169,8 @@ std::string FixDashesInCasNumber(const std::string& text) {
     return result;
 }
 
-bool StringLooksLikeEmailAddress(const std::string& text) {
+bool StringLooksLikeEmailAddress(const std::string& text)
+{
     const char* separator = nullptr;
     if (text.find(',') != std::string::npos)
         separator = ",";
@@ -132,7 +187,8 @@ bool StringLooksLikeEmailAddress(const std::string& text) {
     return true;
 }
 
-bool StringIsUSStateAbbreviation(const std::string& text, bool allowTerritories) {
+bool StringIsUSStateAbbreviation(const std::string& text, bool allowTerritories)
+{
     static const std::set<std::string> territories = {"AS", "GU", "MP", "PR", "VI"};
     std::string code = CopyStringToUpper(text);
     if (stateNamesAndAbbreviations.count(code) == 0)
@@ -140,7 +196,8 @@ bool StringIsUSStateAbbreviation(const std::string& text, bool allowTerritories)
     return allowTerritories || territories.count(code) == 0;
 }
 
-bool StringIsUSStateName(const std::string& text, std::string* code) {
+bool StringIsUSStateName(const std::string& text, std::string* code)
+{
     static const std::map<std::string, std::string> codesByLowerName = [] {
         std::map<std::string, std::string> names;
         for (const auto& entry : stateNamesAndAbbreviations)
@@ -157,12 +214,14 @@ bool StringIsUSStateName(const std::string& text, std::string* code) {
     return true;
 }
 
-std::string GetStateNameFromAbbreviation(const std::string& code) {
+std::string GetStateNameFromAbbreviation(const std::string& code)
+{
     auto found = stateNamesAndAbbreviations.find(CopyStringToUpper(code));
     return found == stateNamesAndAbbreviations.end() ? "" : found->second;
 }
 
-bool StringLooksLikeUsZipcode(const std::string& text) {
+bool StringLooksLikeUsZipcode(const std::string& text)
+{
     size_t hyphen = std::string::npos;
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '-') {
@@ -179,6 +238,12 @@ bool StringLooksLikeUsZipcode(const std::string& text) {
     return hyphen == 5 && (after == 0 || after == 4);
 }
 
-bool StringLooksLikeUsPhoneNumber(const std::string&) { return true; }
+bool StringLooksLikeUsPhoneNumber(const std::string&)
+{
+    return true;
+}
 
-bool StringLooksLikeInternationalPhoneNumber(const std::string&) { return true; }
+bool StringLooksLikeInternationalPhoneNumber(const std::string&)
+{
+    return true;
+}

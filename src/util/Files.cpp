@@ -177,8 +177,8 @@ std::string my_remove_file(const Poco::Path& path)
     if (std::remove(text.c_str()) == 0)
         return "ok";
     // Changing the permissions of a link would change its target's: only a real file gets chmod.
-    if (errno == EACCES && !IsSymbolicLink(text) && ::chmod(text.c_str(), S_IWUSR) == 0
-        && std::remove(text.c_str()) == 0)
+    if (errno == EACCES && !IsSymbolicLink(text) && ::chmod(text.c_str(), S_IWUSR) == 0 &&
+        std::remove(text.c_str()) == 0)
         return "ok";
     return LoggedMessage("could not remove the file " + text + " errno = " + std::to_string(errno));
 }

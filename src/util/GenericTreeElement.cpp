@@ -57,9 +57,12 @@ void GenericTreeElement::Reset()
 long long GenericTreeElement::GetAsInteger() const
 {
     switch (_type) {
-    case GENERIC_TREE_BOOLEAN: return _boolean ? 1 : 0;
-    case GENERIC_TREE_INTEGER: return _integer;
-    case GENERIC_TREE_DOUBLE: return TruncateToInteger(_double);
+    case GENERIC_TREE_BOOLEAN:
+        return _boolean ? 1 : 0;
+    case GENERIC_TREE_INTEGER:
+        return _integer;
+    case GENERIC_TREE_DOUBLE:
+        return TruncateToInteger(_double);
     case GENERIC_TREE_STRING:
         // At most 19 digits always fit the unsigned read; a minus sign wraps modulo 2^64.
         if (IsIntegerString(_string, true, false, 19))
@@ -67,44 +70,64 @@ long long GenericTreeElement::GetAsInteger() const
         if (IsDecimalString(_string, true))
             return TruncateToInteger(ReadDecimal(_string));
         return 0;
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
 double GenericTreeElement::GetAsDouble() const
 {
     switch (_type) {
-    case GENERIC_TREE_INTEGER: return static_cast<double>(_integer);
-    case GENERIC_TREE_DOUBLE: return _double;
-    case GENERIC_TREE_STRING: return IsDecimalString(_string, true) ? ReadDecimal(_string) : 0.0;
-    default: return 0.0;  // a boolean too: true gives 0.0, not 1.0
+    case GENERIC_TREE_INTEGER:
+        return static_cast<double>(_integer);
+    case GENERIC_TREE_DOUBLE:
+        return _double;
+    case GENERIC_TREE_STRING:
+        return IsDecimalString(_string, true) ? ReadDecimal(_string) : 0.0;
+    default:
+        return 0.0;  // a boolean too: true gives 0.0, not 1.0
     }
 }
 
 bool GenericTreeElement::GetAsBoolean() const
 {
     switch (_type) {
-    case GENERIC_TREE_BOOLEAN: return _boolean;
-    case GENERIC_TREE_INTEGER: return _integer != 0;
-    case GENERIC_TREE_DOUBLE: return _double != 0.0;
-    case GENERIC_TREE_STRING: return !_string.empty();
-    case GENERIC_TREE_OBJECT: return !_members.empty();
-    case GENERIC_TREE_ARRAY: return !_elements.empty();
-    default: return false;
+    case GENERIC_TREE_BOOLEAN:
+        return _boolean;
+    case GENERIC_TREE_INTEGER:
+        return _integer != 0;
+    case GENERIC_TREE_DOUBLE:
+        return _double != 0.0;
+    case GENERIC_TREE_STRING:
+        return !_string.empty();
+    case GENERIC_TREE_OBJECT:
+        return !_members.empty();
+    case GENERIC_TREE_ARRAY:
+        return !_elements.empty();
+    default:
+        return false;
     }
 }
 
 std::string GenericTreeElement::GetAsString(bool nullAsText) const
 {
     switch (_type) {
-    case GENERIC_TREE_NULL: return nullAsText ? "null" : "";
-    case GENERIC_TREE_BOOLEAN: return _boolean ? "true" : "false";
-    case GENERIC_TREE_INTEGER: return Int64ToString(_integer);
-    case GENERIC_TREE_DOUBLE: return DoubleToString(_double, false, true, -1, false);
-    case GENERIC_TREE_STRING: return _string;
-    case GENERIC_TREE_OBJECT: return "[object]";
-    case GENERIC_TREE_ARRAY: return "[array]";
-    default: return "unknown";
+    case GENERIC_TREE_NULL:
+        return nullAsText ? "null" : "";
+    case GENERIC_TREE_BOOLEAN:
+        return _boolean ? "true" : "false";
+    case GENERIC_TREE_INTEGER:
+        return Int64ToString(_integer);
+    case GENERIC_TREE_DOUBLE:
+        return DoubleToString(_double, false, true, -1, false);
+    case GENERIC_TREE_STRING:
+        return _string;
+    case GENERIC_TREE_OBJECT:
+        return "[object]";
+    case GENERIC_TREE_ARRAY:
+        return "[array]";
+    default:
+        return "unknown";
     }
 }
 
@@ -145,7 +168,8 @@ GenericTreeElement& GenericTreeElement::GetObjectProperty(const std::string& key
 {
     auto it = _members.find(key);
     if (it == _members.end())
-        throw std::runtime_error(PrintError("GenericTreeElement::GetObjectProperty() key " + key + " is not in the object"));
+        throw std::runtime_error(
+            PrintError("GenericTreeElement::GetObjectProperty() key " + key + " is not in the object"));
     return it->second;
 }
 
@@ -216,8 +240,8 @@ void GenericTreeElement::PushArrayElement(const GenericTreeElement& element)
 GenericTreeElement& GenericTreeElement::GetArrayElement(int index)
 {
     if (index < 0 || index >= GetArraySize())
-        throw std::runtime_error(PrintError("GenericTreeElement::GetArrayElement() index " + std::to_string(index)
-                                            + " is out of range"));
+        throw std::runtime_error(
+            PrintError("GenericTreeElement::GetArrayElement() index " + std::to_string(index) + " is out of range"));
     return _elements[static_cast<size_t>(index)];
 }
 

@@ -28,8 +28,8 @@ double MercatorLatToWorldLat(double y)
     return (2.0 * std::atan(std::exp(y * kGeometryPi / 180.0)) - kGeometryPi / 2.0) * 57.29577951308232;
 }
 
-double DistanceFromLineSegmentToPoint(double x1, double y1, double x2, double y2,
-                                      double px, double py, double* closestX, double* closestY)
+double DistanceFromLineSegmentToPoint(double x1, double y1, double x2, double y2, double px, double py,
+                                      double* closestX, double* closestY)
 {
     double dx = x2 - x1;
     double dy = y2 - y1;

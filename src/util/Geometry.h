@@ -44,8 +44,8 @@ double MercatorLatToWorldLat(double y);
 // The plane distance from (px, py) to the segment (x1, y1)-(x2, y2), in the
 // inputs' units. When both out-pointers are given they receive the segment's
 // point closest to (px, py).
-double DistanceFromLineSegmentToPoint(double x1, double y1, double x2, double y2,
-                                      double px, double py, double* closestX, double* closestY);
+double DistanceFromLineSegmentToPoint(double x1, double y1, double x2, double y2, double px, double py,
+                                      double* closestX, double* closestY);
 
 // Metres between two (longitude, latitude) places. mercator: the y values are
 // Mercator y coordinates in degrees. direct: one great-circle arc; otherwise a

@@ -21,7 +21,10 @@
 
 namespace {
 
-bool IsContainer(GenericTreeElementType type) { return type == GENERIC_TREE_OBJECT || type == GENERIC_TREE_ARRAY; }
+bool IsContainer(GenericTreeElementType type)
+{
+    return type == GENERIC_TREE_OBJECT || type == GENERIC_TREE_ARRAY;
+}
 
 Poco::Dynamic::Var ParseWithPoco(const std::string& text)
 {
@@ -141,8 +144,8 @@ void GenericTreeElement::ParseJsonStringToObject(const std::string& text)
         // A half-converted object would pass the callers' IsNull() test as a
         // good parse, so any failure leaves the node null.
         Reset();
-        PrintError("GenericTreeElement::ParseJsonStringToObject() Could not parse json string: "
-                   + Utf8Prefix(text, kQuotedUnparsedTextBytes) + ", " + e.displayText());
+        PrintError("GenericTreeElement::ParseJsonStringToObject() Could not parse json string: " +
+                   Utf8Prefix(text, kQuotedUnparsedTextBytes) + ", " + e.displayText());
     }
 }
 
@@ -154,8 +157,8 @@ void GenericTreeElement::ParseJsonStringToArray(const std::string& text)
         SetFromPocoArray(result.extract<Poco::JSON::Array::Ptr>());
     } catch (...) {
         Reset();
-        PrintError("GenericTreeElement::ParseJsonStringToArray() Could not parse json string: "
-                   + Utf8Prefix(text, kQuotedUnparsedTextBytes));
+        PrintError("GenericTreeElement::ParseJsonStringToArray() Could not parse json string: " +
+                   Utf8Prefix(text, kQuotedUnparsedTextBytes));
     }
 }
 
@@ -235,7 +238,8 @@ void GenericTreeElement::SetFromPocoScalar(const Poco::Dynamic::Var& value)
                 try {
                     _integer = value.convert<Poco::Int64>();
                 } catch (const std::exception& e) {
-                    PrintMessage(std::string("GenericTreeElement::SetFromPocoScalar() could not parse integer: ") + e.what(),
+                    PrintMessage(std::string("GenericTreeElement::SetFromPocoScalar() could not parse integer: ") +
+                                     e.what(),
                                  kPrintTimePrefix);
                     throw;
                 } catch (...) {

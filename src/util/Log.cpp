@@ -82,8 +82,9 @@ long long MyGetTickCount()
     // The origin is set by the first call; a steady clock keeps log times
     // monotonic when the wall clock is adjusted.
     static std::atomic<long long> startMicroseconds{0};
-    long long now = std::chrono::duration_cast<std::chrono::microseconds>(
-                        std::chrono::steady_clock::now().time_since_epoch()).count();
+    long long now =
+        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+            .count();
     long long expected = 0;
     if (startMicroseconds.compare_exchange_strong(expected, now))
         return 0;

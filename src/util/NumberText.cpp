@@ -19,7 +19,10 @@
 
 namespace {
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsAsciiDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 // printf into a std::string of whatever length the result needs.
 std::string Format(const char* format, ...)
@@ -51,7 +54,10 @@ void RemoveAll(std::string& text, char c)
 }
 
 // Minutes and seconds take the sign of negative degrees: -77 15 30 is -(77 + 15/60 + 30/3600).
-double SignedPart(int degrees, double part) { return degrees < 0 ? -part : part; }
+double SignedPart(int degrees, double part)
+{
+    return degrees < 0 ? -part : part;
+}
 
 // Degrees of a latitude or longitude lie within 180 either way; minutes and
 // seconds from 0 to below 60. False for NaN, whose comparisons all fail.
@@ -69,9 +75,15 @@ int my_atoi(const char* text)
     return static_cast<int>(std::strtol(text, nullptr, 10));
 }
 
-std::string IntToString(long value) { return Format("%ld", value); }
+std::string IntToString(long value)
+{
+    return Format("%ld", value);
+}
 
-std::string Int64ToString(long long value) { return Format("%lld", value); }
+std::string Int64ToString(long long value)
+{
+    return Format("%lld", value);
+}
 
 std::string GetPaddedIntString(int value, int width, char pad)
 {
@@ -81,7 +93,10 @@ std::string GetPaddedIntString(int value, int width, char pad)
     return text;
 }
 
-std::string FormatNumberWithCommas(int value) { return FormatNumberStringWithCommas(Format("%d", value)); }
+std::string FormatNumberWithCommas(int value)
+{
+    return FormatNumberStringWithCommas(Format("%d", value));
+}
 
 int StringToIntTrailing(const std::string& text)
 {
@@ -234,7 +249,8 @@ std::string DoubleToString(double value, bool wholeAsInteger, bool fixedNotation
 {
     std::string text;
     // The range test keeps the int conversion defined for huge values and NaN.
-    if (wholeAsInteger && value >= INT_MIN && value <= INT_MAX && value == static_cast<double>(static_cast<int>(value))) {
+    if (wholeAsInteger && value >= INT_MIN && value <= INT_MAX &&
+        value == static_cast<double>(static_cast<int>(value))) {
         text = Format("%d", static_cast<int>(value));
     } else if (value != 0.0 && (std::fabs(value) > 1e16 || std::fabs(value) < 1e-18)) {
         text = Format("%e", value);
@@ -290,8 +306,8 @@ bool NormalizeCoordinateString(std::string* text)
 
     char hemisphere = std::strchr("NESWnesw", original.back()) ? original.back() : '\0';
     static const char* const kMarks[] = {
-        "\xB0", "\xA0", "\x92", "\x94", "\xD3", "\xD5",
-        "\xE2\x80\xB2", "\xE2\x80\xB3", "\xE2\x80\x99", "\xE2\x80\x9D", "'", "\"",
+        "\xB0",         "\xA0",         "\x92",         "\x94",         "\xD3", "\xD5",
+        "\xE2\x80\xB2", "\xE2\x80\xB3", "\xE2\x80\x99", "\xE2\x80\x9D", "'",    "\"",
     };
     bool hasMarks = false;
     for (const char* mark : kMarks)
@@ -308,11 +324,17 @@ bool NormalizeCoordinateString(std::string* text)
     }
     // The order matters: U+2032 and friends are replaced before the single
     // bytes that also occur inside other characters' UTF-8 forms.
-    static const struct { const char* find; const char* replacement; } kReplacements[] = {
-        {"\xC2", ""}, {"\xB0", "D"}, {"\xA0", "D"},
-        {"\xE2\x80\xB2", "M"}, {"\xE2\x80\x99", "M"}, {"\x92", "M"}, {"\xD5", "M"}, {"'", "M"},
-        {"\xE2\x80\xB3", "S"}, {"\xE2\x80\x9D", "S"}, {"\xD3", "S"}, {"\x94", "S"}, {"\"", "S"},
-        {" ", ""},
+    static const struct {
+        const char* find;
+        const char* replacement;
+    } kReplacements[] = {
+        {"\xC2", ""},          {"\xB0", "D"},
+        {"\xA0", "D"},         {"\xE2\x80\xB2", "M"},
+        {"\xE2\x80\x99", "M"}, {"\x92", "M"},
+        {"\xD5", "M"},         {"'", "M"},
+        {"\xE2\x80\xB3", "S"}, {"\xE2\x80\x9D", "S"},
+        {"\xD3", "S"},         {"\x94", "S"},
+        {"\"", "S"},           {" ", ""},
     };
     for (const auto& r : kReplacements)
         ReplaceInString(&copy, r.find, r.replacement, -1, true);
@@ -330,15 +352,15 @@ bool NormalizeCoordinateString(std::string* text)
     int minutes = 0;
     double seconds = 0.0;
     double result = 0.0;
-    if (std::sscanf(copy.c_str(), "%4dD%2dM%lfS", &degrees, &minutes, &seconds) == 3
-        || std::sscanf(copy.c_str(), "%4d.%2d.%lf", &degrees, &minutes, &seconds) == 3) {
+    if (std::sscanf(copy.c_str(), "%4dD%2dM%lfS", &degrees, &minutes, &seconds) == 3 ||
+        std::sscanf(copy.c_str(), "%4d.%2d.%lf", &degrees, &minutes, &seconds) == 3) {
         if (!CoordinatePartsInRange(degrees, minutes, seconds))
             return false;
         result = degrees + SignedPart(degrees, minutes / 60.0) + SignedPart(degrees, seconds / 3600.0);
     } else {
         double decimalMinutes = 0.0;
-        if (std::sscanf(copy.c_str(), "%4dD%lfM", &degrees, &decimalMinutes) != 2
-            || !CoordinatePartsInRange(degrees, decimalMinutes, 0.0))
+        if (std::sscanf(copy.c_str(), "%4dD%lfM", &degrees, &decimalMinutes) != 2 ||
+            !CoordinatePartsInRange(degrees, decimalMinutes, 0.0))
             return false;
         result = degrees + SignedPart(degrees, decimalMinutes / 60.0);
     }
@@ -364,7 +386,10 @@ std::string GenerateRandomHexString(int length)
     return out;
 }
 
-std::string GetRandomUrlExtension() { return "?rnd=" + GenerateRandomHexString(8); }
+std::string GetRandomUrlExtension()
+{
+    return "?rnd=" + GenerateRandomHexString(8);
+}
 
 bool IsVersionStringValid(const std::vector<std::string>& parts)
 {

@@ -108,32 +108,19 @@ const std::vector<std::string> HI_Island = {
 const std::vector<std::string> HI_PaymentStatus = {"due", "no payment required", "paid"};
 
 const std::vector<std::string> HI_SubmittalStatus = {
-    "Below Limits",
-    "Closed",
-    "Complete",
-    "Complete and Paid",
-    "Finished",
-    "Pending",
-    "Printed",
-    "Submittal Received",
+    "Below Limits", "Closed", "Complete", "Complete and Paid", "Finished", "Pending", "Printed", "Submittal Received",
 };
 
 const std::vector<std::string> HI_SubmissionType = {"Electronic", "PDF", "Other"};
 
 const std::vector<std::string> IN_FacilityType = {
-    "Private Industrial",
-    "Private Agricultural (family farm)",
-    "Local Government (municipal)",
-    "State Government",
+    "Private Industrial", "Private Agricultural (family farm)", "Local Government (municipal)", "State Government",
     "Federal Government",
 };
 
 const std::vector<std::string> KY_FacilityCategory = {
-    "1 - Category One Facility",
-    "2 - Category Two Facility",
-    "3 - Category Three Facility",
-    "4 - Category Four Facility",
-    "5 - Category Five Facility",
+    "1 - Category One Facility",  "2 - Category Two Facility",  "3 - Category Three Facility",
+    "4 - Category Four Facility", "5 - Category Five Facility",
 };
 
 const std::vector<std::string> NC_FacilityType = {

@@ -55,7 +55,8 @@ const ModuleRow kModuleRows[] = {
     {"mapData", "MD", "Map Data", "map link records"},
 };
 
-const ModuleRow* FindModule(const std::string& module) {
+const ModuleRow* FindModule(const std::string& module)
+{
     for (const auto& row : kModuleRows) {
         if (StringsAreEqualCaseInsensitive(module, row.module))
             return &row;
@@ -65,7 +66,8 @@ const ModuleRow* FindModule(const std::string& module) {
 
 // XOR of the 32-bit values of each run of eight hexadecimal digits of a
 // fresh UUID.
-uint32_t SeedFromUuid() {
+uint32_t SeedFromUuid()
+{
     std::string hex = CopyReplaceInString(MacSystemUtilities::GenerateUuid(), "-", "", -1, true);
     uint32_t seed = 0;
     for (size_t start = 0; start + 8 <= hex.size(); start += 8)
@@ -73,9 +75,10 @@ uint32_t SeedFromUuid() {
     return seed;
 }
 
-} // namespace
+}  // namespace
 
-std::string GetNumAsBase34Str(unsigned long long value, int width) {
+std::string GetNumAsBase34Str(unsigned long long value, int width)
+{
     if (width <= 0)
         return "";
     char digits[8];
@@ -87,7 +90,8 @@ std::string GetNumAsBase34Str(unsigned long long value, int width) {
     return std::string(digits + 8 - count, count);
 }
 
-std::string GenerateQuentaId(const std::string& prefix, int year) {
+std::string GenerateQuentaId(const std::string& prefix, int year)
+{
     static bool seeded = false;
     static uint32_t uniqueValue = 0;
     static uint64_t counter = 0;
@@ -111,8 +115,8 @@ std::string GenerateQuentaId(const std::string& prefix, int year) {
     long long seconds = Poco::Timestamp().epochMicroseconds() / 1000000 + kSecondsOffset + secondIncrement;
     if (seconds != currentSecond) {
         if (numGeneratedLastSecond >= 2)
-            PrintMessage("GenerateQuentaId() called " + Int64ToString(numGeneratedLastSecond)
-                             + " times in the last second",
+            PrintMessage("GenerateQuentaId() called " + Int64ToString(numGeneratedLastSecond) +
+                             " times in the last second",
                          kPrintTimePrefix);
         currentSecond = seconds;
         numGeneratedLastSecond = 1;
@@ -127,14 +131,16 @@ std::string GenerateQuentaId(const std::string& prefix, int year) {
     return id;
 }
 
-std::string GetQuentaIdPrefixForModule(const std::string& module) {
+std::string GetQuentaIdPrefixForModule(const std::string& module)
+{
     const ModuleRow* row = FindModule(module);
     if (!row)
         return "";
     return std::string(row->code) + PRODUCT_RECORD_ID_MARK();
 }
 
-std::string GetQuentaDisplayModuleForIdPrefix(const std::string& idOrPrefix) {
+std::string GetQuentaDisplayModuleForIdPrefix(const std::string& idOrPrefix)
+{
     if (idOrPrefix.size() < 2)
         return "";
     std::string code = idOrPrefix.substr(0, 2);
@@ -145,7 +151,8 @@ std::string GetQuentaDisplayModuleForIdPrefix(const std::string& idOrPrefix) {
     return "";
 }
 
-std::string GetQuentaDisplayNameForModule(const std::string& module) {
+std::string GetQuentaDisplayNameForModule(const std::string& module)
+{
     // An older spelling of the contact-link module still reaches us.
     if (StringsAreEqualCaseInsensitive(module, "contactsLink"))
         return "contact links";

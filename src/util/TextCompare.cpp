@@ -31,33 +31,47 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
 
 int strcmpnocase(const char* a, const char* b, bool emptyLast)
 {
-    if (a == nullptr) a = "";
-    if (b == nullptr) b = "";
+    if (a == nullptr)
+        a = "";
+    if (b == nullptr)
+        b = "";
     if (emptyLast) {
-        if (*a == '\0' && *b == '\0') return 0;
-        if (*a == '\0') return 1;
-        if (*b == '\0') return -1;
+        if (*a == '\0' && *b == '\0')
+            return 0;
+        if (*a == '\0')
+            return 1;
+        if (*b == '\0')
+            return -1;
     } else if (*a == '\0') {
         return *b == '\0' ? 0 : -1;
     }
     for (;; ++a, ++b) {
-        if (*b == '\0') return *a == '\0' ? 0 : 1;
-        if (*a == '\0') return -1;
+        if (*b == '\0')
+            return *a == '\0' ? 0 : 1;
+        if (*a == '\0')
+            return -1;
         const int difference = CompareFolded(*a, *b);
-        if (difference != 0) return difference;
+        if (difference != 0)
+            return difference;
     }
 }
 
 int strncmpnocase(const char* a, const char* b, int n)
 {
-    if (a == nullptr) a = "";
-    if (b == nullptr) b = "";
-    if (n < 0) return *b == '\0' ? 0 : -1;
+    if (a == nullptr)
+        a = "";
+    if (b == nullptr)
+        b = "";
+    if (n < 0)
+        return *b == '\0' ? 0 : -1;
     for (int i = 0; i < n; ++i, ++a, ++b) {
-        if (*a == '\0') return *b == '\0' ? 0 : -1;
-        if (*b == '\0') return 1;
+        if (*a == '\0')
+            return *b == '\0' ? 0 : -1;
+        if (*b == '\0')
+            return 1;
         const int difference = CompareFolded(*a, *b);
-        if (difference != 0) return difference;
+        if (difference != 0)
+            return difference;
     }
     return 0;
 }
@@ -76,8 +90,10 @@ bool StringsAreEqualIgnoringPunctuation(const std::string& a, const std::string&
 {
     size_t i = 0, j = 0;
     for (;; ++i, ++j) {
-        while (i < a.size() && !IsAsciiLetterOrDigit(a[i])) ++i;
-        while (j < b.size() && !IsAsciiLetterOrDigit(b[j])) ++j;
+        while (i < a.size() && !IsAsciiLetterOrDigit(a[i]))
+            ++i;
+        while (j < b.size() && !IsAsciiLetterOrDigit(b[j]))
+            ++j;
         if (i == a.size() || j == b.size())
             return i == a.size() && j == b.size();
         const char x = caseInsensitive ? AsciiToLower(a[i]) : a[i];
@@ -89,12 +105,14 @@ bool StringsAreEqualIgnoringPunctuation(const std::string& a, const std::string&
 
 void StringToUpper(std::string* text)
 {
-    for (char& c : *text) c = AsciiToUpper(c);
+    for (char& c : *text)
+        c = AsciiToUpper(c);
 }
 
 void StringToLower(std::string* text)
 {
-    for (char& c : *text) c = AsciiToLower(c);
+    for (char& c : *text)
+        c = AsciiToLower(c);
 }
 
 std::string CopyStringToUpper(const std::string& text)
@@ -113,8 +131,8 @@ std::string CopyStringToLower(const std::string& text)
 
 bool IsPunctuationCharacter(char c)
 {
-    return c == ' ' || c == '\t' || (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40)
-           || (c >= 0x5B && c <= 0x60) || (c >= 0x7B && c <= 0x7E);
+    return c == ' ' || c == '\t' || (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
+        (c >= 0x7B && c <= 0x7E);
 }
 
 bool VectorContainsString(const std::vector<std::string>& items, std::string value, bool caseSensitive)

@@ -15,8 +15,7 @@ int strcmpnocase(const char* a, const char* b, bool emptyLast = false);
 int strncmpnocase(const char* a, const char* b, int n);
 bool StringsAreEqualCaseInsensitive(const std::string& a, const std::string& b);
 // Compares only the ASCII letters and digits of both texts, in order.
-bool StringsAreEqualIgnoringPunctuation(const std::string& a, const std::string& b,
-                                        bool caseInsensitive);
+bool StringsAreEqualIgnoringPunctuation(const std::string& a, const std::string& b, bool caseInsensitive);
 
 void StringToUpper(std::string* text);
 void StringToLower(std::string* text);
@@ -42,8 +41,14 @@ void IntersectStringSets(std::set<std::string>& a, std::set<std::string>& b, std
 void DifferenceStringSets(std::set<std::string>& a, std::set<std::string>& b, std::set<std::string>& out);
 
 // ASCII-only case folding of one byte.
-inline char AsciiToLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-inline char AsciiToUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c; }
+inline char AsciiToLower(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+}
+inline char AsciiToUpper(char c)
+{
+    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
+}
 inline bool IsAsciiLetterOrDigit(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');

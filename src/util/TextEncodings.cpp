@@ -37,7 +37,8 @@ const unsigned short kMacRomanCodePoints[128] = {
     0x00AF, 0x02D8, 0x02D9, 0x02DA, 0x00B8, 0x02DD, 0x02DB, 0x02C7,  // 0xF8
 };
 
-std::string EncodeUtf8(int codePoint) {
+std::string EncodeUtf8(int codePoint)
+{
     unsigned char bytes[4];
     static Poco::UTF8Encoding utf8;
     int length = utf8.convert(codePoint, bytes, sizeof bytes);
@@ -45,7 +46,8 @@ std::string EncodeUtf8(int codePoint) {
 }
 
 // Length of the sequence a byte opens: 2, 3 or 4 for a lead byte, else 0.
-int SequenceLength(unsigned char byte) {
+int SequenceLength(unsigned char byte)
+{
     if ((byte & 0xE0) == 0xC0)
         return 2;
     if ((byte & 0xF0) == 0xE0)
@@ -55,11 +57,15 @@ int SequenceLength(unsigned char byte) {
     return 0;
 }
 
-bool IsContinuationByte(unsigned char byte) { return (byte & 0xC0) == 0x80; }
+bool IsContinuationByte(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
 
 // Well-formed UTF-8 of the first length bytes: no stray continuation bytes,
 // no overlong forms, surrogates or code points above U+10FFFF.
-bool IsWellFormedUtf8(const unsigned char* bytes, size_t length) {
+bool IsWellFormedUtf8(const unsigned char* bytes, size_t length)
+{
     size_t i = 0;
     while (i < length) {
         if (bytes[i] < 0x80) {
@@ -77,7 +83,8 @@ bool IsWellFormedUtf8(const unsigned char* bytes, size_t length) {
 // How many bytes at the end form the start of a character that was cut off:
 // a lone lead byte, a 3- or 4-byte lead with one continuation byte, or a
 // 4-byte lead with two. 0 when the end does not look cut off.
-size_t CutOffTailLength(const unsigned char* bytes, size_t length) {
+size_t CutOffTailLength(const unsigned char* bytes, size_t length)
+{
     if (length < 3)
         return 0;
     unsigned char last = bytes[length - 1];
@@ -94,13 +101,15 @@ size_t CutOffTailLength(const unsigned char* bytes, size_t length) {
 
 // Windows-1252 0x80-0x9F as code points; the five bytes the code page leaves
 // undefined keep their C1 control code points so that no byte is lost.
-int Windows1252CodePoint(unsigned char byte) {
+int Windows1252CodePoint(unsigned char byte)
+{
     static const Poco::Windows1252Encoding encoding;
     int codePoint = encoding.characterMap()[byte];
     return codePoint >= 0 ? codePoint : byte;
 }
 
-std::string DecodeMacRoman(const std::string& text) {
+std::string DecodeMacRoman(const std::string& text)
+{
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     for (unsigned char byte : text)
@@ -108,7 +117,8 @@ std::string DecodeMacRoman(const std::string& text) {
     return out;
 }
 
-std::string DecodeWindows1252(const std::string& text) {
+std::string DecodeWindows1252(const std::string& text)
+{
     std::string out;
     out.reserve(text.size() + text.size() / 2);
     for (unsigned char byte : text)
@@ -116,9 +126,10 @@ std::string DecodeWindows1252(const std::string& text) {
     return out;
 }
 
-} // namespace
+}  // namespace
 
-std::string ConvertMacRomanCharacterToUtf8(unsigned char byte) {
+std::string ConvertMacRomanCharacterToUtf8(unsigned char byte)
+{
     static const std::array<std::string, 128> table = [] {
         std::array<std::string, 128> utf8;
         for (size_t i = 0; i < utf8.size(); ++i)
@@ -130,9 +141,13 @@ std::string ConvertMacRomanCharacterToUtf8(unsigned char byte) {
     return table[byte - 0x80];
 }
 
-void ConvertToUtf8(std::string* text, bool flag) { ConvertToUtf8("macRoman", text, flag); }
+void ConvertToUtf8(std::string* text, bool flag)
+{
+    ConvertToUtf8("macRoman", text, flag);
+}
 
-void ConvertToUtf8(const std::string& encodingName, std::string* text, bool flag) {
+void ConvertToUtf8(const std::string& encodingName, std::string* text, bool flag)
+{
     if (text->empty())
         return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text->data());
@@ -156,7 +171,8 @@ void ConvertToUtf8(const std::string& encodingName, std::string* text, bool flag
         *text = DecodeWindows1252(*text);
 }
 
-int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out) {
+int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out)
+{
     static const std::map<int, char> windows1252ByCodePoint = [] {
         static const Poco::Windows1252Encoding encoding;
         std::map<int, char> bytes;

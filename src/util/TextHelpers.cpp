@@ -9,10 +9,16 @@
 
 namespace {
 
-bool FoldedBytesEqual(char a, char b) { return AsciiToLower(a) == AsciiToLower(b); }
+bool FoldedBytesEqual(char a, char b)
+{
+    return AsciiToLower(a) == AsciiToLower(b);
+}
 
 // The six ASCII space characters: TAB, LF, VT, FF, CR and the space.
-bool IsAsciiSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool IsAsciiSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
 
 }  // namespace
 
@@ -30,8 +36,7 @@ void StringSplit(const std::string& text, std::vector<std::string>& pieces, cons
     pieces.push_back(text.substr(start));
 }
 
-void StringJoin2(const std::vector<std::string>& items, const char* separator, std::string* out,
-                 int start, int count)
+void StringJoin2(const std::vector<std::string>& items, const char* separator, std::string* out, int start, int count)
 {
     if (count == 0 || start < 0)
         return;
@@ -51,8 +56,7 @@ std::string StringJoin(const std::vector<std::string>& items, const char* separa
     return out;
 }
 
-void StringSetJoin2(const std::set<std::string>& items, const char* separator, std::string* out,
-                    const char* quote)
+void StringSetJoin2(const std::set<std::string>& items, const char* separator, std::string* out, const char* quote)
 {
     const bool doubleApostrophes = quote != nullptr && quote[0] == '\'';
     for (const std::string& item : items) {
@@ -68,8 +72,7 @@ void StringSetJoin2(const std::set<std::string>& items, const char* separator, s
     }
 }
 
-void ReplaceInString(std::string* text, const char* find, const char* replacement, int maxCount,
-                     bool caseSensitive)
+void ReplaceInString(std::string* text, const char* find, const char* replacement, int maxCount, bool caseSensitive)
 {
     const size_t findLength = std::strlen(find);
     if (maxCount == 0 || findLength == 0)
@@ -103,8 +106,8 @@ void ReplaceInString(std::string* text, const char* find, const char* replacemen
     text->swap(result);
 }
 
-std::string CopyReplaceInString(const std::string& text, const char* find, const char* replacement,
-                                int maxCount, bool caseSensitive)
+std::string CopyReplaceInString(const std::string& text, const char* find, const char* replacement, int maxCount,
+                                bool caseSensitive)
 {
     std::string copy(text);
     ReplaceInString(&copy, find, replacement, maxCount, caseSensitive);
@@ -127,8 +130,8 @@ bool StringContainsString(const std::string& text, const std::string& find, bool
 {
     if (caseSensitive)
         return text.find(find) != std::string::npos;
-    return std::search(text.begin(), text.end(), find.begin(), find.end(), FoldedBytesEqual) != text.end()
-           || find.empty();
+    return std::search(text.begin(), text.end(), find.begin(), find.end(), FoldedBytesEqual) != text.end() ||
+        find.empty();
 }
 
 const char* strstrnocase(const char* text, const char* find)

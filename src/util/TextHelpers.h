@@ -28,10 +28,9 @@ void StringSplit(const std::string& text, std::vector<std::string>& pieces, cons
 
 // Joins at most count items (-1: all) from index start. A separator goes before
 // an item only when the output is not empty at that moment.
-std::string StringJoin(const std::vector<std::string>& items, const char* separator,
-                       int start = 0, int count = -1);
-void StringJoin2(const std::vector<std::string>& items, const char* separator, std::string* out,
-                 int start = 0, int count = -1);
+std::string StringJoin(const std::vector<std::string>& items, const char* separator, int start = 0, int count = -1);
+void StringJoin2(const std::vector<std::string>& items, const char* separator, std::string* out, int start = 0,
+                 int count = -1);
 
 // Appends the items in set order; with a quote each is quoted, and a quote
 // starting with an apostrophe doubles the apostrophes inside ('it''s').
@@ -40,10 +39,10 @@ void StringSetJoin2(const std::set<std::string>& items, const char* separator, s
 
 // Replaces at most maxCount (negative: all) occurrences of find, left to right,
 // never searching inside an inserted replacement. An empty find changes nothing.
-void ReplaceInString(std::string* text, const char* find, const char* replacement,
-                     int maxCount = -1, bool caseSensitive = true);
-std::string CopyReplaceInString(const std::string& text, const char* find, const char* replacement,
-                                int maxCount = -1, bool caseSensitive = true);
+void ReplaceInString(std::string* text, const char* find, const char* replacement, int maxCount = -1,
+                     bool caseSensitive = true);
+std::string CopyReplaceInString(const std::string& text, const char* find, const char* replacement, int maxCount = -1,
+                                bool caseSensitive = true);
 
 // Non-overlapping occurrences of find; an empty find counts 0.
 int StringCount(const std::string& text, const char* find);

@@ -16,21 +16,23 @@
 
 namespace {
 
-bool InRange(uint16_t unit, uint16_t low, uint16_t high) { return unit >= low && unit <= high; }
+bool InRange(uint16_t unit, uint16_t low, uint16_t high)
+{
+    return unit >= low && unit <= high;
+}
 
 bool IsXmlNameStartUnit(uint16_t u)
 {
-    return u == ':' || u == '_' || InRange(u, 'A', 'Z') || InRange(u, 'a', 'z') || InRange(u, 0xC0, 0xD6)
-           || InRange(u, 0xD8, 0xF6) || InRange(u, 0xF8, 0x2FF) || InRange(u, 0x370, 0x37D)
-           || InRange(u, 0x37F, 0x1FFF) || InRange(u, 0x200C, 0x200D) || InRange(u, 0x2070, 0x218F)
-           || InRange(u, 0x2C00, 0x2FEF) || InRange(u, 0x3001, 0xD7FF) || InRange(u, 0xF900, 0xFDCF)
-           || InRange(u, 0xFDF0, 0xFFFD);
+    return u == ':' || u == '_' || InRange(u, 'A', 'Z') || InRange(u, 'a', 'z') || InRange(u, 0xC0, 0xD6) ||
+        InRange(u, 0xD8, 0xF6) || InRange(u, 0xF8, 0x2FF) || InRange(u, 0x370, 0x37D) || InRange(u, 0x37F, 0x1FFF) ||
+        InRange(u, 0x200C, 0x200D) || InRange(u, 0x2070, 0x218F) || InRange(u, 0x2C00, 0x2FEF) ||
+        InRange(u, 0x3001, 0xD7FF) || InRange(u, 0xF900, 0xFDCF) || InRange(u, 0xFDF0, 0xFFFD);
 }
 
 bool IsXmlNameUnit(uint16_t u)
 {
-    return IsXmlNameStartUnit(u) || u == '-' || u == '.' || InRange(u, '0', '9') || u == 0xB7
-           || InRange(u, 0x300, 0x36F) || InRange(u, 0x203F, 0x2040);
+    return IsXmlNameStartUnit(u) || u == '-' || u == '.' || InRange(u, '0', '9') || u == 0xB7 ||
+        InRange(u, 0x300, 0x36F) || InRange(u, 0x203F, 0x2040);
 }
 
 // What U+00C0 to U+00FF fold to, indexed by the second UTF-8 byte minus 0x80;
@@ -54,12 +56,23 @@ void AppendFoldedC3(unsigned char second, std::string& out)
 void AppendFoldedC5(unsigned char second, std::string& out)
 {
     switch (second) {
-    case 0xA0: out += 'S'; break;
-    case 0xA1: out += 's'; break;
-    case 0xB8: out += 'Y'; break;
-    case 0xBD: out += 'Z'; break;
-    case 0xBE: out += 'z'; break;
-    default: break;
+    case 0xA0:
+        out += 'S';
+        break;
+    case 0xA1:
+        out += 's';
+        break;
+    case 0xB8:
+        out += 'Y';
+        break;
+    case 0xBD:
+        out += 'Z';
+        break;
+    case 0xBE:
+        out += 'z';
+        break;
+    default:
+        break;
     }
 }
 

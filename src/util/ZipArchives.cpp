@@ -33,7 +33,11 @@ constexpr zip_uint32_t kDosDirectoryAttribute = 0x10;
 class ZipReaderObject {
 public:
     explicit ZipReaderObject(zip_t* archive) : archive(archive) {}
-    ~ZipReaderObject() { if (archive != nullptr) zip_discard(archive); }
+    ~ZipReaderObject()
+    {
+        if (archive != nullptr)
+            zip_discard(archive);
+    }
     ZipReaderObject(const ZipReaderObject&) = delete;
     ZipReaderObject& operator=(const ZipReaderObject&) = delete;
     zip_t* archive;
@@ -59,8 +63,8 @@ bool IsFolderEntry(zip_t* archive, zip_uint64_t index, const std::string& name)
         return true;
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    return zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0
-           && (attributes & kDosDirectoryAttribute) != 0;
+    return zip_file_get_external_attributes(archive, index, 0, &system, &attributes) == 0 &&
+        (attributes & kDosDirectoryAttribute) != 0;
 }
 
 bool IsSymbolicLinkEntry(zip_t* archive, zip_uint64_t index)
@@ -199,8 +203,7 @@ public:
     bool handleZipEntry(std::istream& zipStream, const Poco::Zip::ZipLocalFileHeader& header) override
     {
         if (!ZipEntryNameIsSafe(header.getFileName()))
-            throw std::runtime_error("the entry \"" + header.getFileName()
-                                     + "\" would be written outside the folder");
+            throw std::runtime_error("the entry \"" + header.getFileName() + "\" would be written outside the folder");
         return Decompress::handleZipEntry(zipStream, header);
     }
 
@@ -240,11 +243,10 @@ std::string GetZipArchiveTreeFromBuffer(const void* data, size_t length, ZipTree
 
 bool ZipEntryNameIsSafe(const std::string& name)
 {
-    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos
-        || name.find('\0') != std::string::npos)
+    if (name.empty() || name[0] == '/' || name.find('\\') != std::string::npos || name.find('\0') != std::string::npos)
         return false;
-    const bool driveLetter = name.size() >= 2 && name[1] == ':'
-                             && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    const bool driveLetter = name.size() >= 2 && name[1] == ':' &&
+        ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
     // POCO reads a leading "~" component as the home folder.
     if (driveLetter || name == "~" || StringStartsWith(name, "~/"))
         return false;

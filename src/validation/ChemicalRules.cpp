@@ -38,9 +38,8 @@ const HazardIndexes& GetHazardIndexes()
 
 }  // namespace
 
-void EpcraChemical::Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                             ChildRecordOrder& childOrder, const char* state, bool validateChildren,
-                             bool sortChildren)
+void EpcraChemical::Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                             const char* state, bool validateChildren, bool sortChildren)
 {
     Validate(db, problems, childOrder, state, validateChildren, sortChildren, false, 0);
 }
@@ -51,9 +50,9 @@ std::string EpcraChemical::GetStateAbbreviation(sqlite3* db)
 }
 
 // The rules read only the record: the database connection is not used.
-void EpcraChemical::Validate(sqlite3* /*db*/, std::vector<ValidationProblem>& problems,
-                             ChildRecordOrder& childOrder, const char* state, bool validateChildren,
-                             bool sortChildren, bool hasEhsComponent, int componentCount)
+void EpcraChemical::Validate(sqlite3* /*db*/, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                             const char* state, bool validateChildren, bool sortChildren, bool hasEhsComponent,
+                             int componentCount)
 {
     if (validateChildren && sortChildren)
         SortChildRecords(childOrder);
@@ -64,8 +63,7 @@ void EpcraChemical::Validate(sqlite3* /*db*/, std::vector<ValidationProblem>& pr
     ValidateProperties(problems, problem, stateCode);
     ValidateAmounts(problems, problem, stateCode);
     if (sortChildren)
-        ValidateChildren(problems, problem, stateCode, validateChildren, hasEhsComponent,
-                         componentCount);
+        ValidateChildren(problems, problem, stateCode, validateChildren, hasEhsComponent, componentCount);
     ValidateAgainstComponents(problems, problem, hasEhsComponent, componentCount);
 
     problem.submodule = "stateFieldsChemicals";
@@ -75,8 +73,8 @@ void EpcraChemical::Validate(sqlite3* /*db*/, std::vector<ValidationProblem>& pr
     problem.submodule.clear();
 }
 
-void EpcraChemical::ValidateIdentity(std::vector<ValidationProblem>& problems,
-                                     ValidationProblem& problem, const std::string& state)
+void EpcraChemical::ValidateIdentity(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                     const std::string& state)
 {
     const bool below = belowReportingThresholds;
     const bool organorhodium = IsOrganorhodiumName(chemName);
@@ -84,8 +82,8 @@ void EpcraChemical::ValidateIdentity(std::vector<ValidationProblem>& problems,
     problem.fieldName = "chemName";
     if (!below && chemName.empty()) {
         problem.specialType = VPST_CHEMICAL_NAME_REQUIRED;
-        problem.customText = (!pure && mixture) ? "<b>Mixture or Product Name</b> is required."
-                                                : "<b>Chemical Name</b> is required.";
+        problem.customText =
+            (!pure && mixture) ? "<b>Mixture or Product Name</b> is required." : "<b>Chemical Name</b> is required.";
         Checks::AddValidationProblem(problems, problem, MISSING_VALUE_ERROR);
     } else if (!below) {
         Checks::AddValidationProblemsForString(problems, Checks::kRequired, problem, chemName);
@@ -119,8 +117,8 @@ void EpcraChemical::ValidateIdentity(std::vector<ValidationProblem>& problems,
     }
 }
 
-void EpcraChemical::ValidateProperties(std::vector<ValidationProblem>& problems,
-                                       ValidationProblem& problem, const std::string& state)
+void EpcraChemical::ValidateProperties(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                       const std::string& state)
 {
     const bool below = belowReportingThresholds;
     if (!below) {
@@ -161,14 +159,12 @@ void EpcraChemical::ValidateProperties(std::vector<ValidationProblem>& problems,
 
     if (!below || daysOnSite != EMPTY_NUMERIC_VALUE) {
         problem.fieldName = "daysOnSite";
-        Checks::AddValidationProblemsForNumber(problems, Checks::kRequired, problem, daysOnSite, 1,
-                                               366, false);
+        Checks::AddValidationProblemsForNumber(problems, Checks::kRequired, problem, daysOnSite, 1, 366, false);
     }
 }
 
-void EpcraChemical::ValidateChildren(std::vector<ValidationProblem>& problems,
-                                     ValidationProblem& problem, const std::string& state,
-                                     bool validateChildren, bool& hasEhsComponent,
+void EpcraChemical::ValidateChildren(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                     const std::string& state, bool validateChildren, bool& hasEhsComponent,
                                      int& componentCount)
 {
     problem.submodule = "storageLocations";
@@ -207,9 +203,8 @@ void EpcraChemical::ValidateChildren(std::vector<ValidationProblem>& problems,
 
 // The problems of a chemical that contradicts its components go first in
 // the list, so the record page shows them before the components' own.
-void EpcraChemical::ValidateAgainstComponents(std::vector<ValidationProblem>& problems,
-                                              ValidationProblem& problem, bool hasEhsComponent,
-                                              int componentCount)
+void EpcraChemical::ValidateAgainstComponents(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                              bool hasEhsComponent, int componentCount)
 {
     problem.fieldName.clear();
     if (!mixture && componentCount >= 2) {
@@ -217,17 +212,15 @@ void EpcraChemical::ValidateAgainstComponents(std::vector<ValidationProblem>& pr
         Checks::AddValidationProblem(problems, problem, INVALID_VALUE_WARNING, true);
     }
     if (hasEhsComponent && ehs != 1) {
-        problem.specialType = (pure && componentCount == 1)
-                                  ? VPST_EHS_COMPONENT_MUST_BE_EHS_CHEMICAL
-                                  : VPST_EHS_COMPONENT_MUST_BE_EHS_MIXTURE;
+        problem.specialType = (pure && componentCount == 1) ? VPST_EHS_COMPONENT_MUST_BE_EHS_CHEMICAL
+                                                            : VPST_EHS_COMPONENT_MUST_BE_EHS_MIXTURE;
         Checks::AddValidationProblem(problems, problem, INVALID_VALUE_ERROR, true);
         return;
     }
     if (!(mixture && !pure && ehs == 1 && !belowReportingThresholds))
         return;
     const bool noEhsComponent =
-        componentCount > 0 ? !hasEhsComponent
-                           : !IsListedEhsCasNumber(casNumber) && !IsOrganorhodiumName(chemName);
+        componentCount > 0 ? !hasEhsComponent : !IsListedEhsCasNumber(casNumber) && !IsOrganorhodiumName(chemName);
     if (noEhsComponent) {
         problem.specialType = VPST_EHS_MIXTURE_MUST_HAVE_EHS_COMPONENT;
         Checks::AddValidationProblem(problems, problem, MISSING_VALUE_ERROR);

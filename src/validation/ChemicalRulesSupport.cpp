@@ -10,8 +10,7 @@
 
 bool IsListedEhsCasNumber(const std::string& casNumber)
 {
-    const std::string reduced =
-        InvoraApplication::GetSimplifiedStringForImportAutoCorrect(casNumber);
+    const std::string reduced = InvoraApplication::GetSimplifiedStringForImportAutoCorrect(casNumber);
     if (reduced.empty())
         return false;
     return gQVF._listOfListsFlaggedCasNumbers.count(reduced) > 0;

@@ -39,8 +39,8 @@ bool AnyBoxChecked(const EpcraStateFieldsChemicals& fields, int count)
 
 }  // namespace
 
-void EpcraChemical::ValidateStateFields(std::vector<ValidationProblem>& problems,
-                                        ValidationProblem& problem, const std::string& state)
+void EpcraChemical::ValidateStateFields(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                        const std::string& state)
 {
     if (InvoraApplication::IsNecState(state))
         ValidateNecStateFields(problems, problem, state);
@@ -98,26 +98,21 @@ void EpcraChemical::ValidateStateFields(std::vector<ValidationProblem>& problems
         const bool feeEhs = fee == "Extremely Hazardous Substance (EHS)";
         const bool feeHazardous = fee == "Hazardous Chemical";
         if (feeEhs && ehs == 0 && !below)
-            report("text04", VPST_OH_FEE_CLASSIFICATION_IS_EHS_BUT_CHEMICAL_IS_NOT,
-                   INVALID_VALUE_WARNING);
+            report("text04", VPST_OH_FEE_CLASSIFICATION_IS_EHS_BUT_CHEMICAL_IS_NOT, INVALID_VALUE_WARNING);
         if (fee == "Voluntary (below threshold)" && !below)
-            report("text04", VPST_OH_FEE_CLASSIFICATION_IS_VOLUNTARY_BUT_CHEMICAL_IS_NOT,
-                   INVALID_VALUE_WARNING);
+            report("text04", VPST_OH_FEE_CLASSIFICATION_IS_VOLUNTARY_BUT_CHEMICAL_IS_NOT, INVALID_VALUE_WARNING);
         if (feeHazardous && ehs == 1 && !below)
-            report("text04", VPST_OH_FEE_CLASSIFICATION_IS_NOT_EHS_BUT_CHEMICAL_IS,
-                   INVALID_VALUE_WARNING);
+            report("text04", VPST_OH_FEE_CLASSIFICATION_IS_NOT_EHS_BUT_CHEMICAL_IS, INVALID_VALUE_WARNING);
         if ((feeHazardous || feeEhs) && below)
-            report("text04", VPST_OH_FEE_CLASSIFICATION_IS_NOT_VOLUNTARY_BUT_CHEMICAL_IS,
-                   INVALID_VALUE_WARNING);
+            report("text04", VPST_OH_FEE_CLASSIFICATION_IS_NOT_VOLUNTARY_BUT_CHEMICAL_IS, INVALID_VALUE_WARNING);
     } else if (upper == "TX") {
         problem.fieldName = "date01";
-        Checks::AddValidationProblemsForDate(problems, Checks::kOptional, problem,
-                                             fields.dateValues[0], true);
+        Checks::AddValidationProblemsForDate(problems, Checks::kOptional, problem, fields.dateValues[0], true);
     }
 }
 
-void EpcraChemical::ValidateNecStateFields(std::vector<ValidationProblem>& problems,
-                                           ValidationProblem& problem, const std::string& state)
+void EpcraChemical::ValidateNecStateFields(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
+                                           const std::string& state)
 {
     const EpcraStateFieldsChemicals& fields = stateFieldsChemicals;
     const auto& text = fields.textValues;
@@ -127,8 +122,7 @@ void EpcraChemical::ValidateNecStateFields(std::vector<ValidationProblem>& probl
     // Vermont and Massachusetts ask about shipping only for EHS chemicals.
     const bool exempt = (state == "VT" || state == "MA") && ehs != 1;
     const bool modeRequired = StateIsOneOf(state, {"AK", "GA", "MA", "ME", "VT"}) && !exempt;
-    const bool frequencyRequired =
-        StateIsOneOf(state, {"AK", "GA", "MA", "ME", "RI", "VT"}) && !exempt;
+    const bool frequencyRequired = StateIsOneOf(state, {"AK", "GA", "MA", "ME", "RI", "VT"}) && !exempt;
     // A frequency that is not given counts as shipping.
     const bool shipping = number[1] != 0;
     const bool zeroStates = StateIsOneOf(state, {"AK", "CT", "MA", "ME", "VT"});
@@ -147,8 +141,7 @@ void EpcraChemical::ValidateNecStateFields(std::vector<ValidationProblem>& probl
         const std::string field = ColumnName("number", index);
         const double value = number[index];
         problem.fieldName = field;
-        Checks::AddValidationProblemsForNumber(problems, shippingReq, problem, value, 0,
-                                               kLargestAmount, true);
+        Checks::AddValidationProblemsForNumber(problems, shippingReq, problem, value, 0, kLargestAmount, true);
         if (value == 0 && shipping)
             report(field.c_str(), positiveType, INVALID_VALUE_ERROR);
         if (zeroStates && !shipping && value != EMPTY_NUMERIC_VALUE && value != 0)
@@ -167,17 +160,14 @@ void EpcraChemical::ValidateNecStateFields(std::vector<ValidationProblem>& probl
         report("", VPST_NEC_OTHER_SHIPMENT_MODE_BUT_NO_TEXT, MISSING_VALUE_ERROR);
 
     problem.fieldName = "number02";
-    Checks::AddValidationProblemsForNumber(
-        problems, frequencyRequired ? Checks::kRequired : Checks::kOptional, problem, number[1], 0,
-        kLargestAmount, false);
+    Checks::AddValidationProblemsForNumber(problems, frequencyRequired ? Checks::kRequired : Checks::kOptional, problem,
+                                           number[1], 0, kLargestAmount, false);
     if (!georgia) {
         problem.fieldName = "text02";
-        Checks::AddValidationProblemsForStringValues(
-            problems, shippingReq, problem, text[1],
-            state == "MA" ? StandardMenuItems::NEC_ShipmentFrequencyMA
-                          : StandardMenuItems::NEC_ShipmentFrequency);
-        checkQuantity(0, VPST_NEC_MAX_CAPACITY_MUST_BE_GREATER_THAN_ZERO,
-                      VPST_NEC_MAX_CAPACITY_MUST_BE_ZERO);
+        Checks::AddValidationProblemsForStringValues(problems, shippingReq, problem, text[1],
+                                                     state == "MA" ? StandardMenuItems::NEC_ShipmentFrequencyMA
+                                                                   : StandardMenuItems::NEC_ShipmentFrequency);
+        checkQuantity(0, VPST_NEC_MAX_CAPACITY_MUST_BE_GREATER_THAN_ZERO, VPST_NEC_MAX_CAPACITY_MUST_BE_ZERO);
         checkQuantity(2, VPST_NEC_MAX_QTY_MUST_BE_GREATER_THAN_ZERO, VPST_NEC_MAX_QTY_MUST_BE_ZERO);
     }
     checkQuantity(3, VPST_NEC_AVE_QTY_MUST_BE_GREATER_THAN_ZERO, VPST_NEC_AVE_QTY_MUST_BE_ZERO);

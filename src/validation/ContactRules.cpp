@@ -44,8 +44,7 @@ struct ContactTypeDemands {
     }
 };
 
-void NoteTypeDemands(const std::string& type, bool maine, bool rhodeIsland,
-                     ContactTypeDemands& demands)
+void NoteTypeDemands(const std::string& type, bool maine, bool rhodeIsland, ContactTypeDemands& demands)
 {
     if (type == kOwnerOperator) {
         demands.lastName = demands.email = demands.mailingAddress = true;
@@ -78,9 +77,8 @@ void NoteTypeDemands(const std::string& type, bool maine, bool rhodeIsland,
 
 }  // namespace
 
-void EpcraContact::Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                            ChildRecordOrder& childOrder, const char* /*state*/,
-                            bool validateChildren, bool sortChildren)
+void EpcraContact::Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                            const char* /*state*/, bool validateChildren, bool sortChildren)
 {
     // A contact answers to the states of the facilities it serves, not to
     // the state its caller holds.
@@ -89,9 +87,8 @@ void EpcraContact::Validate(sqlite3* db, std::vector<ValidationProblem>& problem
     Validate(db, problems, childOrder, states, validateChildren, sortChildren);
 }
 
-void EpcraContact::Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                            ChildRecordOrder& childOrder, const std::set<std::string>& states,
-                            bool validateChildren, bool sortChildren)
+void EpcraContact::Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                            const std::set<std::string>& states, bool validateChildren, bool sortChildren)
 {
     if (validateChildren && sortChildren)
         SortChildRecords(childOrder);
@@ -143,8 +140,7 @@ void EpcraContact::Validate(sqlite3* db, std::vector<ValidationProblem>& problem
         AddValidationProblem(problems, problem, DatabaseRecord::MALFORMED_VALUE_WARNING);
     }
     problem.fieldName = "email";
-    AddValidationProblemsForEmailString(problems, demands.email ? kRequired : kOptional, problem,
-                                        email);
+    AddValidationProblemsForEmailString(problems, demands.email ? kRequired : kOptional, problem, email);
 
     const EpcraMailingAddress& address = mailingAddress;
     if (demands.mailingAddress) {
@@ -159,13 +155,11 @@ void EpcraContact::Validate(sqlite3* db, std::vector<ValidationProblem>& problem
         }
     }
     const bool usa = address.country == "USA";
-    if (usa && !StringIsEmptyOrWhitespace(address.state) &&
-        !StringIsUSStateAbbreviation(address.state, true)) {
+    if (usa && !StringIsEmptyOrWhitespace(address.state) && !StringIsUSStateAbbreviation(address.state, true)) {
         problem.fieldName = "mailingAddressState";
         AddValidationProblem(problems, problem, DatabaseRecord::INVALID_VALUE_ERROR);
     }
-    if (usa && !StringIsEmptyOrWhitespace(address.zipcode) &&
-        !StringLooksLikeUsZipcode(address.zipcode)) {
+    if (usa && !StringIsEmptyOrWhitespace(address.zipcode) && !StringLooksLikeUsZipcode(address.zipcode)) {
         problem.fieldName = "mailingAddressZipcode";
         if (rhodeIsland) {
             problem.specialType = VPST_RI_ZIPCODE_MISFORMATTED_ERROR;

@@ -42,20 +42,17 @@ public:
 
 }  // namespace
 
-std::string DatabaseManager::RevalidateDatabase(sqlite3* db, const std::string& folder,
-                                                bool writeSummary,
+std::string DatabaseManager::RevalidateDatabase(sqlite3* db, const std::string& folder, bool writeSummary,
                                                 DatabaseValidationProblemCounts* counts)
 {
     DatabaseRevalidation pass(Connection(db), folder, writeSummary, counts);
     return pass.Run();
 }
 
-DatabaseRevalidation::DatabaseRevalidation(sqlite3* db, const std::string& folder,
-                                           bool writeSummary,
+DatabaseRevalidation::DatabaseRevalidation(sqlite3* db, const std::string& folder, bool writeSummary,
                                            DatabaseValidationProblemCounts* counts)
     : _db(db), _folder(folder), _writeSummary(writeSummary), _counts(counts)
-{
-}
+{}
 
 std::string DatabaseRevalidation::Run()
 {
@@ -81,13 +78,12 @@ std::string DatabaseRevalidation::Run()
 
     using Step = std::string (DatabaseRevalidation::*)();
     const Step steps[] = {
-        &DatabaseRevalidation::ReadFacilityNotes,     &DatabaseRevalidation::ReadPhones,
-        &DatabaseRevalidation::ValidateContacts,      &DatabaseRevalidation::ReadChemicalFacts,
-        &DatabaseRevalidation::ValidateStorageLocations,
-        &DatabaseRevalidation::ValidateMixtureComponents,
-        &DatabaseRevalidation::ReadChemicalStateFields, &DatabaseRevalidation::ValidateChemicals,
-        &DatabaseRevalidation::ReadFacilityIds,       &DatabaseRevalidation::ReadAttachments,
-        &DatabaseRevalidation::ReadFacilityStateFields, &DatabaseRevalidation::ValidateFacilities,
+        &DatabaseRevalidation::ReadFacilityNotes,        &DatabaseRevalidation::ReadPhones,
+        &DatabaseRevalidation::ValidateContacts,         &DatabaseRevalidation::ReadChemicalFacts,
+        &DatabaseRevalidation::ValidateStorageLocations, &DatabaseRevalidation::ValidateMixtureComponents,
+        &DatabaseRevalidation::ReadChemicalStateFields,  &DatabaseRevalidation::ValidateChemicals,
+        &DatabaseRevalidation::ReadFacilityIds,          &DatabaseRevalidation::ReadAttachments,
+        &DatabaseRevalidation::ReadFacilityStateFields,  &DatabaseRevalidation::ValidateFacilities,
     };
     for (Step step : steps) {
         const std::string status = (this->*step)();
@@ -101,14 +97,11 @@ std::string DatabaseRevalidation::Run()
     return "ok";
 }
 
-std::string DatabaseRevalidation::MarkTable(const std::string& table, IdSet& errors,
-                                            IdSet& warnings)
+std::string DatabaseRevalidation::MarkTable(const std::string& table, IdSet& errors, IdSet& warnings)
 {
-    const std::string status =
-        gDB.MarkInvalidRecords(_db, table, errors, warnings, _writeSummary, _summary);
+    const std::string status = gDB.MarkInvalidRecords(_db, table, errors, warnings, _writeSummary, _summary);
     if (status != "ok")
-        return PrintError("RevalidateDatabase() failed in MarkInvalidRecords() of " + table +
-                          ": " + status);
+        return PrintError("RevalidateDatabase() failed in MarkInvalidRecords() of " + table + ": " + status);
     return "ok";
 }
 
@@ -118,16 +111,16 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
     const char query[] = "SELECT recordId, notes FROM facilities";
     SqliteStmtContainer stmt;
     if (sqlite3_prepare_v2(_db, query, -1, &stmt.stmt, nullptr) != SQLITE_OK)
-        return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") +
-                          query + "': " + sqlite3_errmsg(_db));
+        return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
+                          "': " + sqlite3_errmsg(_db));
     auto readRow = [&](sqlite3_stmt* row) {
         // Notes of only spaces still count as notes for the chemical rules.
         if (!SqliteColumnText(row, 1).empty())
             _facilitiesWithNotes.insert(SqliteColumnText(row, 0));
     };
     return StepRowsReporting(stmt.stmt, readRow, [&]() {
-        return PrintError(std::string("RevalidateDatabase() unable to extract columns for ") +
-                          query + ": " + sqlite3_errmsg(_db));
+        return PrintError(std::string("RevalidateDatabase() unable to extract columns for ") + query + ": " +
+                          sqlite3_errmsg(_db));
     });
 }
 
@@ -145,8 +138,8 @@ std::string DatabaseRevalidation::ValidateContacts()
     PrintMessage("(2) Reading contacts ...", kPrintStopwatchSuffix);
     IdSet errors;
     IdSet warnings;
-    const std::string status = ForEachStoredRecord<EpcraContact>(
-        _db, "contacts", "contact", [&](EpcraContact& contact) {
+    const std::string status =
+        ForEachStoredRecord<EpcraContact>(_db, "contacts", "contact", [&](EpcraContact& contact) {
             const std::string& id = contact.recordId;
             _contactTypes[id] = contact.GetCombinedContactTypes();
             // The contact borrows its phones for the rules, which only read
@@ -167,8 +160,7 @@ std::string DatabaseRevalidation::ValidateContacts()
                     continue;
                 IdSet facilities;
                 Cache::GetFacilitiesForContact(_db, id, state, facilities);
-                Lookup& target = HasError(flags) ? _facilitiesWithChildErrors
-                                                : _facilitiesWithChildWarnings;
+                Lookup& target = HasError(flags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
                 target.insert(facilities.begin(), facilities.end());
             }
             Problems problems;

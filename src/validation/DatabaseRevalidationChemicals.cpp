@@ -27,16 +27,14 @@ bool ColumnIsOne(sqlite3_stmt* stmt, int column)
 
 }  // namespace
 
-DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(
-    const std::string& chemicalId)
+DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(const std::string& chemicalId)
 {
     if (_lastChemicalFacts && chemicalId == _lastChemicalId)
         return _lastChemicalFacts;
     // Child rows are mostly entered with their chemical, in its order.
     const size_t next = _lastChemicalFacts ? _lastChemicalFacts->row + 1 : 0;
     ChemicalFacts* facts = nullptr;
-    if (next < _chemicalFactsInRowOrder.size() &&
-        _chemicalFactsInRowOrder[next]->first == chemicalId) {
+    if (next < _chemicalFactsInRowOrder.size() && _chemicalFactsInRowOrder[next]->first == chemicalId) {
         facts = &_chemicalFactsInRowOrder[next]->second;
     } else {
         const auto found = _chemicalFacts.find(chemicalId);
@@ -69,8 +67,8 @@ std::string DatabaseRevalidation::ReadChemicalFacts()
                          "confidentialStorageLocs, maxAmountCode FROM chemicals";
     SqliteStmtContainer stmt;
     if (sqlite3_prepare_v2(_db, query, -1, &stmt.stmt, nullptr) != SQLITE_OK)
-        return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") +
-                          query + "': " + sqlite3_errmsg(_db));
+        return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
+                          "': " + sqlite3_errmsg(_db));
     auto readRow = [&](sqlite3_stmt* row) {
         // A later row of the same chemical replaces the earlier one.
         auto& entry = *_chemicalFacts.emplace(SqliteColumnText(row, 0), ChemicalFacts()).first;
@@ -102,8 +100,7 @@ std::string DatabaseRevalidation::ValidateStorageLocations()
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
             problems.clear();
             DatabaseRecord::ValidationProblem problem("chemicals", "");
-            validating.ValidateStorageLocation(location, problems, problem,
-                                               facts ? facts->facilityState.c_str() : "");
+            validating.ValidateStorageLocation(location, problems, problem, facts ? facts->facilityState.c_str() : "");
             NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
             if (facts)
                 facts->hasLocation = true;
@@ -141,9 +138,7 @@ std::string DatabaseRevalidation::ReadChemicalStateFields()
     PrintMessage("(5a) Reading chemical state fields ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraStateFieldsChemicals>(
         _db, "stateFieldsChemicals", "chemical state fields",
-        [this](EpcraStateFieldsChemicals& fields) {
-            _chemicalStateFields[fields.parentRecordId] = fields;
-        });
+        [this](EpcraStateFieldsChemicals& fields) { _chemicalStateFields[fields.parentRecordId] = fields; });
 }
 
 std::string DatabaseRevalidation::ValidateChemicals()
@@ -158,8 +153,8 @@ std::string DatabaseRevalidation::ValidateChemicals()
     std::string lastFacilityId;
     FacilityChemicalInfo* lastInfo = nullptr;
     bool lastHasNotes = false;
-    const std::string status = ForEachStoredRecord<EpcraChemical>(
-        _db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
+    const std::string status =
+        ForEachStoredRecord<EpcraChemical>(_db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
             const std::string& id = chemical.recordId;
             const std::string& facilityId = chemical.parentRecordId;
             const auto fields = _chemicalStateFields.find(id);
@@ -204,8 +199,8 @@ std::string DatabaseRevalidation::ValidateChemicals()
             const std::string& state = stateKnown ? facts.facilityState : stateOfFacility;
             problems.clear();
             ChildRecordOrder order;
-            chemical.Validate(_db, problems, order, state.c_str(), false, false,
-                              facts.hasEhsComponent, facts.componentCount);
+            chemical.Validate(_db, problems, order, state.c_str(), false, false, facts.hasEhsComponent,
+                              facts.componentCount);
             const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
             const bool missingLocations = !chemical.belowReportingThresholds && !facts.hasLocation;
             if ((flags & 0xFF00) || facts.childError || missingLocations) {

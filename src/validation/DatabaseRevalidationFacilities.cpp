@@ -45,30 +45,28 @@ bool AttachmentFileExists(const std::string& folder, const EpcraAttachment& atta
 std::string DatabaseRevalidation::ReadFacilityIds()
 {
     PrintMessage("(7a) Reading facility IDs ...", kPrintStopwatchSuffix);
-    return ForEachStoredRecord<EpcraFacilityId>(
-        _db, "facilityIds", "facility ID", [this](EpcraFacilityId& facilityId) {
-            const std::string& owner = facilityId.parentRecordId;
-            _facilityIdsByFacility[owner].push_back(facilityId);
-            if (!StringsAreEqualCaseInsensitive(facilityId.type, "State ID") ||
-                Cache::GetFacilityState(_db, owner) != "UT")
-                return;
-            // Every facility that shares a value is flagged together with
-            // the first one that carried it.
-            const auto first = _utahStateIdOwners.find(facilityId.id);
-            if (first == _utahStateIdOwners.end()) {
-                _utahStateIdOwners[facilityId.id] = owner;
-                return;
-            }
-            _facilitiesWithChildErrors.insert(owner);
-            _facilitiesWithChildErrors.insert(first->second);
-        });
+    return ForEachStoredRecord<EpcraFacilityId>(_db, "facilityIds", "facility ID", [this](EpcraFacilityId& facilityId) {
+        const std::string& owner = facilityId.parentRecordId;
+        _facilityIdsByFacility[owner].push_back(facilityId);
+        if (!StringsAreEqualCaseInsensitive(facilityId.type, "State ID") || Cache::GetFacilityState(_db, owner) != "UT")
+            return;
+        // Every facility that shares a value is flagged together with
+        // the first one that carried it.
+        const auto first = _utahStateIdOwners.find(facilityId.id);
+        if (first == _utahStateIdOwners.end()) {
+            _utahStateIdOwners[facilityId.id] = owner;
+            return;
+        }
+        _facilitiesWithChildErrors.insert(owner);
+        _facilitiesWithChildErrors.insert(first->second);
+    });
 }
 
 std::string DatabaseRevalidation::ReadAttachments()
 {
     PrintMessage("(7a2) Reading facility attachments ...", kPrintStopwatchSuffix);
-    const std::string status = ForEachStoredRecord<EpcraAttachment>(
-        _db, "attachments", "attachment", [this](EpcraAttachment& attachment) {
+    const std::string status =
+        ForEachStoredRecord<EpcraAttachment>(_db, "attachments", "attachment", [this](EpcraAttachment& attachment) {
             FacilityAttachmentInfo& info = _attachmentInfoByFacility[attachment.parentRecordId];
             FacilityAttachmentInfo::Increment(info.numAttachments);
             if (!AttachmentFileExists(_folder, attachment))
@@ -83,14 +81,11 @@ std::string DatabaseRevalidation::ReadFacilityStateFields()
     PrintMessage("(7b) Reading facility state fields ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraStateFieldsFacilities>(
         _db, "stateFieldsFacilities", "facility state fields",
-        [this](EpcraStateFieldsFacilities& fields) {
-            _facilityStateFields[fields.parentRecordId] = fields;
-        });
+        [this](EpcraStateFieldsFacilities& fields) { _facilityStateFields[fields.parentRecordId] = fields; });
 }
 
 void DatabaseRevalidation::DecideFacilityStatus(const EpcraFacility& facility, uint32_t ownFlags,
-                                                const FacilityChemicalInfo& chemicals,
-                                                bool& error, bool& warning)
+                                                const FacilityChemicalInfo& chemicals, bool& error, bool& warning)
 {
     const std::string& id = facility.recordId;
     const std::string state = CopyStringToUpper(facility.streetAddress.state);
@@ -115,12 +110,11 @@ void DatabaseRevalidation::DecideFacilityStatus(const EpcraFacility& facility, u
         (state == "MA" && _facilitiesWithEhsChemical.count(id)))
         required |= kChemicalCarrierBit;
 
-    error = (ownFlags & 0xFF00) != 0 || (combined & required) != required ||
-            (state == "IA" && emergencyContacts < 2) || chemicals.numChemicals == 0 ||
-            _facilitiesWithChildErrors.count(id) != 0;
+    error = (ownFlags & 0xFF00) != 0 || (combined & required) != required || (state == "IA" && emergencyContacts < 2) ||
+        chemicals.numChemicals == 0 || _facilitiesWithChildErrors.count(id) != 0;
     const bool carrierRequested = state == "NH" || state == "RI" || state == "VT";
     warning = (ownFlags & 0x00FF) != 0 || (carrierRequested && !(combined & kChemicalCarrierBit)) ||
-              _facilitiesWithChildWarnings.count(id) != 0;
+        _facilitiesWithChildWarnings.count(id) != 0;
 }
 
 std::string DatabaseRevalidation::ValidateFacilities()
@@ -128,8 +122,8 @@ std::string DatabaseRevalidation::ValidateFacilities()
     PrintMessage("(7c) Reading facilities ...", kPrintStopwatchSuffix);
     IdSet errors;
     IdSet warnings;
-    const std::string status = ForEachStoredRecord<EpcraFacility>(
-        _db, "facilities", "facility", [&](EpcraFacility& facility) {
+    const std::string status =
+        ForEachStoredRecord<EpcraFacility>(_db, "facilities", "facility", [&](EpcraFacility& facility) {
             const std::string& id = facility.recordId;
             const auto ids = _facilityIdsByFacility.find(id);
             if (ids != _facilityIdsByFacility.end())
@@ -142,23 +136,20 @@ std::string DatabaseRevalidation::ValidateFacilities()
                 facility.phone = phones->second.front();
 
             const auto chemicalInfo = _chemicalInfoByFacility.find(id);
-            FacilityChemicalInfo chemicals = chemicalInfo == _chemicalInfoByFacility.end()
-                                                 ? FacilityChemicalInfo()
-                                                 : chemicalInfo->second;
+            FacilityChemicalInfo chemicals =
+                chemicalInfo == _chemicalInfoByFacility.end() ? FacilityChemicalInfo() : chemicalInfo->second;
             const auto attachmentInfo = _attachmentInfoByFacility.find(id);
-            FacilityAttachmentInfo attachments = attachmentInfo == _attachmentInfoByFacility.end()
-                                                     ? FacilityAttachmentInfo()
-                                                     : attachmentInfo->second;
+            FacilityAttachmentInfo attachments =
+                attachmentInfo == _attachmentInfoByFacility.end() ? FacilityAttachmentInfo() : attachmentInfo->second;
 
             std::vector<DatabaseRecord::ValidationProblem> problems;
             ChildRecordOrder order;
             const std::string state = CopyStringToUpper(facility.streetAddress.state);
-            facility.Validate(_db, problems, order, state.c_str(), false, false, &attachments,
-                              &chemicals, _folder);
+            facility.Validate(_db, problems, order, state.c_str(), false, false, &attachments, &chemicals, _folder);
             bool error = false;
             bool warning = false;
-            DecideFacilityStatus(facility, EpcraFacility::GetCombinedValidationFlags(problems),
-                                 chemicals, error, warning);
+            DecideFacilityStatus(facility, EpcraFacility::GetCombinedValidationFlags(problems), chemicals, error,
+                                 warning);
             if (error) {
                 errors.insert(id);
                 if (_counts)

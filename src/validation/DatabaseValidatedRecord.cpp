@@ -7,10 +7,9 @@
 #include "database/DatabaseManager.h"
 #include "util/Log.h"
 
-std::string DatabaseValidatedRecord::UpdateValidationFlags(sqlite3* db,
-                                                           std::vector<ValidationProblem>& problems,
-                                                           ChildRecordOrder& childOrder,
-                                                           const char* state, bool sortChildren)
+std::string DatabaseValidatedRecord::UpdateValidationFlags(sqlite3* db, std::vector<ValidationProblem>& problems,
+                                                           ChildRecordOrder& childOrder, const char* state,
+                                                           bool sortChildren)
 {
     if (rowid == -1)
         return PrintError("DatabaseRecord::UpdateValidationFlags() called with rowid = -1");
@@ -20,14 +19,13 @@ std::string DatabaseValidatedRecord::UpdateValidationFlags(sqlite3* db,
     if (stored == validationFlags)
         return "ok";
     // Only numbers of our own reach this statement: the value and the rowid.
-    const std::string table =
-        databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
-    const std::string sql = "update " + table + " set validationFlags = " +
-                            std::to_string(stored) + " where rowid = '" + std::to_string(rowid) +
-                            "'";
+    const std::string table = databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
+    const std::string sql = "update " + table + " set validationFlags = " + std::to_string(stored) +
+        " where rowid = '" + std::to_string(rowid) + "'";
     const std::string result = gDB.DoDatabaseExec(sql, "update validation flags", connection);
     if (result != "ok")
         return PrintError("DatabaseRecord::UpdateValidationFlags() unable to save updated "
-                          "validation flags: " + result);
+                          "validation flags: " +
+                          result);
     return "ok";
 }

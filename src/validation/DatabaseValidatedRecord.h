@@ -22,17 +22,15 @@ public:
     void SortChildRecords(ChildRecordOrder& childOrder) override = 0;
     // Appends the record's problems; with both flags set the child lists are
     // sorted into childOrder first.
-    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                  ChildRecordOrder& childOrder, const char* state, bool validateChildren,
-                  bool sortChildren) override = 0;
+    void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                  const char* state, bool validateChildren, bool sortChildren) override = 0;
     bool IsValidatedRecord() const override { return true; }
 
     // Validates the record with its children and stores 0, 4, 1024 or 1028
     // in its row when that differs from the value read with it. Problems
     // already in the vector count towards the stored value.
     std::string UpdateValidationFlags(sqlite3* db, std::vector<ValidationProblem>& problems,
-                                      ChildRecordOrder& childOrder, const char* state,
-                                      bool sortChildren) override;
+                                      ChildRecordOrder& childOrder, const char* state, bool sortChildren) override;
 
     // As read with the row; UpdateValidationFlags leaves it unchanged.
     uint32_t validationFlags = 0;

@@ -12,15 +12,13 @@
 #include "util/Log.h"
 #include "validation/ValidationFieldChecks.h"
 
-void DatabaseValidationProblemCounts::NoteFacility(std::set<std::string>& ids,
-                                                   const std::string& facilityId) const
+void DatabaseValidationProblemCounts::NoteFacility(std::set<std::string>& ids, const std::string& facilityId) const
 {
     if (static_cast<int>(ids.size()) < detailLimit)
         ids.insert(facilityId);
 }
 
-std::string DatabaseValidationProblemCounts::ReadValidationDetails(sqlite3* db,
-                                                                   const std::string& folder)
+std::string DatabaseValidationProblemCounts::ReadValidationDetails(sqlite3* db, const std::string& folder)
 {
     for (const std::string& id : warningFacilityIds) {
         if (static_cast<int>(errorFacilityIds.size()) >= detailLimit)
@@ -32,16 +30,17 @@ std::string DatabaseValidationProblemCounts::ReadValidationDetails(sqlite3* db,
         const std::string status = holder.Read(db, true);
         if (status != "ok")
             return PrintError("DatabaseValidationProblemCounts::ReadValidationDetails() could not "
-                              "read facility " + id + ", " + status);
+                              "read facility " +
+                              id + ", " + status);
         auto* facility = dynamic_cast<EpcraFacility*>(holder.GetRecord());
         if (!facility)
             return PrintError("DatabaseValidationProblemCounts::ReadValidationDetails() could not "
-                              "read facility " + id + ", the record is not a facility");
+                              "read facility " +
+                              id + ", the record is not a facility");
         const std::string state = facility->GetStateAbbreviation(db);
         FacilityDatabaseValidationProblems details;
         ChildRecordOrder order;
-        facility->Validate(db, details.problems, order, state.c_str(), true, true, nullptr,
-                           nullptr, folder);
+        facility->Validate(db, details.problems, order, state.c_str(), true, true, nullptr, nullptr, folder);
         details.name = facility->facilityName;
         details.stateAbbreviation = facility->streetAddress.state;
         facilitiesDetails[id] = std::move(details);

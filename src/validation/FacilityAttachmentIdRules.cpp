@@ -36,16 +36,15 @@ bool FileExists(const Poco::Path& path)
 // "UT" followed by six digits, letter case as given.
 bool IsValidUtahStateId(const std::string& id)
 {
-    return id.size() == 8 && StringStartsWith(id, "UT") &&
-           IsIntegerString(id.substr(2), true, false, 19);
+    return id.size() == 8 && StringStartsWith(id, "UT") && IsIntegerString(id.substr(2), true, false, 19);
 }
 
 }  // namespace
 
 void FacilityRuleRun::ValidateSitePlanAndAttachmentCount()
 {
-    const int attachmentCount = _attachmentInfo ? _attachmentInfo->numAttachments
-                                                : static_cast<int>(_facility.attachments.size());
+    const int attachmentCount =
+        _attachmentInfo ? _attachmentInfo->numAttachments : static_cast<int>(_facility.attachments.size());
     const bool rhodeIsland = StateIs("RI");
     SetField("");
     if (rhodeIsland && !_facility.sitePlanAttached)
@@ -58,8 +57,8 @@ void FacilityRuleRun::ValidateSitePlanAndAttachmentCount()
         AddProblem(Flags::MISSING_VALUE_ERROR, VPST_RI_NO_DIKE_DESCRIPTION);
     if (rhodeIsland && attachmentCount < 3)
         AddProblem(Flags::MISSING_VALUE_ERROR, VPST_RI_REQUIRES_THREE_ATTACHMENTS);
-    const bool anyBoxChecked = _facility.sitePlanAttached || _facility.siteCoordAbbrevAttached ||
-                               _facility.dikeDescriptionAttached;
+    const bool anyBoxChecked =
+        _facility.sitePlanAttached || _facility.siteCoordAbbrevAttached || _facility.dikeDescriptionAttached;
     if (!rhodeIsland && anyBoxChecked && attachmentCount == 0)
         AddProblem(Flags::MISSING_VALUE_WARNING, VPST_SITE_PLAN_CHECKED_BUT_NO_ATTACHMENTS);
 }
@@ -112,9 +111,8 @@ void FacilityRuleRun::ValidateFacilityIds()
         const bool isUtahStateId = StateIs("UT") && StringsAreEqualCaseInsensitive(row.type, "State ID");
         const bool idBlank = StringIsEmptyOrWhitespace(row.id);
         triSeen = triSeen || StringsAreEqualCaseInsensitive(row.type, "TRI");
-        dunAndBradstreetSeen = dunAndBradstreetSeen ||
-                               StringsAreEqualCaseInsensitive(row.type, "Dun & Bradstreet") ||
-                               StringsAreEqualCaseInsensitive(row.type, "Dun and Bradstreet");
+        dunAndBradstreetSeen = dunAndBradstreetSeen || StringsAreEqualCaseInsensitive(row.type, "Dun & Bradstreet") ||
+            StringsAreEqualCaseInsensitive(row.type, "Dun and Bradstreet");
         naicsSeen = naicsSeen || isNaics;
         if (isUtahStateId) {
             ++utahStateIds;
@@ -137,8 +135,7 @@ void FacilityRuleRun::ValidateFacilityIds()
 
         // Another facility holding the same State ID is looked up in the
         // user's own database, whichever connection this validation reads.
-        if (_validateChildren && isUtahStateId && !idBlank &&
-            !StringIsEmptyOrWhitespace(row.recordId) &&
+        if (_validateChildren && isUtahStateId && !idBlank && !StringIsEmptyOrWhitespace(row.recordId) &&
             gDB.EpcrFacilityIdExistsInOtherRecord(gDB.db, "UT", row))
             AddProblem(Flags::INVALID_VALUE_ERROR, VPST_DUPLICATE_UT_STATE_ID);
 

@@ -32,8 +32,8 @@ constexpr int kTierTwoInformationContact = 512;
 
 // Gives the problems from `first` on the module, position and name of the
 // chemical or contact whose own rules added them.
-void FileProblemsUnder(std::vector<DatabaseRecord::ValidationProblem>& problems, size_t first,
-                       const char* module, int index, const std::string& name)
+void FileProblemsUnder(std::vector<DatabaseRecord::ValidationProblem>& problems, size_t first, const char* module,
+                       int index, const std::string& name)
 {
     for (size_t i = first; i < problems.size(); ++i) {
         problems[i].module = module;
@@ -56,13 +56,10 @@ std::string ContactDisplayName(const EpcraContact& contact)
 bool ContactSortsBefore(const EpcraContact& a, const EpcraContact& b)
 {
     const std::string keysA[] = {CopyStringToLower(a.lastName), CopyStringToLower(a.firstName),
-                                 CopyStringToLower(StringJoin(a.contactTypes, ",", 0, -1)),
-                                 a.recordId};
+                                 CopyStringToLower(StringJoin(a.contactTypes, ",", 0, -1)), a.recordId};
     const std::string keysB[] = {CopyStringToLower(b.lastName), CopyStringToLower(b.firstName),
-                                 CopyStringToLower(StringJoin(b.contactTypes, ",", 0, -1)),
-                                 b.recordId};
-    return std::lexicographical_compare(std::begin(keysA), std::end(keysA), std::begin(keysB),
-                                        std::end(keysB));
+                                 CopyStringToLower(StringJoin(b.contactTypes, ",", 0, -1)), b.recordId};
+    return std::lexicographical_compare(std::begin(keysA), std::end(keysA), std::begin(keysB), std::end(keysB));
 }
 
 // Rhode Island accepts a supplier, shipper or carrier in place of a Chemical
@@ -79,8 +76,7 @@ bool HasRhodeIslandCarrierType(const EpcraContact& contact)
 
 void FacilityRuleRun::ValidateStateFields()
 {
-    const FacilityStateFieldFacts facts =
-        GetFacilityStateFieldFacts(_facility, _attachmentInfo, _chemicalInfo);
+    const FacilityStateFieldFacts facts = GetFacilityStateFieldFacts(_facility, _attachmentInfo, _chemicalInfo);
     ValidateFacilityStateFields(_facility, _problems, _problem, _stateCode, facts);
 }
 
@@ -109,13 +105,11 @@ void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyConta
     std::vector<EpcraContact*> contacts;
     bool rhodeIslandCarrierSeen = false;
     for (const EpcraContactLink& link : _facility.contactLinks) {
-        auto holder = std::make_unique<DatabaseRecordHolder>("contacts",
-                                                             ListedRecord(link.contactRecordId));
+        auto holder = std::make_unique<DatabaseRecordHolder>("contacts", ListedRecord(link.contactRecordId));
         const std::string status = holder->Read(_db, true);
         auto* contact = dynamic_cast<EpcraContact*>(holder->GetRecord());
         if (status != "ok" || !contact) {
-            PrintError("EpcraFacility::Validate() could not read contact " + link.contactRecordId +
-                       ", " + status);
+            PrintError("EpcraFacility::Validate() could not read contact " + link.contactRecordId + ", " + status);
             continue;
         }
         if (StateIs("RI") && HasRhodeIslandCarrierType(*contact))
@@ -126,9 +120,7 @@ void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyConta
 
     if (_sortChildren) {
         std::stable_sort(contacts.begin(), contacts.end(),
-                         [](const EpcraContact* a, const EpcraContact* b) {
-                             return ContactSortsBefore(*a, *b);
-                         });
+                         [](const EpcraContact* a, const EpcraContact* b) { return ContactSortsBefore(*a, *b); });
         std::vector<std::string>& order = _childOrder["contacts"];
         order.clear();
         for (const EpcraContact* contact : contacts)
@@ -140,8 +132,7 @@ void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyConta
         EpcraContact& contact = *contacts[j];
         const size_t first = _problems.size();
         contact.Validate(_db, _problems, _childOrder, states, _sortChildren, true);
-        FileProblemsUnder(_problems, first, "contacts", static_cast<int>(j),
-                          ContactDisplayName(contact));
+        FileProblemsUnder(_problems, first, "contacts", static_cast<int>(j), ContactDisplayName(contact));
         const int types = contact.GetCombinedContactTypes();
         allContactTypes |= types;
         if (types & kEmergencyContact)
@@ -150,8 +141,7 @@ void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyConta
     _rhodeIslandCarrierSeen = rhodeIslandCarrierSeen;
 }
 
-void FacilityRuleRun::ValidateContactCoverage(bool carrierListed, int allContactTypes,
-                                              int emergencyContacts)
+void FacilityRuleRun::ValidateContactCoverage(bool carrierListed, int allContactTypes, int emergencyContacts)
 {
     ClearSubmodule();
     SetField("");
@@ -163,40 +153,33 @@ void FacilityRuleRun::ValidateContactCoverage(bool carrierListed, int allContact
         AddProblem(Flags::MISSING_VALUE_ERROR, VPST_IA_NOT_TWO_EMERGENCY_CONTACTS);
     if (!(allContactTypes & kTierTwoInformationContact))
         AddProblem(Flags::MISSING_VALUE_ERROR, VPST_NO_TIER_II_INFORMATION_CONTACT);
-    if (_facility.subjectToEmergencyPlanning302 == 1 &&
-        !(allContactTypes & kFacilityEmergencyCoordinator))
-        AddProblem(Flags::MISSING_VALUE_ERROR,
-                   VPST_EMERGENCY_PLANNING_302_REQUIRES_FAC_EMERGENCY_COORDINATOR);
+    if (_facility.subjectToEmergencyPlanning302 == 1 && !(allContactTypes & kFacilityEmergencyCoordinator))
+        AddProblem(Flags::MISSING_VALUE_ERROR, VPST_EMERGENCY_PLANNING_302_REQUIRES_FAC_EMERGENCY_COORDINATOR);
 
     if (allContactTypes & kChemicalCarrier)
         return;
-    const bool carrierRequired = StateIs("AK") || (StateIs("CT") && carrierListed) ||
-                                 (StateIs("MA") && _ehsCount > 0);
+    const bool carrierRequired = StateIs("AK") || (StateIs("CT") && carrierListed) || (StateIs("MA") && _ehsCount > 0);
     const bool carrierRequested = StateIs("NH") || StateIs("RI") || StateIs("VT");
     const std::string callerStateName = GetStateNameFromAbbreviation(_state ? _state : "");
     if (carrierRequired) {
         _problem.customText = "A contact of type <b>Chemical Carrier</b> is required.";
         if (StateIs("CT"))
-            _problem.customDetailsText =
-                GetStateNameFromAbbreviation("CT") +
+            _problem.customDetailsText = GetStateNameFromAbbreviation("CT") +
                 " requires that every facility have a Chemical Carrier contact for every Carrier "
                 "listed in the chemical state fields.";
         else if (StateIs("MA"))
-            _problem.customDetailsText =
-                GetStateNameFromAbbreviation("MA") +
+            _problem.customDetailsText = GetStateNameFromAbbreviation("MA") +
                 " requires that every facility with at least one EHS chemical has at least one "
                 "Chemical Carrier contact representing the company/companies that ship the "
                 "facility's chemicals.";
         else
-            _problem.customDetailsText =
-                callerStateName +
+            _problem.customDetailsText = callerStateName +
                 " requires that every facility has at least one Chemical Carrier contact "
                 "representing the company/companies that ship the facility's chemicals.";
         AddProblem(Flags::MISSING_VALUE_ERROR, VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT);
     } else if (carrierRequested && !(StateIs("RI") && _rhodeIslandCarrierSeen)) {
         _problem.customText = "This facility should have a contact of type <b>Chemical Carrier</b>.";
-        _problem.customDetailsText =
-            callerStateName +
+        _problem.customDetailsText = callerStateName +
             " requests that every facility has at least one Chemical Carrier contact "
             "representing the company/companies that ship the facility's chemicals.";
         AddProblem(Flags::MISSING_VALUE_WARNING, VPST_REQUESTS_CHEMICAL_CARRIER_CONTACT);

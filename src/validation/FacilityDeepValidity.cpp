@@ -8,8 +8,7 @@
 #include "search/ListedRecord.h"
 #include "util/Log.h"
 
-std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db,
-                                                          const std::string& facilityRecordId,
+std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std::string& facilityRecordId,
                                                           bool chemicalsToo)
 {
     DatabaseRecordHolder holder("facilities", ListedRecord(facilityRecordId));
@@ -30,7 +29,8 @@ std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db,
             status = chemical.UpdateValidationFlags(db, problems, order, state.c_str(), true);
             if (status != "ok")
                 return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
-                                  "chemical.UpdateValidationFlags(), " + status);
+                                  "chemical.UpdateValidationFlags(), " +
+                                  status);
         }
     }
     std::vector<DatabaseRecord::ValidationProblem> problems;
@@ -38,6 +38,7 @@ std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db,
     status = facility->UpdateValidationFlags(db, problems, order, state.c_str(), true);
     if (status != "ok")
         return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
-                          "facility.UpdateValidationFlags(), " + status);
+                          "facility.UpdateValidationFlags(), " +
+                          status);
     return "ok";
 }

@@ -30,25 +30,14 @@ constexpr const char* kEarliestDateSigned = "2024-01-01";
 
 }  // namespace
 
-FacilityRuleRun::FacilityRuleRun(EpcraFacility& facility, sqlite3* db,
-                                 std::vector<ValidationProblem>& problems,
-                                 ChildRecordOrder& childOrder, const char* state,
-                                 bool sortChildren, bool validateChildren,
-                                 FacilityAttachmentInfo* attachmentInfo,
+FacilityRuleRun::FacilityRuleRun(EpcraFacility& facility, sqlite3* db, std::vector<ValidationProblem>& problems,
+                                 ChildRecordOrder& childOrder, const char* state, bool sortChildren,
+                                 bool validateChildren, FacilityAttachmentInfo* attachmentInfo,
                                  FacilityChemicalInfo* chemicalInfo, const std::string& dataFolder)
-    : _facility(facility),
-      _db(db),
-      _problems(problems),
-      _childOrder(childOrder),
-      _state(state),
-      _sortChildren(sortChildren),
-      _validateChildren(validateChildren),
-      _attachmentInfo(attachmentInfo),
-      _chemicalInfo(chemicalInfo),
-      _dataFolder(dataFolder),
-      _problem("facilities", "facilityName")
-{
-}
+    : _facility(facility), _db(db), _problems(problems), _childOrder(childOrder), _state(state),
+      _sortChildren(sortChildren), _validateChildren(validateChildren), _attachmentInfo(attachmentInfo),
+      _chemicalInfo(chemicalInfo), _dataFolder(dataFolder), _problem("facilities", "facilityName")
+{}
 
 std::string FacilityRuleRun::StateCodeOf(const EpcraFacility& facility)
 {
@@ -139,16 +128,13 @@ void FacilityRuleRun::ValidateCountyFireDistrictAndPhone()
     if (_stateCode.empty()) {
         AddProblem(Flags::MISSING_VALUE_ERROR);
     } else if (county != "Other" && gQVF._countyInfo.GetCountyFullName(_stateCode, county).empty()) {
-        AddProblem(StringIsEmptyOrWhitespace(county) ? Flags::MISSING_VALUE_ERROR
-                                                     : Flags::INVALID_VALUE_ERROR);
+        AddProblem(StringIsEmptyOrWhitespace(county) ? Flags::MISSING_VALUE_ERROR : Flags::INVALID_VALUE_ERROR);
     }
 
     SetField("fireDistrict");
     if (StateIs("CO") || StateIs("NC")) {
-        _problem.specialType = StateIs("CO") ? VPST_CO_REQUIRES_FIRE_DISTRICT
-                                             : VPST_NC_REQUIRES_FIRE_DISTRICT;
-        Check::AddValidationProblemsForString(_problems, Check::kRequired, _problem,
-                                              _facility.fireDistrict);
+        _problem.specialType = StateIs("CO") ? VPST_CO_REQUIRES_FIRE_DISTRICT : VPST_NC_REQUIRES_FIRE_DISTRICT;
+        Check::AddValidationProblemsForString(_problems, Check::kRequired, _problem, _facility.fireDistrict);
     }
 
     SetField("phone");
@@ -157,18 +143,18 @@ void FacilityRuleRun::ValidateCountyFireDistrictAndPhone()
         phoneRequired = Check::kRequired;
         _problem.specialType = VPST_OK_REQUIRES_EMERGENCY_PHONE;
     }
-    Check::AddValidationProblemsForPhoneNumberString(_problems, phoneRequired, _problem,
-                                                     _facility.phone.phoneNumber, "USA");
+    Check::AddValidationProblemsForPhoneNumberString(_problems, phoneRequired, _problem, _facility.phone.phoneNumber,
+                                                     "USA");
 }
 
 void FacilityRuleRun::ValidateCoordinates()
 {
     SetField("latitude");
-    Check::AddValidationProblemsForNumber(_problems, Check::kRequired, _problem,
-                                          _facility.latLong.latitude, -90.0, 90.0, true);
+    Check::AddValidationProblemsForNumber(_problems, Check::kRequired, _problem, _facility.latLong.latitude, -90.0,
+                                          90.0, true);
     SetField("longitude");
-    Check::AddValidationProblemsForNumber(_problems, Check::kRequired, _problem,
-                                          _facility.latLong.longitude, -180.0, 180.0, true);
+    Check::AddValidationProblemsForNumber(_problems, Check::kRequired, _problem, _facility.latLong.longitude, -180.0,
+                                          180.0, true);
     if (!ValidateLongitudeSign())
         ValidateCoordinatesInCounty();
 }
@@ -179,8 +165,9 @@ bool FacilityRuleRun::ValidateLongitudeSign()
         return false;
     const std::string& city = _facility.streetAddress.city;
     // Shemya lies west of 180 degrees: the one Alaskan place with an east longitude.
-    const bool shemya = StateIs("AK") && (StringsAreEqualCaseInsensitive(city, "Shemya Island") ||
-                                          StringsAreEqualCaseInsensitive(city, "Simiya Island"));
+    const bool shemya = StateIs("AK") &&
+        (StringsAreEqualCaseInsensitive(city, "Shemya Island") ||
+         StringsAreEqualCaseInsensitive(city, "Simiya Island"));
     const bool mustBePositive = StateIs("GU") || StateIs("MP") || shemya;
     // An unset longitude (-1000000) counts as negative.
     const double longitude = _facility.latLong.longitude;
@@ -201,8 +188,8 @@ bool FacilityRuleRun::ValidateLongitudeSign()
 void FacilityRuleRun::ValidateCoordinatesInCounty()
 {
     const EpcraLatLong& latLong = _facility.latLong;
-    if (!latLong.IsComplete() || latLong.latitude < -90.0 || latLong.latitude > 90.0 ||
-        latLong.longitude < -180.0 || latLong.longitude > 180.0)
+    if (!latLong.IsComplete() || latLong.latitude < -90.0 || latLong.latitude > 90.0 || latLong.longitude < -180.0 ||
+        latLong.longitude > 180.0)
         return;
     const CountyInfo& counties = gQVF._countyInfo;
     const auto state = counties.countyBoundaries.find(_stateCode);
@@ -243,7 +230,11 @@ void FacilityRuleRun::ValidateMailingAddress()
     if (maine || StateIs("GA")) {
         // Both states want the whole mailing address, even when it repeats the street address.
         const std::string stateName = maine ? "Maine" : "Georgia";
-        const struct { const char* field; const char* label; const std::string& value; } fields[] = {
+        const struct {
+            const char* field;
+            const char* label;
+            const std::string& value;
+        } fields[] = {
             {"mailingAddressStreet", "Street", mailing.street},
             {"mailingAddressCity", "City", mailing.city},
             {"mailingAddressState", "State", mailing.state},
@@ -252,8 +243,8 @@ void FacilityRuleRun::ValidateMailingAddress()
         };
         for (const auto& f : fields) {
             SetField(f.field);
-            _problem.customText = std::string("<b>Mailing Address ") + f.label +
-                                  "</b> is required by " + stateName + ".";
+            _problem.customText =
+                std::string("<b>Mailing Address ") + f.label + "</b> is required by " + stateName + ".";
             Check::AddValidationProblemsForString(_problems, Check::kRequired, _problem, f.value);
             if (std::string(f.field) != "mailingAddressZipcode")
                 continue;
@@ -263,7 +254,7 @@ void FacilityRuleRun::ValidateMailingAddress()
         if (streetBlank || cityBlank || stateBlank || zipBlank || countryBlank) {
             SetField("");
             _problem.customText = "<b>Mailing Address fields are required by " + stateName +
-                                  ",</b> even if the Mailing Address is the same as the Physical Address.";
+                ",</b> even if the Mailing Address is the same as the Physical Address.";
             AddProblem(Flags::MISSING_VALUE_WARNING, VPST_ME_REQUIRES_MAILING_ADDRESS_FIELDS);
         }
     } else {
@@ -273,22 +264,19 @@ void FacilityRuleRun::ValidateMailingAddress()
         };
         SetField("mailingAddressStreet");
         Check::AddValidationProblemsForString(
-            _problems, requiredWhen(!cityBlank || !stateBlank || !zipBlank || !countryBlank),
-            _problem, mailing.street);
+            _problems, requiredWhen(!cityBlank || !stateBlank || !zipBlank || !countryBlank), _problem, mailing.street);
         SetField("mailingAddressCity");
         Check::AddValidationProblemsForString(
-            _problems, requiredWhen(!streetBlank || !stateBlank || !zipBlank || !countryBlank),
-            _problem, mailing.city);
+            _problems, requiredWhen(!streetBlank || !stateBlank || !zipBlank || !countryBlank), _problem, mailing.city);
         SetField("mailingAddressState");
         Check::AddValidationProblemsForString(
-            _problems, requiredWhen(!streetBlank || !cityBlank || !zipBlank || !countryBlank),
-            _problem, mailing.state);
+            _problems, requiredWhen(!streetBlank || !cityBlank || !zipBlank || !countryBlank), _problem, mailing.state);
         if (countryIsUsa && !stateBlank && !StringIsUSStateAbbreviation(mailing.state, true))
             AddProblem(Flags::INVALID_VALUE_ERROR);
         SetField("mailingAddressZipcode");
-        Check::AddValidationProblemsForString(
-            _problems, requiredWhen(!streetBlank || !cityBlank || !stateBlank || !countryBlank),
-            _problem, mailing.zipcode);
+        Check::AddValidationProblemsForString(_problems,
+                                              requiredWhen(!streetBlank || !cityBlank || !stateBlank || !countryBlank),
+                                              _problem, mailing.zipcode);
         if (countryIsUsa && !zipBlank && !StringLooksLikeUsZipcode(mailing.zipcode)) {
             if (StateIs("RI"))
                 AddProblem(Flags::MALFORMED_VALUE_ERROR, VPST_RI_ZIPCODE_MISFORMATTED_ERROR);
@@ -297,8 +285,7 @@ void FacilityRuleRun::ValidateMailingAddress()
         }
         SetField("mailingAddressCountry");
         Check::AddValidationProblemsForString(
-            _problems, requiredWhen(!streetBlank || !cityBlank || !stateBlank || !zipBlank),
-            _problem, mailing.country);
+            _problems, requiredWhen(!streetBlank || !cityBlank || !stateBlank || !zipBlank), _problem, mailing.country);
     }
     // Keeps the field name of the last rule: "mailingAddressCountry", or empty
     // after the Maine and Georgia summary problem.
@@ -314,8 +301,7 @@ void FacilityRuleRun::ValidateQuestions()
     }
     SetField("maxNumOccupants");
     Check::AddValidationProblemsForNumber(_problems, Check::kRequired, _problem,
-                                          static_cast<double>(_facility.maxNumOccupants), 0.0,
-                                          DBL_MAX, false);
+                                          static_cast<double>(_facility.maxNumOccupants), 0.0, DBL_MAX, false);
     if (_facility.subjectToChemAccidentPrevention == BOOLEAN_NO_VALUE) {
         SetField("subjectToChemAccidentPrevention");
         AddProblem(Flags::MISSING_VALUE_ERROR, VPST_SUBJECT_TO_ACCIDENT_PREVENTION_REQUIRED);
@@ -329,43 +315,39 @@ void FacilityRuleRun::ValidateQuestions()
 void FacilityRuleRun::ValidateCertificationAndFees()
 {
     SetField("nameAndTitleOfCertifier");
-    Check::AddValidationProblemsForString(_problems, Check::kRequired, _problem,
-                                          _facility.nameAndTitleOfCertifier);
+    Check::AddValidationProblemsForString(_problems, Check::kRequired, _problem, _facility.nameAndTitleOfCertifier);
 
     SetField("dateSigned");
     const std::string& dateSigned = _facility.dateSigned;
     Check::AddValidationProblemsForDate(_problems, Check::kRequired, _problem, dateSigned, false);
-    if (!StringIsEmptyOrWhitespace(dateSigned) && IsDateInStorageFormat(dateSigned) &&
-        dateSigned < kEarliestDateSigned)
+    if (!StringIsEmptyOrWhitespace(dateSigned) && IsDateInStorageFormat(dateSigned) && dateSigned < kEarliestDateSigned)
         AddProblem(Flags::INVALID_VALUE_ERROR, VPST_DATE_SIGNED_TOO_EARLY);
 
     // -1 is an old marker for "no fee" and passes like an empty value.
     if (_facility.feesTotal != kNoNumber && _facility.feesTotal != -1.0) {
         SetField("feesTotal");
-        Check::AddValidationProblemsForNumber(_problems, Check::kOptional, _problem,
-                                              _facility.feesTotal, 0.0, DBL_MAX, true);
+        Check::AddValidationProblemsForNumber(_problems, Check::kOptional, _problem, _facility.feesTotal, 0.0, DBL_MAX,
+                                              true);
     }
     SetField("facilityInfoSameAsLastYear");
     Check::AddValidationProblemsForNumber(_problems, Check::kOptional, _problem,
-                                          _facility.facilityInfoSameAsLastYear ? 1.0 : 0.0, 0.0,
-                                          1.0, false);
+                                          _facility.facilityInfoSameAsLastYear ? 1.0 : 0.0, 0.0, 1.0, false);
 }
 
-void EpcraFacility::Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                             ChildRecordOrder& childOrder, const char* state, bool validateChildren,
-                             bool sortChildren)
+void EpcraFacility::Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                             const char* state, bool validateChildren, bool sortChildren)
 {
     Validate(db, problems, childOrder, state, sortChildren, validateChildren, nullptr, nullptr,
              GetApplicationServices().DataFolderPath());
 }
 
-void EpcraFacility::Validate(sqlite3* db, std::vector<ValidationProblem>& problems,
-                             ChildRecordOrder& childOrder, const char* state, bool sortChildren,
-                             bool validateChildren, FacilityAttachmentInfo* attachmentInfo,
-                             FacilityChemicalInfo* chemicalInfo, const std::string& dataFolder)
+void EpcraFacility::Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
+                             const char* state, bool sortChildren, bool validateChildren,
+                             FacilityAttachmentInfo* attachmentInfo, FacilityChemicalInfo* chemicalInfo,
+                             const std::string& dataFolder)
 {
-    FacilityRuleRun run(*this, db, problems, childOrder, state, sortChildren, validateChildren,
-                        attachmentInfo, chemicalInfo, dataFolder);
+    FacilityRuleRun run(*this, db, problems, childOrder, state, sortChildren, validateChildren, attachmentInfo,
+                        chemicalInfo, dataFolder);
     run.Run();
 }
 

@@ -25,9 +25,9 @@ public:
     using RequirementFlags = ValidationFieldChecks::RequirementFlags;
 
     FacilityRuleRun(EpcraFacility& facility, sqlite3* db, std::vector<ValidationProblem>& problems,
-                    ChildRecordOrder& childOrder, const char* state, bool sortChildren,
-                    bool validateChildren, FacilityAttachmentInfo* attachmentInfo,
-                    FacilityChemicalInfo* chemicalInfo, const std::string& dataFolder);
+                    ChildRecordOrder& childOrder, const char* state, bool sortChildren, bool validateChildren,
+                    FacilityAttachmentInfo* attachmentInfo, FacilityChemicalInfo* chemicalInfo,
+                    const std::string& dataFolder);
     FacilityRuleRun(const FacilityRuleRun&) = delete;
     FacilityRuleRun& operator=(const FacilityRuleRun&) = delete;
 

@@ -22,24 +22,15 @@ struct StateRules {
 
 // In alphabetical order of the codes.
 constexpr StateRules kStateRules[] = {
-    {"AL", ValidateAlabamaStateFields},
-    {"AR", ValidateArkansasOklahomaStateFields},
-    {"CO", ValidateColoradoStateFields},
-    {"CT", ValidateConnecticutStateFields},
-    {"FL", ValidateFloridaStateFields},
-    {"GA", ValidateGeorgiaStateFields},
-    {"HI", ValidateHawaiiStateFields},
-    {"ID", ValidateIdahoStateFields},
-    {"ME", ValidateMaineStateFields},
-    {"NC", ValidateNorthCarolinaStateFields},
-    {"NH", ValidateNewHampshireStateFields},
-    {"NM", ValidateNewMexicoStateFields},
-    {"OH", ValidateOhioStateFields},
-    {"OK", ValidateArkansasOklahomaStateFields},
-    {"RI", ValidateRhodeIslandStateFields},
-    {"TX", ValidateTexasStateFields},
-    {"VA", ValidateVirginiaStateFields},
-    {"VT", ValidateVermontStateFields},
+    {"AL", ValidateAlabamaStateFields},      {"AR", ValidateArkansasOklahomaStateFields},
+    {"CO", ValidateColoradoStateFields},     {"CT", ValidateConnecticutStateFields},
+    {"FL", ValidateFloridaStateFields},      {"GA", ValidateGeorgiaStateFields},
+    {"HI", ValidateHawaiiStateFields},       {"ID", ValidateIdahoStateFields},
+    {"ME", ValidateMaineStateFields},        {"NC", ValidateNorthCarolinaStateFields},
+    {"NH", ValidateNewHampshireStateFields}, {"NM", ValidateNewMexicoStateFields},
+    {"OH", ValidateOhioStateFields},         {"OK", ValidateArkansasOklahomaStateFields},
+    {"RI", ValidateRhodeIslandStateFields},  {"TX", ValidateTexasStateFields},
+    {"VA", ValidateVirginiaStateFields},     {"VT", ValidateVermontStateFields},
     {"WY", ValidateWyomingStateFields},
 };
 
@@ -50,27 +41,23 @@ FacilityStateFieldFacts GetFacilityStateFieldFacts(const EpcraFacility& facility
                                                    const FacilityChemicalInfo* chemicalInfo)
 {
     FacilityStateFieldFacts facts;
-    facts.attachmentCount = attachmentInfo ? attachmentInfo->numAttachments
-                                           : static_cast<int>(facility.attachments.size());
+    facts.attachmentCount =
+        attachmentInfo ? attachmentInfo->numAttachments : static_cast<int>(facility.attachments.size());
     if (chemicalInfo) {
         facts.allChemicalsBelowThresholds =
-            chemicalInfo->numChemicals != 0 &&
-            chemicalInfo->numBelowThresholds == chemicalInfo->numChemicals;
+            chemicalInfo->numChemicals != 0 && chemicalInfo->numBelowThresholds == chemicalInfo->numChemicals;
     } else {
-        facts.allChemicalsBelowThresholds =
-            !facility.chemicals.empty() &&
+        facts.allChemicalsBelowThresholds = !facility.chemicals.empty() &&
             std::all_of(facility.chemicals.begin(), facility.chemicals.end(),
-                        [](const EpcraChemical& chemical) {
-                            return chemical.belowReportingThresholds;
-                        });
+                        [](const EpcraChemical& chemical) { return chemical.belowReportingThresholds; });
     }
     return facts;
 }
 
 void ValidateFacilityStateFields(const EpcraFacility& facility,
                                  std::vector<DatabaseRecord::ValidationProblem>& problems,
-                                 DatabaseRecord::ValidationProblem& problem,
-                                 const std::string& stateCode, const FacilityStateFieldFacts& facts)
+                                 DatabaseRecord::ValidationProblem& problem, const std::string& stateCode,
+                                 const FacilityStateFieldFacts& facts)
 {
     problem.submodule = "stateFieldsFacilities";
     problem.submoduleItemIndex = 0;

@@ -34,5 +34,5 @@ FacilityStateFieldFacts GetFacilityStateFieldFacts(const EpcraFacility& facility
 // keeps its module fields. A state without rules appends nothing.
 void ValidateFacilityStateFields(const EpcraFacility& facility,
                                  std::vector<DatabaseRecord::ValidationProblem>& problems,
-                                 DatabaseRecord::ValidationProblem& problem,
-                                 const std::string& stateCode, const FacilityStateFieldFacts& facts);
+                                 DatabaseRecord::ValidationProblem& problem, const std::string& stateCode,
+                                 const FacilityStateFieldFacts& facts);

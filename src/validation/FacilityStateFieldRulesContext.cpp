@@ -10,16 +10,13 @@
 #include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
-FacilityStateFieldRulesContext::FacilityStateFieldRulesContext(
-    const EpcraFacility& facility, std::vector<ValidationProblem>& problems,
-    ValidationProblem& problem, const FacilityStateFieldFacts& facts)
-    : _facility(facility),
-      _fields(facility.stateFieldsFacilities),
-      _problems(problems),
-      _problem(problem),
+FacilityStateFieldRulesContext::FacilityStateFieldRulesContext(const EpcraFacility& facility,
+                                                               std::vector<ValidationProblem>& problems,
+                                                               ValidationProblem& problem,
+                                                               const FacilityStateFieldFacts& facts)
+    : _facility(facility), _fields(facility.stateFieldsFacilities), _problems(problems), _problem(problem),
       _facts(facts)
-{
-}
+{}
 
 const std::string& FacilityStateFieldRulesContext::Text(int number) const
 {
@@ -58,15 +55,13 @@ std::string FacilityStateFieldRulesContext::ColumnName(const char* kind, int num
     return std::string(kind) + suffix;
 }
 
-void FacilityStateFieldRulesContext::PrepareTemplate(const std::string& fieldName,
-                                                     uint32_t specialType)
+void FacilityStateFieldRulesContext::PrepareTemplate(const std::string& fieldName, uint32_t specialType)
 {
     _problem.fieldName = fieldName;
     _problem.specialType = specialType;
 }
 
-void FacilityStateFieldRulesContext::AddProblem(const std::string& fieldName,
-                                                DatabaseRecord::ValidationFlags flags,
+void FacilityStateFieldRulesContext::AddProblem(const std::string& fieldName, DatabaseRecord::ValidationFlags flags,
                                                 uint32_t specialType)
 {
     PrepareTemplate(fieldName, specialType);
@@ -82,38 +77,31 @@ void FacilityStateFieldRulesContext::CheckText(int number, RequirementFlags req)
 void FacilityStateFieldRulesContext::CheckEmail(int number, RequirementFlags req)
 {
     PrepareTemplate(ColumnName("text", number), 0);
-    ValidationFieldChecks::AddValidationProblemsForEmailString(_problems, req, _problem,
-                                                               Text(number));
+    ValidationFieldChecks::AddValidationProblemsForEmailString(_problems, req, _problem, Text(number));
 }
 
 void FacilityStateFieldRulesContext::CheckPickList(int number, RequirementFlags req,
-                                                   const std::vector<std::string>& allowed,
-                                                   uint32_t preset)
+                                                   const std::vector<std::string>& allowed, uint32_t preset)
 {
     PrepareTemplate(ColumnName("text", number), preset);
-    ValidationFieldChecks::AddValidationProblemsForStringValues(_problems, req, _problem,
-                                                                Text(number), allowed);
+    ValidationFieldChecks::AddValidationProblemsForStringValues(_problems, req, _problem, Text(number), allowed);
 }
 
 void FacilityStateFieldRulesContext::CheckBoolAsNumber(int number, RequirementFlags req)
 {
     PrepareTemplate(ColumnName("bool", number), 0);
-    ValidationFieldChecks::AddValidationProblemsForNumber(_problems, req, _problem, Bool(number),
-                                                          0, 1, false);
+    ValidationFieldChecks::AddValidationProblemsForNumber(_problems, req, _problem, Bool(number), 0, 1, false);
 }
 
-void FacilityStateFieldRulesContext::CheckNumber(int number, RequirementFlags req, double min,
-                                                 double max)
+void FacilityStateFieldRulesContext::CheckNumber(int number, RequirementFlags req, double min, double max)
 {
     PrepareTemplate(ColumnName("number", number), 0);
-    ValidationFieldChecks::AddValidationProblemsForNumber(_problems, req, _problem, Number(number),
-                                                          min, max, false);
+    ValidationFieldChecks::AddValidationProblemsForNumber(_problems, req, _problem, Number(number), min, max, false);
 }
 
-void FacilityStateFieldRulesContext::CheckDate(int number, RequirementFlags req,
-                                               bool notAfterReportingYear, uint32_t preset)
+void FacilityStateFieldRulesContext::CheckDate(int number, RequirementFlags req, bool notAfterReportingYear,
+                                               uint32_t preset)
 {
     PrepareTemplate(ColumnName("date", number), preset);
-    ValidationFieldChecks::AddValidationProblemsForDate(_problems, req, _problem, Date(number),
-                                                        notAfterReportingYear);
+    ValidationFieldChecks::AddValidationProblemsForDate(_problems, req, _problem, Date(number), notAfterReportingYear);
 }

@@ -21,8 +21,7 @@ public:
     using ValidationProblem = DatabaseRecord::ValidationProblem;
     using RequirementFlags = ValidationFieldChecks::RequirementFlags;
 
-    FacilityStateFieldRulesContext(const EpcraFacility& facility,
-                                   std::vector<ValidationProblem>& problems,
+    FacilityStateFieldRulesContext(const EpcraFacility& facility, std::vector<ValidationProblem>& problems,
                                    ValidationProblem& problem, const FacilityStateFieldFacts& facts);
 
     // Columns by their 1-based number, as in "text06" or "bool01".
@@ -42,20 +41,17 @@ public:
 
     // Appends a copy of the template with these flags, field name and
     // special type; the template's special type and custom text are reset.
-    void AddProblem(const std::string& fieldName, DatabaseRecord::ValidationFlags flags,
-                    uint32_t specialType);
+    void AddProblem(const std::string& fieldName, DatabaseRecord::ValidationFlags flags, uint32_t specialType);
 
     // Field checks on one column; `preset` is a special type carried by
     // whatever the check finds.
     void CheckText(int number, RequirementFlags req);
     void CheckEmail(int number, RequirementFlags req);
-    void CheckPickList(int number, RequirementFlags req, const std::vector<std::string>& allowed,
-                       uint32_t preset = 0);
+    void CheckPickList(int number, RequirementFlags req, const std::vector<std::string>& allowed, uint32_t preset = 0);
     // A yes/no column must be 0 or 1; unanswered (-1) lies outside.
     void CheckBoolAsNumber(int number, RequirementFlags req);
     void CheckNumber(int number, RequirementFlags req, double min, double max);
-    void CheckDate(int number, RequirementFlags req, bool notAfterReportingYear,
-                   uint32_t preset = 0);
+    void CheckDate(int number, RequirementFlags req, bool notAfterReportingYear, uint32_t preset = 0);
 
 private:
     void PrepareTemplate(const std::string& fieldName, uint32_t specialType);

@@ -33,8 +33,8 @@ void CheckHawaiiDate(FacilityStateFieldRulesContext& rules, int number)
     rules.CheckDate(number, kOptional, false);
     const std::string& date = rules.Date(number);
     if (!StringIsEmptyOrWhitespace(date) && IsDateInStorageFormat(date) && date < kEarliest)
-        rules.AddProblem(FacilityStateFieldRulesContext::ColumnName("date", number),
-                         Flags::INVALID_VALUE_ERROR, VPST_NONE);
+        rules.AddProblem(FacilityStateFieldRulesContext::ColumnName("date", number), Flags::INVALID_VALUE_ERROR,
+                         VPST_NONE);
 }
 
 // A fee is due unless the facility is a federal government one or holds only
@@ -64,8 +64,7 @@ void ValidateAlabamaStateFields(FacilityStateFieldRulesContext& rules)
     const std::string& masterId = rules.Text(5);
     if (rules.TextIsEmpty(5))
         return;
-    const bool wellFormed = IsIntegerString(masterId, false, false, 19) && masterId.size() <= 6 &&
-                            masterId[0] != '0';
+    const bool wellFormed = IsIntegerString(masterId, false, false, 19) && masterId.size() <= 6 && masterId[0] != '0';
     if (!wellFormed)
         rules.AddProblem("text05", Flags::MALFORMED_VALUE_ERROR, VPST_AL_BAD_MASTER_ID_NUMBER);
 }
@@ -82,11 +81,9 @@ void ValidateArkansasOklahomaStateFields(FacilityStateFieldRulesContext& rules)
     if (!rules.TextEquals(6, "No"))
         return;
     if (!rules.TextIsEmpty(7))
-        rules.AddProblem("", Flags::INVALID_VALUE_ERROR,
-                         VPST_AR_OK_NRC_DATE_OF_REPORT_BUT_NOT_INDICATED);
+        rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_AR_OK_NRC_DATE_OF_REPORT_BUT_NOT_INDICATED);
     if (!rules.TextIsEmpty(8))
-        rules.AddProblem("", Flags::INVALID_VALUE_ERROR,
-                         VPST_AR_OK_NRC_CASE_NUMBER_BUT_NOT_INDICATED);
+        rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_AR_OK_NRC_CASE_NUMBER_BUT_NOT_INDICATED);
 }
 
 void ValidateColoradoStateFields(FacilityStateFieldRulesContext& rules)
@@ -116,8 +113,7 @@ void ValidateConnecticutStateFields(FacilityStateFieldRulesContext& rules)
     if (rules.TextIsEmpty(2))
         rules.AddProblem("text02", Flags::MISSING_VALUE_ERROR, VPST_CT_REQUIRES_FACILITY_TYPE);
     else
-        rules.CheckPickList(2, kRequired, StandardMenuItems::CT_FacilityType,
-                            VPST_CT_REQUIRES_FACILITY_TYPE);
+        rules.CheckPickList(2, kRequired, StandardMenuItems::CT_FacilityType, VPST_CT_REQUIRES_FACILITY_TYPE);
     if (rules.TextIsEmpty(3))
         rules.AddProblem("text03", Flags::MISSING_VALUE_ERROR, VPST_CT_REQUIRES_LEPC_NAME);
     if (rules.TextIsEmpty(4))
@@ -131,8 +127,7 @@ void ValidateConnecticutStateFields(FacilityStateFieldRulesContext& rules)
     if (sdsAttached && rules.HasNoAttachments())
         rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_CT_SDS_INDICATED_BUT_NO_ATTACHMENTS);
     if (sitePlanAttached && rules.HasNoAttachments())
-        rules.AddProblem("", Flags::INVALID_VALUE_ERROR,
-                         VPST_CT_SITEPLAN_INDICATED_BUT_NO_ATTACHMENTS);
+        rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_CT_SITEPLAN_INDICATED_BUT_NO_ATTACHMENTS);
 }
 
 void ValidateFloridaStateFields(FacilityStateFieldRulesContext& rules)
@@ -156,8 +151,7 @@ void ValidateHawaiiStateFields(FacilityStateFieldRulesContext& rules)
     rules.CheckText(7, kRequired);
     // The facility ID is a number without leading zeros, of any length.
     const std::string& facilityId = rules.Text(7);
-    if (!rules.TextIsEmpty(7) &&
-        (!IsIntegerString(facilityId, false, false, 100) || facilityId[0] == '0'))
+    if (!rules.TextIsEmpty(7) && (!IsIntegerString(facilityId, false, false, 100) || facilityId[0] == '0'))
         rules.AddProblem("text07", Flags::INVALID_VALUE_ERROR, VPST_HI_INVALID_FACILITY_ID);
     CheckHawaiiFee(rules);
     if (!rules.TextIsEmpty(1))

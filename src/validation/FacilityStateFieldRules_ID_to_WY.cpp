@@ -24,8 +24,8 @@ void CheckNorthCarolinaSelection(FacilityStateFieldRulesContext& rules, int numb
 {
     const double value = rules.Number(number);
     if (value != 0.0 && value != 1.0 && value != 2.0)
-        rules.AddProblem(FacilityStateFieldRulesContext::ColumnName("number", number),
-                         Flags::MISSING_VALUE_ERROR, type);
+        rules.AddProblem(FacilityStateFieldRulesContext::ColumnName("number", number), Flags::MISSING_VALUE_ERROR,
+                         type);
 }
 
 // The hazardous-waste answer decides which of the RCRA questions apply.
@@ -36,32 +36,28 @@ void CheckNorthCarolinaRcra(FacilityStateFieldRulesContext& rules)
         return;
     }
     const bool generator = rules.TextEquals(1, "Yes; Large Quantity Generator (LQG)") ||
-                           rules.TextEquals(1, "Yes; Small Quantity Generator (SQG)");
+        rules.TextEquals(1, "Yes; Small Quantity Generator (SQG)");
     if (!generator) {
-        rules.CheckPickList(1, kRequired, StandardMenuItems::NC_RCRA,
-                            VPST_NC_RCRA_SELECTION_REQUIRED);
+        rules.CheckPickList(1, kRequired, StandardMenuItems::NC_RCRA, VPST_NC_RCRA_SELECTION_REQUIRED);
         return;
     }
     if (rules.Bool(2) != 1)
-        rules.AddProblem("bool02", Flags::INVALID_VALUE_ERROR,
-                         VPST_NC_RCRA_GENERATOR_ATTACHMENTS_REQUIRED);
+        rules.AddProblem("bool02", Flags::INVALID_VALUE_ERROR, VPST_NC_RCRA_GENERATOR_ATTACHMENTS_REQUIRED);
     else if (rules.HasNoAttachments())
         rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_NC_RCRA_GENERATOR_BUT_NO_ATTACHMENTS);
     if (rules.TextIsEmpty(4))
-        rules.AddProblem("text04", Flags::MISSING_VALUE_ERROR,
-                         VPST_NC_RCRA_GENERATOR_SITE_ID_REQUIRED);
+        rules.AddProblem("text04", Flags::MISSING_VALUE_ERROR, VPST_NC_RCRA_GENERATOR_SITE_ID_REQUIRED);
 }
 
 // "<prefix>" in either case followed by nine digits, eleven characters in all.
 bool IsTexasAgencyNumber(const std::string& text, const char* prefix)
 {
     return text.size() == 11 && StringsAreEqualCaseInsensitive(text.substr(0, 2), prefix) &&
-           IsIntegerString(text.substr(2), false, false, 19);
+        IsIntegerString(text.substr(2), false, false, 19);
 }
 
 // Checks a required Texas agency number and its form.
-void CheckTexasNumber(FacilityStateFieldRulesContext& rules, int number, const char* prefix,
-                      uint32_t type)
+void CheckTexasNumber(FacilityStateFieldRulesContext& rules, int number, const char* prefix, uint32_t type)
 {
     rules.CheckText(number, kRequired);
     if (!rules.TextIsEmpty(number) && !IsTexasAgencyNumber(rules.Text(number), prefix))
@@ -89,8 +85,7 @@ void ValidateNorthCarolinaStateFields(FacilityStateFieldRulesContext& rules)
     rules.CheckText(2, kRequired);
     rules.CheckPickList(3, kRequired, StandardMenuItems::NC_FacilityType);
     // The whole low byte: counted as a warning, shown as every warning kind.
-    if (rules.Facility().subjectToEmergencyPlanning302 == 1 && rules.Bool(1) == 1 &&
-        rules.HasNoAttachments())
+    if (rules.Facility().subjectToEmergencyPlanning302 == 1 && rules.Bool(1) == 1 && rules.HasNoAttachments())
         rules.AddProblem("", 0xFF, VPST_NC_FLOOR_PLAN_FIELD_CHECKED_BUT_NO_ATTACHMENTS);
     CheckNorthCarolinaSelection(rules, 2, VPST_NC_RMP_SELECTION_REQUIRED);
     CheckNorthCarolinaSelection(rules, 3, VPST_NC_OSHA_PSM_SELECTION_REQUIRED);
@@ -115,8 +110,7 @@ void ValidateNewMexicoStateFields(FacilityStateFieldRulesContext& rules)
     rules.CheckPickList(6, kOptional, StandardMenuItems::YesNo);
     rules.CheckText(1, kRequired);
     if (rules.Number(2) == 0.0)
-        rules.AddProblem("number02", Flags::INVALID_VALUE_ERROR,
-                         VPST_NM_NUMBER_OF_FACILITIES_CANNOT_BE_ZERO);
+        rules.AddProblem("number02", Flags::INVALID_VALUE_ERROR, VPST_NM_NUMBER_OF_FACILITIES_CANNOT_BE_ZERO);
     else
         rules.CheckNumber(2, kOptional, 1, DBL_MAX);
 }
@@ -132,18 +126,15 @@ void ValidateOhioStateFields(FacilityStateFieldRulesContext& rules)
         rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_OH_MORE_THAN_ONE_FILING_BOX);
     rules.CheckBoolAsNumber(5, kOptional);
     if (rules.Bool(5) == 1 && rules.HasNoAttachments())
-        rules.AddProblem("bool05", Flags::INVALID_VALUE_WARNING,
-                         VPST_OH_CONFIDENTIAL_FORMS_BUT_NO_ATTACHMENTS);
+        rules.AddProblem("bool05", Flags::INVALID_VALUE_WARNING, VPST_OH_CONFIDENTIAL_FORMS_BUT_NO_ATTACHMENTS);
     rules.CheckBoolAsNumber(7, kOptional);
     if (rules.Bool(7) == 1 && rules.HasNoAttachments())
-        rules.AddProblem("bool07", Flags::INVALID_VALUE_WARNING,
-                         VPST_OH_SIGNATURE_FORMS_BUT_NO_ATTACHMENTS);
+        rules.AddProblem("bool07", Flags::INVALID_VALUE_WARNING, VPST_OH_SIGNATURE_FORMS_BUT_NO_ATTACHMENTS);
     rules.CheckBoolAsNumber(4, kOptional);
     rules.CheckBoolAsNumber(6, kOptional);
     // An unanswered change flag (-1) does not contradict a previous name.
     if (rules.Bool(4) == 0 && !rules.TextIsEmpty(3))
-        rules.AddProblem("", Flags::INVALID_VALUE_ERROR,
-                         VPST_OH_PREVIOUS_FACILITY_NAME_BUT_NOT_INDICATED);
+        rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_OH_PREVIOUS_FACILITY_NAME_BUT_NOT_INDICATED);
     if (rules.Bool(6) == 0 && !rules.TextIsEmpty(8))
         rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_OH_PREVIOUS_OWNER_BUT_NOT_INDICATED);
 }
@@ -151,11 +142,9 @@ void ValidateOhioStateFields(FacilityStateFieldRulesContext& rules)
 void ValidateRhodeIslandStateFields(FacilityStateFieldRulesContext& rules)
 {
     rules.CheckPickList(1, kOptional, StandardMenuItems::RI_LEPC);
-    rules.CheckPickList(2, kRequired, StandardMenuItems::YesNo,
-                        VPST_RI_REQUIRES_COMMUNITY_WATER_SYSTEM_BOOLEAN);
+    rules.CheckPickList(2, kRequired, StandardMenuItems::YesNo, VPST_RI_REQUIRES_COMMUNITY_WATER_SYSTEM_BOOLEAN);
     if (rules.TextEquals(2, "Yes") && rules.TextIsEmpty(3))
-        rules.AddProblem("text03", Flags::INVALID_VALUE_ERROR,
-                         VPST_RI_REQUIRES_COMMUNITY_WATER_SYSTEM_OWNER);
+        rules.AddProblem("text03", Flags::INVALID_VALUE_ERROR, VPST_RI_REQUIRES_COMMUNITY_WATER_SYSTEM_OWNER);
 }
 
 void ValidateTexasStateFields(FacilityStateFieldRulesContext& rules)
@@ -171,8 +160,7 @@ void ValidateTexasStateFields(FacilityStateFieldRulesContext& rules)
     rules.CheckDate(1, inactive ? kRequired : kOptional, true);
     rules.CheckText(1, kRequired);
     const std::string& txt2 = rules.Text(1);
-    if (!rules.TextIsEmpty(1) &&
-        !(IsIntegerString(txt2, false, false, 19) && (txt2.size() == 5 || txt2.size() == 6)))
+    if (!rules.TextIsEmpty(1) && !(IsIntegerString(txt2, false, false, 19) && (txt2.size() == 5 || txt2.size() == 6)))
         rules.AddProblem("", Flags::INVALID_VALUE_ERROR, VPST_TX_TXT2_INVALID);
     CheckTexasNumber(rules, 2, "rn", VPST_TX_RN_INVALID);
     CheckTexasNumber(rules, 4, "cn", VPST_TX_CN_INVALID);
@@ -183,8 +171,7 @@ void ValidateVirginiaStateFields(FacilityStateFieldRulesContext& rules)
     if (!rules.TextEquals(1, "yes"))
         rules.AddProblem("", Flags::MISSING_VALUE_ERROR, VPST_VA_NO_CERTIFICATION_LETTER_ANSWER);
     else if (rules.HasNoAttachments())
-        rules.AddProblem("", Flags::MISSING_VALUE_ERROR,
-                         VPST_VA_CERTIFICATION_LETTER_BUT_NO_ATTACHMENTS);
+        rules.AddProblem("", Flags::MISSING_VALUE_ERROR, VPST_VA_CERTIFICATION_LETTER_BUT_NO_ATTACHMENTS);
 }
 
 void ValidateVermontStateFields(FacilityStateFieldRulesContext& rules)
@@ -196,6 +183,5 @@ void ValidateVermontStateFields(FacilityStateFieldRulesContext& rules)
 void ValidateWyomingStateFields(FacilityStateFieldRulesContext& rules)
 {
     if (rules.TextIsEmpty(1))
-        rules.AddProblem("", Flags::MISSING_VALUE_ERROR,
-                         VPST_WY_REQUIRE_OWNER_OPERATOR_FOR_GOVT_NONPROFIT);
+        rules.AddProblem("", Flags::MISSING_VALUE_ERROR, VPST_WY_REQUIRE_OWNER_OPERATOR_FOR_GOVT_NONPROFIT);
 }

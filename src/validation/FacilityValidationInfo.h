@@ -9,10 +9,10 @@
 
 struct FacilityChemicalInfo {
     int32_t numChemicals = 0;
-    int32_t numEhsChemicals = 0;         // ehs equal to 1
-    int32_t numBelowThresholds = 0;      // belowReportingThresholds set
-    int32_t numEhsBelowThresholds = 0;   // both of the above
-    int32_t numCarrierListed = 0;        // state field text08 ("Carrier") not blank
+    int32_t numEhsChemicals = 0;        // ehs equal to 1
+    int32_t numBelowThresholds = 0;     // belowReportingThresholds set
+    int32_t numEhsBelowThresholds = 0;  // both of the above
+    int32_t numCarrierListed = 0;       // state field text08 ("Carrier") not blank
 };
 
 struct FacilityAttachmentInfo {

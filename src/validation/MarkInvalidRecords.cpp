@@ -20,13 +20,11 @@ constexpr int kWarningFlags = 4;
 // recordId compares without case, so the marks do too: an id in error and
 // its other-case twin with a warning both end up 1028, as a row matched by
 // both lists would.
-const char kCreateMarks[] =
-    "CREATE TEMP TABLE IF NOT EXISTS revalidationMarks "
-    "( id TEXT COLLATE NOCASE PRIMARY KEY, flags INTEGER NOT NULL ) WITHOUT ROWID";
+const char kCreateMarks[] = "CREATE TEMP TABLE IF NOT EXISTS revalidationMarks "
+                            "( id TEXT COLLATE NOCASE PRIMARY KEY, flags INTEGER NOT NULL ) WITHOUT ROWID";
 const char kClearMarks[] = "DELETE FROM temp.revalidationMarks";
-const char kInsertMark[] =
-    "INSERT INTO temp.revalidationMarks ( id, flags ) VALUES ( ?, ? ) "
-    "ON CONFLICT ( id ) DO UPDATE SET flags = flags | excluded.flags";
+const char kInsertMark[] = "INSERT INTO temp.revalidationMarks ( id, flags ) VALUES ( ?, ? ) "
+                           "ON CONFLICT ( id ) DO UPDATE SET flags = flags | excluded.flags";
 
 std::string Failure(const std::string& what, sqlite3* db)
 {
@@ -43,8 +41,8 @@ std::string InsertMarks(sqlite3* db, const std::set<std::string>& ids, int flags
         sqlite3_reset(stmt);
         sqlite3_bind_text(stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
         sqlite3_bind_int(stmt, 2, flags);
-        std::string status = StepRowsReporting(
-            stmt, IgnoreRow, [&]() { return Failure("unable to store the mark of " + id, db); });
+        std::string status =
+            StepRowsReporting(stmt, IgnoreRow, [&]() { return Failure("unable to store the mark of " + id, db); });
         if (status != "ok")
             return status;
     }
@@ -57,14 +55,13 @@ std::string Execute(sqlite3* db, const std::string& sql)
     CachedStatement statement(db, sql);
     if (!statement.Ok())
         return sqlite3_errmsg(db);
-    return StepRowsReporting(statement.Statement(), IgnoreRow,
-                             [&]() { return std::string(sqlite3_errmsg(db)); });
+    return StepRowsReporting(statement.Statement(), IgnoreRow, [&]() { return std::string(sqlite3_errmsg(db)); });
 }
 
 // "ok" or why the lines could not be written (a full disk must not leave a
 // cut-off summary behind a successful pass).
-std::string WriteSummaryLines(TextFileObject& summaryFile, const std::string& table,
-                              const std::set<std::string>& ids, const char* icon)
+std::string WriteSummaryLines(TextFileObject& summaryFile, const std::string& table, const std::set<std::string>& ids,
+                              const char* icon)
 {
     if (!summaryFile.file)
         return "ok";
@@ -78,20 +75,19 @@ std::string WriteSummaryLines(TextFileObject& summaryFile, const std::string& ta
 
 std::string DatabaseManager::MarkInvalidRecords(sqlite3* connection, const std::string& table,
                                                 const std::set<std::string>& errorIds,
-                                                const std::set<std::string>& warningIds,
-                                                bool writeSummary, TextFileObject& summaryFile)
+                                                const std::set<std::string>& warningIds, bool writeSummary,
+                                                TextFileObject& summaryFile)
 {
     sqlite3* db = Connection(connection);
     DatabaseTransactionObject transaction(db, "MarkInvalidRecords()");
     if (transaction.result != "ok")
-        return PrintError("DatabaseManager::MarkInvalidRecords() unable to begin transaction, " +
-                          transaction.result);
+        return PrintError("DatabaseManager::MarkInvalidRecords() unable to begin transaction, " + transaction.result);
 
     for (const char* sql : {kCreateMarks, kClearMarks}) {
         const std::string status = Execute(db, sql);
         if (status != "ok")
-            return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " +
-                              std::string(sql) + ", " + status);
+            return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " + std::string(sql) +
+                              ", " + status);
     }
     std::string status = InsertMarks(db, errorIds, kErrorFlags);
     if (status == "ok")
@@ -101,20 +97,22 @@ std::string DatabaseManager::MarkInvalidRecords(sqlite3* connection, const std::
 
     // Marked rows are written once, with their final flags, rather than
     // reset first; unmarked rows that already hold 0 are left alone.
-    const std::string reset =
-        "UPDATE " + table + " SET validationFlags = 0 WHERE validationFlags IS NOT 0 AND "
+    const std::string reset = "UPDATE " + table +
+        " SET validationFlags = 0 WHERE validationFlags IS NOT 0 AND "
         "( recordId IS NULL OR recordId NOT IN ( SELECT id FROM temp.revalidationMarks ) )";
     status = Execute(db, reset);
     if (status != "ok")
-        return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " +
-                          reset + ", " + status);
+        return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " + reset + ", " + status);
     if (!errorIds.empty() || !warningIds.empty()) {
-        status = Execute(db, "UPDATE " + table + " SET validationFlags = marks.flags FROM "
-                                 "temp.revalidationMarks AS marks WHERE " + table +
-                                 ".recordId = marks.id");
+        status = Execute(db,
+                         "UPDATE " + table +
+                             " SET validationFlags = marks.flags FROM "
+                             "temp.revalidationMarks AS marks WHERE " +
+                             table + ".recordId = marks.id");
         if (status != "ok")
             return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command "
-                              "SET validationFlags..., " + status);
+                              "SET validationFlags..., " +
+                              status);
     }
     // Emptied at once, so the ids do not stay in memory until the next pass.
     status = Execute(db, kClearMarks);

@@ -19,8 +19,7 @@ using Checks = ValidationFieldChecks;
 
 }  // namespace
 
-void EpcraChemical::ValidateMixtureComponent(EpcraMixtureComponent& component,
-                                             std::vector<ValidationProblem>& problems,
+void EpcraChemical::ValidateMixtureComponent(EpcraMixtureComponent& component, std::vector<ValidationProblem>& problems,
                                              ValidationProblem& problem, const char* state)
 {
     const std::string stateCode = state ? state : "";
@@ -36,18 +35,15 @@ void EpcraChemical::ValidateMixtureComponent(EpcraMixtureComponent& component,
 
     if (!below) {
         problem.fieldName = "ehs";
-        Checks::AddValidationProblemsForNumber(problems, Checks::kOptional, problem, component.ehs,
-                                               0, 1, false);
+        Checks::AddValidationProblemsForNumber(problems, Checks::kOptional, problem, component.ehs, 0, 1, false);
     }
 
     if (ehsComponent && !below && !organorhodium) {
-        if ((casBlank || !IsListedEhsCasNumber(component.casNumber)) &&
-            strcmpnocase(stateCode.c_str(), "VT") != 0) {
+        if ((casBlank || !IsListedEhsCasNumber(component.casNumber)) && strcmpnocase(stateCode.c_str(), "VT") != 0) {
             problem.fieldName = "casNumber";
-            problem.specialType = casBlank ? VPST_EHS_COMPONENT_REQUIRES_CAS
-                                           : VPST_EHS_COMPONENT_MUST_HAVE_LIST_OF_LISTS_CAS;
-            Checks::AddValidationProblem(problems, problem,
-                                         casBlank ? MISSING_VALUE_ERROR : INVALID_VALUE_ERROR);
+            problem.specialType =
+                casBlank ? VPST_EHS_COMPONENT_REQUIRES_CAS : VPST_EHS_COMPONENT_MUST_HAVE_LIST_OF_LISTS_CAS;
+            Checks::AddValidationProblem(problems, problem, casBlank ? MISSING_VALUE_ERROR : INVALID_VALUE_ERROR);
         }
         if (nameBlank) {
             problem.fieldName = "componentName";
@@ -60,8 +56,7 @@ void EpcraChemical::ValidateMixtureComponent(EpcraMixtureComponent& component,
         problem.fieldName.clear();
         problem.specialType = VPST_COMPONENT_NEEDS_CAS_OR_NAME;
         Checks::AddValidationProblem(problems, problem, INVALID_VALUE_ERROR);
-    } else if (strcmpnocase(stateCode.c_str(), "CO") == 0 && component.ehs == 0 && !casBlank &&
-               nameBlank) {
+    } else if (strcmpnocase(stateCode.c_str(), "CO") == 0 && component.ehs == 0 && !casBlank && nameBlank) {
         problem.fieldName = "componentName";
         problem.specialType = VPST_CO_NON_EHS_COMPONENT_WITH_CAS_NUMBER_NEEDS_NAME;
         Checks::AddValidationProblem(problems, problem, MISSING_VALUE_WARNING);
@@ -91,12 +86,10 @@ void EpcraChemical::ValidateMixtureComponent(EpcraMixtureComponent& component,
         problem.specialType = VPST_EHS_COMPONENT_REQUIRES_MAX_AMOUNT_CODE;
         Checks::AddValidationProblem(problems, problem, MISSING_VALUE_ERROR);
     } else {
-        Checks::AddValidationProblemsForNumericString(
-            problems, codeRequired ? Checks::kRequired : Checks::kOptional, problem,
-            component.maxAmountCode, 1, 13, false);
+        Checks::AddValidationProblemsForNumericString(problems, codeRequired ? Checks::kRequired : Checks::kOptional,
+                                                      problem, component.maxAmountCode, 1, 13, false);
     }
-    if (IsValidAmountCodeString(maxAmountCode, true) &&
-        IsValidAmountCodeString(component.maxAmountCode, true) &&
+    if (IsValidAmountCodeString(maxAmountCode, true) && IsValidAmountCodeString(component.maxAmountCode, true) &&
         my_atoi(component.maxAmountCode.c_str()) > my_atoi(maxAmountCode.c_str())) {
         problem.specialType = VPST_COMPONENT_MAX_CODE_EXCEEDS_CHEMICAL_MAX_CODE;
         problem.customText = "<b>Component Max Amt Range Code</b> must be less than or equal to "
@@ -122,8 +115,7 @@ void EpcraChemical::ValidateMixtureComponent(EpcraMixtureComponent& component,
         Checks::AddValidationProblem(problems, problem, INVALID_VALUE_ERROR);
     }
     problem.fieldName = "componentPercentagePercentage";
-    Checks::AddValidationProblemsForNumber(problems, Checks::kOptional, problem, percentage, 0, 100,
-                                           true);
+    Checks::AddValidationProblemsForNumber(problems, Checks::kOptional, problem, percentage, 0, 100, true);
     if (percentage == 0)
         Checks::AddValidationProblem(problems, problem, INVALID_VALUE_ERROR);
 }

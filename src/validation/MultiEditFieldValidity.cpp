@@ -35,17 +35,17 @@ bool IsDecimalText(const std::string& value)
 // rewritten text handed back.
 bool NormalizeDate(const std::string& value, bool storageForm, std::string& normalized)
 {
-    const std::string rewritten = storageForm ? NormalizeDateStringForStorage(value)
-                                              : NormalizeDateStringForDisplay(value);
-    const bool valid = storageForm ? IsDateInStorageFormat(rewritten, nullptr)
-                                   : IsDateInDisplayFormat(rewritten, nullptr);
+    const std::string rewritten =
+        storageForm ? NormalizeDateStringForStorage(value) : NormalizeDateStringForDisplay(value);
+    const bool valid =
+        storageForm ? IsDateInStorageFormat(rewritten, nullptr) : IsDateInDisplayFormat(rewritten, nullptr);
     if (valid)
         normalized = rewritten;
     return valid;
 }
 
-bool IsFacilityValueValid(const std::string& field, const std::string& state,
-                          const std::string& value, std::string& normalized)
+bool IsFacilityValueValid(const std::string& field, const std::string& state, const std::string& value,
+                          std::string& normalized)
 {
     if (field == "phone")
         return StringLooksLikeUsPhoneNumber(value);
@@ -77,8 +77,8 @@ bool IsFacilityValueValid(const std::string& field, const std::string& state,
     return true;
 }
 
-bool IsChemicalValueValid(const std::string& field, const std::string& state,
-                          const std::string& value, std::string& normalized)
+bool IsChemicalValueValid(const std::string& field, const std::string& state, const std::string& value,
+                          std::string& normalized)
 {
     if (field == "casNumber")
         return StringLooksLikeCasNumber(value) && CasNumberChecksumIsCorrect(value);
@@ -107,10 +107,8 @@ bool IsContactValueValid(const std::string& field, const std::string& value)
 
 }  // namespace
 
-bool ValidationFieldChecks::IsMultiEditFieldValueValid(const std::string& module,
-                                                       const std::string& field,
-                                                       const std::string& state,
-                                                       const std::string& value,
+bool ValidationFieldChecks::IsMultiEditFieldValueValid(const std::string& module, const std::string& field,
+                                                       const std::string& state, const std::string& value,
                                                        std::string& normalized)
 {
     normalized = value;

@@ -24,18 +24,17 @@ std::string ModuleOfOwner(const std::string& module)
         return "facilities";
     if (module == "phones")
         return "contacts";
-    if (module == "storageLocations" || module == "mixtureComponents" ||
-        module == "stateFieldsChemicals")
+    if (module == "storageLocations" || module == "mixtureComponents" || module == "stateFieldsChemicals")
         return "chemicals";
     return module;
 }
 
 }  // namespace
 
-std::string DatabaseManager::RevalidateModuleRecord(
-    sqlite3* db, const std::string& module, const std::string& recordId,
-    std::vector<DatabaseRecord::ValidationProblem>& problems,
-    std::map<std::string, std::vector<std::string>>& childOrder, bool withChildRecords)
+std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::string& module, const std::string& recordId,
+                                                    std::vector<DatabaseRecord::ValidationProblem>& problems,
+                                                    std::map<std::string, std::vector<std::string>>& childOrder,
+                                                    bool withChildRecords)
 {
     const std::string owner = ModuleOfOwner(module);
     DatabaseRecordHolder holder(owner, ListedRecord(recordId));
@@ -58,8 +57,7 @@ std::string DatabaseManager::RevalidateModuleRecord(
         return EvaluateFacilityDeepValidity(db, record->GetParentRecordId(), false);
     if (owner != "contacts")
         return "ok";
-    const std::set<std::string>* facilities =
-        Cache::GetFacilitiesForContact(db, record->GetRecordId());
+    const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(db, record->GetRecordId());
     if (!facilities || facilities->empty())
         return "ok";
     if (facilities->size() > kMaxFacilitiesRevalidatedForContact) {
@@ -76,8 +74,8 @@ std::string DatabaseManager::RevalidateModuleRecord(
     return "ok";
 }
 
-std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(
-    sqlite3* db, const std::set<std::string>& values)
+std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(sqlite3* db,
+                                                                        const std::set<std::string>& values)
 {
     // One bound lookup per value: a State ID is whatever the user typed.
     sqlite3* c = Connection(db);
@@ -85,17 +83,18 @@ std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(
     const char sql[] = "SELECT parentRecordId FROM facilityIds WHERE type = 'State ID' and id = ?";
     if (sqlite3_prepare_v2(c, sql, -1, &select.stmt, nullptr) != SQLITE_OK)
         return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading involved "
-                          "facilities: " + std::string(sqlite3_errmsg(c)));
+                          "facilities: " +
+                          std::string(sqlite3_errmsg(c)));
     std::set<std::string> facilities;
     for (const std::string& value : values) {
         sqlite3_reset(select.stmt);
-        sqlite3_bind_text(select.stmt, 1, value.c_str(), static_cast<int>(value.size()),
-                          SQLITE_TRANSIENT);
+        sqlite3_bind_text(select.stmt, 1, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
         std::string status = StepRowsReporting(
             select.stmt, [&](sqlite3_stmt* row) { facilities.insert(SqliteColumnText(row, 0)); },
             [&]() {
                 return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading "
-                                  "involved facilities: " + std::string(sqlite3_errmsg(c)));
+                                  "involved facilities: " +
+                                  std::string(sqlite3_errmsg(c)));
             });
         if (status != "ok")
             return status;
@@ -103,8 +102,7 @@ std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(
     for (const std::string& facilityId : facilities) {
         std::vector<DatabaseRecord::ValidationProblem> problems;
         ChildRecordOrder order;
-        const std::string status =
-            RevalidateModuleRecord(db, "facilities", facilityId, problems, order, true);
+        const std::string status = RevalidateModuleRecord(db, "facilities", facilityId, problems, order, true);
         if (status != "ok")
             return PrintError("SaveRecordEdits() error revalidating involved facilities: " + status);
     }

@@ -17,8 +17,7 @@ using Checks = ValidationFieldChecks;
 
 }  // namespace
 
-void EpcraChemical::ValidateStorageLocation(EpcraStorageLocation& location,
-                                            std::vector<ValidationProblem>& problems,
+void EpcraChemical::ValidateStorageLocation(EpcraStorageLocation& location, std::vector<ValidationProblem>& problems,
                                             ValidationProblem& problem, const char* state)
 {
     const std::string stateCode = state ? state : "";
@@ -27,33 +26,26 @@ void EpcraChemical::ValidateStorageLocation(EpcraStorageLocation& location,
 
     if (!belowReportingThresholds) {
         // Texas wants a description even for confidential locations.
-        const bool descriptionRequired =
-            !confidentialStorageLocs || StringsAreEqualCaseInsensitive(stateCode, "TX");
+        const bool descriptionRequired = !confidentialStorageLocs || StringsAreEqualCaseInsensitive(stateCode, "TX");
         problem.fieldName = "locationDescription";
-        Checks::AddValidationProblemsForString(
-            problems, descriptionRequired ? Checks::kRequired : Checks::kOptional, problem,
-            location.locationDescription);
-        if (!confidentialStorageLocs &&
-            StringContainsString(location.locationDescription, "confidential", false)) {
+        Checks::AddValidationProblemsForString(problems, descriptionRequired ? Checks::kRequired : Checks::kOptional,
+                                               problem, location.locationDescription);
+        if (!confidentialStorageLocs && StringContainsString(location.locationDescription, "confidential", false)) {
             problem.specialType = VPST_USE_CONFIDENTIAL_CHECK_BOX_INSTEAD_OF_STRING;
             Checks::AddValidationProblem(problems, problem, INVALID_VALUE_WARNING);
         }
         problem.fieldName = "storageType";
-        Checks::AddValidationProblemsForString(problems, Checks::kRequired, problem,
-                                               location.storageType);
+        Checks::AddValidationProblemsForString(problems, Checks::kRequired, problem, location.storageType);
         problem.fieldName = "pressure";
-        Checks::AddValidationProblemsForString(problems, Checks::kRequired, problem,
-                                               location.pressure);
+        Checks::AddValidationProblemsForString(problems, Checks::kRequired, problem, location.pressure);
         problem.fieldName = "temperature";
-        Checks::AddValidationProblemsForString(problems, Checks::kRequired, problem,
-                                               location.temperature);
+        Checks::AddValidationProblemsForString(problems, Checks::kRequired, problem, location.temperature);
     }
 
     problem.fieldName = "amount";
     const bool amountRequired = strcmpnocase(stateCode.c_str(), "AK") == 0;
-    Checks::AddValidationProblemsForNumber(
-        problems, amountRequired ? Checks::kRequired : Checks::kOptional, problem, amount, 0,
-        std::numeric_limits<double>::max(), true);
+    Checks::AddValidationProblemsForNumber(problems, amountRequired ? Checks::kRequired : Checks::kOptional, problem,
+                                           amount, 0, std::numeric_limits<double>::max(), true);
     if (amount == 0) {
         problem.fieldName.clear();
         problem.specialType = VPST_STORAGE_LOCATION_MAX_AMOUNT_CANNOT_BE_ZERO;
@@ -63,8 +55,7 @@ void EpcraChemical::ValidateStorageLocation(EpcraStorageLocation& location,
 
     problem.fieldName = "amountUnits";
     Checks::AddValidationProblemsForString(
-        problems, amount != EMPTY_NUMERIC_VALUE ? Checks::kRequired : Checks::kOptional, problem,
-        units);
+        problems, amount != EMPTY_NUMERIC_VALUE ? Checks::kRequired : Checks::kOptional, problem, units);
     if (stateCode == "AK" && !StringsAreEqualCaseInsensitive(units, "pounds")) {
         problem.specialType = VPST_AK_STORAGE_LOCATION_UNITS_MUST_BE_POUNDS;
         Checks::AddValidationProblem(problems, problem, INVALID_VALUE_ERROR);

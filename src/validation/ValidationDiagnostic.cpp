@@ -24,8 +24,7 @@ const char kFacilityIdQuery[] = "SELECT recordId FROM facilities";
 
 }  // namespace
 
-std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
-                                                                const std::string& selection)
+std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db, const std::string& selection)
 {
     sqlite3* c = Connection(db);
     Poco::Path path(GetApplicationServices().DataFolderPath());
@@ -51,18 +50,18 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
         SqliteStmtContainer select;
         if (sqlite3_prepare_v2(c, kFacilityIdQuery, -1, &select.stmt, nullptr) != SQLITE_OK)
             return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to prepare "
-                                          "statement '") + kFacilityIdQuery + "': " +
-                              sqlite3_errmsg(c));
+                                          "statement '") +
+                              kFacilityIdQuery + "': " + sqlite3_errmsg(c));
         auto chooseRow = [&](sqlite3_stmt* row) {
             const std::string id = SqliteColumnText(row, 0);
             const auto found = listed.find(id);
-            if (selection == "all" ||
-                (found != listed.end() && (selection != "selected" || found->second)))
+            if (selection == "all" || (found != listed.end() && (selection != "selected" || found->second)))
                 ids.push_back(id);
         };
         std::string status = StepRowsReporting(select.stmt, chooseRow, [&]() {
             return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to extract "
-                                          "columns for ") + kFacilityIdQuery);
+                                          "columns for ") +
+                              kFacilityIdQuery);
         });
         if (status != "ok")
             return status;
@@ -70,15 +69,14 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
 
     for (size_t i = 0; i < ids.size(); ++i) {
         if (i != 0 && i % 10 == 0)
-            GetApplicationServices().SetProgressMessage(
-                "DiagnosticValidation", "Completed detailed diagnostic validation of " +
-                                            std::to_string(i) + " of " +
-                                            std::to_string(ids.size()) + " records ...");
+            GetApplicationServices().SetProgressMessage("DiagnosticValidation",
+                                                        "Completed detailed diagnostic validation of " +
+                                                            std::to_string(i) + " of " + std::to_string(ids.size()) +
+                                                            " records ...");
         DatabaseRecordHolder holder("facilities", ListedRecord(ids[i]));
         const std::string status = holder.Read(c, true);
         if (status != "ok")
-            return PrintError("ValidateDatabaseDetailedDiagnostic() could not read facility " +
-                              ids[i] + ", " + status);
+            return PrintError("ValidateDatabaseDetailedDiagnostic() could not read facility " + ids[i] + ", " + status);
         DatabaseRecord* facility = holder.GetRecord();
         const std::string state = facility->GetStateAbbreviation(c);
         std::vector<DatabaseRecord::ValidationProblem> problems;
@@ -87,8 +85,7 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db,
         for (const DatabaseRecord::ValidationProblem& problem : problems) {
             written = DumpValidationProblem(file, ids[i], problem);
             if (written != "ok")
-                return PrintError("ValidateDatabaseDetailedDiagnostic() could not write output file: " +
-                                  written);
+                return PrintError("ValidateDatabaseDetailedDiagnostic() could not write output file: " + written);
         }
     }
     written = file.Close();

@@ -30,14 +30,12 @@ std::string ValidationFlagNames(DatabaseRecord::ValidationFlags flags)
     return names.empty() ? "VALID" : names;
 }
 
-std::string FormatValidationProblemLine(const std::string& recordId,
-                                        const DatabaseRecord::ValidationProblem& problem)
+std::string FormatValidationProblemLine(const std::string& recordId, const DatabaseRecord::ValidationProblem& problem)
 {
     const char* typeName = GetValidationSpecialProblemTypeName(static_cast<int32_t>(problem.specialType));
-    const std::string specialType =
-        typeName ? typeName
-                 : std::to_string(problem.specialType) +
-                       " (could not find id string for this validation special problem type value)";
+    const std::string specialType = typeName ? typeName
+                                             : std::to_string(problem.specialType) +
+            " (could not find id string for this validation special problem type value)";
     const std::string fields[] = {
         recordId,
         problem.module,

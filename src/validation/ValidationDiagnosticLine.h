@@ -16,8 +16,7 @@ std::string ValidationFlagNames(DatabaseRecord::ValidationFlags flags);
 
 // The ten comma-joined fields, carriage returns removed and line feeds
 // written as "\n", ended by a line feed.
-std::string FormatValidationProblemLine(const std::string& recordId,
-                                        const DatabaseRecord::ValidationProblem& problem);
+std::string FormatValidationProblemLine(const std::string& recordId, const DatabaseRecord::ValidationProblem& problem);
 
 // Appends the problem's line to the file; "ok" or why it could not be written.
 std::string DumpValidationProblem(TextFileObject& file, const std::string& recordId,

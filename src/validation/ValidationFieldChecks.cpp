@@ -29,8 +29,7 @@ DatabaseRecord::ValidationFlags FlagsFor(Finding finding, ValidationFieldChecks:
     case Finding::kMissing:
         return warning ? DatabaseRecord::MISSING_VALUE_WARNING : DatabaseRecord::MISSING_VALUE_ERROR;
     case Finding::kMalformed:
-        return warning ? DatabaseRecord::MALFORMED_VALUE_WARNING
-                       : DatabaseRecord::MALFORMED_VALUE_ERROR;
+        return warning ? DatabaseRecord::MALFORMED_VALUE_WARNING : DatabaseRecord::MALFORMED_VALUE_ERROR;
     case Finding::kInvalid:
         break;
     }
@@ -45,9 +44,8 @@ void ResetTemplate(DatabaseRecord::ValidationProblem& problem)
     problem.customText.clear();
 }
 
-void Report(std::vector<DatabaseRecord::ValidationProblem>& problems,
-            ValidationFieldChecks::RequirementFlags req, DatabaseRecord::ValidationProblem& problem,
-            Finding finding)
+void Report(std::vector<DatabaseRecord::ValidationProblem>& problems, ValidationFieldChecks::RequirementFlags req,
+            DatabaseRecord::ValidationProblem& problem, Finding finding)
 {
     ValidationFieldChecks::AddValidationProblem(problems, problem, FlagsFor(finding, req), false);
 }
@@ -60,8 +58,8 @@ bool IsRequired(ValidationFieldChecks::RequirementFlags req)
 // Shared opening of the text checks: an empty value is missing when required
 // and otherwise accepted. Returns true when the caller should go on.
 bool ValueIsPresent(std::vector<DatabaseRecord::ValidationProblem>& problems,
-                    ValidationFieldChecks::RequirementFlags req,
-                    DatabaseRecord::ValidationProblem& problem, const std::string& value)
+                    ValidationFieldChecks::RequirementFlags req, DatabaseRecord::ValidationProblem& problem,
+                    const std::string& value)
 {
     if (!StringIsEmptyOrWhitespace(value))
         return true;
@@ -73,8 +71,7 @@ bool ValueIsPresent(std::vector<DatabaseRecord::ValidationProblem>& problems,
 
 }  // namespace
 
-void ValidationFieldChecks::AddValidationProblem(std::vector<ValidationProblem>& problems,
-                                                 ValidationProblem& problem,
+void ValidationFieldChecks::AddValidationProblem(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
                                                  ValidationFlags flags, bool atFront)
 {
     problem.flags = flags;
@@ -85,8 +82,8 @@ void ValidationFieldChecks::AddValidationProblem(std::vector<ValidationProblem>&
     ResetTemplate(problem);
 }
 
-DatabaseRecord::ValidationFlags ValidationFieldChecks::GetCombinedValidationFlags(
-    const std::vector<ValidationProblem>& problems)
+DatabaseRecord::ValidationFlags
+ValidationFieldChecks::GetCombinedValidationFlags(const std::vector<ValidationProblem>& problems)
 {
     ValidationFlags combined = 0;
     for (const ValidationProblem& problem : problems)
@@ -117,8 +114,7 @@ void ValidationFieldChecks::GetValidationProblemsAsJson(const std::vector<Valida
     }
 }
 
-void ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(const ChildRecordOrder& childOrder,
-                                                           GenericTreeElement& out)
+void ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(const ChildRecordOrder& childOrder, GenericTreeElement& out)
 {
     out = GenericTreeElement(GENERIC_TREE_OBJECT);
     for (const auto& entry : childOrder) {
@@ -129,8 +125,7 @@ void ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(const ChildRecordOrde
 }
 
 void ValidationFieldChecks::AddValidationProblemsForString(std::vector<ValidationProblem>& problems,
-                                                           RequirementFlags req,
-                                                           ValidationProblem& problem,
+                                                           RequirementFlags req, ValidationProblem& problem,
                                                            const std::string& value)
 {
     if (ValueIsPresent(problems, req, problem, value))
@@ -138,8 +133,7 @@ void ValidationFieldChecks::AddValidationProblemsForString(std::vector<Validatio
 }
 
 void ValidationFieldChecks::AddValidationProblemsForEmailString(std::vector<ValidationProblem>& problems,
-                                                                RequirementFlags req,
-                                                                ValidationProblem& problem,
+                                                                RequirementFlags req, ValidationProblem& problem,
                                                                 const std::string& value)
 {
     if (!ValueIsPresent(problems, req, problem, value))
@@ -149,23 +143,23 @@ void ValidationFieldChecks::AddValidationProblemsForEmailString(std::vector<Vali
     ResetTemplate(problem);
 }
 
-void ValidationFieldChecks::AddValidationProblemsForPhoneNumberString(
-    std::vector<ValidationProblem>& problems, RequirementFlags req, ValidationProblem& problem,
-    const std::string& value, const char* country)
+void ValidationFieldChecks::AddValidationProblemsForPhoneNumberString(std::vector<ValidationProblem>& problems,
+                                                                      RequirementFlags req, ValidationProblem& problem,
+                                                                      const std::string& value, const char* country)
 {
     if (!ValueIsPresent(problems, req, problem, value))
         return;
     const bool usa = country && std::string(country) == "USA";
-    const bool wellFormed = usa ? StringLooksLikeUsPhoneNumber(value)
-                                : StringLooksLikeInternationalPhoneNumber(value);
+    const bool wellFormed = usa ? StringLooksLikeUsPhoneNumber(value) : StringLooksLikeInternationalPhoneNumber(value);
     if (!wellFormed)
         Report(problems, req, problem, Finding::kMalformed);
     ResetTemplate(problem);
 }
 
-void ValidationFieldChecks::AddValidationProblemsForStringValues(
-    std::vector<ValidationProblem>& problems, RequirementFlags req, ValidationProblem& problem,
-    const std::string& value, const std::vector<std::string>& allowed)
+void ValidationFieldChecks::AddValidationProblemsForStringValues(std::vector<ValidationProblem>& problems,
+                                                                 RequirementFlags req, ValidationProblem& problem,
+                                                                 const std::string& value,
+                                                                 const std::vector<std::string>& allowed)
 {
     if (!ValueIsPresent(problems, req, problem, value))
         return;
@@ -174,14 +168,14 @@ void ValidationFieldChecks::AddValidationProblemsForStringValues(
     ResetTemplate(problem);
 }
 
-void ValidationFieldChecks::AddValidationProblemsForNumericString(
-    std::vector<ValidationProblem>& problems, RequirementFlags req, ValidationProblem& problem,
-    const std::string& value, double min, double max, bool allowDecimal)
+void ValidationFieldChecks::AddValidationProblemsForNumericString(std::vector<ValidationProblem>& problems,
+                                                                  RequirementFlags req, ValidationProblem& problem,
+                                                                  const std::string& value, double min, double max,
+                                                                  bool allowDecimal)
 {
     if (!ValueIsPresent(problems, req, problem, value))
         return;
-    const bool numeric = allowDecimal ? IsDecimalString(value, true)
-                                      : IsIntegerString(value, true, false, 19);
+    const bool numeric = allowDecimal ? IsDecimalString(value, true) : IsIntegerString(value, true, false, 19);
     if (!numeric) {
         Report(problems, req, problem, Finding::kMalformed);
     } else {
@@ -193,10 +187,8 @@ void ValidationFieldChecks::AddValidationProblemsForNumericString(
 }
 
 void ValidationFieldChecks::AddValidationProblemsForNumber(std::vector<ValidationProblem>& problems,
-                                                           RequirementFlags req,
-                                                           ValidationProblem& problem, double value,
-                                                           double min, double max,
-                                                           bool allowDecimal)
+                                                           RequirementFlags req, ValidationProblem& problem,
+                                                           double value, double min, double max, bool allowDecimal)
 {
     if (!allowDecimal && !(std::floor(value) == value)) {
         Report(problems, req, problem, Finding::kMalformed);
@@ -213,10 +205,8 @@ void ValidationFieldChecks::AddValidationProblemsForNumber(std::vector<Validatio
     ResetTemplate(problem);
 }
 
-void ValidationFieldChecks::AddValidationProblemsForDate(std::vector<ValidationProblem>& problems,
-                                                         RequirementFlags req,
-                                                         ValidationProblem& problem,
-                                                         const std::string& value,
+void ValidationFieldChecks::AddValidationProblemsForDate(std::vector<ValidationProblem>& problems, RequirementFlags req,
+                                                         ValidationProblem& problem, const std::string& value,
                                                          bool notAfterReportingYear)
 {
     if (!ValueIsPresent(problems, req, problem, value))
@@ -231,8 +221,7 @@ void ValidationFieldChecks::AddValidationProblemsForDate(std::vector<ValidationP
 }
 
 void ValidationFieldChecks::AddValidationProblemForCasNumber(std::vector<ValidationProblem>& problems,
-                                                             ValidationProblem& problem,
-                                                             const std::string& value)
+                                                             ValidationProblem& problem, const std::string& value)
 {
     int digits = 0;
     for (const char c : value) {

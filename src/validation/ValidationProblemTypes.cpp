@@ -4,7 +4,10 @@
 // static initialisation, so every request sees it complete.
 #include "validation/ValidationProblemTypes.h"
 
-#define VPST_ENTRY(name) {name, #name}
+#define VPST_ENTRY(name)                                                                                               \
+    {                                                                                                                  \
+        name, #name                                                                                                    \
+    }
 
 const std::map<int32_t, std::string> ValidationSpecialProblemTypeIdStrings = {
     VPST_ENTRY(VPST_NONE),

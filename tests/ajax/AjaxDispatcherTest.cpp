@@ -16,13 +16,13 @@ TEST_F(RunningServer, DispatcherNamesTailAndUnknownOperations)
         std::vector<std::string> actions;
         const char* errorMessage;  // of the show-error, when there is one
     } cases[] = {
-        {"GetFacilityQuickReport", "{\"returnObjectToClient\": {\"a\": 1}}",
-         {"return-object-to-client"}, nullptr},
+        {"GetFacilityQuickReport", "{\"returnObjectToClient\": {\"a\": 1}}", {"return-object-to-client"}, nullptr},
         {"FindOnPageClear", "{\"returnObjectToClient\": \"x\"}", {"none"}, nullptr},
         {"FindOnPageClear", "{\"returnObjectToClient\": [1]}", {"none"}, nullptr},
-        {"fastNoThread_FindOnPageClear", "{ }", {"show-error"},
-         "Unknown AJAX operation: fastNoThread_FindOnPageClear"},
-        {"FindOnPageClearFastNoThread_", "{\"returnObjectToClient\": {\"a\": 1}}", {"show-error"},
+        {"fastNoThread_FindOnPageClear", "{ }", {"show-error"}, "Unknown AJAX operation: fastNoThread_FindOnPageClear"},
+        {"FindOnPageClearFastNoThread_",
+         "{\"returnObjectToClient\": {\"a\": 1}}",
+         {"show-error"},
          "Unknown AJAX operation: FindOnPageClearFastNoThread_"},
     };
     for (const auto& c : cases) {
@@ -41,8 +41,7 @@ TEST_F(RunningServer, DispatcherNamesTailAndUnknownOperations)
 
     // The prefix, even twice, is removed before the name is looked up. Such
     // requests take no serial turn, so this one comes last.
-    actions = Ajax("FastNoThread_FastNoThread_FindOnPageClear",
-                   "{\"returnObjectToClient\": {\"a\": 1}}");
+    actions = Ajax("FastNoThread_FastNoThread_FindOnPageClear", "{\"returnObjectToClient\": {\"a\": 1}}");
     EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"return-object-to-client"});
 }
 

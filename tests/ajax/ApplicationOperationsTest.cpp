@@ -40,14 +40,13 @@ TEST_F(ReadOperationsServer, StartUpRepliesCarryExactlyTheirKeys)
 
     GenericTreeElement settings = Only(Ajax("GetSettings"), "settings");
     EXPECT_EQ(Keys(settings),
-              (std::vector<std::string>{"action", "config", "customFields", "displayNameCounties",
-                                        "fullNameCounties", "importHistoryRecords", "naicsCodes", "savedSearches",
-                                        "settings", "version"}));
+              (std::vector<std::string>{"action", "config", "customFields", "displayNameCounties", "fullNameCounties",
+                                        "importHistoryRecords", "naicsCodes", "savedSearches", "settings", "version"}));
     EXPECT_EQ(settings.O("version").GetAsJson(), versionObject.GetAsJson());
     EXPECT_EQ(Keys(settings.O("settings")),
               (std::vector<std::string>{"dataReportingYear", "databaseNeedsRevalidation",
-                                        "doNotShowAnnouncementAgainForVersion", "headingSortFields",
-                                        "installationGuid", "pageSizes", "screenZoomLevel", "userSettings"}));
+                                        "doNotShowAnnouncementAgainForVersion", "headingSortFields", "installationGuid",
+                                        "pageSizes", "screenZoomLevel", "userSettings"}));
     EXPECT_EQ(settings.O("savedSearches").GetArraySize(), 0);
     EXPECT_EQ(settings.O("importHistoryRecords").GetArraySize(), 0);
     EXPECT_EQ(settings.O("importHistoryRecords").GetType(), GENERIC_TREE_ARRAY);
@@ -56,14 +55,15 @@ TEST_F(ReadOperationsServer, StartUpRepliesCarryExactlyTheirKeys)
     ASSERT_EQ(customFields.GetArraySize(), 28);
     EXPECT_EQ(customFields.GetArrayElement(0).GetAsJson(),
               readops::Json("{\"fieldName\":\"streetAddressState\",\"module\":\"facilities\",\"state\":\"\",\"values\":"
-              "[{\"count\":1,\"value\":\"IA\"},{\"count\":2,\"value\":\"TX\"}]}"));
+                            "[{\"count\":1,\"value\":\"IA\"},{\"count\":2,\"value\":\"TX\"}]}"));
     // NAICS codes: consecutive index lines of one code give one entry.
     const GenericTreeElement& naics = settings.O("naicsCodes");
     ASSERT_GT(naics.GetArraySize(), 100);
     EXPECT_EQ(Keys(naics.GetArrayElement(0)), (std::vector<std::string>{"id", "name"}));
     for (int i = 1; i < naics.GetArraySize(); ++i)
         ASSERT_NE(naics.GetArrayElement(i).O("id").GetAsString(false),
-                  naics.GetArrayElement(i - 1).O("id").GetAsString(false)) << i;
+                  naics.GetArrayElement(i - 1).O("id").GetAsString(false))
+            << i;
     // Counties by state, full names and display names under the same keys.
     const GenericTreeElement& full = settings.O("fullNameCounties");
     const GenericTreeElement& display = settings.O("displayNameCounties");
@@ -104,8 +104,8 @@ TEST_F(ReadOperationsServer, SettersStoreTheirValueAsTextAndSave)
     }
 
     // The tail answers a setter's "returnObjectToClient" by itself.
-    GenericTreeElement actions = Ajax("ChangeScreenZoomLevel",
-                                      "{\"screenZoomLevel\": 0.75, \"returnObjectToClient\": {\"a\": 1}}");
+    GenericTreeElement actions =
+        Ajax("ChangeScreenZoomLevel", "{\"screenZoomLevel\": 0.75, \"returnObjectToClient\": {\"a\": 1}}");
     EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"return-object-to-client"});
     stored.ParseJsonStringToObject(Query("SELECT json FROM Settings WHERE type = 'settings'"));
     EXPECT_EQ(stored.O("screenZoomLevel").GetAsDouble(), 0.75);

@@ -15,21 +15,22 @@ std::string ListBody(const std::string& listing, const std::string& active, cons
                      const std::string& mode)
 {
     return "{\"listingModule\": \"" + listing + "\", \"activeModule\": \"" + active + "\", \"selectedRecordId\": \"" +
-           id + "\", \"mode\": \"" + mode + "\"}";
+        id + "\", \"mode\": \"" + mode + "\"}";
 }
 
 std::string PageSummary(const GenericTreeElement& actions)
 {
     const GenericTreeElement pageInfo = FindAction(actions, "potential-associated-records").O("pageInfo");
     return std::to_string(pageInfo.O("totalRecords").GetAsInteger()) + " " +
-           std::to_string(pageInfo.O("numRecordsMatching").GetAsInteger()) + " " +
-           std::to_string(pageInfo.O("records").GetArraySize());
+        std::to_string(pageInfo.O("numRecordsMatching").GetAsInteger()) + " " +
+        std::to_string(pageInfo.O("records").GetArraySize());
 }
 
 TEST_F(ReadOperationsServer, CandidateContactsAreCappedAndFiltered)
 {
     // Every contact but the four already linked to F-TX: the 150 "Cand" ones.
-    GenericTreeElement actions = Ajax("ListPotentialAssociatedRecords", ListBody("contacts", "facilities", "F-TX", "individual"));
+    GenericTreeElement actions =
+        Ajax("ListPotentialAssociatedRecords", ListBody("contacts", "facilities", "F-TX", "individual"));
     ASSERT_TRUE(HasAction(actions, "potential-associated-records")) << actions.GetAsJson();
     EXPECT_EQ(PageSummary(actions), "150 150 100");
     const GenericTreeElement pageInfo = FindAction(actions, "potential-associated-records").O("pageInfo");
@@ -44,10 +45,9 @@ TEST_F(ReadOperationsServer, CandidateContactsAreCappedAndFiltered)
     } cases[] = {
         // Accented capitals fold to plain capitals after the lower-casing,
         // so only a search text with the accented capital finds them.
-        {"", "150 150 100"},         {"   ", "150 150 100"},     {"cand", "150 150 100"},
-        {"CAND-01", "150 10 10"},    {"mile", "150 75 75"},      {"emile", "150 0 0"},
-        {"ÉMILE", "150 75 75"},      {"zoe cand-00", "150 5 5"}, {"Cand-000 ", "150 1 1"},
-        {"other", "150 150 100"},    {"nobody", "150 0 0"},      {"cand-000 zoe", "150 1 1"},
+        {"", "150 150 100"},      {"   ", "150 150 100"},   {"cand", "150 150 100"}, {"CAND-01", "150 10 10"},
+        {"mile", "150 75 75"},    {"emile", "150 0 0"},     {"ÉMILE", "150 75 75"},  {"zoe cand-00", "150 5 5"},
+        {"Cand-000 ", "150 1 1"}, {"other", "150 150 100"}, {"nobody", "150 0 0"},   {"cand-000 zoe", "150 1 1"},
     };
     for (const auto& c : cases) {
         actions = Ajax("SearchPotentialAssociatedRecords", std::string("{\"searchText\": \"") + c.text + "\"}");
@@ -64,8 +64,10 @@ TEST_F(ReadOperationsServer, CandidateContactsAreCappedAndFiltered)
     // Facilities for a contact leave out its own two; for a chemical none is left out.
     actions = Ajax("ListPotentialAssociatedRecords", ListBody("facilities", "contacts", "C-shared", "individual"));
     EXPECT_EQ(PageSummary(actions), "1 1 1");
-    EXPECT_EQ(FindAction(actions, "potential-associated-records").O("pageInfo").O("records").GetArrayElement(0).GetAsJson(),
-              readops::Json("[\"F-BARE\", \"Facility F-BARE\", \"Springfield\", \"Polk\", \"1 Main Street\", \"IA\", \"12345\"]"));
+    EXPECT_EQ(
+        FindAction(actions, "potential-associated-records").O("pageInfo").O("records").GetArrayElement(0).GetAsJson(),
+        readops::Json(
+            "[\"F-BARE\", \"Facility F-BARE\", \"Springfield\", \"Polk\", \"1 Main Street\", \"IA\", \"12345\"]"));
     Ajax("DisposePotentialAssociatedRecords");
     actions = Ajax("ListPotentialAssociatedRecords", ListBody("facilities", "chemicals", "F-TX-c1", "individual"));
     EXPECT_EQ(PageSummary(actions), "3 3 3");
@@ -82,7 +84,8 @@ TEST_F(ReadOperationsServer, CandidateRequestsThatAreRefused)
         {ListBody("chemicals", "facilities", "F-TX", "individual"),
          "Search::GetPotentialAssociatedRecords() got invalid listing module: chemicals"},
         {ListBody("facilities", "facilities", "F-TX", "individual"),
-         "Search::GetPotentialAssociatedRecords() got invalid listing module / activeModule pair: facilities, facilities"},
+         "Search::GetPotentialAssociatedRecords() got invalid listing module / activeModule pair: facilities, "
+         "facilities"},
         {ListBody("Contacts; DROP TABLE Contacts", "facilities", "F-TX", "individual"),
          "Search::GetPotentialAssociatedRecords() got invalid listing module: Contacts; DROP TABLE Contacts"},
     };
@@ -151,17 +154,18 @@ TEST_F(ReadOperationsServer, MenuCountsAndLookups)
         int multiple;
     } modules[] = {{"facilities", 1}, {"contacts", 1}, {"chemicals", 0}, {"nothing", 0}};
     for (const auto& m : modules) {
-        GenericTreeElement result = Only(Ajax("GetJustInTimeRecordCounts",
-                                              std::string("{\"activeModule\": \"") + m.module + "\"}"),
-                                         "just-in-time-record-counts").O("result");
+        GenericTreeElement result =
+            Only(Ajax("GetJustInTimeRecordCounts", std::string("{\"activeModule\": \"") + m.module + "\"}"),
+                 "just-in-time-record-counts")
+                .O("result");
         EXPECT_EQ(result.O("numRecordsWithMultipleAssociations").GetAsInteger(), m.multiple) << m.module;
         EXPECT_EQ(result.O("nFoundFacilities").GetAsInteger(), 2) << m.module;
         EXPECT_EQ(result.O("nSelectedFacilities").GetAsInteger(), 1) << m.module;
     }
 
     // NAICS index lines of a code, exact code only.
-    GenericTreeElement naics = Only(Ajax("GetNaicsIndexEntryDescriptions", "{\"code\": \"111110\"}"),
-                                    "naics-index-entry-descriptions");
+    GenericTreeElement naics =
+        Only(Ajax("GetNaicsIndexEntryDescriptions", "{\"code\": \"111110\"}"), "naics-index-entry-descriptions");
     EXPECT_GE(naics.O("descriptions").GetArraySize(), 1) << naics.GetAsJson();
     for (const char* code : {" 111110", "1111", "nothing"}) {
         naics = Only(Ajax("GetNaicsIndexEntryDescriptions", std::string("{\"code\": \"") + code + "\"}"),
@@ -169,8 +173,8 @@ TEST_F(ReadOperationsServer, MenuCountsAndLookups)
         EXPECT_EQ(naics.O("descriptions").GetArraySize(), 0) << code;
     }
     // "FindOnPage" echoes its function of any kind; "text" is required.
-    GenericTreeElement found = Only(Ajax("FindOnPage", "{\"function\": {\"f\": [1, 2]}, \"text\": \"x\"}"),
-                                    "did-find-on-page");
+    GenericTreeElement found =
+        Only(Ajax("FindOnPage", "{\"function\": {\"f\": [1, 2]}, \"text\": \"x\"}"), "did-find-on-page");
     EXPECT_EQ(found.O("function").GetAsJson(), readops::Json("{\"f\": [1, 2]}"));
     EXPECT_TRUE(HasAction(Ajax("FindOnPage", "{\"function\": 1}"), "show-error"));
 }

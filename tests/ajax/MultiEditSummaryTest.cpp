@@ -29,7 +29,7 @@ std::string Values(const GenericTreeElement& summary)
     const GenericTreeElement& values = summary.O("mostFrequentValues");
     for (int i = 0; i < values.GetArraySize(); ++i)
         text += " " + values.GetArrayElement(i).O("value").GetAsString(false) + "=" +
-                std::to_string(values.GetArrayElement(i).O("count").GetAsInteger());
+            std::to_string(values.GetArrayElement(i).O("count").GetAsInteger());
     return text;
 }
 
@@ -86,9 +86,9 @@ TEST_F(MultiEditSummary, FoundSetAndSelectionOfFacilities)
     EXPECT_EQ(Values(FieldSummary(result, "facilities", "facilityName")), "1: Facility F-TX=1");
     std::vector<std::string> keys;
     result.GetAllObjectProperties(keys);
-    EXPECT_EQ(keys, (std::vector<std::string>{"exportAction", "exportDetailRecordId", "exportFileType",
-                                              "exportSelectionType", "fields", "module", "numSelectedRecords",
-                                              "stateAbbreviation"}));
+    EXPECT_EQ(keys,
+              (std::vector<std::string>{"exportAction", "exportDetailRecordId", "exportFileType", "exportSelectionType",
+                                        "fields", "module", "numSelectedRecords", "stateAbbreviation"}));
 
     // An export of one record is refused, without the tail; of three it is answered.
     GenericTreeElement actions = Ajax("GetMultiEditRecordsSummary",
@@ -137,7 +137,8 @@ TEST_F(MultiEditSummary, WholeTablesAndEmptySelections)
         EXPECT_EQ(Values(FieldSummary(result, "chemicals", c.field)), c.values) << c.field;
 
     // Nothing selected, nothing found: an empty summary, not the whole table.
-    for (const char* body : {"{\"module\": \"chemicals\"}", "{\"module\": \"chemicals\", \"exportSelectionType\": \"found\"}"}) {
+    for (const char* body :
+         {"{\"module\": \"chemicals\"}", "{\"module\": \"chemicals\", \"exportSelectionType\": \"found\"}"}) {
         result = Summary(body);
         EXPECT_EQ(result.O("numSelectedRecords").GetAsInteger(), 0) << body;
         EXPECT_EQ(Values(FieldSummary(result, "chemicals", "chemName")), "0:") << body;
@@ -145,9 +146,10 @@ TEST_F(MultiEditSummary, WholeTablesAndEmptySelections)
 
     const std::string before = readops::FileBytes(dataFile);
     for (const char* module : {"phones", "Facilities", "facilities; --"}) {
-        GenericTreeElement error = Only(Ajax("GetMultiEditRecordsSummary",
-                                             std::string("{\"module\": \"") + module + "\", \"exportSelectionType\": \"all\"}"),
-                                        "show-error");
+        GenericTreeElement error =
+            Only(Ajax("GetMultiEditRecordsSummary",
+                      std::string("{\"module\": \"") + module + "\", \"exportSelectionType\": \"all\"}"),
+                 "show-error");
         EXPECT_EQ(error.O("message").GetAsString(false),
                   std::string("GetMultiEditRecordsSummary received an invalid module: ") + module);
         EXPECT_TRUE(error.O("isInternalError").GetAsBoolean());
@@ -183,9 +185,9 @@ TEST_F(MultiEditSummary, ValidateFieldValueTable)
     const std::string before = readops::FileBytes(dataFile);
     for (const auto& c : cases) {
         const std::string body = std::string("{\"module\": \"") + c.module + "\", \"fieldName\": \"" + c.field +
-                                 "\", \"state\": \"" + c.state + "\", \"text\": \"" + c.text +
-                                 "\", \"func\": \"replace\"}";
-        GenericTreeElement reply = Only(Ajax("MultiEditValidateFieldValue", body), "multi-edit-validate-field-value-result");
+            "\", \"state\": \"" + c.state + "\", \"text\": \"" + c.text + "\", \"func\": \"replace\"}";
+        GenericTreeElement reply =
+            Only(Ajax("MultiEditValidateFieldValue", body), "multi-edit-validate-field-value-result");
         GenericTreeElement expected(GENERIC_TREE_OBJECT);
         expected.SetObjectPropertyS("module", c.module);
         expected.SetObjectPropertyS("fieldName", c.field);
@@ -195,8 +197,9 @@ TEST_F(MultiEditSummary, ValidateFieldValueTable)
         expected.SetObjectPropertyS("updatedText", c.updated);
         EXPECT_EQ(reply.O("result").GetAsJson(), expected.GetAsJson()) << body;
     }
-    EXPECT_TRUE(HasAction(Ajax("MultiEditValidateFieldValue", "{\"module\": \"contacts\", \"fieldName\": \"email\", "
-                                                              "\"state\": \"\", \"text\": \"a\"}"),
+    EXPECT_TRUE(HasAction(Ajax("MultiEditValidateFieldValue",
+                               "{\"module\": \"contacts\", \"fieldName\": \"email\", "
+                               "\"state\": \"\", \"text\": \"a\"}"),
                           "show-error"));
     EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
 }

@@ -23,8 +23,8 @@ namespace readops {
 
 constexpr int kCandidateContacts = 150;
 
-inline void StoreChemical(sqlite3* db, const std::string& facilityId, const std::string& id,
-                          const std::string& name, bool withLocation, bool ehs = false)
+inline void StoreChemical(sqlite3* db, const std::string& facilityId, const std::string& id, const std::string& name,
+                          bool withLocation, bool ehs = false)
 {
     EpcraChemical chemical;
     chemical.parentRecordId = facilityId;
@@ -92,12 +92,13 @@ inline void SeedReadOperationsDatabase(const std::string& path, const std::strin
         StoreNamedContact(db, id, id, i % 2 ? "Émile" : "Zoe");
     }
     // An imported facility and chemical, each with its own import stamp.
-    ASSERT_EQ(sqlite3_exec(db,
-                           "UPDATE Facilities SET importDateTime = '2024-03-01 10:00:00.000' WHERE recordId = 'F-TX2';"
-                           "UPDATE Chemicals SET importDateTime = '2023-01-01 09:00:00.000' WHERE recordId = 'F-TX2-c1';"
-                           "UPDATE Chemicals SET importDateTime = '2023-01-01 09:00:00.000' WHERE recordId = 'F-TX-c1';",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "UPDATE Facilities SET importDateTime = '2024-03-01 10:00:00.000' WHERE recordId = 'F-TX2';"
+                     "UPDATE Chemicals SET importDateTime = '2023-01-01 09:00:00.000' WHERE recordId = 'F-TX2-c1';"
+                     "UPDATE Chemicals SET importDateTime = '2023-01-01 09:00:00.000' WHERE recordId = 'F-TX-c1';",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     gDB.CloseDatabase(&db);
 }
 
@@ -163,10 +164,9 @@ protected:
                                    const std::string& parentRecordId = "")
     {
         return "{\"module\": \"" + module + "\", \"validationProblemIndex\": " + std::to_string(problemIndex) +
-               ", \"selectedRecord\": {\"recordId\": \"" + recordId + "\"}, \"relation\": \"" + relation +
-               "\", \"parentModuleToSetFoundSet\": \"" + parentModule +
-               "\", \"parentRecordIdToSetFoundSet\": \"" + parentRecordId +
-               "\", \"forceViewStackPush\": 1}";
+            ", \"selectedRecord\": {\"recordId\": \"" + recordId + "\"}, \"relation\": \"" + relation +
+            "\", \"parentModuleToSetFoundSet\": \"" + parentModule + "\", \"parentRecordIdToSetFoundSet\": \"" +
+            parentRecordId + "\", \"forceViewStackPush\": 1}";
     }
 
     // The "details" object of a "GetRecordDetails" that must succeed.

@@ -22,9 +22,9 @@ std::vector<std::string> Keys(const GenericTreeElement& node)
 std::string Position(const GenericTreeElement& details)
 {
     return std::to_string(details.O("recordListRecordIndex").GetAsInteger()) + "/" +
-           std::to_string(details.O("recordListTotalRecords").GetAsInteger()) + " " +
-           details.O("recordListPreviousRecordId").GetAsString(false) + "<>" +
-           details.O("recordListNextRecordId").GetAsString(false);
+        std::to_string(details.O("recordListTotalRecords").GetAsInteger()) + " " +
+        details.O("recordListPreviousRecordId").GetAsString(false) + "<>" +
+        details.O("recordListNextRecordId").GetAsString(false);
 }
 
 TEST_F(ReadOperationsServer, FacilityDetailsMakeTheRequiredRowsOnce)
@@ -35,9 +35,8 @@ TEST_F(ReadOperationsServer, FacilityDetailsMakeTheRequiredRowsOnce)
               (std::vector<std::string>{"associatedRecords", "details", "forceViewStackPush", "miniListRecordIdOrder",
                                         "module", "originalSelectedRecord", "parentModuleToSetFoundSet",
                                         "parentRecordIdToSetFoundSet", "recordListNextRecordId",
-                                        "recordListPreviousRecordId", "recordListRecordIndex",
-                                        "recordListTotalRecords", "selectedRecord", "validationProblemIndex",
-                                        "validationProblems"}));
+                                        "recordListPreviousRecordId", "recordListRecordIndex", "recordListTotalRecords",
+                                        "selectedRecord", "validationProblemIndex", "validationProblems"}));
     EXPECT_EQ(details.O("details").O("stateAbbreviation").GetAsString(false), "TX");
     EXPECT_EQ(details.O("forceViewStackPush").GetType(), GENERIC_TREE_BOOLEAN);
     EXPECT_EQ(details.O("validationProblemIndex").GetAsInteger(), -1);
@@ -53,8 +52,9 @@ TEST_F(ReadOperationsServer, FacilityDetailsMakeTheRequiredRowsOnce)
     // Its identifiers were there ("naics" in small letters counts); the phone
     // and the Texas state-field rows were not.
     auto counts = [&] {
-        return Query("SELECT (SELECT count(*) FROM FacilityIds) || ',' || (SELECT count(*) FROM Phones) || ',' || "
-                     "(SELECT count(*) FROM StateFieldsFacilities) || ',' || (SELECT count(*) FROM StateFieldsChemicals)");
+        return Query(
+            "SELECT (SELECT count(*) FROM FacilityIds) || ',' || (SELECT count(*) FROM Phones) || ',' || "
+            "(SELECT count(*) FROM StateFieldsFacilities) || ',' || (SELECT count(*) FROM StateFieldsChemicals)");
     };
     EXPECT_EQ(Query("SELECT count(*) FROM FacilityIds WHERE parentRecordId = 'F-TX'"), "2");
     EXPECT_EQ(Query("SELECT phoneType FROM Phones WHERE parentRecordId = 'F-TX'"), "24-hour");
@@ -125,8 +125,8 @@ TEST_F(ReadOperationsServer, FoundSetPositionsAndNeighbours)
 
 TEST_F(ReadOperationsServer, FollowingAFacilityProblemLeadsToItsChemical)
 {
-    GenericTreeElement actions =
-        Ajax("GetRecordValidationProblems", "{\"module\": \"facilities\", \"selectedRecord\": {\"recordId\": \"F-TX\"}}");
+    GenericTreeElement actions = Ajax("GetRecordValidationProblems",
+                                      "{\"module\": \"facilities\", \"selectedRecord\": {\"recordId\": \"F-TX\"}}");
     GenericTreeElement reply = Only(actions, "record-validation-problems");
     ASSERT_FALSE(reply.IsNull());
     const GenericTreeElement& result = reply.O("validationProblems");

@@ -51,7 +51,8 @@ TEST_F(ReplyBuilders, SavedSearchesAndMenuValueCounts)
     gQVF.GetMenuValueCountsAsJson(out, {counts, none});
     EXPECT_EQ(out.GetAsJson(),
               "[ { \"fieldName\": \"county\", \"module\": \"facilities\", \"state\": \"\", \"values\": [ "
-              "{ \"count\": 2, \"value\": \"B\" }, { \"count\": 3, \"value\": \"a\" }, { \"count\": 1, \"value\": \"b\" } ] }, "
+              "{ \"count\": 2, \"value\": \"B\" }, { \"count\": 3, \"value\": \"a\" }, { \"count\": 1, \"value\": "
+              "\"b\" } ] }, "
               "{ \"fieldName\": \"phoneType\", \"module\": \"phones\", \"state\": \"\", \"values\": [ ] } ]");
 }
 

@@ -51,8 +51,9 @@ TEST_F(RunningTestServer, PassedSerialIsDroppedAndSerialOneRestartsTheCount)
     EXPECT_EQ(Sequence(restarted), 6);
     EXPECT_EQ(Sequence(server.AjaxWithSerial("TestRecordOrder", 2)), 7);
     server.Stop();
-    EXPECT_TRUE(Contains(server.CapturedLog(), "_nextAjaxSerialNumberToProcess is 6 but this handler's serial "
-                                                "number is 3: aborting this handler"))
+    EXPECT_TRUE(Contains(server.CapturedLog(),
+                         "_nextAjaxSerialNumberToProcess is 6 but this handler's serial "
+                         "number is 3: aborting this handler"))
         << server.CapturedLog();
 }
 
@@ -78,8 +79,9 @@ TEST_F(RunningTestServer, PollAndCancelAreAnsweredWhileAnOperationRuns)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         poll = server.AjaxText("Poll", 7, "");
     }
-    EXPECT_EQ(poll, "[ { \"action\": \"modal-progress\", \"values\": { \"message\": \"Checking the database ...\", "
-                    "\"operation\": \"Test\", \"percent\": 0 } }, { \"action\": \"none\" } ]");
+    EXPECT_EQ(poll,
+              "[ { \"action\": \"modal-progress\", \"values\": { \"message\": \"Checking the database ...\", "
+              "\"operation\": \"Test\", \"percent\": 0 } }, { \"action\": \"none\" } ]");
     EXPECT_EQ(server.AjaxText("CancelCurrentOperation", 9, ""), "[ { \"action\": \"none\" } ]");
     GenericTreeElement done = slow.get();
     ASSERT_TRUE(HasAction(done, "test-slow-done")) << done.GetAsJson(0);
@@ -131,12 +133,9 @@ TEST_F(RunningTestServer, ForeignHostsAndOriginsAreRefusedBeforeAnythingRuns)
         std::string value;
         int status;
     } cases[] = {
-        {"Host", "evil.example:" + port, 403},
-        {"Host", "127.0.0.1:1", 403},
-        {"Origin", "http://evil.example", 403},
-        {"Origin", "null", 403},
-        {"Origin", "http://localhost:" + port, 200},
-        {"Host", "localhost:" + port, 200},
+        {"Host", "evil.example:" + port, 403},       {"Host", "127.0.0.1:1", 403},
+        {"Origin", "http://evil.example", 403},      {"Origin", "null", 403},
+        {"Origin", "http://localhost:" + port, 200}, {"Host", "localhost:" + port, 200},
     };
     int ran = 0;
     for (const auto& c : cases) {
@@ -175,8 +174,8 @@ TEST_F(RunningServer, MalformedHttpNeverStopsTheServer)
 TEST_F(RunningServer, AbandonedRequestsWaitingForTheirTurnDoNotHoldTheServer)
 {
     // More abandoned far-ahead serials than the server has worker threads.
-    const std::string request = "POST /ajax/Later/1000 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port())
-        + "\r\nContent-Length: 2\r\n\r\n{}";
+    const std::string request = "POST /ajax/Later/1000 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(server.Port()) +
+        "\r\nContent-Length: 2\r\n\r\n{}";
     std::vector<std::thread> clients;
     for (int i = 0; i < 24; ++i)
         clients.emplace_back([&] { server.SendRaw(request, 300); });

@@ -55,8 +55,8 @@ TEST_F(ApplicationResources, VerifiedUpdateIsReadFromTheDataFolder)
     server.Answer("/naics.txt", 200, naics);
     folder.Write("fake_config_json_download.json",
                  "{\"program-version\":\"2025.0.0\",\"program-announcement\":{\"title\":\"New\",\"html\":\"h\"},"
-                 "\"resources\":[{\"file\":\"naics.txt\",\"md5\":\"" + ComputeMd5Hex(naics)
-                 + "\",\"url\":\"" + server.Url("/naics.txt") + "\"}]}");
+                 "\"resources\":[{\"file\":\"naics.txt\",\"md5\":\"" +
+                     ComputeMd5Hex(naics) + "\",\"url\":\"" + server.Url("/naics.txt") + "\"}]}");
     ASSERT_EQ(gQVF.ReadResourceFiles(true), "ok");
     EXPECT_EQ(gQVF._naicsCodes, (std::vector<std::pair<std::string, std::string>>{{"999999", "Made-up Industry"}}));
     EXPECT_EQ(gQVF._configJson.O("program-announcement").O("title").GetAsString(false), "New");
@@ -77,7 +77,10 @@ TEST_F(ApplicationResources, SmallMembers)
     EXPECT_EQ(gQVF.GetDataReportingYear(), 2024);
     gQVF._settingsRecord.jsonTree.SetObjectPropertyS("dataReportingYear", "2023");
     EXPECT_EQ(gQVF.GetDataReportingYear(), 2023);
-    const struct { const char* state; bool nec; } cases[] = {
+    const struct {
+        const char* state;
+        bool nec;
+    } cases[] = {
         {"AK", true}, {"GA", true}, {"VT", true}, {"ak", false}, {"NY", false}, {"AKA", false}, {"", false},
     };
     for (const auto& c : cases)

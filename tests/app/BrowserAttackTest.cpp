@@ -81,9 +81,10 @@ std::string PageOutput(const std::string& dump)
 // Chromium's dump of the page after its scripts had time to run.
 std::string DumpPageInChromium(const std::string& url, const std::string& profile)
 {
-    const std::string command = std::string("timeout 60 ") + kChromium
-        + " --headless=new --no-sandbox --disable-gpu --no-first-run --disable-extensions"
-          " --user-data-dir='" + profile + "' --virtual-time-budget=10000 --dump-dom '" + url + "' 2>/dev/null";
+    const std::string command = std::string("timeout 60 ") + kChromium +
+        " --headless=new --no-sandbox --disable-gpu --no-first-run --disable-extensions"
+        " --user-data-dir='" +
+        profile + "' --virtual-time-budget=10000 --dump-dom '" + url + "' 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string dump;
     if (!pipe)

@@ -68,7 +68,7 @@ TEST(Downloads, StatusesAndRedirects)
         const char* expected;  // "ok" or a part of the message
     } cases[] = {
         {"/moved.txt", true, "ok"},  // a relative Location resolved against the request
-        {"/twice.txt", true, "URL returned bad http response: " },
+        {"/twice.txt", true, "URL returned bad http response: "},
         {"/gone.txt", false, "URL returned bad http response: "},
         {"/missing.txt", true, "response = 404"},
         {"/empty.txt", true, "URL returned empty result: "},
@@ -96,8 +96,8 @@ TEST(Downloads, StatusesAndRedirects)
 TEST(Downloads, UrlsThatNameNoFileMakeNoRequest)
 {
     LocalHttpServer server;
-    for (const std::string& url : {std::string(), server.Url("/"), server.Url(""),
-                                   std::string("https://127.0.0.1:1/"), std::string("http://[bad")}) {
+    for (const std::string& url : {std::string(), server.Url("/"), server.Url(""), std::string("https://127.0.0.1:1/"),
+                                   std::string("http://[bad")}) {
         DataHolder holder;
         EXPECT_TRUE(Contains(holder.DownloadFile(url, true, -1, nullptr), "URL is empty: " + url)) << url;
     }

@@ -12,15 +12,33 @@
 
 TEST(FileRequests, MimeTypeTable)
 {
-    const struct { const char* extension; const char* type; } cases[] = {
-        {"png", "image/png"}, {"jpg", "image/jpeg"}, {"jpeg", "image/jpeg"}, {"gif", "image/gif"},
-        {"svg", "image/svg+xml"}, {"ico", "image/x-icon"}, {"cur", "image/x-icon"},
-        {"ttf", "application/x-font-ttf"}, {"woff", "font/woff"}, {"woff2", "font/woff2"},
-        {"pdf", "application/pdf"}, {"htm", "text/html"}, {"html", "text/html"},
-        {"js", "application/javascript"}, {"css", "text/css"}, {"xml", "application/xml"},
-        {"kml", "application/vnd.google-earth.kml+xml"}, {"json", "application/json"},
-        {"map", "application/text"}, {"less", "application/text"}, {"", "application/octet-stream"},
-        {"PNG", "application/octet-stream"}, {"txt", "application/octet-stream"},
+    const struct {
+        const char* extension;
+        const char* type;
+    } cases[] = {
+        {"png", "image/png"},
+        {"jpg", "image/jpeg"},
+        {"jpeg", "image/jpeg"},
+        {"gif", "image/gif"},
+        {"svg", "image/svg+xml"},
+        {"ico", "image/x-icon"},
+        {"cur", "image/x-icon"},
+        {"ttf", "application/x-font-ttf"},
+        {"woff", "font/woff"},
+        {"woff2", "font/woff2"},
+        {"pdf", "application/pdf"},
+        {"htm", "text/html"},
+        {"html", "text/html"},
+        {"js", "application/javascript"},
+        {"css", "text/css"},
+        {"xml", "application/xml"},
+        {"kml", "application/vnd.google-earth.kml+xml"},
+        {"json", "application/json"},
+        {"map", "application/text"},
+        {"less", "application/text"},
+        {"", "application/octet-stream"},
+        {"PNG", "application/octet-stream"},
+        {"txt", "application/octet-stream"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(HttpServer::GetMimeTypeFromExtension(c.extension), c.type) << '"' << c.extension << '"';
@@ -28,9 +46,17 @@ TEST(FileRequests, MimeTypeTable)
 
 TEST(FileRequests, NormaliseRequestPathNeverClimbsAboveItsStart)
 {
-    const struct { const char* path; const char* expected; } cases[] = {
-        {"/index.html", "/index.html"}, {"/../../etc/passwd", "/etc/passwd"}, {"/a/./b/../c", "/a/c"},
-        {"//a//b/", "/a/b"}, {"/..", "/"}, {"", "/"}, {"/a/../../b", "/b"},
+    const struct {
+        const char* path;
+        const char* expected;
+    } cases[] = {
+        {"/index.html", "/index.html"},
+        {"/../../etc/passwd", "/etc/passwd"},
+        {"/a/./b/../c", "/a/c"},
+        {"//a//b/", "/a/b"},
+        {"/..", "/"},
+        {"", "/"},
+        {"/a/../../b", "/b"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormaliseRequestPath(c.path), c.expected) << '"' << c.path << '"';
@@ -44,7 +70,12 @@ TEST_F(RunningServer, ServesFilesWithTheirTypes)
     server.WriteFile(attachments + "/Help/page.html", "<p>help</p>");
     server.WriteFile(attachments + "/VR1/with space.css", "css");
 
-    const struct { const char* path; const char* body; const char* type; const char* cache; } cases[] = {
+    const struct {
+        const char* path;
+        const char* body;
+        const char* type;
+        const char* cache;
+    } cases[] = {
         {"/index.html", nullptr, "text/html", ""},
         {"/attachments/VR1/photo.PNG", "png bytes", "image/png", ""},
         {"/attachments/VR1/notes", "plain", "application/octet-stream", ""},
@@ -85,7 +116,9 @@ TEST_F(RunningServer, MissingFilesAndEscapesAreAnsweredWithShowError)
         EXPECT_EQ(reply.Header("Content-Type"), "text/html") << path;
         EXPECT_EQ(reply.body.find("TOP-SECRET-CONTENT"), std::string::npos) << path;
         EXPECT_EQ(reply.body.find("root:"), std::string::npos) << path;
-        EXPECT_EQ(reply.body.rfind("[ { \"action\": \"show-error\", \"message\": \"Error processing HTTP file request: ", 0),
-                  0u) << path << " -> " << reply.body;
+        EXPECT_EQ(
+            reply.body.rfind("[ { \"action\": \"show-error\", \"message\": \"Error processing HTTP file request: ", 0),
+            0u)
+            << path << " -> " << reply.body;
     }
 }

@@ -46,8 +46,8 @@ public:
         size_t sent = 0;
         try {
             while (sent < bytes.size()) {
-                const int n = _socket.sendBytes(bytes.data() + sent, static_cast<int>(bytes.size() - sent),
-                                                MSG_NOSIGNAL);
+                const int n =
+                    _socket.sendBytes(bytes.data() + sent, static_cast<int>(bytes.size() - sent), MSG_NOSIGNAL);
                 if (n <= 0)
                     return;
                 sent += static_cast<size_t>(n);
@@ -117,7 +117,8 @@ protected:
     std::string HostLine() { return "Host: 127.0.0.1:" + std::to_string(server.Port()) + "\r\n"; }
     long long LogBytes()
     {
-        return FileSize(server.SharedDataFolder() + "/stdout.txt") + FileSize(server.SharedDataFolder() + "/stderr.txt");
+        return FileSize(server.SharedDataFolder() + "/stdout.txt") +
+            FileSize(server.SharedDataFolder() + "/stderr.txt");
     }
 };
 
@@ -128,9 +129,9 @@ TEST_F(HttpHardening, OperationsAnswerOnlyPostAndOtherMethodsRunNothing)
     const char* methods[] = {"GET", "HEAD", "PUT", "OPTIONS", "DELETE", "PATCH"};
     int serial = 0;
     for (const char* method : methods) {
-        HttpReply reply = server.Request(method, "/ajax/TestRecordOrder/" + std::to_string(++serial), "",
-                                         {{"Origin", "http://evil.example"},
-                                          {"Access-Control-Request-Method", "POST"}});
+        HttpReply reply =
+            server.Request(method, "/ajax/TestRecordOrder/" + std::to_string(++serial), "",
+                           {{"Origin", "http://evil.example"}, {"Access-Control-Request-Method", "POST"}});
         EXPECT_EQ(reply.status, 405) << method;
         EXPECT_EQ(reply.Header("Allow"), "POST") << method;
         EXPECT_EQ(reply.Header("X-Content-Type-Options"), "nosniff") << method;
@@ -179,8 +180,8 @@ TEST_F(HttpHardening, RepeatedHostOrOriginAndForeignTargetsAreRefused)
     } cases[] = {
         {"POST /ajax/TestRecordOrder/-1 HTTP/1.1\r\nHost: " + own + "\r\nHost: evil.example\r\n" + body, 400},
         {"POST /ajax/TestRecordOrder/-1 HTTP/1.1\r\nHost: evil.example\r\nHost: " + own + "\r\n" + body, 400},
-        {"POST /ajax/TestRecordOrder/-1 HTTP/1.1\r\nHost: " + own + "\r\nOrigin: http://" + own
-             + "\r\nOrigin: http://evil.example\r\n" + body,
+        {"POST /ajax/TestRecordOrder/-1 HTTP/1.1\r\nHost: " + own + "\r\nOrigin: http://" + own +
+             "\r\nOrigin: http://evil.example\r\n" + body,
          400},
         {"POST http://evil.example/ajax/TestRecordOrder/-1 HTTP/1.1\r\nHost: " + own + "\r\n" + body, 403},
         {"POST https://" + own + "/ajax/TestRecordOrder/-1 HTTP/1.1\r\nHost: " + own + "\r\n" + body, 403},
@@ -207,8 +208,8 @@ TEST_F(HttpHardening, BodiesAreReadWholeOrTheOperationDoesNotRun)
     // A pause far longer than any single read used to be allowed, well
     // inside the request's deadline: the whole body is read.
     RawClient paused(server.Port());
-    paused.Send("POST /ajax/Echo/-1 HTTP/1.1\r\n" + HostLine() + "Content-Length: " + std::to_string(text.size())
-                + "\r\nConnection: close\r\n\r\n" + text.substr(0, 9));
+    paused.Send("POST /ajax/Echo/-1 HTTP/1.1\r\n" + HostLine() + "Content-Length: " + std::to_string(text.size()) +
+                "\r\nConnection: close\r\n\r\n" + text.substr(0, 9));
     std::this_thread::sleep_for(std::chrono::milliseconds(400));
     paused.Send(text.substr(9));
     const std::string whole = paused.Receive();

@@ -66,8 +66,7 @@ void StartAndWaitForInit(ServerProcess& server)
 
 std::string SettingsJson(ServerProcess& server)
 {
-    auto rows = Query(server.SharedDataFolder() + "/data.db3",
-                      "SELECT json FROM Settings WHERE type = 'settings'");
+    auto rows = Query(server.SharedDataFolder() + "/data.db3", "SELECT json FROM Settings WHERE type = 'settings'");
     return rows.size() == 1 ? rows[0] : "rows: " + std::to_string(rows.size());
 }
 
@@ -119,11 +118,13 @@ TEST(ApplicationStartup, MissingKeyIsAddedAndStoredValuesKept)
     StartAndWaitForInit(server);
     EXPECT_EQ(server.Stop(), 0);
     const std::string db = server.SharedDataFolder() + "/data.db3";
-    Query(db, "UPDATE Settings SET json = '{\"dataReportingYear\":2023,\"pageSizes\":{\"facilities\":20},"
-              "\"olderKey\":1,\"userSettings\":{\"mine\":\"kept\"}}' WHERE type = 'settings'");
+    Query(db,
+          "UPDATE Settings SET json = '{\"dataReportingYear\":2023,\"pageSizes\":{\"facilities\":20},"
+          "\"olderKey\":1,\"userSettings\":{\"mine\":\"kept\"}}' WHERE type = 'settings'");
     Query(db, "INSERT INTO Settings (type, id, json) VALUES ('saved-search', '', '{\"module\":\"facilities\"}')");
-    Query(db, "INSERT INTO Settings (type, id, json) VALUES ('saved-search', '', "
-              "'{\"name\":\"Big\",\"module\":\"facilities\",\"searchType\":\"subset\"}')");
+    Query(db,
+          "INSERT INTO Settings (type, id, json) VALUES ('saved-search', '', "
+          "'{\"name\":\"Big\",\"module\":\"facilities\",\"searchType\":\"subset\"}')");
 
     StartAndWaitForInit(server);
     const std::string json = SettingsJson(server);
@@ -175,10 +176,12 @@ TEST(ApplicationStartup, UnwritableDataFolderStopsWithTheAlert)
     EXPECT_EQ(server.WaitForExit(20000), 0);
     const std::string console = server.Console();
     EXPECT_TRUE(Contains(console, "Invora 2024 Cannot Start")) << console;
-    EXPECT_TRUE(Contains(console,
-        "The program is unable to start because of an error: Unable to start because you do not appear to "
-        "have write permission to the data folder: " + server.SharedDataFolder()
-        + "\n\nThe application path is: ")) << console;
+    EXPECT_TRUE(
+        Contains(console,
+                 "The program is unable to start because of an error: Unable to start because you do not appear to "
+                 "have write permission to the data folder: " +
+                     server.SharedDataFolder() + "\n\nThe application path is: "))
+        << console;
     EXPECT_FALSE(Poco::File(server.SharedDataFolder() + "/data.db3").exists());
 }
 
@@ -219,14 +222,21 @@ TEST(ApplicationStartup, ResourceUpdatesFromTheConfiguration)
     ServerProcess server;
     server.PrepareSharedDataFolder();
     const std::string folder = server.SharedDataFolder();
-    const std::string config =
-        "{\"street-style-url\":\"" + files.Url("/style.json") + "\","
+    const std::string config = "{\"street-style-url\":\"" + files.Url("/style.json") +
+        "\","
         "\"street-style-json-substitution\":[\"old.example\",\"new.example\"],"
         "\"resources\":["
-        "{\"file\":\"naics.txt\",\"md5\":\"" + ComputeMd5Hex(naics) + "\",\"url\":\"" + files.Url("/naics.txt") + "\"},"
-        "{\"file\":\"urls.txt\",\"md5\":\"00000000000000000000000000000000\",\"url\":\"" + files.Url("/urls.txt") + "\"},"
-        "{\"file\":\"../escaped.txt\",\"md5\":\"" + ComputeMd5Hex(naics) + "\",\"url\":\"" + files.Url("/naics.txt") + "\"},"
-        "{\"file\":\"sub/naics.txt\",\"md5\":\"" + ComputeMd5Hex(naics) + "\",\"url\":\"" + files.Url("/naics.txt") + "\"}]}";
+        "{\"file\":\"naics.txt\",\"md5\":\"" +
+        ComputeMd5Hex(naics) + "\",\"url\":\"" + files.Url("/naics.txt") +
+        "\"},"
+        "{\"file\":\"urls.txt\",\"md5\":\"00000000000000000000000000000000\",\"url\":\"" +
+        files.Url("/urls.txt") +
+        "\"},"
+        "{\"file\":\"../escaped.txt\",\"md5\":\"" +
+        ComputeMd5Hex(naics) + "\",\"url\":\"" + files.Url("/naics.txt") +
+        "\"},"
+        "{\"file\":\"sub/naics.txt\",\"md5\":\"" +
+        ComputeMd5Hex(naics) + "\",\"url\":\"" + files.Url("/naics.txt") + "\"}]}";
     server.WriteFile(folder + "/fake_config_json_download.json", config);
     StartAndWaitForInit(server);
 

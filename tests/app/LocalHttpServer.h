@@ -43,10 +43,7 @@ public:
     ~LocalHttpServer() { _server.stopAll(true); }
 
     int Port() const { return _socket.address().port(); }
-    std::string Url(const std::string& path) const
-    {
-        return "http://127.0.0.1:" + std::to_string(Port()) + path;
-    }
+    std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(Port()) + path; }
     void Answer(const std::string& path, int status, const std::string& body,
                 std::map<std::string, std::string> headers = {})
     {
@@ -63,15 +60,14 @@ private:
     class Handler : public Poco::Net::HTTPRequestHandler {
     public:
         explicit Handler(LocalHttpServer& owner) : _owner(owner) {}
-        void handleRequest(Poco::Net::HTTPServerRequest& request,
-                           Poco::Net::HTTPServerResponse& response) override
+        void handleRequest(Poco::Net::HTTPServerRequest& request, Poco::Net::HTTPServerResponse& response) override
         {
             Poco::URI uri(request.getURI());
             Reply reply{404, "not here", {}};
             {
                 std::lock_guard<std::mutex> guard(_owner._mutex);
-                _owner._seen.push_back(Seen{request.getURI(), uri.getPath(), uri.getQuery(),
-                                            request.get("User-Agent", "")});
+                _owner._seen.push_back(
+                    Seen{request.getURI(), uri.getPath(), uri.getQuery(), request.get("User-Agent", "")});
                 auto found = _owner._replies.find(uri.getPath());
                 if (found != _owner._replies.end())
                     reply = found->second;

@@ -53,9 +53,12 @@ TEST(Platform, ProductConstants)
 
 TEST(InvoraApplication, IsNecState)
 {
-    const struct { const char* state; bool expected; } cases[] = {
-        {"AK", true}, {"CT", true}, {"MA", true}, {"ME", true}, {"NH", true}, {"RI", true}, {"VT", true},
-        {"GA", true}, {"ak", false}, {"NY", false}, {"", false}, {"AK ", false}, {"GAX", false},
+    const struct {
+        const char* state;
+        bool expected;
+    } cases[] = {
+        {"AK", true}, {"CT", true},  {"MA", true},  {"ME", true}, {"NH", true},   {"RI", true},   {"VT", true},
+        {"GA", true}, {"ak", false}, {"NY", false}, {"", false},  {"AK ", false}, {"GAX", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InvoraApplication::IsNecState(c.state), c.expected) << '"' << c.state << '"';
@@ -63,9 +66,16 @@ TEST(InvoraApplication, IsNecState)
 
 TEST(InvoraApplication, GetSimplifiedStringForImportAutoCorrect)
 {
-    const struct { const char* text; const char* expected; } cases[] = {
-        {"7664-41-7", "7664417"}, {"Sulfuric Acid!", "sulfuricacid"}, {"", ""}, {"-- ,.", ""},
-        {"Caf\xc3\xa9 2", "caf2"}, {"a\tB\nc", "abc"},
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"7664-41-7", "7664417"},
+        {"Sulfuric Acid!", "sulfuricacid"},
+        {"", ""},
+        {"-- ,.", ""},
+        {"Caf\xc3\xa9 2", "caf2"},
+        {"a\tB\nc", "abc"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InvoraApplication::GetSimplifiedStringForImportAutoCorrect(c.text), c.expected)
@@ -79,8 +89,9 @@ TEST(AjaxActions, ShowErrorAndActionKeys)
     EXPECT_EQ(action.GetAsJson(0), "{ \"action\": \"show-error\", \"message\": \"Broken\" }");
     bool no = false;
     MakeShowErrorAction(action, "Broken", &no, true);
-    EXPECT_EQ(action.GetAsJson(0),
-              "{ \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"Broken\", \"showAsHtml\": false }");
+    EXPECT_EQ(
+        action.GetAsJson(0),
+        "{ \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"Broken\", \"showAsHtml\": false }");
 
     GenericTreeElement one(GENERIC_TREE_INTEGER), two(GENERIC_TREE_STRING), actions(GENERIC_TREE_ARRAY);
     one.SetInteger(1, false);

@@ -15,26 +15,25 @@ TEST(ReferenceFiles, ListOfListsRows)
 {
     TempFolder folder;
     const std::string path = folder.Write("list_of_lists.txt",
-        "\xEF\xBB\xBF" "cas\tehs\tname\r\n"
-        "7664-41-7\tT\tAmmonia\r\n"
-        "67-64-1\tF\tAcetone\n"
-        "67-64-1\tF\tDimethyl ketone\n"
-        "50-00-0\tTrue\tFormaldehyde\n"
-        "\tT\tOrganorhodium Complex (PMN-82-147)\n"
-        "\tT\tOrganorhodium Complex, another spelling\n"
-        "\tT\tUnnamed without number\n"
-        "1-1-1\tT\n"
-        "1-1-2\tT\tname\textra\n");
+                                          "\xEF\xBB\xBF"
+                                          "cas\tehs\tname\r\n"
+                                          "7664-41-7\tT\tAmmonia\r\n"
+                                          "67-64-1\tF\tAcetone\n"
+                                          "67-64-1\tF\tDimethyl ketone\n"
+                                          "50-00-0\tTrue\tFormaldehyde\n"
+                                          "\tT\tOrganorhodium Complex (PMN-82-147)\n"
+                                          "\tT\tOrganorhodium Complex, another spelling\n"
+                                          "\tT\tUnnamed without number\n"
+                                          "1-1-1\tT\n"
+                                          "1-1-2\tT\tname\textra\n");
     std::map<std::string, bool> chemicals;
     std::set<std::string> flagged;
     ReadListOfListsFile(path, chemicals, flagged);
 
     const std::map<std::string, bool> expected = {
-        {"7664417+ammonia", true},
-        {"67641+acetone", false},
-        {"67641+dimethylketone", false},
-        {"50000+formaldehyde", false},      // only exactly "T" flags
-        {"+organorhodiumcomplex", true},    // both spellings share one key
+        {"7664417+ammonia", true},       {"67641+acetone", false},
+        {"67641+dimethylketone", false}, {"50000+formaldehyde", false},  // only exactly "T" flags
+        {"+organorhodiumcomplex", true},                                 // both spellings share one key
     };
     EXPECT_EQ(chemicals, expected);
     EXPECT_EQ(flagged, (std::set<std::string>{"7664417"}));
@@ -42,7 +41,11 @@ TEST(ReferenceFiles, ListOfListsRows)
 
 TEST(ReferenceFiles, ChemicalKey)
 {
-    const struct { const char* cas; const char* name; const char* key; } cases[] = {
+    const struct {
+        const char* cas;
+        const char* name;
+        const char* key;
+    } cases[] = {
         {"7664-41-7", "Ammonia (anhydrous)", "7664417+ammoniaanhydrous"},
         {"", "ORGANORHODIUM COMPLEX x", "+organorhodiumcomplex"},
         {"  ", "Caf\xC3\xA9ine", "+cafine"},
@@ -56,14 +59,14 @@ TEST(ReferenceFiles, UrlFiles)
 {
     TempFolder folder;
     const std::string path = folder.Write("urls.txt",
-        "https://orphan.example/\n"
-        "  URL_ID_HOME  \n"
-        "\n"
-        "// a comment\n"
-        "  https://home.example/  \n"
-        "HELP_URL_ID_FIRST\n"
-        "HELP_URL_ID_SECOND\n"
-        "https://help.example/second\n");
+                                          "https://orphan.example/\n"
+                                          "  URL_ID_HOME  \n"
+                                          "\n"
+                                          "// a comment\n"
+                                          "  https://home.example/  \n"
+                                          "HELP_URL_ID_FIRST\n"
+                                          "HELP_URL_ID_SECOND\n"
+                                          "https://help.example/second\n");
     StringPairs urls;
     ReadUrlsFile(path, urls);
     const StringPairs expected = {{"URL_ID_HOME", "https://home.example/"},
@@ -79,17 +82,16 @@ TEST(ReferenceFiles, NaicsLines)
 {
     TempFolder folder;
     const std::string path = folder.Write("naics.txt",
-        "111110 Soybean Farming\n"
-        "\n"
-        "12345\n"
-        "2211227\n"
-        "111110 Soybean Farming again\n");
+                                          "111110 Soybean Farming\n"
+                                          "\n"
+                                          "12345\n"
+                                          "2211227\n"
+                                          "111110 Soybean Farming again\n");
     std::set<std::string> codes;
     StringPairs pairs;
     ReadNaicsFile(path, codes, pairs);
     EXPECT_EQ(codes, (std::set<std::string>{"111110", "221122"}));
-    const StringPairs expected = {{"111110", "Soybean Farming"}, {"221122", ""},
-                                  {"111110", "Soybean Farming again"}};
+    const StringPairs expected = {{"111110", "Soybean Farming"}, {"221122", ""}, {"111110", "Soybean Farming again"}};
     EXPECT_EQ(pairs, expected);
 }
 
@@ -100,7 +102,10 @@ TEST(ReferenceFiles, MapStyleSubstitution)
         node.SetFromStringArray(items);
         return node;
     };
-    const struct { GenericTreeElement substitution; const char* expected; } cases[] = {
+    const struct {
+        GenericTreeElement substitution;
+        const char* expected;
+    } cases[] = {
         {array({"tiles.old", "tiles.new"}), "{\"a\":\"tiles.new/x\",\"b\":\"tiles.new\"}"},
         {array({"tiles.old"}), "{\"a\":\"tiles.old/x\",\"b\":\"tiles.old\"}"},
         {array({"tiles.old", "x", "y"}), "{\"a\":\"tiles.old/x\",\"b\":\"tiles.old\"}"},

@@ -20,10 +20,7 @@ namespace {
 // Sets an environment variable for the scope of one test.
 class ScopedEnvironment {
 public:
-    ScopedEnvironment(const char* name, const std::string& value) : _name(name)
-    {
-        ::setenv(name, value.c_str(), 1);
-    }
+    ScopedEnvironment(const char* name, const std::string& value) : _name(name) { ::setenv(name, value.c_str(), 1); }
     ~ScopedEnvironment() { ::unsetenv(_name); }
 
 private:
@@ -56,8 +53,9 @@ TEST(RemoteConfiguration, DefaultsWithoutServiceHosts)
 
     ScopedEnvironment map("INVORA_MAP_SERVICE_URL", "https://maps.example/");
     const GenericTreeElement hosted = Defaults();
-    EXPECT_EQ(hosted.O("street-style-url").GetAsString(false),
-              "https://maps.example/sharing/rest/content/items/de26a3cf4cc9451298ea173c4b324736/resources/styles/root.json");
+    EXPECT_EQ(
+        hosted.O("street-style-url").GetAsString(false),
+        "https://maps.example/sharing/rest/content/items/de26a3cf4cc9451298ea173c4b324736/resources/styles/root.json");
 }
 
 TEST(RemoteConfiguration, InstallationTokenAndUserAgent)
@@ -73,11 +71,13 @@ TEST(RemoteConfiguration, InstallationTokenAndUserAgent)
 
 TEST(RemoteConfiguration, ControlFileIsCopiedOnlyWhenItIsAJsonObject)
 {
-    const struct { const char* fake; const char* storedBefore; const char* storedAfter; } cases[] = {
-        {kConfigText, nullptr, kConfigText},
-        {kConfigText, "{\"old\":1}", kConfigText},
-        {"", "{\"old\":1}", "{\"old\":1}"},
-        {"<html>error</html>", "{\"old\":1}", "{\"old\":1}"},
+    const struct {
+        const char* fake;
+        const char* storedBefore;
+        const char* storedAfter;
+    } cases[] = {
+        {kConfigText, nullptr, kConfigText}, {kConfigText, "{\"old\":1}", kConfigText},
+        {"", "{\"old\":1}", "{\"old\":1}"},  {"<html>error</html>", "{\"old\":1}", "{\"old\":1}"},
         {"[1,2]", nullptr, nullptr},
     };
     for (const auto& c : cases) {
@@ -98,7 +98,11 @@ TEST(RemoteConfiguration, ServerReplyIsStoredOnlyWhenItIsAJsonObject)
     LocalHttpServer server;
     ScopedEnvironment host("INVORA_CONFIG_SERVER_URL", server.Url(""));
     const char* path = "/api/invora/2024/config.json";
-    const struct { int status; const char* body; bool stored; } cases[] = {
+    const struct {
+        int status;
+        const char* body;
+        bool stored;
+    } cases[] = {
         {200, kConfigText, true},
         {200, "<html>maintenance</html>", false},
         {503, "{\"program-version\":\"9.0.0\"}", false},
@@ -125,8 +129,12 @@ TEST(RemoteConfiguration, NoServerHostWritesNothing)
 
 TEST(RemoteConfiguration, StoredCopyOverTheDefaults)
 {
-    const struct { const char* stored; const char* version; const char* cutoff; } cases[] = {
-        {"{\"program-version\":\"2025.1.0\"}", "\"2025.1.0\"", "80"},       // missing keys keep defaults
+    const struct {
+        const char* stored;
+        const char* version;
+        const char* cutoff;
+    } cases[] = {
+        {"{\"program-version\":\"2025.1.0\"}", "\"2025.1.0\"", "80"},  // missing keys keep defaults
         {"{\"address-score-warning-cutoff\":60}", "\"2024.0.0\"", "60"},
         {"not json at all", "\"2024.0.0\"", "80"},
         {"[\"an\",\"array\"]", "\"2024.0.0\"", "80"},
@@ -145,11 +153,12 @@ TEST(RemoteConfiguration, StoredCopyOverTheDefaults)
 
 TEST(RemoteConfiguration, AnnouncementRule)
 {
-    const struct { const char* version; const char* dismissed; bool stays; } cases[] = {
-        {"2025.0.0", "", true},
-        {"2025.0.0", "2025.0.0", false},
-        {"2024.0.0", "", false},
-        {"2023.9.9", "", false},
+    const struct {
+        const char* version;
+        const char* dismissed;
+        bool stays;
+    } cases[] = {
+        {"2025.0.0", "", true}, {"2025.0.0", "2025.0.0", false}, {"2024.0.0", "", false}, {"2023.9.9", "", false},
         {nullptr, "", true},  // no "program-version": shown as sent
     };
     for (const auto& c : cases) {
@@ -179,12 +188,12 @@ TEST(ResourceUpdates, OnlyVerifiedBareReferenceFilesAreWritten)
         bool written;
     } cases[] = {
         {"naics.txt", goodMd5, "/naics.txt", true},
-        {"urls.txt", goodMd5, "/urls.txt", false},               // digest of another body
+        {"urls.txt", goodMd5, "/urls.txt", false},  // digest of another body
         {"naics.txt", goodMd5.substr(0, 31) + "X", "/naics.txt", false},
         {"../naics.txt", goodMd5, "/naics.txt", false},
         {"sub/naics.txt", goodMd5, "/naics.txt", false},
         {"/tmp/naics.txt", goodMd5, "/naics.txt", false},
-        {"config.json", goodMd5, "/naics.txt", false},           // not a reference file
+        {"config.json", goodMd5, "/naics.txt", false},  // not a reference file
         {"helpUrls.txt", "", "/naics.txt", false},
     };
     for (const auto& c : cases) {
@@ -220,8 +229,8 @@ TEST(ResourceUpdates, MatchingCopyIsNotFetchedAgain)
     TempFolder folder;
     folder.Write("naics.txt", good);
     GenericTreeElement config(GENERIC_TREE_OBJECT);
-    config.ParseJsonStringToObject("{\"resources\":[{\"file\":\"naics.txt\",\"md5\":\"" + ComputeMd5Hex(good)
-                                   + "\",\"url\":\"" + server.Url("/naics.txt") + "\"},{\"file\":\"urls.txt\"}]}");
+    config.ParseJsonStringToObject("{\"resources\":[{\"file\":\"naics.txt\",\"md5\":\"" + ComputeMd5Hex(good) +
+                                   "\",\"url\":\"" + server.Url("/naics.txt") + "\"},{\"file\":\"urls.txt\"}]}");
     std::set<std::string> verified;
     ApplyResourceUpdates(config, folder.path, true, verified);
     EXPECT_TRUE(server.Requests().empty());

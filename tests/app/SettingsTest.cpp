@@ -55,11 +55,10 @@ TEST(Settings, DefaultsInStoredForm)
 
 TEST(Settings, StoredDocumentOverTheDefaults)
 {
-    const std::string allKeys =
-        "\"dataReportingYear\":2023,\"databaseNeedsRevalidation\":true,"
-        "\"doNotShowAnnouncementAgainForVersion\":\"2025.0.0\",\"headingSortFields\":{},"
-        "\"installationGuid\":\"abc\",\"pageSizes\":{\"facilities\":20},\"screenZoomLevel\":1,"
-        "\"userSettings\":{\"x\":1}";
+    const std::string allKeys = "\"dataReportingYear\":2023,\"databaseNeedsRevalidation\":true,"
+                                "\"doNotShowAnnouncementAgainForVersion\":\"2025.0.0\",\"headingSortFields\":{},"
+                                "\"installationGuid\":\"abc\",\"pageSizes\":{\"facilities\":20},\"screenZoomLevel\":1,"
+                                "\"userSettings\":{\"x\":1}";
     const struct {
         std::string stored;
         bool missing;

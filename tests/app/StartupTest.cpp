@@ -38,8 +38,9 @@ TEST(ServerStartup, LogsItsStartAndCapturesOutput)
     EXPECT_TRUE(Contains(console, "0.000 : Invora server starting in directory ")) << console;
     EXPECT_TRUE(Contains(console, "this->_moduleFilePath = " INVORA_BUNDLE_DIR)) << console;
     EXPECT_TRUE(Contains(console, "assume html directory is: " INVORA_BUNDLE_DIR "/Contents/Resources/html"));
-    EXPECT_TRUE(Contains(console, "override server port using " + server.SharedDataFolder() + "/port.txt: "
-                                      + std::to_string(server.Port())));
+    EXPECT_TRUE(Contains(console,
+                         "override server port using " + server.SharedDataFolder() +
+                             "/port.txt: " + std::to_string(server.Port())));
     EXPECT_TRUE(Contains(console, "Listening on port " + std::to_string(server.Port()) + "."));
     EXPECT_TRUE(Contains(console, "capturing output (noise.txt not found) ..."));
     const std::string log = server.CapturedLog();
@@ -123,8 +124,8 @@ TEST(ServerStartup, HtmlOverrideFromHtmlTxt)
     server.WriteFile(contents + "/other-html/page.html", "<p>other</p>");
     server.WriteFile(contents + "/html.txt", "other-html\n");
     ASSERT_TRUE(server.Start(binary)) << server.Console();
-    EXPECT_TRUE(Contains(server.Console(), "override html directory from path in html.txt: " + contents
-                                               + "/other-html"));
+    EXPECT_TRUE(
+        Contains(server.Console(), "override html directory from path in html.txt: " + contents + "/other-html"));
     EXPECT_EQ(server.Request("GET", "/page.html").body, "<p>other</p>");
     EXPECT_EQ(server.Stop(), 0);
 }
@@ -137,8 +138,8 @@ TEST(ServerStartup, BusyPortIsReportedAndTheProcessStaysUp)
     const int port = holder.address().port();
     server.WriteFile(server.SharedDataFolder() + "/port.txt", std::to_string(port) + "\n");
     server.Launch(ServerProcess::ReleaseBinary());
-    const std::string message = "Unable to start the internal HTTP server. The port " + std::to_string(port)
-        + " may be in use by another process.";
+    const std::string message = "Unable to start the internal HTTP server. The port " + std::to_string(port) +
+        " may be in use by another process.";
     for (int i = 0; i < 500 && !Contains(server.Console() + server.CapturedLog(), message); ++i)
         usleep(10000);
     EXPECT_TRUE(Contains(server.Console(), message)) << server.Console();

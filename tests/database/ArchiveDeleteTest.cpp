@@ -38,12 +38,10 @@ TEST_F(ArchiveDeleteTest, RowsMoveWithTheirDeletionMark)
     ASSERT_EQ(archive.Attach(_archivePath, "deleted"), "ok");
     const std::string when = "2024-05-06 07:08:09.010";
     ASSERT_EQ(gDB.DeleteRecords(nullptr, "chemicals", "recordId", "C1", "", "ignored", when), "ok");
-    ASSERT_EQ(gDB.DeleteRecords(nullptr, "chemicals", "recordId", std::set<std::string>{"C'2", "none"},
-                                when),
-              "ok");
-    EXPECT_EQ(Archived(), (std::vector<std::string>{
-                              "C1|2024-01-02 03:04:05.006 deleted 2024-05-06 07:08:09.010",
-                              "C'2| deleted 2024-05-06 07:08:09.010"}));
+    ASSERT_EQ(gDB.DeleteRecords(nullptr, "chemicals", "recordId", std::set<std::string>{"C'2", "none"}, when), "ok");
+    EXPECT_EQ(Archived(),
+              (std::vector<std::string>{"C1|2024-01-02 03:04:05.006 deleted 2024-05-06 07:08:09.010",
+                                        "C'2| deleted 2024-05-06 07:08:09.010"}));
     EXPECT_EQ(Column("SELECT recordId FROM main.Chemicals"), std::vector<std::string>{"C3"});
 
     // The same identifier deleted again adds a second archive row.
@@ -63,8 +61,7 @@ TEST_F(ArchiveDeleteTest, FailureLeavesNoMarkBehind)
 {
     // Without the archive the copy fails; the mark made before it is undone.
     const std::string status = gDB.DeleteRecords(nullptr, "Chemicals", "recordId", "C1", "", "", "now");
-    EXPECT_EQ(status.rfind("DoDatabaseExec() while attempting to do DeleteRecords() back up", 0), 0u)
-        << status;
+    EXPECT_EQ(status.rfind("DoDatabaseExec() while attempting to do DeleteRecords() back up", 0), 0u) << status;
     EXPECT_EQ(Column("SELECT importDateTime FROM Chemicals WHERE recordId = 'C1'"),
               std::vector<std::string>{"2024-01-02 03:04:05.006"});
     EXPECT_FALSE(gDB.InTransaction(nullptr));

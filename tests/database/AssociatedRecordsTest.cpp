@@ -65,11 +65,9 @@ TEST_F(AssociatedRecordsTest, DuplicateFacilityIdentifiers)
         const char *recordId, *type, *id;
         bool duplicate;
     } cases[] = {
-        {"I1", "State ID", "A'1", true},    // I2 holds it in other letter case
-        {"I2", "State ID", "a'1", true},
-        {"I4", "State ID", "B2", false},    // I3's facility no longer exists
-        {"I9", "Other", "A'1", false},
-        {"I9", "State ID", "' OR '1'='1", false},
+        {"I1", "State ID", "A'1", true},                                   // I2 holds it in other letter case
+        {"I2", "State ID", "a'1", true}, {"I4", "State ID", "B2", false},  // I3's facility no longer exists
+        {"I9", "Other", "A'1", false},   {"I9", "State ID", "' OR '1'='1", false},
     };
     for (const auto& c : cases) {
         EpcraFacilityId identifier;

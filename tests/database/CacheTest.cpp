@@ -20,10 +20,7 @@ protected:
              "('C3', NULL)");
     }
 
-    static std::set<std::string> Set(const std::set<std::string>* set)
-    {
-        return set ? *set : std::set<std::string>{};
-    }
+    static std::set<std::string> Set(const std::set<std::string>* set) { return set ? *set : std::set<std::string>{}; }
 };
 
 TEST_F(CacheTest, AnswersFromSeededRows)
@@ -94,8 +91,7 @@ TEST_F(CacheTest, EachConnectionIsAnsweredFromItsOwnRows)
     ASSERT_EQ(Open("import.db3", &staging, DatabaseManager::NoIndexes), "ok");
     Exec("INSERT INTO Facilities (recordId, streetAddressState) VALUES ('F1', 'ut')", staging);
     Exec("INSERT INTO Contacts (recordId) VALUES ('K1')", staging);
-    Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('L9', 'K1', 'F9')",
-         staging);
+    Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('L9', 'K1', 'F9')", staging);
     Exec("INSERT INTO Chemicals (recordId, parentRecordId) VALUES ('C1', 'F9')", staging);
 
     using Ids = std::set<std::string>;

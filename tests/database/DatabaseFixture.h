@@ -31,8 +31,7 @@ protected:
     // Names of the schema objects of a kind ("table", "index") in name order.
     std::vector<std::string> Names(const char* kind, sqlite3* connection)
     {
-        return Column(std::string("SELECT name FROM sqlite_master WHERE type = '") + kind +
-                          "' ORDER BY name",
+        return Column(std::string("SELECT name FROM sqlite_master WHERE type = '") + kind + "' ORDER BY name",
                       connection);
     }
 };

@@ -14,10 +14,10 @@ TEST_F(DatabaseManagerTest, BasicStatements)
     EXPECT_TRUE(gDB.TableExists(nullptr, "Phones"));
     EXPECT_FALSE(gDB.TableExists(nullptr, "phones"));
     EXPECT_FALSE(gDB.TableExists(nullptr, "x' OR '1'='1"));
-    EXPECT_EQ(gDB.DoDatabaseExec("SELEC 1", "", nullptr).rfind(
-                  "DoDatabaseExec() while attempting to do SELEC 1, the following SQLite error was "
-                  "encountered: ",
-                  0),
+    EXPECT_EQ(gDB.DoDatabaseExec("SELEC 1", "", nullptr)
+                  .rfind("DoDatabaseExec() while attempting to do SELEC 1, the following SQLite error was "
+                         "encountered: ",
+                         0),
               0u);
     int length = 7;
     EXPECT_EQ(gDB.GetTableLength(nullptr, "Phones", &length), "ok");

@@ -13,8 +13,7 @@ protected:
     void AddFacility(const char* stamp)
     {
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO Facilities (importDateTime, recordId) VALUES (?, 'F')",
-                           -1, &stmt, nullptr);
+        sqlite3_prepare_v2(db, "INSERT INTO Facilities (importDateTime, recordId) VALUES (?, 'F')", -1, &stmt, nullptr);
         if (stamp)
             sqlite3_bind_text(stmt, 1, stamp, -1, SQLITE_TRANSIENT);
         EXPECT_EQ(sqlite3_step(stmt), SQLITE_DONE);
@@ -47,11 +46,11 @@ TEST_F(ImportHistoryTest, RebuiltFromFacilityStampsAndLogNames)
     AddFacility("2019-03-04 10:22:33.000");
     AddFacility("2018-01-02 03:04:05.120");  // never matched by a log name
     AddFacility("2020-05-06 07:08");         // 16 characters: seconds and milliseconds added
-    AddFacility(nullptr);                     // no stamp: not an import
-    AddFacility("   ");                       // blank stamp: not an import
+    AddFacility(nullptr);                    // no stamp: not an import
+    AddFacility("   ");                      // blank stamp: not an import
     AddLog("import_2019_03_04_10_22_33_log_plant 2018.html");
     AddLog("import_2018_01_02_03_04_05_log_other.html");
-    AddLog("import_2020_05_06_07_08_00_log_.html");        // empty name
+    AddLog("import_2020_05_06_07_08_00_log_.html");         // empty name
     AddLog("Import_2019_03_04_10_22_33_log_capital.html");  // not recognised
     AddLog("import_2019_03_04_10_22_33_log_upper.HTML");    // not recognised
 

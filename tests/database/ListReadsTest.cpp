@@ -9,12 +9,11 @@
 
 namespace {
 
-const std::vector<std::string> kFacilityColumns = {"recordId", "facilityName", "streetAddressCity",
-                                                   "county", "streetAddressStreet",
-                                                   "streetAddressState", "streetAddressZipcode"};
-const std::vector<std::string> kChemicalColumns = {"chemicals.recordId", "chemicals.chemName",
-                                                   "chemicals.casNumber", "chemicals.ehs",
-                                                   "facilityName", "streetAddressState"};
+const std::vector<std::string> kFacilityColumns = {
+    "recordId",           "facilityName",        "streetAddressCity", "county", "streetAddressStreet",
+    "streetAddressState", "streetAddressZipcode"};
+const std::vector<std::string> kChemicalColumns = {"chemicals.recordId", "chemicals.chemName", "chemicals.casNumber",
+                                                   "chemicals.ehs",      "facilityName",       "streetAddressState"};
 
 // "values|E|W|S" for one list row: the field values joined by ",", then
 // the error, warning and selection marks as 0 or 1.
@@ -50,9 +49,8 @@ protected:
              "('K2', 'Jones', 'Bo', '', '')");
     }
 
-    std::vector<std::string> Page(const std::string& module, std::vector<std::string> columns,
-                                  std::string sql, const std::vector<ListedRecord>& list, int start,
-                                  int count)
+    std::vector<std::string> Page(const std::string& module, std::vector<std::string> columns, std::string sql,
+                                  const std::vector<ListedRecord>& list, int start, int count)
     {
         GenericTreeElement rows(GENERIC_TREE_ARRAY);
         EXPECT_EQ(gDB.ReadRecordsForListView(nullptr, sql, list, module, columns, start, count, rows), "ok");
@@ -72,22 +70,22 @@ protected:
 
 TEST_F(ListReadsTest, FacilityPagesCarryMarksAndSelection)
 {
-    const std::vector<ListedRecord> list = {ListedRecord("F1", true), ListedRecord("F2"),
-                                            ListedRecord("F3", true), ListedRecord("F4"),
-                                            ListedRecord("x') OR ('1'='1")};
+    const std::vector<ListedRecord> list = {ListedRecord("F1", true), ListedRecord("F2"), ListedRecord("F3", true),
+                                            ListedRecord("F4"), ListedRecord("x') OR ('1'='1")};
     const struct {
         int start, count;
         std::vector<std::string> rows;
     } cases[] = {
-        {0, 25, {"Beta,Boise,Ada,2 Main,ID,83702|010", "Delta,Reno,Washoe,4 Main,NV,89501|000",
-                 "Gamma,Reno,Washoe,3 Main,NV,89501|101", "Plant 'A',Dover,Kent,1 Main,de,19901|111"}},
+        {0,
+         25,
+         {"Beta,Boise,Ada,2 Main,ID,83702|010", "Delta,Reno,Washoe,4 Main,NV,89501|000",
+          "Gamma,Reno,Washoe,3 Main,NV,89501|101", "Plant 'A',Dover,Kent,1 Main,de,19901|111"}},
         {1, 2, {"Beta,Boise,Ada,2 Main,ID,83702|010", "Gamma,Reno,Washoe,3 Main,NV,89501|101"}},
         {5, 25, {}},
         {0, 0, {}},
     };
     for (const auto& c : cases) {
-        std::vector<std::string> rows = Page("facilities", kFacilityColumns, FacilityQuery(), list,
-                                             c.start, c.count);
+        std::vector<std::string> rows = Page("facilities", kFacilityColumns, FacilityQuery(), list, c.start, c.count);
         for (auto& row : rows)
             row = row.substr(row.find(',') + 1);  // drop the record identifier
         EXPECT_EQ(rows, c.rows) << "start " << c.start << " count " << c.count;
@@ -96,23 +94,22 @@ TEST_F(ListReadsTest, FacilityPagesCarryMarksAndSelection)
 
 TEST_F(ListReadsTest, ChemicalAndContactPagesShowTheirDisplayForms)
 {
-    const std::vector<ListedRecord> chemicals = {ListedRecord("C1"), ListedRecord("C2", true),
-                                                 ListedRecord("C3")};
-    EXPECT_EQ(Page("chemicals", kChemicalColumns,
-                   "SELECT chemicals.recordId, chemicals.chemName, chemicals.casNumber, "
-                   "chemicals.ehs, facilityName, streetAddressState, chemicals.validationFlags "
-                   "FROM chemicals, facilities ON facilities.recordId = chemicals.parentRecordId "
-                   "WHERE chemicals.recordId in RECORD_ID_SET ORDER BY chemicals.recordId",
-                   chemicals, 0, 10),
-              (std::vector<std::string>{"C1,Acetone,67-64-1,Yes,Plant 'A',de|000",
-                                        "C2,Benzene,71-43-2,,Plant 'A',de|001",
-                                        "C3,Chlorine,7782-50-5,No,Beta,ID|000"}));
-    EXPECT_EQ(Page("contacts", {"recordId", "lastName", "firstName", "title", "contactTypes"},
-                   "SELECT recordId, lastName, firstName, title, contactTypes, validationFlags FROM "
-                   "contacts WHERE recordId in RECORD_ID_SET ORDER BY recordId",
-                   {ListedRecord("K1"), ListedRecord("K2")}, 0, 10),
-              (std::vector<std::string>{"K1,Smith,Ann,Boss,Emergency Contact, Owner / Operator|000",
-                                        "K2,Jones,Bo,,|000"}));
+    const std::vector<ListedRecord> chemicals = {ListedRecord("C1"), ListedRecord("C2", true), ListedRecord("C3")};
+    EXPECT_EQ(
+        Page("chemicals", kChemicalColumns,
+             "SELECT chemicals.recordId, chemicals.chemName, chemicals.casNumber, "
+             "chemicals.ehs, facilityName, streetAddressState, chemicals.validationFlags "
+             "FROM chemicals, facilities ON facilities.recordId = chemicals.parentRecordId "
+             "WHERE chemicals.recordId in RECORD_ID_SET ORDER BY chemicals.recordId",
+             chemicals, 0, 10),
+        (std::vector<std::string>{"C1,Acetone,67-64-1,Yes,Plant 'A',de|000", "C2,Benzene,71-43-2,,Plant 'A',de|001",
+                                  "C3,Chlorine,7782-50-5,No,Beta,ID|000"}));
+    EXPECT_EQ(
+        Page("contacts", {"recordId", "lastName", "firstName", "title", "contactTypes"},
+             "SELECT recordId, lastName, firstName, title, contactTypes, validationFlags FROM "
+             "contacts WHERE recordId in RECORD_ID_SET ORDER BY recordId",
+             {ListedRecord("K1"), ListedRecord("K2")}, 0, 10),
+        (std::vector<std::string>{"K1,Smith,Ann,Boss,Emergency Contact, Owner / Operator|000", "K2,Jones,Bo,,|000"}));
 }
 
 TEST_F(ListReadsTest, CustomReadsAndValueSets)
@@ -142,9 +139,9 @@ TEST_F(ListReadsTest, CustomReadsAndValueSets)
     };
     for (const auto& c : cases) {
         std::set<std::string> found;
-        EXPECT_EQ(gDB.ReadTextFieldToStringSet(db, "Facilities", c.field, found, c.where,
-                                               EMPTY_NUMERIC_VALUE, c.parameters),
-                  "ok");
+        EXPECT_EQ(
+            gDB.ReadTextFieldToStringSet(db, "Facilities", c.field, found, c.where, EMPTY_NUMERIC_VALUE, c.parameters),
+            "ok");
         EXPECT_EQ(found, c.expected) << c.field;
     }
     // Only our tables and columns, in the main or an attached database, reach the SQL.
@@ -156,8 +153,7 @@ TEST_F(ListReadsTest, CustomReadsAndValueSets)
                    {"sqlite_master", "sql"}};
     for (const auto& r : refused) {
         std::set<std::string> found;
-        EXPECT_NE(gDB.ReadTextFieldToStringSet(db, r.table, r.field, found, nullptr, EMPTY_NUMERIC_VALUE),
-                  "ok")
+        EXPECT_NE(gDB.ReadTextFieldToStringSet(db, r.table, r.field, found, nullptr, EMPTY_NUMERIC_VALUE), "ok")
             << r.table << " " << r.field;
         EXPECT_TRUE(found.empty());
     }

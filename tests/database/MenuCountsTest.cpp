@@ -22,10 +22,19 @@ TEST_F(MenuCountsTest, ModulesSelectTheirRows)
     const struct {
         const char* module;
         size_t rows;
-    } cases[] = {{"", 28}, {"facilities", 25}, {"contacts", 4}, {"chemicals", 11},
-                 {"stateFieldsFacilities", 8}, {"facilityIds", 1}, {"phones", 1},
-                 {"stateFieldsChemicals", 3}, {"storageLocations", 4}, {"mixtureComponents", 2},
-                 {"contactLinks", 0}, {"attachments", 0}, {"Facilities", 0}};
+    } cases[] = {{"", 28},
+                 {"facilities", 25},
+                 {"contacts", 4},
+                 {"chemicals", 11},
+                 {"stateFieldsFacilities", 8},
+                 {"facilityIds", 1},
+                 {"phones", 1},
+                 {"stateFieldsChemicals", 3},
+                 {"storageLocations", 4},
+                 {"mixtureComponents", 2},
+                 {"contactLinks", 0},
+                 {"attachments", 0},
+                 {"Facilities", 0}};
     for (const auto& c : cases) {
         std::vector<QualifiedField> fields = {QualifiedField("kept", "kept", "")};
         DatabaseManager::AddModuleMenuFields(c.module, fields);
@@ -72,8 +81,7 @@ TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
          "('F1', 'CO', 'Oil and Gas'), ('F2', 'co', 'Agriculture'), ('F3', 'HI', 'Maui')");
 
     using Counted = std::map<std::string, int32_t>;
-    EXPECT_EQ(Counts("facilities", "county", ""),
-              (Counted{{"  *Kent", 1}, {"DE*Kent", 2}, {"MD*Kent", 1}}));
+    EXPECT_EQ(Counts("facilities", "county", ""), (Counted{{"  *Kent", 1}, {"DE*Kent", 2}, {"MD*Kent", 1}}));
     EXPECT_EQ(Counts("contacts", "contactTypes", ""), (Counted{{"", 2}, {"Billing", 2}, {"Submitter", 1}}));
     EXPECT_EQ(Counts("phones", "phoneType", ""), (Counted{{"Cell", 1}, {"cell", 1}}));
     EXPECT_EQ(Counts("stateFieldsChemicals", "text02", "NEC"), (Counted{{"Day", 1}, {"Week", 2}}));
@@ -82,7 +90,8 @@ TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
     EXPECT_EQ(Counts("stateFieldsFacilities", "text01", "HI' OR '1'='1"), Counted{});
 
     MenuValueCounts counts;
-    EXPECT_NE(gDB.ReadMenuValueCountsForField(nullptr, QualifiedField("facilities", "1; DROP TABLE x", ""), counts), "ok");
+    EXPECT_NE(gDB.ReadMenuValueCountsForField(nullptr, QualifiedField("facilities", "1; DROP TABLE x", ""), counts),
+              "ok");
     EXPECT_TRUE(counts.values.empty());
 
     std::vector<QualifiedField> fields;

@@ -13,9 +13,9 @@
 namespace {
 
 const std::vector<std::string> kRecordTables = {
-    "Attachments", "Chemicals", "ContactLinks", "Contacts", "Facilities", "FacilityIds",
-    "MixtureComponents", "Phones", "Settings", "StateFieldsChemicals", "StateFieldsFacilities",
-    "StorageLocations"};
+    "Attachments",           "Chemicals",         "ContactLinks", "Contacts", "Facilities",
+    "FacilityIds",           "MixtureComponents", "Phones",       "Settings", "StateFieldsChemicals",
+    "StateFieldsFacilities", "StorageLocations"};
 
 std::vector<std::string> MainTables()
 {
@@ -26,28 +26,48 @@ std::vector<std::string> MainTables()
 
 std::vector<std::string> MainIndexes()
 {
-    std::vector<std::string> indexes = {
-        "attachments_display_index", "attachments_parent_record_id_index",
-        "attachments_record_id_index", "chemicals_display_index",
-        "chemicals_parent_record_id_index", "chemicals_record_id_index",
-        "contacts_display_index", "contacts_mailing_address_country_index",
-        "contacts_mailing_address_state_index", "contacts_record_id_index",
-        "facilities_county_index", "facilities_display_index",
-        "facilities_mailing_address_country_index", "facilities_mailing_address_state_index",
-        "facilities_record_id_index", "facilities_street_address_state_index",
-        "facility_ids_type_index", "facilityids_parent_record_id_index",
-        "facilityids_record_id_index", "mixture_components_display_index",
-        "mixture_components_weight_or_volume_index", "mixturecomponents_parent_record_id_index",
-        "mixturecomponents_record_id_index", "phones_display_index",
-        "phones_parent_record_id_index", "phones_phone_type_index", "phones_record_id_index",
-        "state_field_chemicals_text_02_index", "state_field_chemicals_text_04_index",
-        "state_field_facilities_text_01_index", "state_field_facilities_text_02_index",
-        "state_field_facilities_text_04_index", "state_field_facilities_text_06_index",
-        "statefieldschemicals_parent_record_id_index",
-        "statefieldsfacilities_parent_record_id_index", "storage_locations_amount_units_index",
-        "storage_locations_display_index", "storage_locations_pressure_index",
-        "storage_locations_storage_type_index", "storage_locations_temperature_index",
-        "storagelocations_parent_record_id_index", "storagelocations_record_id_index"};
+    std::vector<std::string> indexes = {"attachments_display_index",
+                                        "attachments_parent_record_id_index",
+                                        "attachments_record_id_index",
+                                        "chemicals_display_index",
+                                        "chemicals_parent_record_id_index",
+                                        "chemicals_record_id_index",
+                                        "contacts_display_index",
+                                        "contacts_mailing_address_country_index",
+                                        "contacts_mailing_address_state_index",
+                                        "contacts_record_id_index",
+                                        "facilities_county_index",
+                                        "facilities_display_index",
+                                        "facilities_mailing_address_country_index",
+                                        "facilities_mailing_address_state_index",
+                                        "facilities_record_id_index",
+                                        "facilities_street_address_state_index",
+                                        "facility_ids_type_index",
+                                        "facilityids_parent_record_id_index",
+                                        "facilityids_record_id_index",
+                                        "mixture_components_display_index",
+                                        "mixture_components_weight_or_volume_index",
+                                        "mixturecomponents_parent_record_id_index",
+                                        "mixturecomponents_record_id_index",
+                                        "phones_display_index",
+                                        "phones_parent_record_id_index",
+                                        "phones_phone_type_index",
+                                        "phones_record_id_index",
+                                        "state_field_chemicals_text_02_index",
+                                        "state_field_chemicals_text_04_index",
+                                        "state_field_facilities_text_01_index",
+                                        "state_field_facilities_text_02_index",
+                                        "state_field_facilities_text_04_index",
+                                        "state_field_facilities_text_06_index",
+                                        "statefieldschemicals_parent_record_id_index",
+                                        "statefieldsfacilities_parent_record_id_index",
+                                        "storage_locations_amount_units_index",
+                                        "storage_locations_display_index",
+                                        "storage_locations_pressure_index",
+                                        "storage_locations_storage_type_index",
+                                        "storage_locations_temperature_index",
+                                        "storagelocations_parent_record_id_index",
+                                        "storagelocations_record_id_index"};
     return indexes;
 }
 
@@ -65,7 +85,8 @@ TEST_F(OpenDatabaseTest, NewMainAndArchiveFilesGetTheirSchemas)
 {
     sqlite3* main = nullptr;
     SqliteDatabaseContainer archive;
-    ASSERT_EQ(Open("main/data.db3", &main, DatabaseManager::DisplayIndexes), "could not open database " + PathOf("main/data.db3"));
+    ASSERT_EQ(Open("main/data.db3", &main, DatabaseManager::DisplayIndexes),
+              "could not open database " + PathOf("main/data.db3"));
     gDB.CloseDatabase(&main);
     ASSERT_EQ(Open("data2.db3", &main, DatabaseManager::DisplayIndexes), "ok");
     ASSERT_EQ(Open("data_deleted.db3", &archive.db, DatabaseManager::NoIndexes), "ok");
@@ -80,8 +101,7 @@ TEST_F(OpenDatabaseTest, NewMainAndArchiveFilesGetTheirSchemas)
     // Every record table's statement is exactly the one its field list gives,
     // in both files, so rows copy column for column into the archive.
     for (DatabaseRecord* prototype : DatabaseRecord::AllModuleClasses()) {
-        const std::string query =
-            "SELECT sql FROM sqlite_master WHERE name = '" + prototype->GetTableName() + "'";
+        const std::string query = "SELECT sql FROM sqlite_master WHERE name = '" + prototype->GetTableName() + "'";
         EXPECT_EQ(Column(query, main), std::vector<std::string>{CreateTableStatement(*prototype)});
         EXPECT_EQ(Column(query, archive.db), Column(query, main)) << prototype->GetTableName();
     }
@@ -95,7 +115,7 @@ TEST_F(OpenDatabaseTest, EmptyFilesAreGivenTheirSchema)
         DatabaseManager::IndexingOption option;
         size_t tables;
     } cases[] = {
-        {"data_deleted.db3", DatabaseManager::NoIndexes, 12},  // zero bytes: deleted and made again
+        {"data_deleted.db3", DatabaseManager::NoIndexes, 12},     // zero bytes: deleted and made again
         {"empty_main.db3", DatabaseManager::DisplayIndexes, 13},  // zero bytes, main
     };
     for (const auto& c : cases) {
@@ -149,8 +169,7 @@ TEST_F(OpenDatabaseTest, TablesThatCannotBeMadeAreAFailureNamingTheTable)
 
     sqlite3* opened = nullptr;
     const std::string status = Open("view.db3", &opened, DatabaseManager::DisplayIndexes);
-    EXPECT_EQ(status.rfind("could not create the tables of database " + PathOf("view.db3"), 0), 0u)
-        << status;
+    EXPECT_EQ(status.rfind("could not create the tables of database " + PathOf("view.db3"), 0), 0u) << status;
     EXPECT_NE(status.find("CREATE TABLE Chemicals"), std::string::npos) << status;
     EXPECT_EQ(opened, nullptr);
 }

@@ -32,8 +32,7 @@ TEST_F(OperationLockCheckDeathTest, StatementOnTheMainConnectionWithoutTheLockSt
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     SetOperationLockCheck(LockHeldForTest);
     gLockHeld = false;
-    EXPECT_DEATH(gDB.TableExists(nullptr, "Facilities"),
-                 "outside the operation lock: SELECT name FROM sqlite_master");
+    EXPECT_DEATH(gDB.TableExists(nullptr, "Facilities"), "outside the operation lock: SELECT name FROM sqlite_master");
     EXPECT_DEATH(gDB.DoDatabaseExec("DELETE FROM Phones", "", nullptr), "DELETE FROM Phones");
 
     gLockHeld = true;

@@ -71,12 +71,12 @@ const std::map<std::string, std::string>& ExpectedTables()
         {"Phones",
          "importDateTime - parentRecordId TEXT recordId TEXT phoneNumber TEXT phoneType TEXT "
          "lastModified TEXT"},
-        {"StateFieldsFacilities", "importDateTime - parentRecordId TEXT state TEXT" +
-                                      Numbered("text", "TEXT", 10) + Numbered("bool", "NUM", 10) +
-                                      Numbered("number", "NUM", 10) + Numbered("date", "TEXT", 10)},
-        {"StateFieldsChemicals", "importDateTime - parentRecordId TEXT state TEXT" +
-                                     Numbered("text", "TEXT", 10) + Numbered("bool", "NUM", 10) +
-                                     Numbered("number", "NUM", 10) + Numbered("date", "TEXT", 10)},
+        {"StateFieldsFacilities",
+         "importDateTime - parentRecordId TEXT state TEXT" + Numbered("text", "TEXT", 10) +
+             Numbered("bool", "NUM", 10) + Numbered("number", "NUM", 10) + Numbered("date", "TEXT", 10)},
+        {"StateFieldsChemicals",
+         "importDateTime - parentRecordId TEXT state TEXT" + Numbered("text", "TEXT", 10) +
+             Numbered("bool", "NUM", 10) + Numbered("number", "NUM", 10) + Numbered("date", "TEXT", 10)},
     };
     return tables;
 }
@@ -90,13 +90,12 @@ protected:
     {
         std::string text;
         sqlite3_stmt* stmt = nullptr;
-        sqlite3_prepare_v2(connection, ("PRAGMA table_info(" + table + ")").c_str(), -1, &stmt,
-                           nullptr);
+        sqlite3_prepare_v2(connection, ("PRAGMA table_info(" + table + ")").c_str(), -1, &stmt, nullptr);
         while (sqlite3_step(stmt) == SQLITE_ROW) {
             const std::string type = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 2));
             text += (text.empty() ? "" : " ") +
-                    std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))) + " " +
-                    (type.empty() ? "-" : type);
+                std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1))) + " " +
+                (type.empty() ? "-" : type);
         }
         sqlite3_finalize(stmt);
         return text;
@@ -108,15 +107,13 @@ TEST_F(SchemaTest, EveryTableHasExactlyItsColumnsInOrder)
     std::vector<std::string> created;
     for (DatabaseRecord* prototype : DatabaseRecord::AllModuleClasses())
         created.push_back(prototype->GetTableName());
-    EXPECT_EQ(created, (std::vector<std::string>{"Settings", "Facilities", "Contacts",
-                                                 "ContactLinks", "Attachments", "FacilityIds",
-                                                 "Chemicals", "MixtureComponents",
-                                                 "StorageLocations", "Phones",
-                                                 "StateFieldsFacilities", "StateFieldsChemicals"}));
+    EXPECT_EQ(created,
+              (std::vector<std::string>{"Settings", "Facilities", "Contacts", "ContactLinks", "Attachments",
+                                        "FacilityIds", "Chemicals", "MixtureComponents", "StorageLocations", "Phones",
+                                        "StateFieldsFacilities", "StateFieldsChemicals"}));
     for (const auto& [table, columns] : ExpectedTables())
         EXPECT_EQ(TableInfo(table, db), columns) << table;
-    EXPECT_EQ(Column("SELECT count(*) FROM pragma_table_info('Chemicals')"),
-              std::vector<std::string>{"46"});
+    EXPECT_EQ(Column("SELECT count(*) FROM pragma_table_info('Chemicals')"), std::vector<std::string>{"46"});
 }
 
 TEST_F(SchemaTest, TextColumnsIgnoreCaseAndTheStatementIsExact)
@@ -125,10 +122,8 @@ TEST_F(SchemaTest, TextColumnsIgnoreCaseAndTheStatementIsExact)
               std::vector<std::string>{"CREATE TABLE Settings ( importDateTime, type TEXT COLLATE "
                                        "NOCASE, id TEXT COLLATE NOCASE, json TEXT COLLATE NOCASE )"});
     Exec("INSERT INTO Phones (importDateTime, phoneType) VALUES ('X', 'Cell')");
-    EXPECT_EQ(Column("SELECT count(*) FROM Phones WHERE phoneType = 'CELL'"),
-              std::vector<std::string>{"1"});
-    EXPECT_EQ(Column("SELECT count(*) FROM Phones WHERE importDateTime = 'x'"),
-              std::vector<std::string>{"0"});
+    EXPECT_EQ(Column("SELECT count(*) FROM Phones WHERE phoneType = 'CELL'"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Column("SELECT count(*) FROM Phones WHERE importDateTime = 'x'"), std::vector<std::string>{"0"});
 }
 
 TEST_F(SchemaTest, IndexesFollowTheIndexingOption)
@@ -146,11 +141,9 @@ TEST_F(SchemaTest, IndexesFollowTheIndexingOption)
     EXPECT_EQ(Column("SELECT name FROM sqlite_master WHERE tbl_name = 'FacilityIds' AND type = "
                      "'index' ORDER BY name",
                      db),
-              (std::vector<std::string>{"facilityids_parent_record_id_index",
-                                        "facilityids_record_id_index"}));
+              (std::vector<std::string>{"facilityids_parent_record_id_index", "facilityids_record_id_index"}));
     EXPECT_EQ(Column("SELECT sql FROM sqlite_master WHERE name = 'chemicals_display_index'", display),
-              std::vector<std::string>{
-                  "CREATE INDEX chemicals_display_index ON Chemicals ( chemName, casNumber )"});
+              std::vector<std::string>{"CREATE INDEX chemicals_display_index ON Chemicals ( chemName, casNumber )"});
     gDB.CloseDatabase(&none);
     gDB.CloseDatabase(&display);
 }

@@ -48,12 +48,12 @@ TEST_F(SqliteRowsTest, StepErrorAfterSomeRowsIsAFailure)
 {
     // abs() of the smallest integer raises "integer overflow" while stepping,
     // after the rows before it were handed out.
-    ASSERT_EQ(sqlite3_exec(connection.db, "UPDATE t SET n = -9223372036854775807 - 1 WHERE v = 'c'",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(connection.db, "UPDATE t SET n = -9223372036854775807 - 1 WHERE v = 'c'", nullptr, nullptr,
+                           nullptr),
               SQLITE_OK);
     int rows = 0;
-    const std::string status = ReadRows(connection.db, "SELECT abs(n) FROM t ORDER BY rowid", {}, "Test()",
-                                        [&](sqlite3_stmt*) { ++rows; });
+    const std::string status =
+        ReadRows(connection.db, "SELECT abs(n) FROM t ORDER BY rowid", {}, "Test()", [&](sqlite3_stmt*) { ++rows; });
     EXPECT_EQ(rows, 2);
     EXPECT_NE(status, "ok");
     EXPECT_NE(status.find("Test() failed while stepping through 'SELECT abs(n) FROM t ORDER BY rowid'"),

@@ -48,8 +48,7 @@ TEST_F(StatementCacheTest, DetachingASchemaLeavesTheLentStatementToItsUser)
     EXPECT_EQ(StatementsOf(db).Size(), before);
     ASSERT_EQ(staging.Attach(PathOf("import.db3"), "import"), "ok");
     std::vector<std::string> ids;
-    EXPECT_EQ(ReadRows(db, sql, {}, "Test()",
-                       [&](sqlite3_stmt* row) { ids.push_back(SqliteColumnText(row, 0)); }),
+    EXPECT_EQ(ReadRows(db, sql, {}, "Test()", [&](sqlite3_stmt* row) { ids.push_back(SqliteColumnText(row, 0)); }),
               "ok");
     EXPECT_EQ(ids, (std::vector<std::string>{"F1", "F2"}));
 }
@@ -80,10 +79,8 @@ TEST_F(StatementCacheTest, EachConnectionHasItsOwnStatements)
     const size_t mainBefore = StatementsOf(db).Size();
     const std::string sql = "SELECT count(*) FROM Facilities";
     std::string mainCount, stagingCount;
-    ASSERT_EQ(ReadRows(db, sql, {}, "Test()", [&](sqlite3_stmt* row) { mainCount = SqliteColumnText(row, 0); }),
-              "ok");
-    ASSERT_EQ(ReadRows(staging, sql, {}, "Test()",
-                       [&](sqlite3_stmt* row) { stagingCount = SqliteColumnText(row, 0); }),
+    ASSERT_EQ(ReadRows(db, sql, {}, "Test()", [&](sqlite3_stmt* row) { mainCount = SqliteColumnText(row, 0); }), "ok");
+    ASSERT_EQ(ReadRows(staging, sql, {}, "Test()", [&](sqlite3_stmt* row) { stagingCount = SqliteColumnText(row, 0); }),
               "ok");
     EXPECT_EQ(mainCount, "0");
     EXPECT_EQ(stagingCount, "2");

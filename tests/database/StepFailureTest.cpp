@@ -89,8 +89,7 @@ TEST_F(StepFailureTest, EveryReaderAndWriterReportsAFailedStep)
         {"ReadMenuValueCountsForField",
          [] {
              MenuValueCounts counts;
-             return gDB.ReadMenuValueCountsForField(nullptr, QualifiedField("phones", "phoneType", ""),
-                                                    counts);
+             return gDB.ReadMenuValueCountsForField(nullptr, QualifiedField("phones", "phoneType", ""), counts);
          }},
         {"ReadManyFromDatabase",
          [] {

@@ -86,8 +86,7 @@ TEST_F(TransactionsTest, AttachmentsBelongToWhoeverMadeThem)
         EXPECT_EQ(Count("deleted.Facilities"), "0");
     }
     EXPECT_EQ(gDB.attachedDatabases.count("deleted"), 0u);
-    EXPECT_EQ(gDB.DetachDatabase("deleted"),
-              "The database deleted cannot be detached because it is not attached\n");
+    EXPECT_EQ(gDB.DetachDatabase("deleted"), "The database deleted cannot be detached because it is not attached\n");
     EXPECT_NE(gDB.AttachDatabase(path, "x; DROP TABLE Facilities"), "ok");
     EXPECT_TRUE(gDB.TableExists(nullptr, "Facilities"));
 }

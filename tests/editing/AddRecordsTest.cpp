@@ -41,8 +41,8 @@ TEST_F(RecordChangesServer, ChemicalAndContactModesChooseTheirOwner)
     // The reply describes the facility: its chemicals list holds the new one.
     EXPECT_NE(chemical.O("miniListRecordIdOrder").GetAsJson().find(chemicalId), std::string::npos);
 
-    GenericTreeElement forced = Only(
-        Ajax("AddRecord", AddBody("chemical-for-parent-facility", "F-A-c1", "", 0, "F-B")), "record-added");
+    GenericTreeElement forced =
+        Only(Ajax("AddRecord", AddBody("chemical-for-parent-facility", "F-A-c1", "", 0, "F-B")), "record-added");
     EXPECT_EQ(Query("SELECT parentRecordId FROM Chemicals WHERE recordId = '" +
                     forced.O("record").O("recordId").GetAsString(false) + "'"),
               "F-B");
@@ -81,7 +81,8 @@ TEST_F(RecordChangesServer, EachChildTypeIsAddedUnderItsParent)
                   c.parent);
     }
     // A phone stamps the contact's facilities too.
-    EXPECT_EQ(Query("SELECT count(*) FROM Facilities WHERE recordId IN ('F-A','F-B') AND lastModified = date('now','localtime')"),
+    EXPECT_EQ(Query("SELECT count(*) FROM Facilities WHERE recordId IN ('F-A','F-B') AND lastModified = "
+                    "date('now','localtime')"),
               "2");
 }
 

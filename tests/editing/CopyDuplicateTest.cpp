@@ -11,8 +11,8 @@ using recordchanges::RecordChangesServer;
 
 std::string CopyBody(const std::string& source, const std::string& destination, const std::string& flags)
 {
-    return R"({"sourceChemicalId":")" + source + R"(","destinationFacilityId":")" + destination +
-           R"(","copyFlags":")" + flags + "\"}";
+    return R"({"sourceChemicalId":")" + source + R"(","destinationFacilityId":")" + destination + R"(","copyFlags":")" +
+        flags + "\"}";
 }
 
 TEST_F(RecordChangesServer, CopyChemicalTakesOnlyExactFlags)
@@ -37,7 +37,8 @@ TEST_F(RecordChangesServer, CopyChemicalTakesOnlyExactFlags)
         EXPECT_EQ(action.O("result").O("result").GetAsString(false), "SUCCESS");
         const std::string id = action.O("result").O("newChemicalId").GetAsString(false);
         EXPECT_EQ(Query("SELECT parentRecordId || '|' || IFNULL(chemName, '') || '|' || liquid FROM Chemicals "
-                        "WHERE recordId = '" + id + "'"),
+                        "WHERE recordId = '" +
+                        id + "'"),
                   std::string("F-B|") + c.name + "|" + c.liquid);
         EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations WHERE parentRecordId = '" + id + "'"), c.locations);
         EXPECT_EQ(Query("SELECT count(*) FROM MixtureComponents WHERE parentRecordId = '" + id + "'"), c.components);
@@ -45,8 +46,8 @@ TEST_F(RecordChangesServer, CopyChemicalTakesOnlyExactFlags)
     EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations WHERE parentRecordId = 'F-A-c1'"), "1");
 
     const std::string before = Bytes();
-    GenericTreeElement refused = Only(Ajax("CopyChemical", CopyBody("F-A-c1", "F-MISSING", "CHEMICAL_INFORMATION")),
-                                      "copied-chemical");
+    GenericTreeElement refused =
+        Only(Ajax("CopyChemical", CopyBody("F-A-c1", "F-MISSING", "CHEMICAL_INFORMATION")), "copied-chemical");
     EXPECT_EQ(refused.O("result").O("result").GetAsString(false),
               "CopyChemical() could not read facility F-MISSING: no facility has this recordId");
     EXPECT_EQ(refused.O("result").O("newChemicalId").GetAsString(false), "");
@@ -61,10 +62,12 @@ TEST_F(RecordChangesServer, TwelveCopiesAreNumberedAndAUtahCopyLosesItsStateId)
               "Facility F-A (Duplicate)");
     // Its chemical with the storage location and mixture component, and its links.
     EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations s JOIN Chemicals c ON s.parentRecordId = c.recordId "
-                    "WHERE c.parentRecordId = '" + singleId + "'"),
+                    "WHERE c.parentRecordId = '" +
+                    singleId + "'"),
               "1");
     EXPECT_EQ(Query("SELECT count(*) FROM MixtureComponents m JOIN Chemicals c ON m.parentRecordId = c.recordId "
-                    "WHERE c.parentRecordId = '" + singleId + "'"),
+                    "WHERE c.parentRecordId = '" +
+                    singleId + "'"),
               "1");
     EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE facilityRecordId = '" + singleId + "'"), "2");
 

@@ -28,8 +28,7 @@ protected:
         recordchanges::SeedEditingDatabase(dataFile);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
-        const std::string bulk =
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+        const std::string bulk = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
             std::to_string(kBulkFacilities) +
             ") INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
             "SELECT printf('K-%04d', i), 'Bulk', 'TX' FROM n;"
@@ -60,14 +59,16 @@ protected:
 TEST_F(CrashSafety, KilledCascadeDeleteIsAllOrNothing)
 {
     SearchAll("facilities");
-    GenericTreeElement selected = Ajax("ListRowsSelected", R"({"module":"facilities","pageNumber":0,"pageSize":100,)"
-                                                           R"("selections":[],"action":"Select All"})");
+    GenericTreeElement selected = Ajax("ListRowsSelected",
+                                       R"({"module":"facilities","pageNumber":0,"pageSize":100,)"
+                                       R"("selections":[],"action":"Select All"})");
     ASSERT_TRUE(HasAction(selected, "list-page-selected-records")) << selected.GetAsJson();
 
     const std::string journal = dataFile + "-journal";
     std::thread request([this] {
-        server.Ajax("DeleteRecords", R"({"module":"facilities","mode":"selected","selectedRecordId":"",)"
-                                     R"("ophanContactChoice":"keep-existing-orphans"})");
+        server.Ajax("DeleteRecords",
+                    R"({"module":"facilities","mode":"selected","selectedRecordId":"",)"
+                    R"("ophanContactChoice":"keep-existing-orphans"})");
     });
     bool sawJournal = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);

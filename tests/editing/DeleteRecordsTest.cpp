@@ -18,14 +18,14 @@ std::string DeleteBody(const std::string& module, const std::string& mode, const
                        const std::string& orphans = "keep-existing-orphans", const std::string& extra = "")
 {
     return R"({"module":")" + module + R"(","mode":")" + mode + R"(","selectedRecordId":")" + id +
-           R"(","ophanContactChoice":")" + orphans + "\"" + extra + "}";
+        R"(","ophanContactChoice":")" + orphans + "\"" + extra + "}";
 }
 
 std::string SubBody(const std::string& contextModule, const std::string& contextId, const std::string& module,
                     const std::string& id)
 {
     return R"({"contextModule":")" + contextModule + R"(","contextRecordId":")" + contextId + R"(","module":")" +
-           module + R"(","selectedRecordId":")" + id + "\"}";
+        module + R"(","selectedRecordId":")" + id + "\"}";
 }
 
 TEST_F(RecordChangesServer, DeletingAFacilityTakesItsChildrenAndLoneContacts)
@@ -35,10 +35,10 @@ TEST_F(RecordChangesServer, DeletingAFacilityTakesItsChildrenAndLoneContacts)
         Poco::File(dataFolder + "/" + folder).createDirectories();
     std::ofstream(dataFolder + "/attachments/F-A/plan.pdf") << "plan";
 
-    GenericTreeElement reply = Only(
-        Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "F-A", "keep-existing-orphans",
-                                         R"(,"survivalModule":"contacts","survivalRecordId":"C-only")")),
-        "records-deleted");
+    GenericTreeElement reply = Only(Ajax("DeleteRecords",
+                                         DeleteBody("facilities", "recordId", "F-A", "keep-existing-orphans",
+                                                    R"(,"survivalModule":"contacts","survivalRecordId":"C-only")")),
+                                    "records-deleted");
     EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"contacts":["C-only"],"facilities":["F-A"]})"));
     EXPECT_FALSE(reply.O("survived").GetAsBoolean());
     EXPECT_EQ(reply.O("totalRecords").O("facilities").GetAsInteger(), 3);
@@ -92,8 +92,8 @@ TEST_F(RecordChangesServer, DeletingAUtahStateIdReevaluatesItsTwin)
 
 TEST_F(RecordChangesServer, DeletingTheOnlyLinkOfAContactFromTheFacilityDeletesTheContact)
 {
-    GenericTreeElement reply = Only(Ajax("DeleteSubRecords", SubBody("facilities", "F-A", "contactLinks", "C-only->F-A")),
-                                    "sub-records-deleted");
+    GenericTreeElement reply = Only(
+        Ajax("DeleteSubRecords", SubBody("facilities", "F-A", "contactLinks", "C-only->F-A")), "sub-records-deleted");
     EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"contacts":["C-only"]})"));
     EXPECT_EQ(Query("SELECT count(*) FROM Contacts WHERE recordId = 'C-only'"), "0");
     // From the contact's view the contact stays, and nothing is stamped.
@@ -134,8 +134,8 @@ TEST_F(RecordChangesServer, BadDeleteRequestsChangeNothing)
             << error.O("message").GetAsString(false);
     }
     // An id holding SQL text is only a value: it names no record.
-    GenericTreeElement reply = Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "x' OR '1'='1")),
-                                    "records-deleted");
+    GenericTreeElement reply =
+        Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "x' OR '1'='1")), "records-deleted");
     EXPECT_EQ(Query("SELECT count(*) FROM Facilities"), "4");
     EXPECT_EQ(Bytes(), before);
 }

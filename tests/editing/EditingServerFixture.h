@@ -62,7 +62,7 @@ protected:
         GenericTreeElement settings;
         settings.ParseJsonStringToObject(Query("SELECT json FROM Settings WHERE type = 'settings'"));
         return settings.HasObjectProperty("databaseNeedsRevalidation") &&
-               settings.O("databaseNeedsRevalidation").GetAsBoolean();
+            settings.O("databaseNeedsRevalidation").GetAsBoolean();
     }
 
     // A "SaveRecordEdits" request body; `fields` is the edits' JSON members.
@@ -71,37 +71,40 @@ protected:
                                 const std::string& extra = "")
     {
         return R"({"module":")" + module + R"(","selectedRecordId":")" + recordId + R"(","stateAbbreviation":")" +
-               state + R"(","edits":{"selectedRecord":{"recordId":")" + recordId + "\"" +
-               (subRecordId.empty() ? "" : R"(,"subRecordId":")" + subRecordId + "\"") + "}" +
-               (fields.empty() ? "" : "," + fields) + "}" + extra + "}";
+            state + R"(","edits":{"selectedRecord":{"recordId":")" + recordId + "\"" +
+            (subRecordId.empty() ? "" : R"(,"subRecordId":")" + subRecordId + "\"") + "}" +
+            (fields.empty() ? "" : "," + fields) + "}" + extra + "}";
     }
 
     // Opens the record page, which gives a facility its required child rows.
     void OpenRecord(const std::string& module, const std::string& recordId)
     {
         GenericTreeElement actions = Ajax(
-            "GetRecordDetails", R"({"module":")" + module + R"(","validationProblemIndex":-1,"selectedRecord":{"recordId":")" +
-                                    recordId + R"("},"relation":"","parentModuleToSetFoundSet":"","parentRecordIdToSetFoundSet":"","forceViewStackPush":1})");
+            "GetRecordDetails",
+            R"({"module":")" + module + R"(","validationProblemIndex":-1,"selectedRecord":{"recordId":")" + recordId +
+                R"("},"relation":"","parentModuleToSetFoundSet":"","parentRecordIdToSetFoundSet":"","forceViewStackPush":1})");
         ASSERT_TRUE(HasAction(actions, "record-details")) << actions.GetAsJson();
     }
 
     // Lists every record of the module and selects them all.
     void SelectAll(const std::string& module)
     {
-        GenericTreeElement found = Ajax("Search", R"({"name":"","module":")" + module +
-                                                      R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})");
+        GenericTreeElement found = Ajax("Search",
+                                        R"({"name":"","module":")" + module +
+                                            R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})");
         ASSERT_TRUE(HasAction(found, "search-results")) << found.GetAsJson();
-        GenericTreeElement selected =
-            Ajax("ListRowsSelected", R"({"module":")" + module +
-                                         R"(","pageNumber":0,"pageSize":100,"selections":[],"action":"Select All"})");
+        GenericTreeElement selected = Ajax(
+            "ListRowsSelected",
+            R"({"module":")" + module + R"(","pageNumber":0,"pageSize":100,"selections":[],"action":"Select All"})");
         ASSERT_TRUE(HasAction(selected, "list-page-selected-records")) << selected.GetAsJson();
     }
 
     GenericTreeElement Apply(const std::string& module, const std::string& field, const std::string& value,
                              const std::string& func = "replace")
     {
-        return Ajax("ApplyMultiEditValue", R"({"module":")" + module + R"(","fieldName":")" + field +
-                                               R"(","value":")" + value + R"(","func":")" + func + "\"}");
+        return Ajax("ApplyMultiEditValue",
+                    R"({"module":")" + module + R"(","fieldName":")" + field + R"(","value":")" + value +
+                        R"(","func":")" + func + "\"}");
     }
 
     ServerProcess server;

@@ -17,8 +17,8 @@ std::string LinkBody(const std::string& listingModule, const std::string& mode, 
     for (const std::string& id : ids)
         array += (array.empty() ? "\"" : ",\"") + id + "\"";
     return R"({"listingModule":")" + listingModule + R"(","activeModule":")" + activeModule +
-           R"(","selectedRecordId":")" + selectedRecordId + R"(","mode":")" + mode + R"(","associatedRecordIds":[)" +
-           array + "]}";
+        R"(","selectedRecordId":")" + selectedRecordId + R"(","mode":")" + mode + R"(","associatedRecordIds":[)" +
+        array + "]}";
 }
 
 class LinkRecords : public RecordChangesServer {
@@ -39,7 +39,8 @@ TEST_F(LinkRecords, MessagesCountCreatedAndExistingLinks)
     EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {"C-orphan", "C-orphan"})),
               "1 contact was added to the selected facility.");
     EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE contactRecordId = 'C-orphan'"), "2");
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {})), "0 contacts were added to the selected facility.");
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {})),
+              "0 contacts were added to the selected facility.");
 
     SearchAll("facilities");
     Select("facilities", {"F-A", "F-B", "F-UT"});
@@ -129,9 +130,9 @@ TEST_F(LinkRecords, CountFacilitiesOfTheContactOfALink)
 {
     for (const char* link : {"C-shared->F-A", "C-shared->F-B", "C-only->F-A"}) {
         SCOPED_TRACE(link);
-        GenericTreeElement action =
-            Only(Ajax("CountFacilitiesForContactToBeDeleted", std::string(R"({"contactLinksRecordId":")") + link + "\"}"),
-                 "counted-facilities-for-contact-to-be-deleted");
+        GenericTreeElement action = Only(
+            Ajax("CountFacilitiesForContactToBeDeleted", std::string(R"({"contactLinksRecordId":")") + link + "\"}"),
+            "counted-facilities-for-contact-to-be-deleted");
         EXPECT_EQ(action.O("result").O("n").GetAsInteger(), std::string(link).rfind("C-shared", 0) == 0 ? 2 : 1);
     }
     GenericTreeElement missing =

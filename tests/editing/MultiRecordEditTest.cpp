@@ -47,8 +47,9 @@ protected:
 TEST_F(MultiRecordEdit, ReplaceAndAppendIncludingOntoNull)
 {
     StartWithFacilities(3);
-    editing::ExecOn(dataFile, "UPDATE Facilities SET notes = CASE recordId WHEN 'F-00000' THEN '' "
-                              "WHEN 'F-00001' THEN 'old' ELSE NULL END");
+    editing::ExecOn(dataFile,
+                    "UPDATE Facilities SET notes = CASE recordId WHEN 'F-00000' THEN '' "
+                    "WHEN 'F-00001' THEN 'old' ELSE NULL END");
     SelectAll("facilities");
     GenericTreeElement applied = Applied("facilities", "notes", "new", "append");
     EXPECT_EQ(applied.O("result").GetAsJson(),
@@ -167,10 +168,8 @@ TEST_F(MultiRecordEdit, KilledMidwayLeavesAllOrNothing)
         ASSERT_TRUE(server.Start()) << server.Console();
         server.Stop();
         EXPECT_EQ(Query("PRAGMA integrity_check"), "ok");
-        const std::string changed =
-            Query("SELECT count(*) FROM Facilities WHERE streetAddressState = '" + state + "'");
-        const std::string rows =
-            Query("SELECT count(*) FROM StateFieldsFacilities WHERE state = '" + state + "'");
+        const std::string changed = Query("SELECT count(*) FROM Facilities WHERE streetAddressState = '" + state + "'");
+        const std::string rows = Query("SELECT count(*) FROM StateFieldsFacilities WHERE state = '" + state + "'");
         if (changed == std::to_string(kFacilities)) {
             ++changedRuns;
             EXPECT_EQ(rows, std::to_string(kFacilities));

@@ -85,9 +85,9 @@ protected:
                                const std::string& activeModule = "facilities")
     {
         return R"({"activeModule":")" + activeModule + R"(","selectedRecordId":")" + selectedRecordId +
-               R"(","recordTypeToCreate":")" + recordType + R"(","forcedParentRecordId":")" + forcedParent +
-               R"(","useSelectedRecords":)" + (useSelected ? "true" : "false") + R"(,"mode":")" + mode +
-               R"(","numDuplicates":)" + std::to_string(numDuplicates) + R"(,"subRecordIndex":2})";
+            R"(","recordTypeToCreate":")" + recordType + R"(","forcedParentRecordId":")" + forcedParent +
+            R"(","useSelectedRecords":)" + (useSelected ? "true" : "false") + R"(,"mode":")" + mode +
+            R"(","numDuplicates":)" + std::to_string(numDuplicates) + R"(,"subRecordIndex":2})";
     }
     GenericTreeElement Add(const std::string& mode, const std::string& selectedRecordId,
                            const std::string& recordType = "", int numDuplicates = 0)
@@ -97,8 +97,9 @@ protected:
     // Makes the module's list the active search, everything listed.
     void SearchAll(const std::string& module)
     {
-        GenericTreeElement reply = Ajax("Search", R"({"name":"","module":")" + module +
-                                                      R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})");
+        GenericTreeElement reply = Ajax("Search",
+                                        R"({"name":"","module":")" + module +
+                                            R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})");
         ASSERT_TRUE(HasAction(reply, "search-results")) << reply.GetAsJson();
     }
     // Checks exactly the given records of the active list.
@@ -106,10 +107,12 @@ protected:
     {
         std::string selections;
         for (const std::string& id : ids)
-            selections += (selections.empty() ? "" : ",") + std::string(R"({"recordId":")") + id + R"(","checked":true})";
-        GenericTreeElement reply = Ajax("ListRowsSelected", R"({"module":")" + module +
-                                                                R"(","pageNumber":0,"pageSize":100,"selections":[)" +
-                                                                selections + R"(],"action":"check"})");
+            selections +=
+                (selections.empty() ? "" : ",") + std::string(R"({"recordId":")") + id + R"(","checked":true})";
+        GenericTreeElement reply =
+            Ajax("ListRowsSelected",
+                 R"({"module":")" + module + R"(","pageNumber":0,"pageSize":100,"selections":[)" + selections +
+                     R"(],"action":"check"})");
         ASSERT_TRUE(HasAction(reply, "list-page-selected-records")) << reply.GetAsJson();
     }
 

@@ -28,7 +28,7 @@ protected:
     std::string StateRows()
     {
         return Rows("SELECT parentRecordId || '=' || state FROM StateFieldsFacilities ORDER BY rowid") + " / " +
-               Rows("SELECT parentRecordId || '=' || state FROM StateFieldsChemicals ORDER BY parentRecordId");
+            Rows("SELECT parentRecordId || '=' || state FROM StateFieldsChemicals ORDER BY parentRecordId");
     }
 };
 
@@ -36,7 +36,8 @@ TEST_F(RequiredChildRecords, FacilityIdentifiersAndPhoneAreAddedOnce)
 {
     seed::Facility(db, "F1", "IA");
     ASSERT_EQ(gQVF.EnsureRequiredFacilityIdChildRecords(db, "F1"), "ok");
-    EXPECT_EQ(Rows("SELECT type FROM FacilityIds WHERE parentRecordId = 'F1' ORDER BY rowid"), "Dun & Bradstreet|NAICS");
+    EXPECT_EQ(Rows("SELECT type FROM FacilityIds WHERE parentRecordId = 'F1' ORDER BY rowid"),
+              "Dun & Bradstreet|NAICS");
     EXPECT_EQ(Rows("SELECT substr(recordId, 1, 8) FROM FacilityIds ORDER BY rowid"), "FDVR2024|FDVR2024");
     EXPECT_EQ(Rows("SELECT phoneType || ',' || substr(recordId, 1, 4) || ',' || length(lastModified) FROM Phones"),
               "24-hour,PHVR,10");
@@ -79,12 +80,8 @@ TEST_F(RequiredChildRecords, StateFieldRowsFollowTheFacilityState)
         const char* state;
         const char* rows;
     } cases[] = {
-        {"TX", "F1=TX / F1-a=TX|F1-b=TX"},
-        {"CO", "F1=CO / F1-a=CO|F1-b=CO"},
-        {"WY", "F1=WY / F1-a=|F1-b="},
-        {"AK", "F1= / F1-a=AK|F1-b=AK"},
-        {"tx", "F1=tx / F1-a=tx|F1-b=tx"},
-        {"", "F1= / F1-a=|F1-b="},
+        {"TX", "F1=TX / F1-a=TX|F1-b=TX"}, {"CO", "F1=CO / F1-a=CO|F1-b=CO"}, {"WY", "F1=WY / F1-a=|F1-b="},
+        {"AK", "F1= / F1-a=AK|F1-b=AK"},   {"tx", "F1=tx / F1-a=tx|F1-b=tx"}, {"", "F1= / F1-a=|F1-b="},
     };
     for (const auto& c : cases) {
         SetState("F1", c.state);

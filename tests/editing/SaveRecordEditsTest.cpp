@@ -67,13 +67,13 @@ TEST_F(SaveRecordEdits, TypedValuesAreCorrectedRefusedOrStored)
          R"({"databaseValue":"1000","errorMessage":"The value is not a valid number.","originalValue":"lots"})",
          "SELECT maxAmount FROM Chemicals WHERE recordId = 'F-TX-c2'", "1000", ""},
         // Yes/no answers.
-        {"facilities", "F-TX", R"("manned":"no")", "{}", "SELECT manned FROM Facilities WHERE recordId = 'F-TX'",
-         "0", "today"},
-        {"facilities", "F-TX", R"("manned":"Yes")", "{}", "SELECT manned FROM Facilities WHERE recordId = 'F-TX'",
-         "1", "today"},
+        {"facilities", "F-TX", R"("manned":"no")", "{}", "SELECT manned FROM Facilities WHERE recordId = 'F-TX'", "0",
+         "today"},
+        {"facilities", "F-TX", R"("manned":"Yes")", "{}", "SELECT manned FROM Facilities WHERE recordId = 'F-TX'", "1",
+         "today"},
         // One field sent with its stored value: written, but not stamped.
-        {"facilities", "F-TX", R"("manned":"1")", "{}", "SELECT manned FROM Facilities WHERE recordId = 'F-TX'",
-         "1", ""},
+        {"facilities", "F-TX", R"("manned":"1")", "{}", "SELECT manned FROM Facilities WHERE recordId = 'F-TX'", "1",
+         ""},
         // A hazard category by its display name, and a contact's types.
         {"contacts", "C-1", R"("contactTypes":["Owner / Operator","Submitter"])", "{}",
          "SELECT contactTypes FROM Contacts WHERE recordId = 'C-1'", "|Owner / Operator||Submitter|", "today"},
@@ -84,8 +84,8 @@ TEST_F(SaveRecordEdits, TypedValuesAreCorrectedRefusedOrStored)
     // The facility's phone row comes with the required child rows.
     OpenRecord("facilities", "F-TX");
     for (const auto& c : cases) {
-        const std::string body = EditingServer::SaveBody(c.module, c.recordId, c.fields, "TX", "",
-                                                          R"(,"screenLocation":"loc-1")");
+        const std::string body =
+            EditingServer::SaveBody(c.module, c.recordId, c.fields, "TX", "", R"(,"screenLocation":"loc-1")");
         GenericTreeElement saved = Saved(body);
         if (saved.IsNull())
             continue;
@@ -103,7 +103,8 @@ TEST_F(SaveRecordEdits, TypedValuesAreCorrectedRefusedOrStored)
     EXPECT_EQ(Query("SELECT lastModified FROM Facilities WHERE recordId = 'F-TX'"), today);
     // The marker never leaves the server.
     const std::string raw =
-        Ajax("SaveRecordEdits", EditingServer::SaveBody("chemicals", "F-TX-c2", R"("aveAmount":"-1000000")")).GetAsJson();
+        Ajax("SaveRecordEdits", EditingServer::SaveBody("chemicals", "F-TX-c2", R"("aveAmount":"-1000000")"))
+            .GetAsJson();
     EXPECT_NE(raw.find("record-edits-saved"), std::string::npos) << raw;
     EXPECT_EQ(raw.find("FORCE_SEND"), std::string::npos) << raw;
 }
@@ -115,8 +116,8 @@ TEST_F(SaveRecordEdits, HazardNameWritesItsColumnAndChildRowsUseTheSubRecord)
     ASSERT_FALSE(Saved(SaveBody("chemicals", "F-TX-c1", "\"" + hazard + "\":\"true\"")).IsNull());
     EXPECT_EQ(Query("SELECT " + column + " FROM Chemicals WHERE recordId = 'F-TX-c1'"), "1");
 
-    GenericTreeElement saved = Saved(SaveBody("storageLocations", "F-TX-c1",
-                                              R"("locationDescription":"North shed")", "TX", "F-TX-c1-location"));
+    GenericTreeElement saved = Saved(
+        SaveBody("storageLocations", "F-TX-c1", R"("locationDescription":"North shed")", "TX", "F-TX-c1-location"));
     EXPECT_EQ(Query("SELECT locationDescription FROM StorageLocations WHERE recordId = 'F-TX-c1-location'"),
               "North shed");
     // The reply is the chemical's: its child lists in display order.
@@ -162,9 +163,10 @@ TEST_F(SaveRecordEdits, BadRequestsAnswerAnErrorAndChangeNothing)
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
     // Without "edits", or without the record's id, the dispatcher's guard answers.
-    for (const char* body :
-         {R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX"})",
-          R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX","edits":{"selectedRecord":{},"facilityName":"x"}})"}) {
+    for (
+        const char* body :
+        {R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX"})",
+         R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX","edits":{"selectedRecord":{},"facilityName":"x"}})"}) {
         GenericTreeElement missing = Ajax("SaveRecordEdits", body);
         ASSERT_EQ(ActionNames(missing), std::vector<std::string>{"show-error"}) << body;
         EXPECT_EQ(missing.GetArrayElement(0).O("message").GetAsString(false),
@@ -230,8 +232,8 @@ TEST_F(UtahStateIds, OldAndNewValueHoldersAreRevalidated)
         }
     });
     editing::ExecOn(dataFile, "UPDATE Facilities SET validationFlags = 77");
-    GenericTreeElement actions = Ajax("SaveRecordEdits", SaveBody("facilityIds", "F-U1", R"("id":"B","type":"State ID")",
-                                                                  "UT", "F-U1-State ID-A"));
+    GenericTreeElement actions = Ajax(
+        "SaveRecordEdits", SaveBody("facilityIds", "F-U1", R"("id":"B","type":"State ID")", "UT", "F-U1-State ID-A"));
     ASSERT_TRUE(HasAction(actions, "record-edits-saved")) << actions.GetAsJson();
     EXPECT_EQ(Query("SELECT id FROM FacilityIds WHERE recordId = 'F-U1-State ID-A'"), "B");
     EXPECT_EQ(Query("SELECT group_concat(recordId) FROM (SELECT recordId FROM Facilities WHERE validationFlags = 77 "

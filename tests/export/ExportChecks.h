@@ -65,11 +65,10 @@ inline bool Unzip(const std::string& archive, const std::string& folder)
 // fields as the header; -1 (with the reason in output) otherwise.
 inline int CsvRecordsWithConstantFields(const std::string& path, std::string* output)
 {
-    const std::string script =
-        "import csv,sys\n"
-        "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='latin-1'),strict=True))\n"
-        "bad=[i for i,r in enumerate(rows) if len(r)!=len(rows[0])]\n"
-        "print(len(rows) if rows and not bad else 'bad rows %s' % bad)\n";
+    const std::string script = "import csv,sys\n"
+                               "rows=list(csv.reader(open(sys.argv[1],newline='',encoding='latin-1'),strict=True))\n"
+                               "bad=[i for i,r in enumerate(rows) if len(r)!=len(rows[0])]\n"
+                               "print(len(rows) if rows and not bad else 'bad rows %s' % bad)\n";
     std::string text;
     if (Run("python3 -c " + Quoted(script) + " " + Quoted(path), &text) != 0) {
         if (output)

@@ -34,16 +34,17 @@ std::string ExportBody(const std::string& path, const std::string& type, const s
                        const std::string& groupField = "")
 {
     return "{\"filePath\": " + JsonText(path) + ", \"fileType\": " + JsonText(type) +
-           ", \"exportModule\": " + JsonText(module) + ", \"selectionType\": " + JsonText(selection) +
-           ", \"detailRecordId\": \"\", \"includeAttachments\": true, \"sortByModule\": \"\", "
-           "\"sortByField\": \"\", \"groupByModule\": " + JsonText(groupModule) +
-           ", \"groupByField\": " + JsonText(groupField) + ", \"kmlIncludeChemicals\": false, \"kmlComment\": \"\"}";
+        ", \"exportModule\": " + JsonText(module) + ", \"selectionType\": " + JsonText(selection) +
+        ", \"detailRecordId\": \"\", \"includeAttachments\": true, \"sortByModule\": \"\", "
+        "\"sortByField\": \"\", \"groupByModule\": " +
+        JsonText(groupModule) + ", \"groupByField\": " + JsonText(groupField) +
+        ", \"kmlIncludeChemicals\": false, \"kmlComment\": \"\"}";
 }
 
 std::string SubmissionBody(const std::string& path, const std::string& selection, const std::string& groupField = "")
 {
     return "{\"filePath\": " + JsonText(path) + ", \"selectionType\": " + JsonText(selection) +
-           ", \"detailRecordId\": \"\", \"groupByField\": " + JsonText(groupField) + "}";
+        ", \"detailRecordId\": \"\", \"groupByField\": " + JsonText(groupField) + "}";
 }
 
 std::string ErrorMessage(const GenericTreeElement& actions)
@@ -118,7 +119,8 @@ TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
     EXPECT_EQ(result.O("filePath").GetAsString(true), archive);
     const std::string message = result.O("message").GetAsString(true);
     EXPECT_NE(message.find("1 attachment file was missing and was not included in the submission file."),
-              std::string::npos) << message;
+              std::string::npos)
+        << message;
     EXPECT_NE(message.find("Tier II Confidential Location Information Sheet"), std::string::npos);
 
     const std::string folder = Unpacked(archive);
@@ -154,13 +156,19 @@ TEST_F(ExportServer, CsvSetParsesWithConstantFieldCounts)
     const std::string archive = out + "/set.zip";
     GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, "csv", "facilities", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    EXPECT_NE(FindAction(actions, "exported-file").O("result").O("message").GetAsString(true).find(
-                  "1 attachment file was missing and was not included in the export."),
+    EXPECT_NE(FindAction(actions, "exported-file")
+                  .O("result")
+                  .O("message")
+                  .GetAsString(true)
+                  .find("1 attachment file was missing and was not included in the export."),
               std::string::npos);
     const std::string folder = Unpacked(archive);
-    const struct { const char* file; int records; } expected[] = {
-        {"Tier2Facilities.csv", 3}, {"Tier2FacilityIDs.csv", 5}, {"Tier2Attachments.csv", 3},
-        {"Tier2Contacts.csv", 7}, {"Tier2ContactsLink.csv", 7}, {"Tier2Phones.csv", 13},
+    const struct {
+        const char* file;
+        int records;
+    } expected[] = {
+        {"Tier2Facilities.csv", 3},        {"Tier2FacilityIDs.csv", 5},      {"Tier2Attachments.csv", 3},
+        {"Tier2Contacts.csv", 7},          {"Tier2ContactsLink.csv", 7},     {"Tier2Phones.csv", 13},
         {"Tier2ChemicalInventory.csv", 4}, {"Tier2StorageLocations.csv", 3}, {"Tier2MixtureComponents.csv", 1},
     };
     for (const auto& e : expected) {
@@ -191,7 +199,9 @@ TEST_F(ExportServer, ContactsExportWritesEverySelectedContact)
 TEST_F(ExportServer, RefusedRequestsWriteNothing)
 {
     Poco::File(out + "/folder.zip").createDirectories();
-    const struct { std::string path, type, module, message; } cases[] = {
+    const struct {
+        std::string path, type, module, message;
+    } cases[] = {
         {"relative.zip", "xml", "facilities", "Could not open the export file: relative.zip"},
         {out + "/missing/x.zip", "xml", "facilities", "Could not open the export file: " + out + "/missing/x.zip"},
         {out + "/folder.zip", "csv", "facilities", "Could not open the export file: " + out + "/folder.zip"},
@@ -220,7 +230,8 @@ TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
 TEST_F(ExportServer, GroupedSubmissionWritesOneArchivePerState)
 {
     const std::string archive = out + "/Tier2 Export-2024.zip";
-    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(archive, "all", "streetAddressState"));
+    GenericTreeElement actions =
+        server.Ajax("WriteSubmissionFile", SubmissionBody(archive, "all", "streetAddressState"));
     ASSERT_TRUE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
     for (const char* state : {"NH", "TX"}) {
         const std::string file = out + "/Tier2 Export_2024_" + state + ".zip";
@@ -251,7 +262,8 @@ TEST_F(ExportServer, SubmitValidationStatusCountsTheSelection)
 
 TEST_F(ExportServer, FileOperationsOpenOnlyPlainExistingFiles)
 {
-    GenericTreeElement actions = server.Ajax("OpenAttachmentFile", "{\"facilityId\": \"..\", \"fileName\": \"data.db3\"}");
+    GenericTreeElement actions =
+        server.Ajax("OpenAttachmentFile", "{\"facilityId\": \"..\", \"fileName\": \"data.db3\"}");
     EXPECT_EQ(ErrorMessage(actions), "The attachment file could not be opened because it was not found.");
     actions = server.Ajax("OpenAttachmentFile", "{\"facilityId\": \"F-XX\", \"fileName\": \"site-plan.pdf\"}");
     EXPECT_EQ(ErrorMessage(actions), "The attachment file could not be opened because it was not found.");
@@ -280,16 +292,20 @@ TEST_F(ExportServer, ChemicalsGroupedByTheirFacilitysState)
     GenericTreeElement actions =
         server.Ajax("ExportFile", ExportBody(archive, "csv", "chemicals", "all", "facilities", "streetAddressState"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    const struct { const char* state; int records; } groups[] = {{"NH", 3}, {"TX", 2}};
+    const struct {
+        const char* state;
+        int records;
+    } groups[] = {{"NH", 3}, {"TX", 2}};
     for (const auto& g : groups) {
         const std::string folder = Unpacked(out + "/Chemicals_" + g.state + ".zip");
         std::string output;
-        EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(folder + "/Tier2ChemicalInventory.csv", &output),
-                  g.records) << g.state << output;
+        EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(folder + "/Tier2ChemicalInventory.csv", &output), g.records)
+            << g.state << output;
     }
     const std::string message = FindAction(actions, "exported-file").O("result").O("message").GetAsString(true);
-    EXPECT_EQ(message, "Exported to a set of files, including:<ul><li>" + out + "/Chemicals_NH.zip</li><li>" + out +
-                           "/Chemicals_TX.zip</li></ul>");
+    EXPECT_EQ(message,
+              "Exported to a set of files, including:<ul><li>" + out + "/Chemicals_NH.zip</li><li>" + out +
+                  "/Chemicals_TX.zip</li></ul>");
 }
 
 TEST_F(ExportServer, OneFacilityCsvKeepsOnlyItsContactsAndLinks)
@@ -300,8 +316,14 @@ TEST_F(ExportServer, OneFacilityCsvKeepsOnlyItsContactsAndLinks)
     GenericTreeElement actions = server.Ajax("ExportFile", body);
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     const std::string folder = Unpacked(archive);
-    const struct { const char* file; int records; } expected[] = {
-        {"Tier2Facilities.csv", 2}, {"Tier2Contacts.csv", 4}, {"Tier2ContactsLink.csv", 4}, {"Tier2Phones.csv", 7},
+    const struct {
+        const char* file;
+        int records;
+    } expected[] = {
+        {"Tier2Facilities.csv", 2},
+        {"Tier2Contacts.csv", 4},
+        {"Tier2ContactsLink.csv", 4},
+        {"Tier2Phones.csv", 7},
     };
     for (const auto& e : expected) {
         std::string output;
@@ -314,7 +336,8 @@ TEST_F(ExportServer, OneFacilityCsvKeepsOnlyItsContactsAndLinks)
 TEST_F(ExportServer, FacilitiesGroupedByAChemicalYesNoField)
 {
     GenericTreeElement actions = server.Ajax(
-        "ExportFile", ExportBody(out + "/Export.zip", "xml", "facilities", "all", "chemicals", "confidentialStorageLocs"));
+        "ExportFile",
+        ExportBody(out + "/Export.zip", "xml", "facilities", "all", "chemicals", "confidentialStorageLocs"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     const std::string yes = exportcheck::ReadAll(Unpacked(out + "/Export_Yes.zip") + "/epcra_tier2_data.xml");
     EXPECT_NE(yes.find("<facility recordid=\"F-NH\">"), std::string::npos);
@@ -348,10 +371,9 @@ class LargeExportServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override
     {
-        const char* sql =
-            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
-            "INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
-            "SELECT 'F-BULK-' || i, 'Bulk ' || i, 'KS' FROM n";
+        const char* sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 30000) "
+                          "INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
+                          "SELECT 'F-BULK-' || i, 'Bulk ' || i, 'KS' FROM n";
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
     }
 };
@@ -360,7 +382,8 @@ TEST_F(LargeExportServer, CancelGivesOperationCanceledAndNoFile)
 {
     const std::string archive = out + "/canceled.zip";
     server.AjaxWithSerial("CancelCurrentOperation", 1);
-    GenericTreeElement actions = server.AjaxWithSerial("ExportFile", 1, ExportBody(archive, "xml", "facilities", "all"));
+    GenericTreeElement actions =
+        server.AjaxWithSerial("ExportFile", 1, ExportBody(archive, "xml", "facilities", "all"));
     EXPECT_TRUE(HasAction(actions, "operation-canceled")) << actions.GetAsJson();
     EXPECT_FALSE(Poco::File(archive).exists());
 

@@ -95,21 +95,27 @@ TEST_F(ExportWriters, LineWriterForms)
         const char* expected;
     };
     const Case cases[] = {
-        {"ampersand at depth 2", [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "county", "Lee & Co"); },
-         2, "\t\t<county>Lee &amp; Co</county>\n"},
+        {"ampersand at depth 2",
+         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "county", "Lee & Co"); }, 2,
+         "\t\t<county>Lee &amp; Co</county>\n"},
         {"less-than escaped, quotes kept in text",
          [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "notes", "a<b>c \"q\" 'x'"); }, 0,
          "<notes>a&lt;b>c \"q\" 'x'</notes>\n"},
         {"control byte becomes a full stop",
-         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "notes", std::string("a\x01" "b")); }, 0,
-         "<notes>a.b</notes>\n"},
+         [](ExportFiles& f) {
+             DatabaseRecord::AddExportXmlTaggedLineCopy(f, "notes",
+                                                        std::string("a\x01"
+                                                                    "b"));
+         },
+         0, "<notes>a.b</notes>\n"},
         {"MacRoman name made UTF-8",
          [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "facilityName", "Caf\x8E"); }, 0,
          "<facilityName>Caf\xC3\xA9</facilityName>\n"},
         {"raw form writes bytes unchanged",
-         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineNC(f, "value", "true"); }, 1, "\t<value>true</value>\n"},
-        {"empty value",
-         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "title", ""); }, 0, "<title></title>\n"},
+         [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineNC(f, "value", "true"); }, 1,
+         "\t<value>true</value>\n"},
+        {"empty value", [](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCopy(f, "title", ""); }, 0,
+         "<title></title>\n"},
         {"quote in attribute escaped, empty attribute kept",
          [](ExportFiles& f) {
              DatabaseRecord::AddExportXmlTaggedLineOpener(f, "facility", "recordid", "F\"1", "type", "");
@@ -123,10 +129,12 @@ TEST_F(ExportWriters, LineWriterForms)
 
 TEST_F(ExportWriters, DepthStaysBalancedWithoutXmlAndNeverGoesNegative)
 {
-    EXPECT_EQ(Xml([](ExportFiles& f) {
-                  DatabaseRecord::AddExportXmlTaggedLineOpener(f, "a");
-                  DatabaseRecord::AddExportXmlTaggedLineCloser(f, "a");
-              }, 3, "csv"),
+    EXPECT_EQ(Xml(
+                  [](ExportFiles& f) {
+                      DatabaseRecord::AddExportXmlTaggedLineOpener(f, "a");
+                      DatabaseRecord::AddExportXmlTaggedLineCloser(f, "a");
+                  },
+                  3, "csv"),
               "");
     EXPECT_EQ(gQVF.exportIndentLevel, 3);
     EXPECT_EQ(Xml([](ExportFiles& f) { DatabaseRecord::AddExportXmlTaggedLineCloser(f, "a"); }, 0), "</a>\n");
@@ -147,10 +155,15 @@ TEST_F(ExportWriters, ValueForms)
     EXPECT_EQ(DatabaseRecord::GetCsvTwoStateBooleanString(-1), "false");
     EXPECT_EQ(DatabaseRecord::GetCsvIntegerString(-1000000), "");
     EXPECT_EQ(DatabaseRecord::GetCsvIntegerString(-999999), "-999999");
-    const struct { double value; bool two; const char* expected; } numbers[] = {
-        {-1000000.0, false, ""}, {-1000000.0, true, ""}, {-1000000.5, false, "-1000000.5"},
-        {12.5, false, "12.5"}, {12.5, true, "12.50"}, {0, false, "0"}, {0, true, "0.00"},
-        {2e17, true, "2.000000e+17"}, {1.5e-10, false, "1.5e-10"}, {0.1 + 0.2, false, "0.3"},
+    const struct {
+        double value;
+        bool two;
+        const char* expected;
+    } numbers[] = {
+        {-1000000.0, false, ""},   {-1000000.0, true, ""},       {-1000000.5, false, "-1000000.5"},
+        {12.5, false, "12.5"},     {12.5, true, "12.50"},        {0, false, "0"},
+        {0, true, "0.00"},         {2e17, true, "2.000000e+17"}, {1.5e-10, false, "1.5e-10"},
+        {0.1 + 0.2, false, "0.3"},
     };
     for (const auto& n : numbers)
         EXPECT_EQ(DatabaseRecord::GetCsvDoubleString(n.value, n.two), n.expected) << n.value << " " << n.two;
@@ -158,9 +171,16 @@ TEST_F(ExportWriters, ValueForms)
 
 TEST_F(ExportWriters, FacilityIdTypesAreRenamedForTheDataStandard)
 {
-    const struct { const char* stored; const char* written; } cases[] = {
-        {"Dun & Bradstreet", "D-U-N-S"}, {"DUN & BRADSTREET", "D-U-N-S"}, {"ein", "EIN #"},
-        {"Duns", "Duns"}, {"EIN 2", "EIN 2"}, {"NAICS", "NAICS"},
+    const struct {
+        const char* stored;
+        const char* written;
+    } cases[] = {
+        {"Dun & Bradstreet", "D-U-N-S"},
+        {"DUN & BRADSTREET", "D-U-N-S"},
+        {"ein", "EIN #"},
+        {"Duns", "Duns"},
+        {"EIN 2", "EIN 2"},
+        {"NAICS", "NAICS"},
     };
     for (const auto& c : cases) {
         EpcraFacility facility;
@@ -174,7 +194,8 @@ TEST_F(ExportWriters, FacilityIdTypesAreRenamedForTheDataStandard)
         const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
         EXPECT_NE(xml.find("\t\t<facilityId recordid=\"I1\" type=\"" + std::string(c.written) + "\">\n"),
                   std::string::npos)
-            << c.stored << "\n" << xml;
+            << c.stored << "\n"
+            << xml;
     }
 }
 
@@ -291,9 +312,8 @@ TEST_F(ExportWriters, FacilityElementIsWellFormedWithItsChildren)
 TEST_F(ExportWriters, AcmeFacilityRowHas55Fields)
 {
     EpcraFacility facility = AcmeFacility();
-    const std::string text = Csv("facilities", "Tier2Facilities.csv", [&](CsvExportFiles& set) {
-        facility.WriteToCsvFile(set);
-    });
+    const std::string text =
+        Csv("facilities", "Tier2Facilities.csv", [&](CsvExportFiles& set) { facility.WriteToCsvFile(set); });
     const std::string header =
         "RecordId,ReportYear,Name,Department,MaxNumOccupants,Notes,SameAsLastYear,LastModified,Latitude,Longitude,"
         "AddressStreet,AddressCity,AddressState,AddressZip,County,FireDistrict,MailingAddressStreet,"
@@ -337,9 +357,8 @@ TEST_F(ExportWriters, MacRomanNameIsUtf8InXmlAndStoredBytesInCsv)
 {
     EpcraFacility facility = AcmeFacility();
     facility.facilityName = "Caf\x8E Sud";
-    const std::string csv = Csv("facilities", "Tier2Facilities.csv", [&](CsvExportFiles& set) {
-        facility.WriteToCsvFile(set);
-    });
+    const std::string csv =
+        Csv("facilities", "Tier2Facilities.csv", [&](CsvExportFiles& set) { facility.WriteToCsvFile(set); });
     EXPECT_NE(csv.find("\nF1,2024,Caf\x8E Sud,"), std::string::npos);
     int count = 0;
     const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
@@ -350,12 +369,16 @@ TEST_F(ExportWriters, MacRomanNameIsUtf8InXmlAndStoredBytesInCsv)
 
 TEST_F(ExportWriters, ModuleChoosesTheCsvFiles)
 {
-    const struct { const char* module; std::vector<std::string> files; } cases[] = {
+    const struct {
+        const char* module;
+        std::vector<std::string> files;
+    } cases[] = {
         {"contacts", {"Tier2Contacts.csv", "Tier2Phones.csv"}},
         {"chemicals", {"Tier2ChemicalInventory.csv", "Tier2MixtureComponents.csv", "Tier2StorageLocations.csv"}},
-        {"Contacts", {"Tier2Attachments.csv", "Tier2ChemicalInventory.csv", "Tier2Contacts.csv",
-                      "Tier2ContactsLink.csv", "Tier2Facilities.csv", "Tier2FacilityIDs.csv",
-                      "Tier2MixtureComponents.csv", "Tier2Phones.csv", "Tier2StorageLocations.csv"}},
+        {"Contacts",
+         {"Tier2Attachments.csv", "Tier2ChemicalInventory.csv", "Tier2Contacts.csv", "Tier2ContactsLink.csv",
+          "Tier2Facilities.csv", "Tier2FacilityIDs.csv", "Tier2MixtureComponents.csv", "Tier2Phones.csv",
+          "Tier2StorageLocations.csv"}},
     };
     for (const auto& c : cases) {
         const std::string sub = folder + "/" + c.module;

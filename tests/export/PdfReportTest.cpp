@@ -104,8 +104,7 @@ protected:
         Link("CLVR2024L3", ann.recordId, beta.recordId);
     }
 
-    std::string Export(const std::string& module, const std::string& selection,
-                       const std::string& detailId = "")
+    std::string Export(const std::string& module, const std::string& selection, const std::string& detailId = "")
     {
         ExportOptions options;
         options.filePath = PathOf("report.pdf");
@@ -318,8 +317,8 @@ TEST_F(PdfReportTest, TextStaysOnThePageWithoutOverlap)
             EXPECT_EQ(match[2].str(), "792.000000");
             pages.emplace_back();
         } else if (std::regex_search(line, match, wordTag) && !pages.empty()) {
-            pages.back().push_back({std::stod(match[1]), std::stod(match[2]), std::stod(match[3]),
-                                    std::stod(match[4]), match[5]});
+            pages.back().push_back(
+                {std::stod(match[1]), std::stod(match[2]), std::stod(match[3]), std::stod(match[4]), match[5]});
         }
     }
     ASSERT_GT(pages.size(), 4u);
@@ -353,10 +352,10 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     const std::string outside = Poco::TemporaryFile::tempName();
     Poco::File(outside).createDirectories();
     const std::string refused[] = {
-        "report.pdf",                              // relative
-        outside + "/missing/report.pdf",           // no parent folder
-        outside,                                   // a folder
-        PathOf("report.pdf"),                      // inside the data folder
+        "report.pdf",                     // relative
+        outside + "/missing/report.pdf",  // no parent folder
+        outside,                          // a folder
+        PathOf("report.pdf"),             // inside the data folder
     };
     for (const std::string& path : refused) {
         ExportOptions options;

@@ -90,8 +90,7 @@ protected:
         Add(link);
     }
 
-    void AddPhone(const std::string& id, const std::string& ownerId, const std::string& type,
-                  const std::string& number)
+    void AddPhone(const std::string& id, const std::string& ownerId, const std::string& type, const std::string& number)
     {
         EpcraPhone phone;
         phone.recordId = id;

@@ -12,9 +12,12 @@
 
 TEST(ImportAutoCorrectCodes, AmountCodes)
 {
-    const struct { const char* code; const char* expected; } cases[] = {
-        {"1", "01"}, {"01", "01"}, {" 7", "07"}, {"13", "13"}, {"5 pounds", "05"},
-        {"14", "14"}, {"0", "0"}, {"-3", "-3"}, {"abc", "abc"}, {" \t", ""}, {"", ""},
+    const struct {
+        const char* code;
+        const char* expected;
+    } cases[] = {
+        {"1", "01"}, {"01", "01"}, {" 7", "07"},   {"13", "13"}, {"5 pounds", "05"}, {"14", "14"},
+        {"0", "0"},  {"-3", "-3"}, {"abc", "abc"}, {" \t", ""},  {"", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InvoraApplication::ImportAutoCorrectAmountCode(c.code), c.expected) << '"' << c.code << '"';
@@ -31,7 +34,12 @@ TEST(ImportAutoCorrectCodes, AliasesCodesAndMenuItems)
     const Corrector weight = InvoraApplication::ImportAutoCorrectWeightOrVolume;
     const Corrector idType = InvoraApplication::ImportAutoCorrectFacilityIdType;
     const Corrector contactType = InvoraApplication::ImportAutoCorrectContactType;
-    const struct { const char* corrector; const Corrector& correct; const char* value; const char* expected; } cases[] = {
+    const struct {
+        const char* corrector;
+        const Corrector& correct;
+        const char* value;
+        const char* expected;
+    } cases[] = {
         {"phone", phone, "Cell phone", "Mobile - Cell"},
         {"phone", phone, "cell-phone", "Mobile - Cell"},
         {"phone", phone, "Home Number", "Home"},

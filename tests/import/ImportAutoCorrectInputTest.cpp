@@ -65,7 +65,10 @@ TEST(AutoCorrectInputValue, ValuesAndMessages)
         {"facilities", "dateSigned", "", date, "", "", ""},
         // Coordinates in degree forms and out of range.
         {"facilities", "latitude", "", number, "38.5", "38.5", ""},
-        {"facilities", "latitude", "", number, "38\xC2\xB0" "30'36\"N", "38.510000", ""},
+        {"facilities", "latitude", "", number,
+         "38\xC2\xB0"
+         "30'36\"N",
+         "38.510000", ""},
         {"facilities", "longitude", "", number, "77.25 W", "-77.25", ""},
         {"facilities", "latitude", "", number, "95", "95", kLatitude},
         {"facilities", "latitude", "", number, "-90", "-90", ""},
@@ -98,8 +101,8 @@ TEST(AutoCorrectInputValue, ValuesAndMessages)
 TEST(AutoCorrectInputValue, MessageLeftAloneWithoutProblem)
 {
     std::string message = "earlier";
-    EXPECT_EQ(InvoraApplication::AutoCorrectInputValue("chemicals", "maxAmount", "", DatabaseRecord::kFieldNumeric,
-                                                       "7", message),
+    EXPECT_EQ(InvoraApplication::AutoCorrectInputValue("chemicals", "maxAmount", "", DatabaseRecord::kFieldNumeric, "7",
+                                                       message),
               "7");
     EXPECT_EQ(message, "earlier");
 }

@@ -14,7 +14,11 @@
 
 TEST(ImportAutoCorrectMatching, PhoneTypesAndCustomValues)
 {
-    const struct { const char* value; bool clear; const char* expected; } cases[] = {
+    const struct {
+        const char* value;
+        bool clear;
+        const char* expected;
+    } cases[] = {
         {"", false, ""},
         {"", true, ""},
         {"Work", true, "Work"},
@@ -41,11 +45,16 @@ TEST(ImportAutoCorrectMatching, PhoneTypesAndCustomValues)
 TEST(ImportAutoCorrectMatching, NonAsciiLettersAreDropped)
 {
     std::vector<std::string> cache;
-    EXPECT_EQ(InvoraApplication::GetSimplifiedStringForImportAutoCorrect("Amb\xC3\xAD" "ent pressure"),
+    EXPECT_EQ(InvoraApplication::GetSimplifiedStringForImportAutoCorrect("Amb\xC3\xAD"
+                                                                         "ent pressure"),
               "ambentpressure");
-    EXPECT_EQ(InvoraApplication::ImportAutoCorrectStringFromStandardMenuItems(
-                  "pressure", "Amb\xC3\xAD" "ent pressure", StandardMenuItems::Pressure, cache, false),
-              "Amb\xC3\xAD" "ent pressure");
+    EXPECT_EQ(InvoraApplication::ImportAutoCorrectStringFromStandardMenuItems("pressure",
+                                                                              "Amb\xC3\xAD"
+                                                                              "ent pressure",
+                                                                              StandardMenuItems::Pressure, cache,
+                                                                              false),
+              "Amb\xC3\xAD"
+              "ent pressure");
 }
 
 TEST(ImportAutoCorrectMatching, CacheFilledOnceOnFirstUse)
@@ -60,11 +69,9 @@ TEST(ImportAutoCorrectMatching, CacheFilledOnceOnFirstUse)
     EXPECT_EQ(cache[3], "mobilecell");
     // A cache once filled is the caller's: it is not rebuilt.
     cache[4] = "house";
-    EXPECT_EQ(MatchStandardMenuItem("phoneType", "House", StandardMenuItems::PhoneType, cache, false, noLog),
-              "Home");
+    EXPECT_EQ(MatchStandardMenuItem("phoneType", "House", StandardMenuItems::PhoneType, cache, false, noLog), "Home");
     std::vector<std::string> other;
-    EXPECT_EQ(MatchStandardMenuItem("phoneType", "House", StandardMenuItems::PhoneType, other, false, noLog),
-              "House");
+    EXPECT_EQ(MatchStandardMenuItem("phoneType", "House", StandardMenuItems::PhoneType, other, false, noLog), "House");
     EXPECT_EQ(other[4], "home");
 }
 

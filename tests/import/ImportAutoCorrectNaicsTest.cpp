@@ -40,7 +40,11 @@ const char kSuccessors[] =
     "811114:811112,811113,811118 811210:811211,811212,811213,811219";
 
 // The rows whose titles are their own, not the published pair.
-const struct { const char* oldCode; const char* oldTitle; const char* newTitle; } kOwnTitles[] = {
+const struct {
+    const char* oldCode;
+    const char* oldTitle;
+    const char* newTitle;
+} kOwnTitles[] = {
     {"212111", "Bituminous Coal and Lignite Surface Mining",
      "Bituminous coal, lignite, or anthracite surface mining and/or beneficiating"},
     {"212112", "Bituminous Coal Underground Mining", "Bituminous coal or anthracite underground mining"},
@@ -110,7 +114,12 @@ TEST(ImportAutoCorrectNaics, AllRetiredCodesWithTitles)
 
 TEST(ImportAutoCorrectNaics, OldTitlesBecomeNewTitles)
 {
-    const struct { const char* code; const char* description; const char* newCode; const char* newDescription; } cases[] = {
+    const struct {
+        const char* code;
+        const char* description;
+        const char* newCode;
+        const char* newDescription;
+    } cases[] = {
         {"212221", "GOLD ORE MINING", "212220", "Gold Ore and Silver Ore Mining"},
         {"212221", "Gold mining", "212220", "Gold mining"},
         {"212221", "Gold Ore Mining ", "212220", "Gold Ore Mining "},
@@ -130,11 +139,13 @@ TEST(ImportAutoCorrectNaics, OldTitlesBecomeNewTitles)
         {"212111", "Bituminous Coal and Lignite Surface Mining", "212114",
          "Bituminous coal, lignite, or anthracite surface mining and/or beneficiating"},
         {"212112", "bituminous coal underground mining", "212115", "Bituminous coal or anthracite underground mining"},
-        {"212291", "Uranium-Radium-Vanadium Ore Mining", "212290", "Uranium-radium-vanadium ores mining and/or beneficiating"},
+        {"212291", "Uranium-Radium-Vanadium Ore Mining", "212290",
+         "Uranium-radium-vanadium ores mining and/or beneficiating"},
         {"212392", "Phosphate Rock Mining", "212390", "Phosphate rock mining and/or beneficiating"},
         {"322122", "Newsprint Mills", "322120", "Newsprint mills"},
         // Codes the map does not know stay, with their descriptions.
-        {" 212111", "Bituminous Coal and Lignite Surface Mining", " 212111", "Bituminous Coal and Lignite Surface Mining"},
+        {" 212111", "Bituminous Coal and Lignite Surface Mining", " 212111",
+         "Bituminous Coal and Lignite Surface Mining"},
         {"212111 ", "x", "212111 ", "x"},
         {"21211", "x", "21211", "x"},
         {"", "", "", ""},
@@ -148,7 +159,12 @@ TEST(ImportAutoCorrectNaics, OldTitlesBecomeNewTitles)
 
 TEST(ImportAutoCorrectNaics, SplitCodesByWords)
 {
-    const struct { const char* code; const char* description; const char* newCode; const char* newDescription; } cases[] = {
+    const struct {
+        const char* code;
+        const char* description;
+        const char* newCode;
+        const char* newDescription;
+    } cases[] = {
         {"453998", "Auction House", "455219", "Auction House"},
         {"453998", "auction house for electronic cigarettes", "455219", "auction house for electronic cigarettes"},
         {"453998", "Medical marijuana dispensary", "459991", "Medical marijuana dispensary"},

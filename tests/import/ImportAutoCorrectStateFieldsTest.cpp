@@ -66,7 +66,8 @@ TEST(ImportAutoCorrectStateFields, FacilityTextColumns)
         fields.textValues[c.column - 1] = c.value;
         std::vector<std::string> messages;
         gQVF.ImportAutoCorrectStateFieldsFacilities(fields, year, facility, messages);
-        EXPECT_EQ(fields.textValues[c.column - 1], c.expected) << c.state << " text" << c.column << " \"" << c.value << '"';
+        EXPECT_EQ(fields.textValues[c.column - 1], c.expected)
+            << c.state << " text" << c.column << " \"" << c.value << '"';
         EXPECT_EQ(messages, c.messages) << c.state << " text" << c.column << " \"" << c.value << '"';
         EXPECT_EQ(fields.state, c.state);
     }
@@ -136,7 +137,8 @@ TEST(ImportAutoCorrectStateFields, ChemicalTextColumns)
         fields.textValues[c.column - 1] = c.value;
         std::vector<std::string> messages;
         gQVF.ImportAutoCorrectStateFieldsChemicals(fields, 2020, chemical, messages);
-        EXPECT_EQ(fields.textValues[c.column - 1], c.expected) << c.state << " text" << c.column << " \"" << c.value << '"';
+        EXPECT_EQ(fields.textValues[c.column - 1], c.expected)
+            << c.state << " text" << c.column << " \"" << c.value << '"';
         EXPECT_EQ(messages, c.messages) << c.state << " text" << c.column << " \"" << c.value << '"';
     }
 }

@@ -13,7 +13,11 @@
 
 TEST(ImportAutoCorrectValues, CasNumbers)
 {
-    const struct { const char* text; const char* expected; bool valid; } cases[] = {
+    const struct {
+        const char* text;
+        const char* expected;
+        bool valid;
+    } cases[] = {
         {"7732185", "7732-18-5", true},
         {"CAS 7732-18-5", "7732-18-5", true},
         {"7732-185", "7732-18-5", true},
@@ -34,14 +38,20 @@ TEST(ImportAutoCorrectValues, CasNumbers)
 
 TEST(ImportAutoCorrectValues, StatesAndHawaiiFacilityIds)
 {
-    const struct { const char* text; const char* expected; } states[] = {
-        {"tx", "TX"}, {"TX", "TX"}, {"Texas", "TX"}, {"texas", "TX"}, {"Texas, USA", "Texas, USA"},
-        {"pr", "PR"}, {"Puerto Rico", "PR"}, {"Washington DC", "DC"}, {"XX", "XX"}, {"", ""},
+    const struct {
+        const char* text;
+        const char* expected;
+    } states[] = {
+        {"tx", "TX"}, {"TX", "TX"},          {"Texas", "TX"},         {"texas", "TX"}, {"Texas, USA", "Texas, USA"},
+        {"pr", "PR"}, {"Puerto Rico", "PR"}, {"Washington DC", "DC"}, {"XX", "XX"},    {"", ""},
     };
     for (const auto& c : states)
         EXPECT_EQ(InvoraApplication::ImportAutoCorrectState(c.text), c.expected) << '"' << c.text << '"';
 
-    const struct { const char* text; const char* expected; } ids[] = {
+    const struct {
+        const char* text;
+        const char* expected;
+    } ids[] = {
         {"000123", "123"}, {"000", "0"}, {"0", "0"}, {"", ""}, {"1200", "1200"}, {"0A1", "A1"},
     };
     for (const auto& c : ids)
@@ -52,28 +62,35 @@ TEST(ImportAutoCorrectValues, CountiesOnShippedData)
 {
     // The server loads the county data at start; a test process loads the shipped files.
     if (gQVF._countyInfo.simplifiedCountyNames.empty()) {
-        ASSERT_EQ(gQVF._countyInfo.ReadCountyBoundingRectsFromPath(INVORA_SOURCE_DIR
-                                                                   "/resources/county_boundaries.txt"),
-                  "ok");
+        ASSERT_EQ(
+            gQVF._countyInfo.ReadCountyBoundingRectsFromPath(INVORA_SOURCE_DIR "/resources/county_boundaries.txt"),
+            "ok");
     }
-    const struct { const char* state; const char* county; const char* expected; } cases[] = {
+    const struct {
+        const char* state;
+        const char* county;
+        const char* expected;
+    } cases[] = {
         {"AK", "Wade Hampton", "Kusilvak Census Area"},
         {"SD", "Shannon County", "Oglala Lakota"},
-        {"NM", "DONA ANA", "Do\xC3\xB1" "a Ana"},
+        {"NM", "DONA ANA",
+         "Do\xC3\xB1"
+         "a Ana"},
         {"TX", "Nowhere County", "Nowhere County"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(gQVF.ImportAutoCorrectCounty(c.state, c.county), c.expected)
-            << c.state << " \"" << c.county << '"';
+        EXPECT_EQ(gQVF.ImportAutoCorrectCounty(c.state, c.county), c.expected) << c.state << " \"" << c.county << '"';
 }
 
 TEST(ImportAutoCorrectValues, YesNoAnswers)
 {
-    const struct { const char* text; const char* expected; } cases[] = {
-        {"Y", "Yes"}, {"yes", "Yes"}, {"TRUE", "Yes"}, {"t", "Yes"}, {"1", "Yes"},
-        {"n", "No"}, {"No", "No"}, {"false", "No"}, {"F", "No"}, {"0", "No"},
-        {"maybe", ""}, {" yes", ""}, {"", ""}, {"2", ""},
-        {"f\vt", "Yes"}, {"yes\vno", "No"}, {"\v", "No"}, {"T\vf", "Yes"},
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Y", "Yes"}, {"yes", "Yes"},  {"TRUE", "Yes"}, {"t", "Yes"},      {"1", "Yes"},  {"n", "No"},
+        {"No", "No"}, {"false", "No"}, {"F", "No"},     {"0", "No"},       {"maybe", ""}, {" yes", ""},
+        {"", ""},     {"2", ""},       {"f\vt", "Yes"}, {"yes\vno", "No"}, {"\v", "No"},  {"T\vf", "Yes"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(InvoraApplication::ImportAutoCorrectYesNoValue(c.text), c.expected) << '"' << c.text << '"';
@@ -81,16 +98,36 @@ TEST(ImportAutoCorrectValues, YesNoAnswers)
 
 TEST(ImportAutoCorrectValues, MailingAddresses)
 {
-    struct Address { const char* street; const char* city; const char* state; const char* zip; const char* country; };
-    const struct { const char* what; bool facility; Address in; Address out; } table[] = {
+    struct Address {
+        const char* street;
+        const char* city;
+        const char* state;
+        const char* zip;
+        const char* country;
+    };
+    const struct {
+        const char* what;
+        bool facility;
+        Address in;
+        Address out;
+    } table[] = {
         {"same as above, facility", true, {"Same as above", "", "", "", ""}, {"", "", "", "", ""}},
         {"N/A, facility", true, {"N/A", " ", "", "\t", ""}, {"", " ", "", "\t", ""}},
-        {"street and city stay", true, {"Same as above", "Austin", "", "", ""}, {"Same as above", "Austin", "", "", ""}},
+        {"street and city stay",
+         true,
+         {"Same as above", "Austin", "", "", ""},
+         {"Same as above", "Austin", "", "", ""}},
         {"contact's street stays", false, {"Same as above", "", "", "", ""}, {"Same as above", "", "", "", ""}},
-        {"U.S.A. through the list", false, {"1 Main St", "Austin", "TX", "78701", "U.S.A."}, {"1 Main St", "Austin", "TX", "78701", "USA"}},
+        {"U.S.A. through the list",
+         false,
+         {"1 Main St", "Austin", "TX", "78701", "U.S.A."},
+         {"1 Main St", "Austin", "TX", "78701", "USA"}},
         {"United States", false, {"1 Main St", "", "", "", "United States"}, {"1 Main St", "", "", "", "USA"}},
         {"canada", false, {"1 Rue", "", "", "", "canada"}, {"1 Rue", "", "", "", "Canada"}},
-        {"empty country beside a state", false, {"1 Main St", "Austin", "TX", "78701", ""}, {"1 Main St", "Austin", "TX", "78701", "USA"}},
+        {"empty country beside a state",
+         false,
+         {"1 Main St", "Austin", "TX", "78701", ""},
+         {"1 Main St", "Austin", "TX", "78701", "USA"}},
         {"territory gets USA", true, {"1 Calle", "San Juan", "PR", "", ""}, {"1 Calle", "San Juan", "PR", "", "USA"}},
         {"country alone is cleared", false, {"", "", "", "", "Canada"}, {"", "", "", "", ""}},
         {"custom country stays", false, {"1 High St", "", "", "", "England"}, {"1 High St", "", "", "", "England"}},

@@ -11,20 +11,32 @@
 TEST(ImportTextCleaning, LightAndFullModes)
 {
     using namespace std::string_literals;
-    const struct { std::string text; const char* light; const char* full; } cases[] = {
-        {"a\x01" "b", "ab", "ab"},
+    const struct {
+        std::string text;
+        const char* light;
+        const char* full;
+    } cases[] = {
+        {"a\x01"
+         "b",
+         "ab", "ab"},
         {"a\tb\nc\rd", "a\tb\nc\rd", "a b, cd"},
         {"one\r\n\r\ntwo", "one\r\n\r\ntwo", "one, , two"},
         {"one\n\n\ntwo", "one\n\n\ntwo", "one, two"},
         {"  word  ", "  word  ", "word"},
         {"\tword", "\tword", " word"},  // a TAB alone at an end does not trim
-        {"a\xC2\xA0" "b", "a\xC2\xA0" "b", "a b"},
+        {"a\xC2\xA0"
+         "b",
+         "a\xC2\xA0"
+         "b",
+         "a b"},
         {"caf\xC3\xA9  au  lait", "caf\xC3\xA9  au  lait", "caf\xC3\xA9 au lait"},
         {"a     b", "a     b", "a b"},
         {"\n\nlines\n", "\n\nlines\n", "lines"},
         {"", "", ""},
         // NUL is a control byte like the others, and does not shield the rest.
-        {"a\0b\x02" "c"s, "abc", "abc"},
+        {"a\0b\x02"
+         "c"s,
+         "abc", "abc"},
     };
     for (const auto& c : cases) {
         std::string light = c.text;

@@ -92,11 +92,20 @@ TEST_F(ChemicalRecord, NewChemicalStoresNullForUnsetValuesAndZeroForFlags)
     std::map<std::string, std::string> row = Row("Chemicals", chemical.rowid);
 
     std::map<std::string, std::string> expected = {
-        {"importDateTime", ""},   {"validationFlags", "0"},     {"parentRecordId", "FAVR2024AAAAAAAAAAAA"},
-        {"recordId", "CHVR2024NEW000000001"}, {"chemName", ""}, {"casNumber", ""},
-        {"ehs", "NULL"},          {"aveAmount", "NULL"},        {"aveAmountCode", ""},
-        {"maxAmount", "NULL"},    {"maxAmountCode", ""},        {"maxAmtLargestContainer", "NULL"},
-        {"daysOnSite", "NULL"},   {"lastModified", ""},
+        {"importDateTime", ""},
+        {"validationFlags", "0"},
+        {"parentRecordId", "FAVR2024AAAAAAAAAAAA"},
+        {"recordId", "CHVR2024NEW000000001"},
+        {"chemName", ""},
+        {"casNumber", ""},
+        {"ehs", "NULL"},
+        {"aveAmount", "NULL"},
+        {"aveAmountCode", ""},
+        {"maxAmount", "NULL"},
+        {"maxAmountCode", ""},
+        {"maxAmtLargestContainer", "NULL"},
+        {"daysOnSite", "NULL"},
+        {"lastModified", ""},
     };
     for (size_t i = 1; i < ChemicalPropertyTags.size(); ++i)
         expected[ChemicalPropertyTags[i]] = "0";
@@ -114,13 +123,23 @@ TEST_F(ChemicalRecord, NewChemicalJsonHasEveryKeyWithItsEmptyValue)
 
     // kind:text, kinds 2 integer, 3 double, 4 string, 5 object, 6 array
     std::map<std::string, std::string> expected = {
-        {"parentRecordId", "4:"},  {"recordId", "4:"},       {"chemName", "4:"},
-        {"casNumber", "4:"},       {"facilityName", "4:"},   {"ehs", "2:-1"},
-        {"aveAmount", "3:-1000000"}, {"aveAmountCode", "4:"}, {"maxAmount", "3:-1000000"},
-        {"maxAmountCode", "4:"},   {"maxAmtLargestContainer", "3:-1000000"},
-        {"daysOnSite", "2:-1000000"}, {"stateFieldsChemicals", "5"},
-        {"lastModified", "4:"},    {"importDateTime", "4:"},
-        {"storageLocations", "6:0"}, {"mixtureComponents", "6:0"},
+        {"parentRecordId", "4:"},
+        {"recordId", "4:"},
+        {"chemName", "4:"},
+        {"casNumber", "4:"},
+        {"facilityName", "4:"},
+        {"ehs", "2:-1"},
+        {"aveAmount", "3:-1000000"},
+        {"aveAmountCode", "4:"},
+        {"maxAmount", "3:-1000000"},
+        {"maxAmountCode", "4:"},
+        {"maxAmtLargestContainer", "3:-1000000"},
+        {"daysOnSite", "2:-1000000"},
+        {"stateFieldsChemicals", "5"},
+        {"lastModified", "4:"},
+        {"importDateTime", "4:"},
+        {"storageLocations", "6:0"},
+        {"mixtureComponents", "6:0"},
     };
     for (size_t i = 1; i < ChemicalPropertyTags.size(); ++i)
         expected[ChemicalPropertyTags[i]] = "2:0";
@@ -138,11 +157,22 @@ TEST_F(ChemicalRecord, FilledChemicalRoundTripsThroughItsRow)
     ASSERT_EQ(chemical.AddToDatabase(db), "ok");
 
     std::map<std::string, std::string> row = Row("Chemicals", chemical.rowid);
-    const struct { const char* column; const char* value; } cases[] = {
-        {"validationFlags", "0"}, {"recordId", "CHVR2024O'BRIEN00001"}, {"ehs", "1"},
-        {"pure", "1"}, {"mixture", "0"}, {"hazardExplosive", "1"}, {"hazardFlammable", "0"},
-        {"hazardSelfReactive", "1"}, {"maxAmount", "0"}, {"daysOnSite", "0"},
-        {"maxAmtLargestContainer", "55.25"}, {"chemName", "Sulfuric 'acid'"},
+    const struct {
+        const char* column;
+        const char* value;
+    } cases[] = {
+        {"validationFlags", "0"},
+        {"recordId", "CHVR2024O'BRIEN00001"},
+        {"ehs", "1"},
+        {"pure", "1"},
+        {"mixture", "0"},
+        {"hazardExplosive", "1"},
+        {"hazardFlammable", "0"},
+        {"hazardSelfReactive", "1"},
+        {"maxAmount", "0"},
+        {"daysOnSite", "0"},
+        {"maxAmtLargestContainer", "55.25"},
+        {"chemName", "Sulfuric 'acid'"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(row[c.column], c.value) << c.column;
@@ -177,8 +207,7 @@ TEST_F(ChemicalRecord, StoredValuesReadBackByTheirRules)
         EpcraChemical chemical = FilledChemical();
         chemical.recordId = "CHVR2024CASE" + std::to_string(n++);
         ASSERT_EQ(chemical.AddToDatabase(db), "ok");
-        Exec(std::string("UPDATE Chemicals SET ") + c.assignment + " WHERE rowid = " +
-             std::to_string(chemical.rowid));
+        Exec(std::string("UPDATE Chemicals SET ") + c.assignment + " WHERE rowid = " + std::to_string(chemical.rowid));
         EXPECT_TRUE(c.holds(ReadChemical(db, chemical.recordId))) << c.assignment;
     }
 }
@@ -200,7 +229,10 @@ TEST_F(ChemicalRecord, EmptyIdentifiersAreNotStored)
 
 TEST(ChemicalHazards, CategoryNamesInEitherWordingGiveTheirIndex)
 {
-    const struct { const char* name; int index; } cases[] = {
+    const struct {
+        const char* name;
+        int index;
+    } cases[] = {
         {"OXIDIZER (LIQUID, SOLID OR GAS)", 2},
         {"Oxidizer (liquid, solid, or gas)", 2},
         {"Specific target organ toxicity(single or repeated exposure)", 19},
@@ -244,7 +276,11 @@ TEST(ChemicalHazards, FlagsOutsideTheTablesAreNeverTouched)
 
 TEST(ChemicalFields, BooleanAndDateFieldsByName)
 {
-    const struct { const char* name; bool boolean; bool date; } cases[] = {
+    const struct {
+        const char* name;
+        bool boolean;
+        bool date;
+    } cases[] = {
         {"EHS", true, false},
         {"tradeSecret", true, false},
         {"Carcinogenicity", true, false},
@@ -306,21 +342,30 @@ namespace {
 // database so the staging test can tell the two apart).
 void WriteChemicalFamily(sqlite3* db, const std::string& tag)
 {
-    const std::string sql =
-        "INSERT INTO Facilities (recordId, facilityName, notes) VALUES "
-        "('FAVR2024AAAAAAAAAAAA', 'Plant " + tag + "', 'Notes " + tag + "');"
+    const std::string sql = "INSERT INTO Facilities (recordId, facilityName, notes) VALUES "
+                            "('FAVR2024AAAAAAAAAAAA', 'Plant " +
+        tag + "', 'Notes " + tag +
+        "');"
         "INSERT INTO StateFieldsChemicals (parentRecordId, state, text01) VALUES "
-        "('CHVR2024O''BRIEN00001', 'GA', 'first " + tag + "'),"
-        "('CHVR2024O''BRIEN00001', 'GA', 'second " + tag + "');"
+        "('CHVR2024O''BRIEN00001', 'GA', 'first " +
+        tag +
+        "'),"
+        "('CHVR2024O''BRIEN00001', 'GA', 'second " +
+        tag +
+        "');"
         "INSERT INTO StorageLocations (parentRecordId, recordId, locationDescription, amount) VALUES "
-        "('CHVR2024O''BRIEN00001', 'SLVR2024B', 'Tank 2 " + tag + "', 10),"
-        "('CHVR2024O''BRIEN00001', 'SLVR2024A', 'tank 1 " + tag + "', NULL),"
+        "('CHVR2024O''BRIEN00001', 'SLVR2024B', 'Tank 2 " +
+        tag +
+        "', 10),"
+        "('CHVR2024O''BRIEN00001', 'SLVR2024A', 'tank 1 " +
+        tag +
+        "', NULL),"
         "('CHVR2024OTHER0000001', 'SLVR2024C', 'elsewhere', 1);"
         "INSERT INTO MixtureComponents (parentRecordId, recordId, componentName) VALUES "
-        "('CHVR2024O''BRIEN00001', 'MCVR2024A', 'Water " + tag + "');";
+        "('CHVR2024O''BRIEN00001', 'MCVR2024A', 'Water " +
+        tag + "');";
     char* message = nullptr;
-    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
-        << (message ? message : "");
+    EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK) << (message ? message : "");
     sqlite3_free(message);
 }
 
@@ -344,8 +389,7 @@ TEST_F(ChemicalRecord, ReadsItsChildrenAndFacilityAndKeepsTheFirstStateFieldRow)
     read.GetAsJson(node);
     EXPECT_EQ(node.O("facilityName").GetAsString(false), "Plant main");
     EXPECT_EQ(node.O("storageLocations").GetArraySize(), 2);
-    EXPECT_EQ(node.O("mixtureComponents").GetArrayElement(0).O("componentName").GetAsString(false),
-              "Water main");
+    EXPECT_EQ(node.O("mixtureComponents").GetArrayElement(0).O("componentName").GetAsString(false), "Water main");
     EXPECT_FALSE(node.HasObjectProperty("facilityNotes"));
     EXPECT_FALSE(node.HasObjectProperty("validationFlags"));
 

@@ -37,17 +37,16 @@ EpcraChemical Chemical(const char* recordId, const char* name, const char* code)
 TEST(ChildRecordOrder, FacilityIdentifiersAttachmentsAndChemicals)
 {
     EpcraFacility facility;
-    facility.facilityIds = {Id("I1", "TRI", "1"), Id("I2", "NAICS", "9"),
-                            Id("I3", "Dun & Bradstreet", "5"), Id("I4", "RMP", "1"),
-                            Id("I5", "NAICS", "1")};
+    facility.facilityIds = {Id("I1", "TRI", "1"), Id("I2", "NAICS", "9"), Id("I3", "Dun & Bradstreet", "5"),
+                            Id("I4", "RMP", "1"), Id("I5", "NAICS", "1")};
     facility.attachments.resize(3);
     const char* files[] = {"b.pdf", "", "A.pdf"};
     for (int i = 0; i < 3; ++i) {
         facility.attachments[i].recordId = "AT" + std::to_string(i);
         facility.attachments[i].fileName = files[i];
     }
-    facility.chemicals = {Chemical("C1", "acid", "10"), Chemical("C2", "Acid", "9"),
-                          Chemical("C3", "acid", ""), Chemical("C0", "Base", "1")};
+    facility.chemicals = {Chemical("C1", "acid", "10"), Chemical("C2", "Acid", "9"), Chemical("C3", "acid", ""),
+                          Chemical("C0", "Base", "1")};
     ChildRecordOrder order;
     order["other"] = {"kept"};
     facility.SortChildRecords(order);
@@ -121,8 +120,7 @@ TEST_F(FacilityChildrenTest, FacilityReadsAllChildrenAndSendsThemInDisplayOrder)
         phone.phoneNumber = id;
         ASSERT_EQ(phone.AddToDatabase(nullptr), "ok");
     }
-    for (const auto& id : {Id("I1", "NAICS", "325"), Id("I2", "Dun & Bradstreet", "1"),
-                           Id("I3", "EIN", "0")})
+    for (const auto& id : {Id("I1", "NAICS", "325"), Id("I2", "Dun & Bradstreet", "1"), Id("I3", "EIN", "0")})
         ASSERT_EQ(EpcraFacilityId(id).AddToDatabase(nullptr), "ok");
     for (auto chemical : {Chemical("C1", "Zinc", "1"), Chemical("C2", "Argon", "2")}) {
         EpcraStorageLocation location;

@@ -11,8 +11,8 @@
 
 namespace {
 
-EpcraMixtureComponent Component(const std::string& recordId, const std::string& name,
-                                const std::string& cas = "", const std::string& code = "")
+EpcraMixtureComponent Component(const std::string& recordId, const std::string& name, const std::string& cas = "",
+                                const std::string& code = "")
 {
     EpcraMixtureComponent component;
     component.parentRecordId = "CHVR2024PARENT";
@@ -48,22 +48,29 @@ TEST_F(MixtureComponentRecord, NewComponentRowAndJsonHoldTheEmptyValues)
     EpcraMixtureComponent component = Component("MCVR2024NEW", "");
     ASSERT_EQ(component.AddToDatabase(db), "ok");
     EXPECT_EQ(Row("MixtureComponents", component.rowid),
-              (std::map<std::string, std::string>{
-                  {"importDateTime", ""}, {"parentRecordId", "CHVR2024PARENT"},
-                  {"recordId", "MCVR2024NEW"}, {"componentName", ""}, {"casNumber", ""},
-                  {"ehs", "0"}, {"maxAmountCode", ""}, {"componentPercentageWeightOrVolume", ""},
-                  {"componentPercentagePercentage", "NULL"}}));
+              (std::map<std::string, std::string>{{"importDateTime", ""},
+                                                  {"parentRecordId", "CHVR2024PARENT"},
+                                                  {"recordId", "MCVR2024NEW"},
+                                                  {"componentName", ""},
+                                                  {"casNumber", ""},
+                                                  {"ehs", "0"},
+                                                  {"maxAmountCode", ""},
+                                                  {"componentPercentageWeightOrVolume", ""},
+                                                  {"componentPercentagePercentage", "NULL"}}));
 
     GenericTreeElement node;
     EpcraMixtureComponent().GetAsJson(node);
-    EXPECT_EQ(Members(node), (std::map<std::string, std::string>{
-                                 {"parentRecordId", "4:"}, {"recordId", "4:"},
-                                 {"componentName", "4:"}, {"casNumber", "4:"}, {"ehs", "2:0"},
-                                 {"maxAmountCode", "4:"}, {"componentPercentage", "5"},
-                                 {"lastModified", "4:"}}));
+    EXPECT_EQ(Members(node),
+              (std::map<std::string, std::string>{{"parentRecordId", "4:"},
+                                                  {"recordId", "4:"},
+                                                  {"componentName", "4:"},
+                                                  {"casNumber", "4:"},
+                                                  {"ehs", "2:0"},
+                                                  {"maxAmountCode", "4:"},
+                                                  {"componentPercentage", "5"},
+                                                  {"lastModified", "4:"}}));
     EXPECT_EQ(Members(node.O("componentPercentage")),
-              (std::map<std::string, std::string>{{"weightOrVolume", "4:"},
-                                                  {"componentPercentage", "3:-1000000"}}));
+              (std::map<std::string, std::string>{{"weightOrVolume", "4:"}, {"componentPercentage", "3:-1000000"}}));
 }
 
 TEST_F(MixtureComponentRecord, FilledComponentRoundTripsButLosesItsLastModified)
@@ -137,7 +144,11 @@ TEST(MixtureComponent, FieldKindsNameAndEmptiness)
         change(c);
         return c;
     };
-    const struct { const char* what; EpcraMixtureComponent component; bool empty; } cases[] = {
+    const struct {
+        const char* what;
+        EpcraMixtureComponent component;
+        bool empty;
+    } cases[] = {
         {"new", EpcraMixtureComponent(), true},
         {"only weightOrVolume", with([](auto& c) { c.componentPercentage.weightOrVolume = "weight"; }), true},
         {"only ehs", with([](auto& c) { c.ehs = 1; }), true},
@@ -162,7 +173,8 @@ TEST(MixtureComponent, DisplayOrderWithinAChemical)
          {Component("A", "X", "1", "10"), Component("B", "X", "1", "9"), Component("C", "X", "1", "")},
          {"C", "B", "A"}},
         {"name ignoring case before CAS number",
-         {Component("A", "beta", "1"), Component("B", "Alpha", "2")}, {"B", "A"}},
+         {Component("A", "beta", "1"), Component("B", "Alpha", "2")},
+         {"B", "A"}},
         {"then CAS number", {Component("A", "X", "7"), Component("B", "X", "50")}, {"B", "A"}},
         {"then record id", {Component("B", "X"), Component("A", "X")}, {"A", "B"}},
     };

@@ -76,8 +76,7 @@ TEST_F(RecordBindingTest, NullAndBadValuesOnReadAndWrite)
     // A negative answer other than "no answer" is logged and stored as NULL.
     facility.manned = -3;
     ASSERT_EQ(facility.UpdateOrAddToDatabase(nullptr), "ok");
-    EXPECT_EQ(Column("SELECT manned FROM Facilities WHERE recordId = 'F1'"),
-              std::vector<std::string>{"NULL"});
+    EXPECT_EQ(Column("SELECT manned FROM Facilities WHERE recordId = 'F1'"), std::vector<std::string>{"NULL"});
 }
 
 TEST_F(RecordBindingTest, ReadsSelectByKeysAndCountRows)
@@ -102,8 +101,7 @@ TEST_F(RecordBindingTest, ReadsSelectByKeysAndCountRows)
     DatabaseRecordsHolder empty;
     EXPECT_EQ(prototype.ReadManyFromDatabase(nullptr, empty), "ok");
     EXPECT_TRUE(empty.records.empty());
-    EXPECT_NE(prototype.ReadFromDatabase(nullptr, true).find("SELECT statement failed for Phones"),
-              std::string::npos);
+    EXPECT_NE(prototype.ReadFromDatabase(nullptr, true).find("SELECT statement failed for Phones"), std::string::npos);
 
     // A key that is not a column of the table is refused before any SQL runs.
     prototype.keyField1 = "recordId = recordId OR 1 --";
@@ -146,22 +144,16 @@ TEST_F(RecordBindingTest, RefusedRecordsAreNotStored)
         std::function<std::string()> store;
         const char* table;
     } cases[] = {
-        {"phone without parent", [] { return MakePhone("", "R", "1").AddToDatabase(nullptr); },
-         "Phones"},
-        {"phone without id", [] { return MakePhone("P", "", "1").UpdateOrAddToDatabase(nullptr); },
-         "Phones"},
-        {"settings without type", [] { return DatabaseSettingsRecord().AddToDatabase(nullptr); },
-         "Settings"},
+        {"phone without parent", [] { return MakePhone("", "R", "1").AddToDatabase(nullptr); }, "Phones"},
+        {"phone without id", [] { return MakePhone("P", "", "1").UpdateOrAddToDatabase(nullptr); }, "Phones"},
+        {"settings without type", [] { return DatabaseSettingsRecord().AddToDatabase(nullptr); }, "Settings"},
         {"contact without id", [] { return EpcraContact().AddToDatabase(nullptr); }, "Contacts"},
     };
     for (const auto& c : cases) {
         const std::string status = c.store();
-        EXPECT_NE(status.find("bad/empty record ID in table " + std::string(c.table)),
-                  std::string::npos)
+        EXPECT_NE(status.find("bad/empty record ID in table " + std::string(c.table)), std::string::npos)
             << c.name << ": " << status;
-        EXPECT_EQ(Column("SELECT count(*) FROM " + std::string(c.table)),
-                  std::vector<std::string>{"0"})
-            << c.name;
+        EXPECT_EQ(Column("SELECT count(*) FROM " + std::string(c.table)), std::vector<std::string>{"0"}) << c.name;
     }
 }
 
@@ -184,8 +176,8 @@ TEST_F(RecordBindingTest, AnErrorWhileSteppingIsAFailureNotTheEndOfRows)
 {
     // A generated column whose function fails at step time, after the
     // statement prepared fine and the rows were written.
-    ASSERT_EQ(sqlite3_create_function(db, "failwhenasked", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
-                                      nullptr, FailWhenAsked, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_create_function(db, "failwhenasked", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr,
+                                      FailWhenAsked, nullptr, nullptr),
               SQLITE_OK);
     Exec("DROP TABLE Phones");
     Exec("CREATE TABLE Phones ( importDateTime, parentRecordId TEXT, recordId TEXT, "

@@ -33,8 +33,7 @@ protected:
         Poco::File(_folder).remove(true);
     }
 
-    std::string Open(const std::string& name, sqlite3** connection,
-                     DatabaseManager::IndexingOption option)
+    std::string Open(const std::string& name, sqlite3** connection, DatabaseManager::IndexingOption option)
     {
         Poco::Path path(PathOf(name));
         return gDB.OpenDatabase(path, connection, option);
@@ -48,8 +47,7 @@ protected:
     void Exec(const std::string& sql, sqlite3* connection = nullptr)
     {
         char* message = nullptr;
-        EXPECT_EQ(sqlite3_exec(connection ? connection : db, sql.c_str(), nullptr, nullptr, &message),
-                  SQLITE_OK)
+        EXPECT_EQ(sqlite3_exec(connection ? connection : db, sql.c_str(), nullptr, nullptr, &message), SQLITE_OK)
             << sql << ": " << (message ? message : "");
         sqlite3_free(message);
     }
@@ -59,9 +57,7 @@ protected:
     {
         std::vector<std::string> values;
         sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(connection ? connection : db, sql.c_str(), -1, &stmt, nullptr),
-                  SQLITE_OK)
-            << sql;
+        EXPECT_EQ(sqlite3_prepare_v2(connection ? connection : db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
         while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
             values.push_back(sqlite3_column_type(stmt, 0) == SQLITE_NULL
                                  ? "NULL"
@@ -71,21 +67,18 @@ protected:
     }
 
     // Every column of the table's row with the given rowid; NULL is "NULL".
-    std::map<std::string, std::string> Row(const std::string& table, long long rowid,
-                                           sqlite3* connection = nullptr)
+    std::map<std::string, std::string> Row(const std::string& table, long long rowid, sqlite3* connection = nullptr)
     {
         std::map<std::string, std::string> row;
         sqlite3_stmt* stmt = nullptr;
         const std::string sql = "SELECT * FROM " + table + " WHERE rowid = ?";
-        EXPECT_EQ(sqlite3_prepare_v2(connection ? connection : db, sql.c_str(), -1, &stmt, nullptr),
-                  SQLITE_OK);
+        EXPECT_EQ(sqlite3_prepare_v2(connection ? connection : db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK);
         sqlite3_bind_int64(stmt, 1, rowid);
         if (stmt && sqlite3_step(stmt) == SQLITE_ROW)
             for (int i = 0; i < sqlite3_column_count(stmt); ++i)
-                row[sqlite3_column_name(stmt, i)] =
-                    sqlite3_column_type(stmt, i) == SQLITE_NULL
-                        ? "NULL"
-                        : reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
+                row[sqlite3_column_name(stmt, i)] = sqlite3_column_type(stmt, i) == SQLITE_NULL
+                    ? "NULL"
+                    : reinterpret_cast<const char*>(sqlite3_column_text(stmt, i));
         sqlite3_finalize(stmt);
         return row;
     }

@@ -22,16 +22,13 @@ TEST(RecordFields, GetFieldType)
         const char* field;
         int expected;
     } cases[] = {
-        {"FACILITIES", "latitude", 1},      {"phones", "phoneType", 0},
-        {"phones", "PhoneType", -1},        {"nothing", "recordId", -1},
-        {"facilities", "manned", 2},        {"facilities", "dateSigned", 3},
-        {"facilities", "importDateTime", 3}, {"contacts", "validationFlags", 1},
-        {"contacts", "lastModified", 3},    {"facilityIds", "lastModified", 0},
-        {"chemicals", "daysOnSite", 1},     {"stateFieldsFacilities", "bool03", 2},
+        {"FACILITIES", "latitude", 1},       {"phones", "phoneType", 0},         {"phones", "PhoneType", -1},
+        {"nothing", "recordId", -1},         {"facilities", "manned", 2},        {"facilities", "dateSigned", 3},
+        {"facilities", "importDateTime", 3}, {"contacts", "validationFlags", 1}, {"contacts", "lastModified", 3},
+        {"facilityIds", "lastModified", 0},  {"chemicals", "daysOnSite", 1},     {"stateFieldsFacilities", "bool03", 2},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(DatabaseRecord::GetFieldType(c.module, c.field), c.expected)
-            << c.module << "." << c.field;
+        EXPECT_EQ(DatabaseRecord::GetFieldType(c.module, c.field), c.expected) << c.module << "." << c.field;
     EXPECT_TRUE(DatabaseRecord::IsNumericType(DatabaseRecord::kFieldNumeric));
     EXPECT_FALSE(DatabaseRecord::IsNumericType(DatabaseRecord::kFieldBoolean));
     EXPECT_FALSE(DatabaseRecord::IsNumericType(DatabaseRecord::kFieldDate));
@@ -45,8 +42,10 @@ TEST(RecordFields, IsIntegerField)
         const char* state;
         bool expected;
     } cases[] = {
-        {"facilities", "maxNumOccupants", "", true}, {"Facilities", "maxNumOccupants", "", false},
-        {"chemicals", "daysOnSite", "TX", true},     {"chemicals", "maxAmount", "TX", false},
+        {"facilities", "maxNumOccupants", "", true},
+        {"Facilities", "maxNumOccupants", "", false},
+        {"chemicals", "daysOnSite", "TX", true},
+        {"chemicals", "maxAmount", "TX", false},
         {"stateFieldsFacilities", "number03", "IN", true},
         {"stateFieldsFacilities", "number04", "IN", false},
         {"stateFieldsFacilities", "number04", "NC", true},
@@ -81,8 +80,7 @@ TEST(RecordFields, ContactTypesStoredFormAndBits)
         EpcraContact::GetContactTypes(c.stored, types);
         EXPECT_EQ(types, c.types) << '"' << c.stored << '"';
     }
-    EXPECT_EQ(EpcraContact::GetContactTypesString({"Owner / Operator", "Billing"}),
-              "|Owner / Operator||Billing|");
+    EXPECT_EQ(EpcraContact::GetContactTypesString({"Owner / Operator", "Billing"}), "|Owner / Operator||Billing|");
     EXPECT_EQ(EpcraContact::GetContactTypesString({}), "");
 
     EXPECT_EQ(EpcraContact::GetContactTypeForString("owner / operator"), 16);

@@ -31,9 +31,13 @@ TEST_F(RecordHolderTest, ModuleNamesFindTheirPrototypeIgnoringCase)
         const char* module;
         const char* table;
     } cases[] = {
-        {"phones", "Phones"}, {"PHONES", "Phones"}, {"Phones", "Phones"},
-        {"contactLinks", "ContactLinks"}, {"stateFieldsChemicals", "StateFieldsChemicals"},
-        {"phone", nullptr}, {"", nullptr},
+        {"phones", "Phones"},
+        {"PHONES", "Phones"},
+        {"Phones", "Phones"},
+        {"contactLinks", "ContactLinks"},
+        {"stateFieldsChemicals", "StateFieldsChemicals"},
+        {"phone", nullptr},
+        {"", nullptr},
     };
     for (const auto& c : cases) {
         DatabaseRecord* prototype = DatabaseRecordHolder::GetModuleGenerator(c.module);
@@ -128,8 +132,8 @@ TEST_F(RecordHolderTest, LinkedRecordsOfAFacilityAndOfAContact)
     ASSERT_EQ(out.GetArraySize(), 1);
     std::vector<std::string> row;
     out.GetArrayElement(0).GetAsStringArray(row);
-    EXPECT_EQ(row, (std::vector<std::string>{"Lee", "Ann", "Billing, Other", "CO1",
-                                             std::to_string(contact.rowid), "CL1"}));
+    EXPECT_EQ(row,
+              (std::vector<std::string>{"Lee", "Ann", "Billing, Other", "CO1", std::to_string(contact.rowid), "CL1"}));
 
     DatabaseRecordHolder ofContact("contacts", ListedRecord("CO1"));
     ASSERT_EQ(ofContact.Read(nullptr, false), "ok");

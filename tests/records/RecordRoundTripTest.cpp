@@ -86,8 +86,7 @@ std::vector<Case> FilledCases()
              r->lastModified = "2024-01-02";
              return r;
          },
-         {{"validationFlags", "0"}, {"contactTypes", "|Owner / Operator||Billing|"},
-          {"mailingAddressCountry", "US"}}},
+         {{"validationFlags", "0"}, {"contactTypes", "|Owner / Operator||Billing|"}, {"mailingAddressCountry", "US"}}},
         {"facilityId",
          [] {
              auto r = std::make_unique<EpcraFacilityId>();
@@ -132,9 +131,14 @@ std::vector<Case> FilledCases()
              r->lastModified = "2024-01-02";
              return r;
          },
-         {{"latitude", "39.5"}, {"feesTotal", "12.5"}, {"maxNumOccupants", "40"},
-          {"sitePlanAttached", "1"}, {"siteCoordAbbrevAttached", "0"}, {"manned", "1"},
-          {"subjectToChemAccidentPrevention", "0"}, {"subjectToEmergencyPlanning302", "NULL"},
+         {{"latitude", "39.5"},
+          {"feesTotal", "12.5"},
+          {"maxNumOccupants", "40"},
+          {"sitePlanAttached", "1"},
+          {"siteCoordAbbrevAttached", "0"},
+          {"manned", "1"},
+          {"subjectToChemAccidentPrevention", "0"},
+          {"subjectToEmergencyPlanning302", "NULL"},
           {"validationFlags", "0"}}},
     };
 }
@@ -149,8 +153,7 @@ TEST_F(RecordRoundTripTest, RecordToRowToRecordKeepsEveryValue)
         std::unique_ptr<DatabaseRecord> written = c.make();
         ASSERT_EQ(written->AddToDatabase(nullptr), "ok") << c.name;
         for (const auto& [column, value] : c.row)
-            EXPECT_EQ(Row(written->GetTableName(), written->rowid)[column], value)
-                << c.name << " " << column;
+            EXPECT_EQ(Row(written->GetTableName(), written->rowid)[column], value) << c.name << " " << column;
 
         std::unique_ptr<DatabaseRecord> prototype(written->Generate());
         prototype->keyField1 = "rowid";
@@ -174,8 +177,8 @@ TEST_F(RecordRoundTripTest, EmptyValuesAreNullInTheRowAndReadBackEmpty)
     for (const char* column : {"feesTotal", "maxNumOccupants", "latitude", "longitude", "manned",
                                "subjectToChemAccidentPrevention", "subjectToEmergencyPlanning302"})
         EXPECT_EQ(row[column], "NULL") << column;
-    for (const char* column : {"sitePlanAttached", "siteCoordAbbrevAttached",
-                               "dikeDescriptionAttached", "facilityInfoSameAsLastYear"})
+    for (const char* column :
+         {"sitePlanAttached", "siteCoordAbbrevAttached", "dikeDescriptionAttached", "facilityInfoSameAsLastYear"})
         EXPECT_EQ(row[column], "0") << column;
 
     DatabaseRecordHolder holder("facilities", ListedRecord("FAVR2024E"));
@@ -193,54 +196,85 @@ TEST_F(RecordRoundTripTest, JsonHasExactKeysKindsAndEmptyValues)
     GenericTreeElement node;
     facility.GetAsJson(node);
     const std::map<std::string, std::string> expected = {
-        {"recordId", "4:"}, {"facilityName", "4:"}, {"streetAddress", "5"},
-        {"mailingAddress", "5"}, {"county", "4:"}, {"fireDistrict", "4:"}, {"latLong", "5"},
-        {"department", "4:"}, {"notes", "4:"}, {"nameAndTitleOfCertifier", "4:"},
-        {"dateSigned", "4:"}, {"feesTotal", "3:-1000000"}, {"phone", "5"},
-        {"maxNumOccupants", "2:-1000000"}, {"sitePlanAttached", "2:0"},
-        {"siteCoordAbbrevAttached", "2:0"}, {"dikeDescriptionAttached", "2:0"},
-        {"facilityInfoSameAsLastYear", "2:0"}, {"manned", "2:-1"},
-        {"subjectToChemAccidentPrevention", "2:-1"}, {"subjectToEmergencyPlanning302", "2:-1"},
-        {"stateFieldsFacilities", "5"}, {"contactLinks", "6:0"}, {"lastModified", "4:"},
-        {"importDateTime", "4:"}, {"chemicals", "6:0"}, {"facilityIds", "6:0"},
+        {"recordId", "4:"},
+        {"facilityName", "4:"},
+        {"streetAddress", "5"},
+        {"mailingAddress", "5"},
+        {"county", "4:"},
+        {"fireDistrict", "4:"},
+        {"latLong", "5"},
+        {"department", "4:"},
+        {"notes", "4:"},
+        {"nameAndTitleOfCertifier", "4:"},
+        {"dateSigned", "4:"},
+        {"feesTotal", "3:-1000000"},
+        {"phone", "5"},
+        {"maxNumOccupants", "2:-1000000"},
+        {"sitePlanAttached", "2:0"},
+        {"siteCoordAbbrevAttached", "2:0"},
+        {"dikeDescriptionAttached", "2:0"},
+        {"facilityInfoSameAsLastYear", "2:0"},
+        {"manned", "2:-1"},
+        {"subjectToChemAccidentPrevention", "2:-1"},
+        {"subjectToEmergencyPlanning302", "2:-1"},
+        {"stateFieldsFacilities", "5"},
+        {"contactLinks", "6:0"},
+        {"lastModified", "4:"},
+        {"importDateTime", "4:"},
+        {"chemicals", "6:0"},
+        {"facilityIds", "6:0"},
         {"attachments", "6:0"},
     };
     EXPECT_EQ(Members(node), expected);
     EXPECT_EQ(Members(node.O("latLong")),
-              (std::map<std::string, std::string>{{"latitude", "3:-1000000"},
-                                                  {"longitude", "3:-1000000"}}));
+              (std::map<std::string, std::string>{{"latitude", "3:-1000000"}, {"longitude", "3:-1000000"}}));
     EXPECT_EQ(Members(node.O("phone")),
-              (std::map<std::string, std::string>{{"parentRecordId", "4:"}, {"recordId", "4:"},
-                                                  {"phoneNumber", "4:"}, {"phoneType", "4:"},
+              (std::map<std::string, std::string>{{"parentRecordId", "4:"},
+                                                  {"recordId", "4:"},
+                                                  {"phoneNumber", "4:"},
+                                                  {"phoneType", "4:"},
                                                   {"lastModified", "4:"}}));
     EXPECT_EQ(Members(node.O("mailingAddress")),
-              (std::map<std::string, std::string>{{"street", "4:"}, {"city", "4:"}, {"state", "4:"},
-                                                  {"zipcode", "4:"}, {"country", "4:"}}));
+              (std::map<std::string, std::string>{
+                  {"street", "4:"}, {"city", "4:"}, {"state", "4:"}, {"zipcode", "4:"}, {"country", "4:"}}));
 
     EpcraContact contact;
     contact.GetAsJson(node);
     EXPECT_EQ(Members(node),
-              (std::map<std::string, std::string>{
-                  {"recordId", "4:"}, {"firstName", "4:"}, {"lastName", "4:"}, {"title", "4:"},
-                  {"email", "4:"}, {"mailingAddress", "5"}, {"contactTypes", "6:0"},
-                  {"parentCompanyDunAndBradstreet", "4:"}, {"lastModified", "4:"},
-                  {"importDateTime", "4:"}, {"phones", "6:0"}}));
+              (std::map<std::string, std::string>{{"recordId", "4:"},
+                                                  {"firstName", "4:"},
+                                                  {"lastName", "4:"},
+                                                  {"title", "4:"},
+                                                  {"email", "4:"},
+                                                  {"mailingAddress", "5"},
+                                                  {"contactTypes", "6:0"},
+                                                  {"parentCompanyDunAndBradstreet", "4:"},
+                                                  {"lastModified", "4:"},
+                                                  {"importDateTime", "4:"},
+                                                  {"phones", "6:0"}}));
 
     const struct {
         const char* name;
         std::function<std::unique_ptr<DatabaseRecord>()> make;
         std::map<std::string, std::string> members;
     } small[] = {
-        {"settings", [] { return std::make_unique<DatabaseSettingsRecord>(); },
+        {"settings",
+         [] { return std::make_unique<DatabaseSettingsRecord>(); },
          {{"type", "4:"}, {"id", "4:"}, {"json", "4:"}}},
-        {"contactLink", [] { return std::make_unique<EpcraContactLink>(); },
+        {"contactLink",
+         [] { return std::make_unique<EpcraContactLink>(); },
          {{"linkId", "4:"}, {"contactRecordId", "4:"}, {"facilityRecordId", "4:"}}},
-        {"facilityId", [] { return std::make_unique<EpcraFacilityId>(); },
-         {{"parentRecordId", "4:"}, {"recordId", "4:"}, {"type", "4:"}, {"id", "4:"},
-          {"description", "4:"}, {"lastModified", "4:"}}},
-        {"attachment", [] { return std::make_unique<EpcraAttachment>(); },
-         {{"parentRecordId", "4:"}, {"recordId", "4:"}, {"fileName", "4:"},
-          {"fileExists", "1:false"}}},
+        {"facilityId",
+         [] { return std::make_unique<EpcraFacilityId>(); },
+         {{"parentRecordId", "4:"},
+          {"recordId", "4:"},
+          {"type", "4:"},
+          {"id", "4:"},
+          {"description", "4:"},
+          {"lastModified", "4:"}}},
+        {"attachment",
+         [] { return std::make_unique<EpcraAttachment>(); },
+         {{"parentRecordId", "4:"}, {"recordId", "4:"}, {"fileName", "4:"}, {"fileExists", "1:false"}}},
     };
     for (const auto& c : small) {
         auto record = c.make();

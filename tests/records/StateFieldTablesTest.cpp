@@ -27,9 +27,12 @@ template <class Record>
 std::string LabelOf(const Record& r, const std::string& column, const std::string& state)
 {
     int index = std::stoi(column.substr(column.size() - 2)) - 1;
-    if (column.rfind("bool", 0) == 0) return r.GetBoolLabel(index, state);
-    if (column.rfind("text", 0) == 0) return r.GetTextLabel(index, state);
-    if (column.rfind("number", 0) == 0) return r.GetNumberLabel(index, state);
+    if (column.rfind("bool", 0) == 0)
+        return r.GetBoolLabel(index, state);
+    if (column.rfind("text", 0) == 0)
+        return r.GetTextLabel(index, state);
+    if (column.rfind("number", 0) == 0)
+        return r.GetNumberLabel(index, state);
     return r.GetDateLabel(index, state);
 }
 
@@ -37,9 +40,12 @@ template <class Record>
 bool RequiredOf(const Record& r, const std::string& column, const std::string& state)
 {
     int index = std::stoi(column.substr(column.size() - 2)) - 1;
-    if (column.rfind("bool", 0) == 0) return r.IsBoolRequired(index, state);
-    if (column.rfind("text", 0) == 0) return r.IsTextRequired(index, state);
-    if (column.rfind("number", 0) == 0) return r.IsNumberRequired(index, state);
+    if (column.rfind("bool", 0) == 0)
+        return r.IsBoolRequired(index, state);
+    if (column.rfind("text", 0) == 0)
+        return r.IsTextRequired(index, state);
+    if (column.rfind("number", 0) == 0)
+        return r.IsNumberRequired(index, state);
     return r.IsDateRequired(index, state);
 }
 
@@ -81,9 +87,12 @@ void ExpectLabelsExactlyForOrderedColumns(const char* state)
 
 TEST(FacilityStateFieldTables, StatesWithFieldsAndTheirColumnCounts)
 {
-    const struct { const char* state; size_t columns; } cases[] = {
-        {"AL", 4}, {"AR", 8}, {"CO", 10}, {"CT", 7}, {"FL", 3}, {"GA", 2}, {"HI", 10}, {"ID", 1}, {"NC", 15},
-        {"NH", 2}, {"NM", 4}, {"OH", 9}, {"OK", 8}, {"RI", 3}, {"TX", 11}, {"VA", 1}, {"VT", 1}, {"WY", 1},
+    const struct {
+        const char* state;
+        size_t columns;
+    } cases[] = {
+        {"AL", 4}, {"AR", 8}, {"CO", 10}, {"CT", 7}, {"FL", 3}, {"GA", 2},  {"HI", 10}, {"ID", 1}, {"NC", 15},
+        {"NH", 2}, {"NM", 4}, {"OH", 9},  {"OK", 8}, {"RI", 3}, {"TX", 11}, {"VA", 1},  {"VT", 1}, {"WY", 1},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(EpcraStateFieldsFacilities::StateHasStateFields(c.state)) << c.state;
@@ -101,15 +110,18 @@ TEST(FacilityStateFieldTables, OrderLabelsRequiredAndChoicesOfSomeStates)
 {
     EpcraStateFieldsFacilities r;
     EXPECT_EQ(OrderOf<EpcraStateFieldsFacilities>("CO"),
-              (std::vector<std::string>{"text02", "text01", "bool02", "bool03", "bool04", "bool05", "bool07",
-                                        "bool08", "bool09", "bool01"}));
+              (std::vector<std::string>{"text02", "text01", "bool02", "bool03", "bool04", "bool05", "bool07", "bool08",
+                                        "bool09", "bool01"}));
     EXPECT_EQ(OrderOf<EpcraStateFieldsFacilities>("TX"),
-              (std::vector<std::string>{"bool01", "bool02", "bool03", "text05", "date02", "text03", "date01",
-                                        "text06", "text01", "text02", "text04"}));
+              (std::vector<std::string>{"bool01", "bool02", "bool03", "text05", "date02", "text03", "date01", "text06",
+                                        "text01", "text02", "text04"}));
 
     // state, column, label, required, pick list (null: none)
     const struct {
-        const char* state; const char* column; const char* label; bool required;
+        const char* state;
+        const char* column;
+        const char* label;
+        bool required;
         const std::vector<std::string>* choices;
     } cases[] = {
         {"AL", "text06", "Valid e-mail address for your proof of receipt", true, nullptr},
@@ -121,14 +133,17 @@ TEST(FacilityStateFieldTables, OrderLabelsRequiredAndChoicesOfSomeStates)
         {"CO", "bool07", "Farm or Ranch", false, nullptr},
         {"CT", "bool01", "Safety Data Sheet (or explanation document, if needed) is attached.", true, nullptr},
         {"CT", "text05", "DEHMS Region", false, &CT_DEHMSRegion},
-        {"GA", "text02", "Comments (please provide the primary route to the facility and, if known, the "
-                         "alternate route)", true, nullptr},
+        {"GA", "text02",
+         "Comments (please provide the primary route to the facility and, if known, the "
+         "alternate route)",
+         true, nullptr},
         {"HI", "text06", "Island", true, &HI_Island},
         {"HI", "text04", "Submission Type", false, &HI_SubmissionType},
-        {"NC", "text01", "Are you regulated under the Resource Conservation and Recovery Act (RCRA) as a "
-                         "generator of hazardous waste?", true, &NC_RCRA},
-        {"NC", "number02", "Are you regulated under the Ulvex Risk Management Program (RMP)?", false,
-         &YesNoUnknown},
+        {"NC", "text01",
+         "Are you regulated under the Resource Conservation and Recovery Act (RCRA) as a "
+         "generator of hazardous waste?",
+         true, &NC_RCRA},
+        {"NC", "number02", "Are you regulated under the Ulvex Risk Management Program (RMP)?", false, &YesNoUnknown},
         {"NC", "number04", "Are you regulated under the Ulvex Toxics Release Inventory (TRI) program?", true,
          &YesNoUnknown},
         {"NC", "text08", "Is your facility deregistered?", false, &YesNo},
@@ -139,8 +154,10 @@ TEST(FacilityStateFieldTables, OrderLabelsRequiredAndChoicesOfSomeStates)
         {"TX", "date02", "Effective Date", false, nullptr},
         {"TX", "text01", "TXT2 Number", true, nullptr},
         {"VT", "text06", "LEPC", true, &VT_LEPC},
-        {"WY", "text01", "Is this facility owned/operated by a nonprofit organization or government entity "
-                         "(city, county, state, or federal)?", true, &YesNo},
+        {"WY", "text01",
+         "Is this facility owned/operated by a nonprofit organization or government entity "
+         "(city, county, state, or federal)?",
+         true, &YesNo},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(LabelOf(r, c.column, c.state), c.label) << c.state << " " << c.column;
@@ -188,9 +205,12 @@ TEST(FacilityStateFieldTables, LookupRulesAtTheEdges)
 
 TEST(ChemicalStateFieldTables, StatesWithFieldsAndTheirColumnCounts)
 {
-    const struct { const char* state; size_t columns; } cases[] = {
+    const struct {
+        const char* state;
+        size_t columns;
+    } cases[] = {
         {"AK", 16}, {"CO", 5}, {"CT", 16}, {"FL", 6}, {"GA", 12}, {"MA", 16}, {"ME", 16}, {"NC", 7},
-        {"NH", 16}, {"OH", 1}, {"RI", 16}, {"SC", 1}, {"SD", 3}, {"TX", 1}, {"VT", 16},
+        {"NH", 16}, {"OH", 1}, {"RI", 16}, {"SC", 1}, {"SD", 3},  {"TX", 1},  {"VT", 16},
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(EpcraStateFieldsChemicals::StateHasStateFields(c.state)) << c.state;
@@ -201,12 +221,12 @@ TEST(ChemicalStateFieldTables, StatesWithFieldsAndTheirColumnCounts)
         EXPECT_FALSE(EpcraStateFieldsChemicals::StateHasStateFields(state)) << state;
     EXPECT_TRUE(EpcraStateFieldsChemicals::StateHasStateFields("tx"));
     EXPECT_EQ(OrderOf<EpcraStateFieldsChemicals>("AK"),
-              (std::vector<std::string>{"bool01", "bool02", "bool03", "bool04", "bool05", "bool06", "bool07",
-                                        "text01", "number02", "text02", "number01", "number03", "number04",
-                                        "text04", "text08", "text07"}));
+              (std::vector<std::string>{"bool01", "bool02", "bool03", "bool04", "bool05", "bool06", "bool07", "text01",
+                                        "number02", "text02", "number01", "number03", "number04", "text04", "text08",
+                                        "text07"}));
     EXPECT_EQ(OrderOf<EpcraStateFieldsChemicals>("GA"),
-              (std::vector<std::string>{"bool01", "bool02", "bool03", "bool04", "bool05", "bool06", "bool07",
-                                        "text01", "text04", "number02", "number04", "text08"}));
+              (std::vector<std::string>{"bool01", "bool02", "bool03", "bool04", "bool05", "bool06", "bool07", "text01",
+                                        "text04", "number02", "number04", "text08"}));
     for (const char* state : {"CT", "MA", "ME", "NH", "RI", "VT"})
         EXPECT_EQ(OrderOf<EpcraStateFieldsChemicals>(state), OrderOf<EpcraStateFieldsChemicals>("AK")) << state;
 }
@@ -215,7 +235,10 @@ TEST(ChemicalStateFieldTables, LabelsRequiredAndChoicesOfSomeStates)
 {
     EpcraStateFieldsChemicals r;
     const struct {
-        const char* state; const char* column; const char* label; bool required;
+        const char* state;
+        const char* column;
+        const char* label;
+        bool required;
         const std::vector<std::string>* choices;
     } cases[] = {
         {"AK", "bool01", "Ships via Trucks", true, nullptr},
@@ -225,8 +248,7 @@ TEST(ChemicalStateFieldTables, LabelsRequiredAndChoicesOfSomeStates)
         {"RI", "text01", "Other shipment mode", false, nullptr},
         {"RI", "number01", "Maximum capacity per single vessel (lbs)", true, nullptr},
         {"VT", "text04", "Physical State in Transit", false, &NEC_PhysicalStateInTransit},
-        {"NH", "text07", "Comments (please provide both the primary and alternate routes of travel)", false,
-         nullptr},
+        {"NH", "text07", "Comments (please provide both the primary and alternate routes of travel)", false, nullptr},
         {"GA", "number02", "Frequency of Shipments Per Year", true, nullptr},
         {"GA", "text04", "Physical State in Transit", true, &NEC_PhysicalStateInTransit},
         {"GA", "text08", "Carrier", true, nullptr},

@@ -85,10 +85,13 @@ TEST(StateFields, FieldListAndFieldKinds)
     EpcraStateFieldsFacilities r;
     const std::vector<std::string>& names = r.GetFieldNames();
     ASSERT_EQ(names.size(), 42u);
-    const struct { size_t position; const char* entry; } cases[] = {
-        {0, "parentRecordId TEXT"}, {1, "state TEXT"}, {2, "text01 TEXT"}, {11, "text10 TEXT"},
-        {12, "bool01 NUM"}, {21, "bool10 NUM"}, {22, "number01 NUM"}, {31, "number10 NUM"},
-        {32, "date01 TEXT"}, {41, "date10 TEXT"},
+    const struct {
+        size_t position;
+        const char* entry;
+    } cases[] = {
+        {0, "parentRecordId TEXT"}, {1, "state TEXT"},   {2, "text01 TEXT"},   {11, "text10 TEXT"},
+        {12, "bool01 NUM"},         {21, "bool10 NUM"},  {22, "number01 NUM"}, {31, "number10 NUM"},
+        {32, "date01 TEXT"},        {41, "date10 TEXT"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(names[c.position], c.entry) << c.position;
@@ -112,7 +115,11 @@ TEST(StateFields, Emptiness)
 {
     EpcraStateFields cleared;
     EXPECT_TRUE(cleared.IsEmpty());
-    const struct { const char* what; void (*change)(EpcraStateFields&); bool empty; } cases[] = {
+    const struct {
+        const char* what;
+        void (*change)(EpcraStateFields&);
+        bool empty;
+    } cases[] = {
         {"state only", [](EpcraStateFields& r) { r.state = "CO"; }, true},
         {"parent only", [](EpcraStateFields& r) { r.parentRecordId = "FAVR2024X"; }, true},
         {"box -1", [](EpcraStateFields& r) { r.boolValues[2] = -1; }, true},
@@ -223,7 +230,7 @@ TEST_F(StateFieldsRows, RowRoundTripWithNullForEmptyValues)
     EXPECT_EQ(ColumnType("bool04", parent), SQLITE_NULL);     // unanswered
     EXPECT_EQ(ColumnType("bool02", parent), SQLITE_INTEGER);  // unchecked is 0
     EXPECT_EQ(ColumnType("number01", parent), SQLITE_NULL);
-    EXPECT_NE(ColumnType("number10", parent), SQLITE_NULL);   // 0 is a value
+    EXPECT_NE(ColumnType("number10", parent), SQLITE_NULL);  // 0 is a value
 
     EpcraStateFieldsChemicals back;
     ASSERT_EQ(ReadBack(parent, back), "ok");
@@ -267,8 +274,8 @@ TEST_F(StateFieldsRows, NullTextsReadAsEmptyAndAnEmptyParentIsRefused)
 
 TEST(StateFields, XmlFieldNamesThatNameNoColumn)
 {
-    for (const char* name : {"State0Text", "State11Text", "StateText01", "Statement", "State", "State1",
-                             "State01text", "State01Memo", "state01Text", "XState01Text"}) {
+    for (const char* name : {"State0Text", "State11Text", "StateText01", "Statement", "State", "State1", "State01text",
+                             "State01Memo", "state01Text", "XState01Text"}) {
         EpcraStateFields r;
         std::string value = "x";
         EXPECT_FALSE(r.SetFromXmlFieldNameAndValue(name, value, nullptr)) << name;
@@ -280,9 +287,14 @@ TEST(StateFields, XmlFieldValuesAndTheirMessages)
 {
     enum Kind { kText, kBool, kNumber, kDate };
     const struct {
-        const char* name; const char* value; Kind kind; int index;
-        const char* text; int check; double number;  // the stored value of the kind
-        const char* message;                         // reported text, or "" for none
+        const char* name;
+        const char* value;
+        Kind kind;
+        int index;
+        const char* text;
+        int check;
+        double number;        // the stored value of the kind
+        const char* message;  // reported text, or "" for none
     } cases[] = {
         {"State10Text", "Rail", kText, 9, "Rail", 0, 0, ""},
         {"State1Text", "", kText, 0, "", 0, 0, ""},
@@ -290,10 +302,8 @@ TEST(StateFields, XmlFieldValuesAndTheirMessages)
         {"State02Checkbox", "true", kBool, 1, "", 1, 0, ""},
         {"State02Checkbox", "false", kBool, 1, "", 0, 0, ""},
         {"State02Checkbox", "", kBool, 1, "", 0, 0, ""},
-        {"State02Checkbox", "TRUE", kBool, 1, "", 0, 0,
-         "<b>State02Checkbox is not a valid true/false value: TRUE</b>"},
-        {"State02Checkbox", "yes", kBool, 1, "", 0, 0,
-         "<b>State02Checkbox is not a valid true/false value: yes</b>"},
+        {"State02Checkbox", "TRUE", kBool, 1, "", 0, 0, "<b>State02Checkbox is not a valid true/false value: TRUE</b>"},
+        {"State02Checkbox", "yes", kBool, 1, "", 0, 0, "<b>State02Checkbox is not a valid true/false value: yes</b>"},
         {"State03Number", "1,250.5", kNumber, 2, "", 0, 1250.5, ""},
         {"State03Number", "-3", kNumber, 2, "", 0, -3.0, ""},
         {"State03Number", " +7 ", kNumber, 2, "", 0, 7.0, ""},
@@ -321,10 +331,18 @@ TEST(StateFields, XmlFieldValuesAndTheirMessages)
 
         EXPECT_TRUE(named) << where;
         switch (c.kind) {
-        case kText: EXPECT_EQ(r.textValues[c.index], c.text) << where; break;
-        case kBool: EXPECT_EQ(r.boolValues[c.index], c.check) << where; break;
-        case kNumber: EXPECT_EQ(r.numberValues[c.index], c.number) << where; break;
-        case kDate: EXPECT_EQ(r.dateValues[c.index], c.text) << where; break;
+        case kText:
+            EXPECT_EQ(r.textValues[c.index], c.text) << where;
+            break;
+        case kBool:
+            EXPECT_EQ(r.boolValues[c.index], c.check) << where;
+            break;
+        case kNumber:
+            EXPECT_EQ(r.numberValues[c.index], c.number) << where;
+            break;
+        case kDate:
+            EXPECT_EQ(r.dateValues[c.index], c.text) << where;
+            break;
         }
         if (*c.message)
             EXPECT_NE(reported.find(c.message), std::string::npos) << where << " reported: " << reported;

@@ -9,8 +9,8 @@
 
 namespace {
 
-EpcraStorageLocation Location(const std::string& recordId, const std::string& description,
-                              const std::string& type = "", double amount = EMPTY_NUMERIC_VALUE)
+EpcraStorageLocation Location(const std::string& recordId, const std::string& description, const std::string& type = "",
+                              double amount = EMPTY_NUMERIC_VALUE)
 {
     EpcraStorageLocation location;
     location.parentRecordId = "CHVR2024'PARENT";
@@ -46,19 +46,28 @@ TEST_F(StorageLocationRecord, NewLocationRowAndJsonHoldTheEmptyValues)
     EpcraStorageLocation location = Location("SLVR2024NEW", "");
     ASSERT_EQ(location.AddToDatabase(db), "ok");
     EXPECT_EQ(Row("StorageLocations", location.rowid),
-              (std::map<std::string, std::string>{
-                  {"importDateTime", ""}, {"parentRecordId", "CHVR2024'PARENT"},
-                  {"recordId", "SLVR2024NEW"}, {"locationDescription", ""}, {"storageType", ""},
-                  {"pressure", ""}, {"temperature", ""}, {"amountUnits", ""}, {"amount", "NULL"},
-                  {"lastModified", ""}}));
+              (std::map<std::string, std::string>{{"importDateTime", ""},
+                                                  {"parentRecordId", "CHVR2024'PARENT"},
+                                                  {"recordId", "SLVR2024NEW"},
+                                                  {"locationDescription", ""},
+                                                  {"storageType", ""},
+                                                  {"pressure", ""},
+                                                  {"temperature", ""},
+                                                  {"amountUnits", ""},
+                                                  {"amount", "NULL"},
+                                                  {"lastModified", ""}}));
 
     GenericTreeElement node;
     EpcraStorageLocation().GetAsJson(node);
-    EXPECT_EQ(Members(node), (std::map<std::string, std::string>{
-                                 {"parentRecordId", "4:"}, {"recordId", "4:"},
-                                 {"locationDescription", "4:"}, {"storageType", "4:"},
-                                 {"pressure", "4:"}, {"temperature", "4:"},
-                                 {"amount", "5"}, {"lastModified", "4:"}}));
+    EXPECT_EQ(Members(node),
+              (std::map<std::string, std::string>{{"parentRecordId", "4:"},
+                                                  {"recordId", "4:"},
+                                                  {"locationDescription", "4:"},
+                                                  {"storageType", "4:"},
+                                                  {"pressure", "4:"},
+                                                  {"temperature", "4:"},
+                                                  {"amount", "5"},
+                                                  {"lastModified", "4:"}}));
     EXPECT_EQ(Members(node.O("amount")),
               (std::map<std::string, std::string>{{"unit", "4:"}, {"amount", "3:-1000000"}}));
 }
@@ -111,8 +120,7 @@ TEST_F(StorageLocationRecord, EmptyIdentifiersAreNotStored)
     noParent.parentRecordId.clear();
     EpcraStorageLocation noId = Location("", "Shed");
     for (EpcraStorageLocation* location : {&noParent, &noId})
-        EXPECT_NE(location->AddToDatabase(db).find("bad/empty record ID in table StorageLocations"),
-                  std::string::npos);
+        EXPECT_NE(location->AddToDatabase(db).find("bad/empty record ID in table StorageLocations"), std::string::npos);
 }
 
 TEST(StorageLocation, MissingJsonKeyThrowsAfterTheKeysBeforeIt)
@@ -133,13 +141,14 @@ TEST(StorageLocation, MissingJsonKeyThrowsAfterTheKeysBeforeIt)
 
 TEST(StorageLocation, EmptinessIgnoresUnitIdentifiersAndDates)
 {
-    const struct { const char* what; EpcraStorageLocation location; bool empty; } cases[] = {
-        {"new", EpcraStorageLocation(), true},
-        {"blank description", Location("SL", " \t "), true},
-        {"amount 0", Location("SL", "", "", 0.0), true},
-        {"amount 0.5", Location("SL", "", "", 0.5), false},
-        {"description", Location("SL", "Shed"), false},
-        {"storage type", Location("SL", "", "Bag"), false},
+    const struct {
+        const char* what;
+        EpcraStorageLocation location;
+        bool empty;
+    } cases[] = {
+        {"new", EpcraStorageLocation(), true},           {"blank description", Location("SL", " \t "), true},
+        {"amount 0", Location("SL", "", "", 0.0), true}, {"amount 0.5", Location("SL", "", "", 0.5), false},
+        {"description", Location("SL", "Shed"), false},  {"storage type", Location("SL", "", "Bag"), false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.location.IsEmpty(), c.empty) << c.what;
@@ -154,7 +163,10 @@ TEST(StorageLocation, EmptinessIgnoresUnitIdentifiersAndDates)
 
 TEST(StorageLocation, XmlSpellingOfStorageTypesAndName)
 {
-    const struct { const char* type; const char* xml; } cases[] = {
+    const struct {
+        const char* type;
+        const char* xml;
+    } cases[] = {
         {"Steel drum", "Steel Drum"},
         {"STEEL DRUM", "Steel Drum"},
         {"sTeEl DrUm", "Steel Drum"},
@@ -182,12 +194,11 @@ TEST(StorageLocation, DisplayOrderWithinAChemical)
         {"description ignoring case", {Location("A", "Tank 2"), Location("B", "tank 1")}, {"B", "A"}},
         {"empty description last", {Location("A", ""), Location("B", "zeta")}, {"B", "A"}},
         {"then storage type", {Location("A", "Shed", "Tote"), Location("B", "Shed", "Bag")}, {"B", "A"}},
-        {"amounts under 1 apart tie",
-         {Location("B", "Shed", "", 10.2), Location("A", "Shed", "", 10.7)}, {"A", "B"}},
-        {"amounts 1 or more apart",
-         {Location("A", "Shed", "", 11.3), Location("B", "Shed", "", 10.2)}, {"B", "A"}},
+        {"amounts under 1 apart tie", {Location("B", "Shed", "", 10.2), Location("A", "Shed", "", 10.7)}, {"A", "B"}},
+        {"amounts 1 or more apart", {Location("A", "Shed", "", 11.3), Location("B", "Shed", "", 10.2)}, {"B", "A"}},
         {"unset amount first",
-         {Location("A", "Shed", "", 0.0), Location("B", "Shed", "", EMPTY_NUMERIC_VALUE)}, {"B", "A"}},
+         {Location("A", "Shed", "", 0.0), Location("B", "Shed", "", EMPTY_NUMERIC_VALUE)},
+         {"B", "A"}},
     };
     for (const auto& c : cases) {
         EpcraChemical chemical;

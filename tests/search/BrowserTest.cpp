@@ -22,9 +22,9 @@ const char kChromium[] = "/usr/bin/chromium";
 std::string DumpDom(const std::string& url, const std::string& profileFolder)
 {
     const std::string command = std::string(kChromium) +
-                                " --headless=new --no-sandbox --disable-gpu --no-first-run"
-                                " --virtual-time-budget=10000 --user-data-dir='" + profileFolder +
-                                "' --dump-dom '" + url + "' 2>/dev/null";
+        " --headless=new --no-sandbox --disable-gpu --no-first-run"
+        " --virtual-time-budget=10000 --user-data-dir='" +
+        profileFolder + "' --dump-dom '" + url + "' 2>/dev/null";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::string dom;
     if (!pipe)
@@ -61,7 +61,8 @@ std::string ForeignPage(int victimPort)
 {
     return R"(<!DOCTYPE html>
 <html><body><div id="out">waiting</div><script>
-fetch('http://127.0.0.1:)" + std::to_string(victimPort) + R"(/ajax/SaveSearch/1', {method: 'POST', mode: 'no-cors',
+fetch('http://127.0.0.1:)" +
+        std::to_string(victimPort) + R"(/ajax/SaveSearch/1', {method: 'POST', mode: 'no-cors',
   body: JSON.stringify({search: {name: 'planted', module: 'facilities'}})})
   .then(() => { document.getElementById('out').textContent = 'posted'; })
   .catch(e => { document.getElementById('out').textContent = 'refused:' + e; });
@@ -89,11 +90,13 @@ TEST(Browser, PageFetchesSearchAndListPageAndForeignPagesAreRefused)
     ServerProcess foreign;
     foreign.PrepareSharedDataFolder();
     const std::string foreignBinary = foreign.CopyBundle(ServerProcess::ReleaseBinary());
-    foreign.WriteFile(foreign.SharedRoot() + "/bundle/Contents/Resources/html/foreign.html", ForeignPage(server.Port()));
+    foreign.WriteFile(foreign.SharedRoot() + "/bundle/Contents/Resources/html/foreign.html",
+                      ForeignPage(server.Port()));
     ASSERT_TRUE(foreign.Start(foreignBinary));
-    const std::string foreignDom =
-        DumpDom("http://127.0.0.1:" + std::to_string(foreign.Port()) + "/foreign.html", foreign.SharedRoot() + "/chrome-profile");
-    EXPECT_EQ(foreignDom.find("waiting"), std::string::npos) << "the foreign page's post never finished: " << foreignDom;
+    const std::string foreignDom = DumpDom("http://127.0.0.1:" + std::to_string(foreign.Port()) + "/foreign.html",
+                                           foreign.SharedRoot() + "/chrome-profile");
+    EXPECT_EQ(foreignDom.find("waiting"), std::string::npos)
+        << "the foreign page's post never finished: " << foreignDom;
 
     // Nothing was saved: the saved searches are still none.
     server.SetNextSerial(1);

@@ -132,8 +132,8 @@ TEST(MultiEditFieldSummary, TopTwentyKeepsTiesInByteOrder)
     std::vector<std::string> shown;
     for (int i = 0; i < values.GetArraySize(); ++i)
         shown.push_back(values.GetArrayElement(i).O("value").GetAsString(false));
-    EXPECT_EQ(shown, (std::vector<std::string>{"9", "0", "1", "10", "11", "12", "13", "14", "15", "16", "17", "18",
-                                               "19", "2", "20", "21", "22", "23", "24", "3"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"9",  "0",  "1",  "10", "11", "12", "13", "14", "15", "16",
+                                               "17", "18", "19", "2",  "20", "21", "22", "23", "24", "3"}));
     EXPECT_EQ(values.GetArrayElement(0).O("count").GetAsInteger(), 3);
 }
 
@@ -148,8 +148,8 @@ TEST(PotentialAssociatedRecords, WordsMatchDisplayColumnsOnly)
         const char* text;
         int matching;
     } cases[] = {
-        {"", 3}, {"  ", 3}, {"lee", 2}, {"LEE ann", 1}, {"lee  bob", 1}, {"muller", 1}, {"submitter", 1},
-        {"id-1", 0}, {"lee zed", 0},
+        {"", 3},       {"  ", 3},        {"lee", 2},  {"LEE ann", 1}, {"lee  bob", 1},
+        {"muller", 1}, {"submitter", 1}, {"id-1", 0}, {"lee zed", 0},
     };
     for (const auto& c : cases) {
         GenericTreeElement records(GENERIC_TREE_ARRAY);

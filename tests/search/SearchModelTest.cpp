@@ -38,11 +38,16 @@ TEST(SearchJson, DefaultSearchAndTranslatedCriteriaRoundTrip)
         const char* writtenModule;
         const char* writtenField;
     } cases[] = {
-        {R"({"module":"facilities","field":"emergency24HourPhoneNumber","secondaryField":"","operator":1})", "facilityPhones", "phoneNumber", "", "facilities", "emergency24HourPhoneNumber"},
-        {R"({"module":"phones","field":"phoneNumber","secondaryField":"","operator":1})", "contactPhones", "phoneNumber", "", "phones", "phoneNumber"},
-        {R"({"module":"chemicals","field":"chemNameOrMixtureComponentName","secondaryField":"","operator":1})", "chemicals", "chemName", "componentName", "chemicals", "chemNameOrMixtureComponentName"},
-        {R"({"module":"attachments","field":"attachmentFileNotFound","secondaryField":"","operator":300})", "attachments", "fileName", "attachmentFileNotFound", "attachments", "attachmentFileNotFound"},
-        {R"({"module":"storageLocations","field":"quantityAmountPlusUnits","secondaryField":"","operator":102})", "storageLocations", "amount", "", "storageLocations", "amount"},
+        {R"({"module":"facilities","field":"emergency24HourPhoneNumber","secondaryField":"","operator":1})",
+         "facilityPhones", "phoneNumber", "", "facilities", "emergency24HourPhoneNumber"},
+        {R"({"module":"phones","field":"phoneNumber","secondaryField":"","operator":1})", "contactPhones",
+         "phoneNumber", "", "phones", "phoneNumber"},
+        {R"({"module":"chemicals","field":"chemNameOrMixtureComponentName","secondaryField":"","operator":1})",
+         "chemicals", "chemName", "componentName", "chemicals", "chemNameOrMixtureComponentName"},
+        {R"({"module":"attachments","field":"attachmentFileNotFound","secondaryField":"","operator":300})",
+         "attachments", "fileName", "attachmentFileNotFound", "attachments", "attachmentFileNotFound"},
+        {R"({"module":"storageLocations","field":"quantityAmountPlusUnits","secondaryField":"","operator":102})",
+         "storageLocations", "amount", "", "storageLocations", "amount"},
     };
     for (const auto& c : cases) {
         Search::SearchField field;
@@ -57,7 +62,8 @@ TEST(SearchJson, DefaultSearchAndTranslatedCriteriaRoundTrip)
         EXPECT_EQ(written.O("field").GetAsString(false), c.writtenField) << c.in;
     }
 
-    GenericTreeElement in = Parse(R"({"name":"n","module":"facilities","searchFieldsJoiningOperator":"OR","searchType":"Subset",
+    GenericTreeElement in =
+        Parse(R"({"name":"n","module":"facilities","searchFieldsJoiningOperator":"OR","searchType":"Subset",
         "searchFields":[{"module":"facilities","field":"dateSigned","secondaryField":"","operator":400,"dateValue":"3/5/2024"}]})");
     search.SetFromJson(in);
     EXPECT_EQ(search.searchFieldsJoiningOperator, 1);
@@ -103,22 +109,37 @@ TEST(SortOrder, ClausesOfTheExamplesAndHeadingsThatAreNotEntries)
         const std::string* extra;
         const char* clause;
     } cases[] = {
-        {"facilities", "county", "descending", nullptr, "ORDER BY county DESC, facilityName, streetAddressCity, streetAddressStreet, streetAddressState, streetAddressZipcode"},
-        {"chemicals", "chemicals.casNumber", "ascending", nullptr, "ORDER BY ScoreCasNumberForSort( chemicals.casNumber ) ASC, facilityName, chemicals.chemName, ScoreBitFieldForSort( chemicals.ehs )"},
-        {"contacts", "validation", "ascending", nullptr, "ORDER BY CASE WHEN ( ( validationFlags & 65280 ) != 0 ) THEN 1 WHEN ( ( validationFlags & 255 ) != 0 ) THEN 2 ELSE 3 END ASC, lastName, firstName, title, contactTypes"},
-        {"chemicals", "chemicals.chemName", "descending", &casNumber, "ORDER BY ScoreCasNumberForSort( chemicals.casNumber ) ASC, chemicals.chemName DESC, facilityName, ScoreBitFieldForSort( chemicals.ehs )"},
-        {"chemicals", "streetAddressState", "descending", nullptr, "ORDER BY facilityName, chemicals.chemName, ScoreBitFieldForSort( chemicals.ehs ), ScoreCasNumberForSort( chemicals.casNumber )"},
-        {"facilities", "county", "Descending", nullptr, "ORDER BY county ASC, facilityName, streetAddressCity, streetAddressStreet, streetAddressState, streetAddressZipcode"},
+        {"facilities", "county", "descending", nullptr,
+         "ORDER BY county DESC, facilityName, streetAddressCity, streetAddressStreet, streetAddressState, "
+         "streetAddressZipcode"},
+        {"chemicals", "chemicals.casNumber", "ascending", nullptr,
+         "ORDER BY ScoreCasNumberForSort( chemicals.casNumber ) ASC, facilityName, chemicals.chemName, "
+         "ScoreBitFieldForSort( chemicals.ehs )"},
+        {"contacts", "validation", "ascending", nullptr,
+         "ORDER BY CASE WHEN ( ( validationFlags & 65280 ) != 0 ) THEN 1 WHEN ( ( validationFlags & 255 ) != 0 ) THEN "
+         "2 ELSE 3 END ASC, lastName, firstName, title, contactTypes"},
+        {"chemicals", "chemicals.chemName", "descending", &casNumber,
+         "ORDER BY ScoreCasNumberForSort( chemicals.casNumber ) ASC, chemicals.chemName DESC, facilityName, "
+         "ScoreBitFieldForSort( chemicals.ehs )"},
+        {"chemicals", "streetAddressState", "descending", nullptr,
+         "ORDER BY facilityName, chemicals.chemName, ScoreBitFieldForSort( chemicals.ehs ), ScoreCasNumberForSort( "
+         "chemicals.casNumber )"},
+        {"facilities", "county", "Descending", nullptr,
+         "ORDER BY county ASC, facilityName, streetAddressCity, streetAddressStreet, streetAddressState, "
+         "streetAddressZipcode"},
         // Part of an entry, or SQL of its own, is no heading.
         {"contacts", "Name", "descending", nullptr, "ORDER BY lastName, firstName, title, contactTypes"},
         {"contacts", "lastName, (SELECT 1)", "ascending", nullptr, "ORDER BY lastName, firstName, title, contactTypes"},
-        {"facilities", "", "descending", nullptr, "ORDER BY facilityName, streetAddressCity, county, streetAddressStreet, streetAddressState, streetAddressZipcode"},
+        {"facilities", "", "descending", nullptr,
+         "ORDER BY facilityName, streetAddressCity, county, streetAddressStreet, streetAddressState, "
+         "streetAddressZipcode"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Search::GetOrderByFieldsClause(c.module, c.field, c.direction, c.extra), c.clause) << c.field;
     const std::string injected = "county; DROP TABLE facilities";
     EXPECT_EQ(Search::GetOrderByFieldsClause("facilities", "", "", &injected),
-              "ORDER BY facilityName, streetAddressCity, county, streetAddressStreet, streetAddressState, streetAddressZipcode");
+              "ORDER BY facilityName, streetAddressCity, county, streetAddressStreet, streetAddressState, "
+              "streetAddressZipcode");
 }
 
 class SqlFunctions : public ::testing::Test {
@@ -136,8 +157,8 @@ protected:
         if (sqlite3_prepare_v2(db, ("SELECT " + expression).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
             sqlite3_step(stmt) == SQLITE_ROW)
             value = sqlite3_column_type(stmt, 0) == SQLITE_NULL
-                        ? "NULL"
-                        : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                ? "NULL"
+                : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
         sqlite3_finalize(stmt);
         return value;
     }
@@ -165,7 +186,9 @@ TEST_F(SqlFunctions, ScoresFoldersAndComparisons)
         {"ScoreEhsForSort(-1000000)", "1.0e+100"},
         {"JoinMultipleFieldsForSearch('A', '', ' ', 'B')", "|A||B|"},
         {"JoinMultipleFieldsForSearch(' ', '', '\t', NULL)", ""},
-        {"StringToLower(RemoveDiacriticalMarks('\xC3\x89mile Stra\xC3\x9F" "e'))", "emile strasse"},
+        {"StringToLower(RemoveDiacriticalMarks('\xC3\x89mile Stra\xC3\x9F"
+         "e'))",
+         "emile strasse"},
         {"ContainsWordStartingWith('sodium-hydroxide', 'hyd')", "1"},
         {"ContainsWordStartingWith('sodiumhydroxide', 'hyd')", "0"},
         {"ContainsWordStartingWith('Hydrogen', 'hyd')", "0"},
@@ -205,16 +228,20 @@ TEST(SearchConditions, ValuesAreBoundAndTheShapeIsKept)
     field.numberValue = 500;
     field.fieldType = 1;
     condition = search.GetWhereClauseForSearchFieldSimple(field);
-    EXPECT_EQ(condition.text, "( ( facilities.x IS NOT NULL AND facilities.x != '' AND facilities.x != -1000000 ) AND ( facilities.x > ? ) )");
+    EXPECT_EQ(condition.text,
+              "( ( facilities.x IS NOT NULL AND facilities.x != '' AND facilities.x != -1000000 ) AND ( facilities.x > "
+              "? ) )");
 
     field.field = "numberOfContacts";
-    EXPECT_EQ(search.GetNumberOfSearchExpression(field), "CountContactsForModuleRecord( 'facilities', facilities.recordId )");
+    EXPECT_EQ(search.GetNumberOfSearchExpression(field),
+              "CountContactsForModuleRecord( 'facilities', facilities.recordId )");
     field.field = "numberOfChemicals";
     EXPECT_EQ(search.GetNumberOfSearchExpression(field),
               "( SELECT COUNT(*) FROM chemicals WHERE chemicals.parentRecordId = facilities.recordId )");
     search.module = "contacts";
     field.field = "numberOfFacilities";
-    EXPECT_EQ(search.GetNumberOfSearchExpression(field), "CountModuleRecordsForContact( 'facilities', contacts.recordId )");
+    EXPECT_EQ(search.GetNumberOfSearchExpression(field),
+              "CountModuleRecordsForContact( 'facilities', contacts.recordId )");
 }
 
 }  // namespace

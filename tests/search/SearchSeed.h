@@ -20,8 +20,8 @@ namespace searchseed {
 inline void Exec(sqlite3* db, const std::string& sql)
 {
     char* error = nullptr;
-    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << sql << ": "
-                                                                                     << (error ? error : "");
+    ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+        << sql << ": " << (error ? error : "");
 }
 
 inline void SeedDatabase(const std::string& path)
@@ -40,9 +40,9 @@ inline void SeedDatabase(const std::string& path)
     for (const auto& facility : facilities) {
         seed::Facility(db, facility.id, facility.state);
         sqlite3_stmt* stmt = nullptr;
-        ASSERT_EQ(sqlite3_prepare_v2(db, "UPDATE facilities SET facilityName = ? WHERE recordId = ?", -1, &stmt,
-                                     nullptr),
-                  SQLITE_OK);
+        ASSERT_EQ(
+            sqlite3_prepare_v2(db, "UPDATE facilities SET facilityName = ? WHERE recordId = ?", -1, &stmt, nullptr),
+            SQLITE_OK);
         sqlite3_bind_text(stmt, 1, facility.name, -1, SQLITE_TRANSIENT);
         sqlite3_bind_text(stmt, 2, facility.id, -1, SQLITE_TRANSIENT);
         ASSERT_EQ(sqlite3_step(stmt), SQLITE_DONE);
@@ -57,8 +57,9 @@ inline void SeedDatabase(const std::string& path)
     seed::Chemical(db, "FA-1", "FA-1-c2", true);
     seed::Chemical(db, "FA-2", "FA-2-c1", true);
     Exec(db, "UPDATE chemicals SET chemName = 'Sodium Hydroxide', casNumber = '1310-73-2' WHERE recordId = 'FA-1-c2'");
-    Exec(db, "UPDATE chemicals SET chemName = 'Formaldehyde', casNumber = '50-00-0', " +
-                 EpcraChemical::GetHazardFieldName(0) + " = 0 WHERE recordId = 'FA-2-c1'");
+    Exec(db,
+         "UPDATE chemicals SET chemName = 'Formaldehyde', casNumber = '50-00-0', " +
+             EpcraChemical::GetHazardFieldName(0) + " = 0 WHERE recordId = 'FA-2-c1'");
     Exec(db, "UPDATE storageLocations SET amount = 100, amountUnits = 'kilograms' WHERE recordId = 'FA-1-c1-location'");
     Exec(db, "UPDATE storageLocations SET amount = 1000, amountUnits = 'gallons' WHERE recordId = 'FA-1-c2-location'");
     Exec(db, "UPDATE storageLocations SET amount = 50, amountUnits = 'pounds' WHERE recordId = 'FA-2-c1-location'");

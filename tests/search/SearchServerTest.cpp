@@ -20,7 +20,7 @@ namespace {
 std::string Criterion(const std::string& module, const std::string& field, int op, const std::string& rest = "")
 {
     return R"({"module":")" + module + R"(","field":")" + field + R"(","secondaryField":"","operator":)" +
-           std::to_string(op) + (rest.empty() ? "" : "," + rest) + "}";
+        std::to_string(op) + (rest.empty() ? "" : "," + rest) + "}";
 }
 
 std::string Text(const std::string& value)
@@ -31,7 +31,7 @@ std::string Text(const std::string& value)
 std::string SearchBody(const std::string& module, const std::string& criteria, const std::string& extra = "")
 {
     return R"({"name":"","module":")" + module + R"(","searchFields":[)" + criteria +
-           R"(],"options":"","viewStackSearchMode":"new")" + (extra.empty() ? "" : "," + extra) + "}";
+        R"(],"options":"","viewStackSearchMode":"new")" + (extra.empty() ? "" : "," + extra) + "}";
 }
 
 std::string FileBytes(const std::string& path)
@@ -68,10 +68,10 @@ protected:
 
     GenericTreeElement Page(const std::string& module, int page, int pageSize, const std::string& extra = "")
     {
-        const std::string body = R"({"module":")" + module + R"(","page":)" + std::to_string(page) +
-                                 R"(,"pageSize":)" + std::to_string(pageSize) +
-                                 R"(,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":"new")" +
-                                 (extra.empty() ? "" : "," + extra) + "}";
+        const std::string body = R"({"module":")" + module + R"(","page":)" + std::to_string(page) + R"(,"pageSize":)" +
+            std::to_string(pageSize) +
+            R"(,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":"new")" +
+            (extra.empty() ? "" : "," + extra) + "}";
         return server.Ajax("GetListPage", body);
     }
 
@@ -104,13 +104,13 @@ protected:
         return ids;
     }
 
-    void Select(const std::string& module, const std::string& selections, const std::string& action,
-                int page = 0, int pageSize = 100)
+    void Select(const std::string& module, const std::string& selections, const std::string& action, int page = 0,
+                int pageSize = 100)
     {
-        GenericTreeElement reply = server.Ajax(
-            "ListRowsSelected", R"({"module":")" + module + R"(","pageNumber":)" + std::to_string(page) +
-                                    R"(,"pageSize":)" + std::to_string(pageSize) + R"(,"selections":[)" +
-                                    selections + R"(],"action":")" + action + "\"}");
+        GenericTreeElement reply = server.Ajax("ListRowsSelected",
+                                               R"({"module":")" + module + R"(","pageNumber":)" + std::to_string(page) +
+                                                   R"(,"pageSize":)" + std::to_string(pageSize) + R"(,"selections":[)" +
+                                                   selections + R"(],"action":")" + action + "\"}");
         ASSERT_TRUE(HasAction(reply, "list-page-selected-records")) << reply.GetAsJson();
     }
 
@@ -129,32 +129,132 @@ TEST_F(SearchServer, EveryConditionKindFindsItsRecords)
         std::string extra;
         Ids expected;
     } cases[] = {
-        {"contains folds case and accents", "facilities", Criterion("facilities", "facilityName", 206, Text("\xC3\xA9mile")), "", {"FA-1", "FA-2", "FA-6"}},
-        {"case-sensitive keeps case, folds accents", "facilities", Criterion("facilities", "facilityName", 206, Text("\xC3\x89mile")), R"("caseSensitive":true)", {"FA-1", "FA-6"}},
-        {"equals with a quote", "facilities", Criterion("facilities", "facilityName", 200, Text("o'neil plant")), "", {"FA-3"}},
-        {"a literal percent sign", "facilities", Criterion("facilities", "facilityName", 206, Text("50%")), "", {"FA-4"}},
-        {"underscore matches one character", "facilities", Criterion("facilities", "facilityName", 206, Text("5_0")), "", {"FA-5"}},
-        {"SQL text in a value is only text", "facilities", Criterion("facilities", "facilityName", 200, Text("x' OR '1'='1")), "", {}},
-        {"number greater than", "facilities", Criterion("facilities", "maxNumOccupants", 102, R"("numberValue":10)"), "", {"FA-1"}},
-        {"number not equal takes unset values", "facilities", Criterion("facilities", "maxNumOccupants", 101, R"("numberValue":10)"), "", {"FA-1", "FA-6"}},
-        {"yes/no equals no", "facilities", Criterion("facilities", "manned", 300, R"("booleanValue":false)"), "", {"FA-2"}},
-        {"date before, typed in display form", "facilities", Criterion("facilities", "dateSigned", 401, R"("dateValue":"1/1/2024")"), "", {"FA-3"}},
-        {"date equals", "facilities", Criterion("facilities", "dateSigned", 400, R"("dateValue":"2/1/2024")"), "", {"FA-1", "FA-2", "FA-4", "FA-5", "FA-6"}},
-        {"CAS number without dashes", "chemicals", Criterion("chemicals", "casNumber", 200, Text("7732185")), "", {"FA-1-c1"}},
+        {"contains folds case and accents",
+         "facilities",
+         Criterion("facilities", "facilityName", 206, Text("\xC3\xA9mile")),
+         "",
+         {"FA-1", "FA-2", "FA-6"}},
+        {"case-sensitive keeps case, folds accents",
+         "facilities",
+         Criterion("facilities", "facilityName", 206, Text("\xC3\x89mile")),
+         R"("caseSensitive":true)",
+         {"FA-1", "FA-6"}},
+        {"equals with a quote",
+         "facilities",
+         Criterion("facilities", "facilityName", 200, Text("o'neil plant")),
+         "",
+         {"FA-3"}},
+        {"a literal percent sign",
+         "facilities",
+         Criterion("facilities", "facilityName", 206, Text("50%")),
+         "",
+         {"FA-4"}},
+        {"underscore matches one character",
+         "facilities",
+         Criterion("facilities", "facilityName", 206, Text("5_0")),
+         "",
+         {"FA-5"}},
+        {"SQL text in a value is only text",
+         "facilities",
+         Criterion("facilities", "facilityName", 200, Text("x' OR '1'='1")),
+         "",
+         {}},
+        {"number greater than",
+         "facilities",
+         Criterion("facilities", "maxNumOccupants", 102, R"("numberValue":10)"),
+         "",
+         {"FA-1"}},
+        {"number not equal takes unset values",
+         "facilities",
+         Criterion("facilities", "maxNumOccupants", 101, R"("numberValue":10)"),
+         "",
+         {"FA-1", "FA-6"}},
+        {"yes/no equals no",
+         "facilities",
+         Criterion("facilities", "manned", 300, R"("booleanValue":false)"),
+         "",
+         {"FA-2"}},
+        {"date before, typed in display form",
+         "facilities",
+         Criterion("facilities", "dateSigned", 401, R"("dateValue":"1/1/2024")"),
+         "",
+         {"FA-3"}},
+        {"date equals",
+         "facilities",
+         Criterion("facilities", "dateSigned", 400, R"("dateValue":"2/1/2024")"),
+         "",
+         {"FA-1", "FA-2", "FA-4", "FA-5", "FA-6"}},
+        {"CAS number without dashes",
+         "chemicals",
+         Criterion("chemicals", "casNumber", 200, Text("7732185")),
+         "",
+         {"FA-1-c1"}},
         {"CAS number contains", "chemicals", Criterion("chemicals", "casNumber", 206, Text("1310")), "", {"FA-1-c2"}},
-        {"count of chemicals", "facilities", Criterion("facilities", "numberOfChemicals", 102, R"("numberValue":1)"), "", {"FA-1"}},
-        {"count of linked facilities", "contacts", Criterion("contacts", "numberOfFacilities", 103, R"("numberValue":2)"), "", {"CT-3"}},
-        {"amount converted to pounds", "facilities", Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":100,)" + Text("pounds")), "", {"FA-1"}},
-        {"amount converted to kilograms", "facilities", Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":20,)" + Text(kg)), "", {"FA-1", "FA-2"}},
-        {"list item equals the whole item", "contacts", Criterion("contacts", "contactTypes", 200, Text("Owner / Operator")), "", {"CT-1"}},
-        {"hazard category by name", "facilities", Criterion("chemicals", "Explosive", 300, R"("booleanValue":true)"), "", {"FA-1"}},
-        {"chemical or mixture component name", "chemicals", Criterion("chemicals", "chemNameOrMixtureComponentName", 206, Text("aceton")), "", {"FA-2-c1"}},
-        {"facilities by a chemical's name", "facilities", Criterion("chemicals", "chemName", 200, Text("formaldehyde")), "", {"FA-2"}},
-        {"contacts of a facility", "contacts", "", R"("associatedOriginatingModule":"facilities","associatedOriginatingRecordId":"FA-1")", {"CT-1", "CT-3"}},
-        {"contacts of a chemical's facility", "contacts", "", R"("associatedOriginatingModule":"chemicals","associatedOriginatingRecordId":"FA-2-c1")", {"CT-2", "CT-3"}},
-        {"chemicals of a facility", "chemicals", "", R"("associatedOriginatingModule":"facilities","associatedOriginatingRecordId":"FA-1")", {"FA-1-c1", "FA-1-c2"}},
-        {"or joins association and criterion", "facilities", Criterion("facilities", "facilityName", 200, Text("500 acme")), R"("searchFieldsJoiningOperator":"or","associatedOriginatingModule":"contacts","associatedOriginatingRecordId":"CT-1")", {"FA-1", "FA-5"}},
-        {"an operator without a condition finds all", "facilities", Criterion("facilities", "facilityName", 150, Text("x")), "", {"FA-1", "FA-2", "FA-3", "FA-4", "FA-5", "FA-6"}},
+        {"count of chemicals",
+         "facilities",
+         Criterion("facilities", "numberOfChemicals", 102, R"("numberValue":1)"),
+         "",
+         {"FA-1"}},
+        {"count of linked facilities",
+         "contacts",
+         Criterion("contacts", "numberOfFacilities", 103, R"("numberValue":2)"),
+         "",
+         {"CT-3"}},
+        {"amount converted to pounds",
+         "facilities",
+         Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":100,)" + Text("pounds")),
+         "",
+         {"FA-1"}},
+        {"amount converted to kilograms",
+         "facilities",
+         Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":20,)" + Text(kg)),
+         "",
+         {"FA-1", "FA-2"}},
+        {"list item equals the whole item",
+         "contacts",
+         Criterion("contacts", "contactTypes", 200, Text("Owner / Operator")),
+         "",
+         {"CT-1"}},
+        {"hazard category by name",
+         "facilities",
+         Criterion("chemicals", "Explosive", 300, R"("booleanValue":true)"),
+         "",
+         {"FA-1"}},
+        {"chemical or mixture component name",
+         "chemicals",
+         Criterion("chemicals", "chemNameOrMixtureComponentName", 206, Text("aceton")),
+         "",
+         {"FA-2-c1"}},
+        {"facilities by a chemical's name",
+         "facilities",
+         Criterion("chemicals", "chemName", 200, Text("formaldehyde")),
+         "",
+         {"FA-2"}},
+        {"contacts of a facility",
+         "contacts",
+         "",
+         R"("associatedOriginatingModule":"facilities","associatedOriginatingRecordId":"FA-1")",
+         {"CT-1", "CT-3"}},
+        {"contacts of a chemical's facility",
+         "contacts",
+         "",
+         R"("associatedOriginatingModule":"chemicals","associatedOriginatingRecordId":"FA-2-c1")",
+         {"CT-2", "CT-3"}},
+        {"chemicals of a facility",
+         "chemicals",
+         "",
+         R"("associatedOriginatingModule":"facilities","associatedOriginatingRecordId":"FA-1")",
+         {"FA-1-c1", "FA-1-c2"}},
+        {"or joins association and criterion",
+         "facilities",
+         Criterion("facilities", "facilityName", 200, Text("500 acme")),
+         R"("searchFieldsJoiningOperator":"or","associatedOriginatingModule":"contacts","associatedOriginatingRecordId":"CT-1")",
+         {"FA-1", "FA-5"}},
+        {"an operator without a condition finds all",
+         "facilities",
+         Criterion("facilities", "facilityName", 150, Text("x")),
+         "",
+         {"FA-1", "FA-2", "FA-3", "FA-4", "FA-5", "FA-6"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Found(c.module, c.criteria, c.extra), c.expected) << c.what;
@@ -176,8 +276,9 @@ TEST_F(SearchServer, FoundSetOperationsKeepTheSelectionOfRecordsStillFound)
     ListIds("facilities", &selected);
     EXPECT_EQ(selected, Ids{"FA-1"});
 
-    EXPECT_EQ(Found("facilities", Criterion("facilities", "streetAddressState", 200, Text("nh")), R"("searchType":"append")"),
-              (Ids{"FA-1", "FA-2", "FA-3"}));
+    EXPECT_EQ(
+        Found("facilities", Criterion("facilities", "streetAddressState", 200, Text("nh")), R"("searchType":"append")"),
+        (Ids{"FA-1", "FA-2", "FA-3"}));
     selected.clear();
     ListIds("facilities", &selected);
     EXPECT_EQ(selected, Ids{"FA-1"});
@@ -248,11 +349,17 @@ TEST_F(SearchServer, PagesSelectionAndLandingOnAViewedRecord)
     EXPECT_EQ(selected, Ids{all[0]});
 
     // A viewed record that is not listed: "revisit" selects nothing, another mode appends it.
-    const std::string absent = R"("viewStackRecordId":"FA-404","selectSingleRecord":true,"viewStackSearchMode":"revisit")";
-    GenericTreeElement revisit = FindAction(server.Ajax("GetListPage", R"({"module":"facilities","page":0,"pageSize":2,)" + absent + "}"), "list-page");
+    const std::string absent =
+        R"("viewStackRecordId":"FA-404","selectSingleRecord":true,"viewStackSearchMode":"revisit")";
+    GenericTreeElement revisit = FindAction(
+        server.Ajax("GetListPage", R"({"module":"facilities","page":0,"pageSize":2,)" + absent + "}"), "list-page");
     EXPECT_EQ(revisit.O("page").O("totalSelectedRecords").GetAsInteger(), 0);
     EXPECT_EQ(revisit.O("page").O("totalRecords").GetAsInteger(), 6);
-    GenericTreeElement appended = FindAction(server.Ajax("GetListPage", R"({"module":"facilities","page":0,"pageSize":2,"viewStackRecordId":"FA-404","selectSingleRecord":true,"viewStackSearchMode":"new"})"), "list-page");
+    GenericTreeElement appended = FindAction(
+        server.Ajax(
+            "GetListPage",
+            R"({"module":"facilities","page":0,"pageSize":2,"viewStackRecordId":"FA-404","selectSingleRecord":true,"viewStackSearchMode":"new"})"),
+        "list-page");
     EXPECT_EQ(appended.O("page").O("totalRecords").GetAsInteger(), 7);
     EXPECT_EQ(appended.O("page").O("singleSelectedRecordId").GetAsString(false), "FA-404");
     EXPECT_EQ(appended.O("page").O("pageNumber").GetAsInteger(), 3);
@@ -271,10 +378,10 @@ TEST_F(SearchServer, PagesSelectionAndLandingOnAViewedRecord)
 TEST_F(SearchServer, RepliesAreExact)
 {
     GenericTreeElement reply = RunSearch(SearchBody(
-        "contacts", Criterion("contacts", "lastName", 206, Text("a")) + "," +
-                        Criterion("phones", "phoneNumber", 1) + "," +
-                        Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":1.5,)" + Text("pounds")) + "," +
-                        Criterion("facilities", "dateSigned", 400, R"("dateValue":"02/01/2024")")));
+        "contacts",
+        Criterion("contacts", "lastName", 206, Text("a")) + "," + Criterion("phones", "phoneNumber", 1) + "," +
+            Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":1.5,)" + Text("pounds")) +
+            "," + Criterion("facilities", "dateSigned", 400, R"("dateValue":"02/01/2024")")));
     ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"search-results"}) << reply.GetAsJson();
     EXPECT_EQ(reply.GetArrayElement(0).GetAsJson(), Canonical(R"({"action":"search-results","options":"",
         "search":{"associatedOriginatingModule":"","associatedOriginatingRecordId":"","caseSensitive":false,
@@ -296,13 +403,15 @@ TEST_F(SearchServer, RepliesAreExact)
         "singleSelectedRecordId":"","totalRecords":3,"totalSelectedRecords":0,"viewStackRecordId":""},
         "viewStackSearchMode":"new"})"));
 
-    GenericTreeElement selected = server.Ajax("ListRowsSelected",
+    GenericTreeElement selected = server.Ajax(
+        "ListRowsSelected",
         R"({"module":"contacts","pageNumber":0,"pageSize":2,"selections":[{"recordId":"CT-1","checked":true}],"action":""})");
     EXPECT_EQ(selected.GetAsJson(), Canonical(R"([{"action":"list-page-selected-records","page":{"pageNumber":0,
         "recordIdsSelectedOnPage":["CT-1"],"singleSelectedRecordId":"CT-1","totalRecords":3,"totalSelectedRecords":1}}])"));
 
     GenericTreeElement saved = server.Ajax("SaveSearch", R"({"search":{"name":"mine","module":"contacts"}})");
-    EXPECT_EQ(saved.GetAsJson(), Canonical(R"([{"action":"search-saved","savedSearches":[{"associatedOriginatingModule":"",
+    EXPECT_EQ(saved.GetAsJson(),
+              Canonical(R"([{"action":"search-saved","savedSearches":[{"associatedOriginatingModule":"",
         "associatedOriginatingRecordId":"","caseSensitive":false,"module":"contacts","name":"mine","numFound":0,
         "searchFields":[],"searchFieldsJoiningOperator":"and","searchType":"all"}]}])"));
     EXPECT_EQ(server.Ajax("DeleteSearch", R"({"name":"mine"})").GetAsJson(),
@@ -311,7 +420,8 @@ TEST_F(SearchServer, RepliesAreExact)
     // The contacts of a chemical are searched as those of its facility, whose
     // record the active search then holds.
     GenericTreeElement association = FindAction(
-        RunSearch(SearchBody("contacts", "", R"("associatedOriginatingModule":"chemicals","associatedOriginatingRecordId":"FA-2-c1")")),
+        RunSearch(SearchBody("contacts", "",
+                             R"("associatedOriginatingModule":"chemicals","associatedOriginatingRecordId":"FA-2-c1")")),
         "search-results");
     ASSERT_FALSE(association.IsNull());
     GenericTreeElement& active = association.O("search");
@@ -335,18 +445,38 @@ TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
         std::string body;
         std::string messageStart;
     } cases[] = {
-        {"Search", SearchBody("settings", ""), "Search failed: Search::CheckSearchable() cannot search the module settings"},
-        {"Search", SearchBody("Facilities", "", R"("clickedHeadingField":"county")"), "Search failed: Search::CheckSearchable() cannot search the module Facilities"},
-        {"Search", SearchBody("facilities", Criterion("facilities", "facilityName) OR 1=1 --", 1)), "Search failed: Search::CheckSearchable() cannot search the field"},
-        {"Search", SearchBody("facilities", Criterion("sqlite_master", "name", 1)), "Search failed: Search::CheckSearchable() cannot search the module sqlite_master"},
-        {"Search", SearchBody("facilities", Criterion("facilities", "numberOfSettings", 102)), "Search failed: Search::CheckSearchable() cannot count"},
-        {"Search", SearchBody("facilities", Criterion("storageLocations", "quantityAmountPlusUnits", 102, Text("furlongs"))), "Search failed: Search::CheckSearchable() cannot convert amounts to the unit furlongs"},
-        {"Search", SearchBody("facilities", Criterion("facilities", "dateSigned", 400, R"("dateValue":"soon'")")), "Search failed: Search::CheckSearchable() cannot compare dates"},
-        {"Search", SearchBody("facilities", R"({"module":"stateFieldsFacilities","field":"state","secondaryField":"T' --","operator":1})"), "Search failed: Search::CheckSearchable() cannot search the state"},
-        {"Search", SearchBody("chemicals", "", R"("associatedOriginatingModule":"contacts","associatedOriginatingRecordId":"CT-1")"), "Search failed: Cannot search module chemicals for an association search originating from module contacts"},
-        {"GetListPage", R"({"module":"facilities","page":0,"pageSize":0,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})", "GetListPage() cannot use the page size 0"},
-        {"GetListPage", R"({"module":"contacts","page":0,"pageSize":10,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})", "GetListPage() requested incorrect module contacts (the active search module is facilities)"},
-        {"ListRowsSelected", R"({"module":"facilities","pageNumber":0,"pageSize":-3,"selections":[],"action":"Select All"})", "ListRowCheckboxToggled() cannot use the page size -3"},
+        {"Search", SearchBody("settings", ""),
+         "Search failed: Search::CheckSearchable() cannot search the module settings"},
+        {"Search", SearchBody("Facilities", "", R"("clickedHeadingField":"county")"),
+         "Search failed: Search::CheckSearchable() cannot search the module Facilities"},
+        {"Search", SearchBody("facilities", Criterion("facilities", "facilityName) OR 1=1 --", 1)),
+         "Search failed: Search::CheckSearchable() cannot search the field"},
+        {"Search", SearchBody("facilities", Criterion("sqlite_master", "name", 1)),
+         "Search failed: Search::CheckSearchable() cannot search the module sqlite_master"},
+        {"Search", SearchBody("facilities", Criterion("facilities", "numberOfSettings", 102)),
+         "Search failed: Search::CheckSearchable() cannot count"},
+        {"Search",
+         SearchBody("facilities", Criterion("storageLocations", "quantityAmountPlusUnits", 102, Text("furlongs"))),
+         "Search failed: Search::CheckSearchable() cannot convert amounts to the unit furlongs"},
+        {"Search", SearchBody("facilities", Criterion("facilities", "dateSigned", 400, R"("dateValue":"soon'")")),
+         "Search failed: Search::CheckSearchable() cannot compare dates"},
+        {"Search",
+         SearchBody("facilities",
+                    R"({"module":"stateFieldsFacilities","field":"state","secondaryField":"T' --","operator":1})"),
+         "Search failed: Search::CheckSearchable() cannot search the state"},
+        {"Search",
+         SearchBody("chemicals", "",
+                    R"("associatedOriginatingModule":"contacts","associatedOriginatingRecordId":"CT-1")"),
+         "Search failed: Cannot search module chemicals for an association search originating from module contacts"},
+        {"GetListPage",
+         R"({"module":"facilities","page":0,"pageSize":0,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})",
+         "GetListPage() cannot use the page size 0"},
+        {"GetListPage",
+         R"({"module":"contacts","page":0,"pageSize":10,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})",
+         "GetListPage() requested incorrect module contacts (the active search module is facilities)"},
+        {"ListRowsSelected",
+         R"({"module":"facilities","pageNumber":0,"pageSize":-3,"selections":[],"action":"Select All"})",
+         "ListRowCheckboxToggled() cannot use the page size -3"},
     };
     for (const auto& c : cases) {
         GenericTreeElement reply = server.Ajax(c.operation, c.body);
@@ -398,8 +528,9 @@ TEST(SearchServerRevalidation, AFailedDeferredRevalidationIsShownOnceAndThePageS
         // Stored flags that the pass must change, and no way to change them.
         searchseed::Exec(db, "UPDATE facilities SET validationFlags = 1024");
         for (const char* table : {"facilities", "contacts", "chemicals"})
-            searchseed::Exec(db, std::string("CREATE TRIGGER refuse_") + table + " BEFORE UPDATE ON " + table +
-                                     " BEGIN SELECT RAISE(ABORT, 'updates refused'); END");
+            searchseed::Exec(db,
+                             std::string("CREATE TRIGGER refuse_") + table + " BEFORE UPDATE ON " + table +
+                                 " BEGIN SELECT RAISE(ABORT, 'updates refused'); END");
         DatabaseSettingsRecord settings;
         settings.type = "settings";
         settings.jsonTree.ParseJsonStringToObject(R"({"databaseNeedsRevalidation": true})");

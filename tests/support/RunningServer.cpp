@@ -78,8 +78,8 @@ std::string HttpReply::Header(const std::string& name) const
 ServerProcess::ServerProcess()
 {
     Poco::Path base(Poco::Path::temp());
-    base.pushDirectory("invora-test-" + std::to_string(getpid()) + "-"
-                       + Poco::TemporaryFile::tempName().substr(Poco::Path::temp().size()));
+    base.pushDirectory("invora-test-" + std::to_string(getpid()) + "-" +
+                       Poco::TemporaryFile::tempName().substr(Poco::Path::temp().size()));
     _root = base.toString();
     if (!_root.empty() && _root.back() == '/')
         _root.pop_back();
@@ -380,8 +380,7 @@ std::string ServerProcess::AjaxText(const std::string& operation, int serial, co
     return Request("POST", "/ajax/" + operation + "/" + std::to_string(serial), body).body;
 }
 
-GenericTreeElement ServerProcess::AjaxWithSerial(const std::string& operation, int serial,
-                                                 const std::string& body)
+GenericTreeElement ServerProcess::AjaxWithSerial(const std::string& operation, int serial, const std::string& body)
 {
     GenericTreeElement actions;
     actions.ParseJsonStringToArray(AjaxText(operation, serial, body));

@@ -85,8 +85,7 @@ public:
     // POSTs the body to /ajax/<operation>/<next serial> and parses the reply.
     GenericTreeElement Ajax(const std::string& operation, const std::string& body = "{ }");
     // The same with an explicit serial (no change to the running count).
-    GenericTreeElement AjaxWithSerial(const std::string& operation, int serial,
-                                      const std::string& body = "{ }");
+    GenericTreeElement AjaxWithSerial(const std::string& operation, int serial, const std::string& body = "{ }");
     std::string AjaxText(const std::string& operation, int serial, const std::string& body);
     void SetNextSerial(int serial) { _serial = serial - 1; }
 

@@ -38,8 +38,7 @@ TEST(ApplicationServices, DefaultsUntilRegisteredThenTheRegisteredOnes)
     RecordingServices services;
     SetApplicationServices(&services);
     EXPECT_EQ(GetApplicationServices().DataFolderPath(), "/data folder");
-    EXPECT_EQ(GetApplicationServices().ResourceFilePath("county_boundaries.txt"),
-              "/resources/county_boundaries.txt");
+    EXPECT_EQ(GetApplicationServices().ResourceFilePath("county_boundaries.txt"), "/resources/county_boundaries.txt");
     EXPECT_TRUE(GetApplicationServices().IsOperationCanceled());
     GetApplicationServices().SetProgressMessage("Op", "half done");
     EXPECT_EQ(services.progress, "Op: half done");

@@ -36,7 +36,10 @@ std::string Utf16(const std::u16string& text, bool littleEndian)
 TEST(ChunkedFile, LineEnds)
 {
     using Lines = std::vector<std::string>;
-    const struct { std::string bytes; Lines expected; } cases[] = {
+    const struct {
+        std::string bytes;
+        Lines expected;
+    } cases[] = {
         {"a\r\nb\rc\nd", {"a", "b", "c", "d"}},
         {"a\n", {"a"}},
         {"a\n\nb", {"a", "", "b"}},
@@ -88,7 +91,12 @@ TEST(ChunkedFile, MissingFileReadsAsEmpty)
 TEST(ChunkedFile, ByteOrderMarks)
 {
     TempFolder folder;
-    ChunkedFile utf8(folder.Write("utf8.txt", "\xEF\xBB\xBF" "caf\xC3\xA9\nx").c_str(), 4096);
+    ChunkedFile utf8(folder
+                         .Write("utf8.txt",
+                                "\xEF\xBB\xBF"
+                                "caf\xC3\xA9\nx")
+                         .c_str(),
+                     4096);
     EXPECT_TRUE(utf8.utf8Mark);
     EXPECT_EQ(utf8.size, 7);
     EXPECT_EQ(utf8.ReadLine(), "caf\xC3\xA9");
@@ -124,7 +132,11 @@ TEST(ChunkedFile, Utf16CharacterSplitBetweenReadsStaysWhole)
         EXPECT_EQ(file.errorText, "") << "padding " << padding;
     }
 
-    const std::string broken = folder.Write("broken.txt", Utf16(u"a\xD800" u"b", true) + "z");
+    const std::string broken = folder.Write("broken.txt",
+                                            Utf16(u"a\xD800"
+                                                  u"b",
+                                                  true) +
+                                                "z");
     ChunkedFile file(broken.c_str(), 4096);
     EXPECT_EQ(file.ReadEntireFileAsString(), "a??");
     EXPECT_EQ(file.errorText, "error converting from UTF-16 to UTF-8");

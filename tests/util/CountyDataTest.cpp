@@ -33,10 +33,7 @@ protected:
     std::string BoundaryPath() const { return folder + "/county_boundaries.txt"; }
     std::string PointsPath() const { return folder + "/county_points.bin"; }
 
-    void WriteBoundaries(const std::string& text)
-    {
-        std::ofstream(BoundaryPath(), std::ios::binary) << text;
-    }
+    void WriteBoundaries(const std::string& text) { std::ofstream(BoundaryPath(), std::ios::binary) << text; }
     // Points in millionths of a degree, little-endian, as the server ships them.
     void WritePoints(const std::vector<std::pair<int32_t, int32_t>>& points, int extraBytes = 0)
     {
@@ -63,20 +60,20 @@ protected:
 // closed (last point = first) as in the shipped file: the edge back to the
 // first point is only measured when it is written out.
 const std::vector<std::pair<int32_t, int32_t>> kPoints = {
-    {-105000000, 39000000}, {-104000000, 39000000}, {-104000000, 40000000},
-    {-104500000, 40000000}, {-104500000, 39500000}, {-105000000, 39500000}, {-105000000, 39000000},
-    {-103000000, 39000000}, {-102000000, 39000000}, {-103000000, 40000000}, {-103000000, 39000000},
+    {-105000000, 39000000}, {-104000000, 39000000}, {-104000000, 40000000}, {-104500000, 40000000},
+    {-104500000, 39500000}, {-105000000, 39500000}, {-105000000, 39000000}, {-103000000, 39000000},
+    {-102000000, 39000000}, {-103000000, 40000000}, {-103000000, 39000000},
 };
-const char* kBoundaries =
-    "CO,Ell County,-105.0,39.0,-104.0,40.0,0,7\n"
-    "CO,Tri County,-103.0,39.0,-102.0,40.0,7,4\n"
-    "LA,Orleans Parish,-90.14,29.86,-89.62,30.2,0,0\n";
+const char* kBoundaries = "CO,Ell County,-105.0,39.0,-104.0,40.0,0,7\n"
+                          "CO,Tri County,-103.0,39.0,-102.0,40.0,7,4\n"
+                          "LA,Orleans Parish,-90.14,29.86,-89.62,30.2,0,0\n";
 
 }  // namespace
 
 TEST_F(CountyFiles, LoadsCountiesAndPoints)
 {
-    WriteBoundaries(std::string(kBoundaries) + "VA,Fairfax County,1,2,3,4,0\n"  // seven fields: skipped
+    WriteBoundaries(std::string(kBoundaries) +
+                    "VA,Fairfax County,1,2,3,4,0\n"  // seven fields: skipped
                     "\n"
                     "VA,Fairfax city,x,2.5abc,3,4,0,0,extra\n"
                     "VA,Arlington County,1,2,3,4,0,0\n");
@@ -124,8 +121,8 @@ TEST_F(CountyFiles, MissingOrShortPointsFile)
     std::vector<std::string> counties;
     withoutPoints.GetCountiesForState("CO", counties, true);
     EXPECT_EQ(counties, (std::vector<std::string>{"Ell", "Tri"}));
-    EXPECT_FALSE(withoutPoints.countyBoundaries["CO"]["Ell County"].InCountyBounds(
-        MyPoint(-104.2, 39.2), withoutPoints.countyPoints));
+    EXPECT_FALSE(withoutPoints.countyBoundaries["CO"]["Ell County"].InCountyBounds(MyPoint(-104.2, 39.2),
+                                                                                   withoutPoints.countyPoints));
 
     std::ofstream(PointsPath(), std::ios::binary) << "abc";
     CountyInfo shortPoints;
@@ -163,7 +160,11 @@ TEST_F(CountyFiles, InCountyBoundsTolerance)
     const CountyBoundary& ell = info.countyBoundaries["CO"]["Ell County"];
     const CountyBoundary& tri = info.countyBoundaries["CO"]["Tri County"];
 
-    const struct { const char* what; double x, y; bool expected; } cases[] = {
+    const struct {
+        const char* what;
+        double x, y;
+        bool expected;
+    } cases[] = {
         {"inside", -104.2, 39.2, true},
         {"on the outline", -104.0, 39.7, true},
         {"in the cut-out, 999 m from the inner edge", -104.8, 39.5 + 999 * kDegreesPerMetre, true},
@@ -200,15 +201,31 @@ TEST_F(CountyFiles, InCountyBoundsTolerance)
 
 TEST(CountyNames, DisplayNames)
 {
-    const struct { const char* state; const char* full; const char* display; } cases[] = {
-        {"VA", "Fairfax County", "Fairfax County"}, {"VA", "Arlington County", "Arlington"},
-        {"VA", "Fairfax city", "Fairfax city"},     {"VA", "Roanoke County", "Roanoke County"},
-        {"MD", "Baltimore County", "Baltimore County"}, {"MD", "Baltimore city", "Baltimore city"},
-        {"MO", "St. Louis County", "St. Louis County"}, {"MO", "St. Charles County", "St. Charles"},
-        {"CO", "Adams County", "Adams"},            {"CO", "Adams county", "Adams county"},
-        {"LA", "Orleans Parish", "Orleans"},        {"TX", "Orleans Parish", "Orleans Parish"},
-        {"PR", "Mayag\xC3\xBC" "ez Municipio", "Mayag\xC3\xBC" "ez"}, {"AK", "Anchorage Municipality", "Anchorage Municipality"},
-        {"va", "Fairfax County", "Fairfax"},        {"CO", "County", ""},
+    const struct {
+        const char* state;
+        const char* full;
+        const char* display;
+    } cases[] = {
+        {"VA", "Fairfax County", "Fairfax County"},
+        {"VA", "Arlington County", "Arlington"},
+        {"VA", "Fairfax city", "Fairfax city"},
+        {"VA", "Roanoke County", "Roanoke County"},
+        {"MD", "Baltimore County", "Baltimore County"},
+        {"MD", "Baltimore city", "Baltimore city"},
+        {"MO", "St. Louis County", "St. Louis County"},
+        {"MO", "St. Charles County", "St. Charles"},
+        {"CO", "Adams County", "Adams"},
+        {"CO", "Adams county", "Adams county"},
+        {"LA", "Orleans Parish", "Orleans"},
+        {"TX", "Orleans Parish", "Orleans Parish"},
+        {"PR",
+         "Mayag\xC3\xBC"
+         "ez Municipio",
+         "Mayag\xC3\xBC"
+         "ez"},
+        {"AK", "Anchorage Municipality", "Anchorage Municipality"},
+        {"va", "Fairfax County", "Fairfax"},
+        {"CO", "County", ""},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CountyInfo::GetCountyDisplayName(c.state, c.full), c.display) << c.state << " " << c.full;
@@ -216,14 +233,30 @@ TEST(CountyNames, DisplayNames)
 
 TEST(CountyNames, SimplifiedNames)
 {
-    const struct { const char* state; const char* county; const char* simplified; } cases[] = {
-        {"VI", "St. Croix Island", "stcroix"},     {"AK", "St. Croix Island", "stcroixisland"},
-        {"MO", "St. Louis County", "stlouis"},     {"MO", "Saint Louis", "saintlouis"},
-        {"MD", "Baltimore County", "baltimore"},   {"MD", "Baltimore city", "baltimore"},
-        {"AK", "Juneau City and Borough", "juneau"}, {"AK", "Kusilvak Census Area", "kusilvak"},
-        {"NM", "Do\xC3\xB1" "a Ana County", "donaana"}, {"PR", "A\xC3\xB1" "asco Municipio", "anasco"},
+    const struct {
+        const char* state;
+        const char* county;
+        const char* simplified;
+    } cases[] = {
+        {"VI", "St. Croix Island", "stcroix"},
+        {"AK", "St. Croix Island", "stcroixisland"},
+        {"MO", "St. Louis County", "stlouis"},
+        {"MO", "Saint Louis", "saintlouis"},
+        {"MD", "Baltimore County", "baltimore"},
+        {"MD", "Baltimore city", "baltimore"},
+        {"AK", "Juneau City and Borough", "juneau"},
+        {"AK", "Kusilvak Census Area", "kusilvak"},
+        {"NM",
+         "Do\xC3\xB1"
+         "a Ana County",
+         "donaana"},
+        {"PR",
+         "A\xC3\xB1"
+         "asco Municipio",
+         "anasco"},
         {"LA", "  ST. JOHN THE BAPTIST PARISH\t", "stjohnthebaptist"},
-        {"DC", "District of Columbia", "districtofcolumbia"}, {"AS", "Eastern District", "eastern"},
+        {"DC", "District of Columbia", "districtofcolumbia"},
+        {"AS", "Eastern District", "eastern"},
         {"CO", "County", ""},
     };
     for (const auto& c : cases)
@@ -239,19 +272,33 @@ TEST_F(CountyFiles, CorrectedNames)
                     "VA,Fairfax County,0,0,0,0,0,0\n"
                     "VA,Fairfax city,0,0,0,0,0,0\n"
                     "LA,Orleans Parish,0,0,0,0,0,0\n"
-                    "NM,Do\xC3\xB1" "a Ana County,0,0,0,0,0,0\n");
+                    "NM,Do\xC3\xB1"
+                    "a Ana County,0,0,0,0,0,0\n");
     CountyInfo info;
     ASSERT_EQ(info.ReadCountyBoundingRectsFromPath(BoundaryPath()), "ok");
-    const struct { const char* state; const char* county; const char* corrected; } cases[] = {
-        {"AK", "Wrangell-Petersburg Census Area", ""},  {"AK", "skagway-hoonah-angoon", ""},
-        {"AK", "Other", "Other"},                       {"AK", "  ", "  "},
+    const struct {
+        const char* state;
+        const char* county;
+        const char* corrected;
+    } cases[] = {
+        {"AK", "Wrangell-Petersburg Census Area", ""},
+        {"AK", "skagway-hoonah-angoon", ""},
+        {"AK", "Other", "Other"},
+        {"AK", "  ", "  "},
         {"AK", "Wade Hampton Census Area", "Kusilvak Census Area"},
         {"AK", "Prince of Wales-Outer Ketchikan", "Prince of Wales-Hyder Census Area"},
-        {"SD", "Shannon County", "Oglala Lakota"},      {"SD", "shannon", "shannon"},
-        {"VA", "Clifton Forge city", "Alleghany"},      {"VA", "fairfax city", "Fairfax City"},
-        {"VA", " FAIRFAX ", "Fairfax County"},          {"MD", "Baltimore", "Baltimore County"},
-        {"MO", "St. Louis City", "St. Louis City"},     {"LA", "ORLEANS parish", "Orleans"},
-        {"LA", "Orleans", "Orleans"},                   {"NM", "Dona Ana", "Do\xC3\xB1" "a Ana"},
+        {"SD", "Shannon County", "Oglala Lakota"},
+        {"SD", "shannon", "shannon"},
+        {"VA", "Clifton Forge city", "Alleghany"},
+        {"VA", "fairfax city", "Fairfax City"},
+        {"VA", " FAIRFAX ", "Fairfax County"},
+        {"MD", "Baltimore", "Baltimore County"},
+        {"MO", "St. Louis City", "St. Louis City"},
+        {"LA", "ORLEANS parish", "Orleans"},
+        {"LA", "Orleans", "Orleans"},
+        {"NM", "Dona Ana",
+         "Do\xC3\xB1"
+         "a Ana"},
         {"TX", " Harris County ", "Harris County"},
     };
     for (const auto& c : cases)

@@ -22,8 +22,8 @@ struct SplitResult {
 
 // Writes the file, reads its first line as the caller does, splits the
 // record that starts there.
-SplitResult Split(const std::string& content, int expectedFieldCount, bool bracketMode = false,
-                  char separator = ',') {
+SplitResult Split(const std::string& content, int expectedFieldCount, bool bracketMode = false, char separator = ',')
+{
     Poco::TemporaryFile temporary;
     {
         std::ofstream out(temporary.path(), std::ios::binary);
@@ -39,17 +39,22 @@ SplitResult Split(const std::string& content, int expectedFieldCount, bool brack
 
 using Fields = std::vector<std::string>;
 
-std::string Show(const Fields& fields) {
+std::string Show(const Fields& fields)
+{
     std::string text = "[";
     for (const auto& f : fields)
         text += "<" + f + ">";
     return text + "]";
 }
 
-} // namespace
+}  // namespace
 
-TEST(CsvLineSplit, SingleLineRecords) {
-    const struct { const char* line; Fields expected; } cases[] = {
+TEST(CsvLineSplit, SingleLineRecords)
+{
+    const struct {
+        const char* line;
+        Fields expected;
+    } cases[] = {
         {"a,b,c", {"a", "b", "c"}},
         {"a,b,", {"a", "b", ""}},
         {"", {}},
@@ -65,7 +70,9 @@ TEST(CsvLineSplit, SingleLineRecords) {
         {"ab\"c,d", {"ab\"c", "d"}},
         {"  a,\tb , c d ", {"a", "b", "c d"}},
         {"\"line1\x0Bline2\",x", {"line1\nline2", "x"}},
-        {"\x01,a\x01" "b", {"", "a\"b"}},
+        {"\x01,a\x01"
+         "b",
+         {"", "a\"b"}},
         {"  \"quoted\"  ,b", {"quoted", "b"}},
     };
     for (const auto& c : cases) {
@@ -75,8 +82,15 @@ TEST(CsvLineSplit, SingleLineRecords) {
     }
 }
 
-TEST(CsvLineSplit, RecordsAcrossLines) {
-    const struct { const char* content; int expected; Fields fields; int lines; const char* next; } cases[] = {
+TEST(CsvLineSplit, RecordsAcrossLines)
+{
+    const struct {
+        const char* content;
+        int expected;
+        Fields fields;
+        int lines;
+        const char* next;
+    } cases[] = {
         // A quoted field over two lines keeps an LF at the break.
         {"a,\"one\ntwo\",c\nnext", 3, {"a", "one\ntwo", "c"}, 1, "next"},
         // A blank line inside the field is skipped.
@@ -102,8 +116,13 @@ TEST(CsvLineSplit, RecordsAcrossLines) {
     }
 }
 
-TEST(CsvLineSplit, BracketMode) {
-    const struct { const char* line; bool bracketMode; Fields expected; } cases[] = {
+TEST(CsvLineSplit, BracketMode)
+{
+    const struct {
+        const char* line;
+        bool bracketMode;
+        Fields expected;
+    } cases[] = {
         {"(1.5, -80.25),x", true, {"(1.5, -80.25)", "x"}},
         {"[1e5,[2,3]],x", true, {"[1e5,[2,3]]", "x"}},
         {"(ab, cd),x", true, {"(ab", "cd)", "x"}},
@@ -117,14 +136,16 @@ TEST(CsvLineSplit, BracketMode) {
     }
 }
 
-TEST(CsvLineSplit, OtherSeparators) {
+TEST(CsvLineSplit, OtherSeparators)
+{
     SplitResult tabs = Split("a\tb c\t\"d\te\"", -1, false, '\t');
     EXPECT_EQ(Show(tabs.fields), Show({"a", "b c", "d\te"}));
     SplitResult semicolons = Split("(1;2);x,y", -1, true, ';');
     EXPECT_EQ(Show(semicolons.fields), Show({"(1", "2)", "x,y"}));
 }
 
-TEST(CsvLineSplit, LongLineIsSplitWhole) {
+TEST(CsvLineSplit, LongLineIsSplitWhole)
+{
     std::string line;
     std::string value(50000, 'v');
     line = value + ",\"" + value + "\"";
@@ -143,10 +164,11 @@ TEST(CsvLineSplit, LongLineIsSplitWhole) {
 // values, so a field that begins and ends with a quote loses those quotes
 // ("abc" reads abc) and a field of one quote (four quotes when written) reads
 // empty; white space around a value is trimmed, and a TAB reads as a space.
-TEST(CsvLineSplit, EscapedFieldsReadBack) {
+TEST(CsvLineSplit, EscapedFieldsReadBack)
+{
     const char* values[] = {
-        "plain", "", "a,b", "say \"hi\" now", "x,\"\"y", "x, \"\"y", "a, \"\"\"b", "x,\"",
-        "\",b", "\"\"\",", "a\"", "\"a", "two\nlines", "1,\"\"\"\",2",
+        "plain",   "",    "a,b", "say \"hi\" now", "x,\"\"y",      "x, \"\"y", "a, \"\"\"b", "x,\"", "\",b",
+        "\"\"\",", "a\"", "\"a", "two\nlines",     "1,\"\"\"\",2",
     };
     for (const char* value : values) {
         for (bool mer : {false, true}) {

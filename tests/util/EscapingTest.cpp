@@ -9,7 +9,10 @@
 
 TEST(Escaping, XmlEncodeString)
 {
-    const struct { std::string text; std::string expected; } cases[] = {
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
         {"it's", "it&#39;s"},
         {"a & b", "a &amp; b"},
         {"<a href=\"x\">", "&lt;a href=&quot;x&quot;&gt;"},
@@ -25,13 +28,18 @@ TEST(Escaping, XmlEncodeString)
 
 TEST(Escaping, XmlEncodeTextString)
 {
-    const struct { std::string text; std::string expected; } cases[] = {
-        {"a\x01" "b", "a.b"},
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
+        {"a\x01"
+         "b",
+         "a.b"},
         {"x > y \"q\" 'a' & z < w", "x > y \"q\" 'a' &amp; z &lt; w"},
         {"caf\xc3\xa9", "caf\xc3\xa9"},
         {"tab\there\nline\rend", "tab\there\nline\rend"},
         {"bad \xff byte", "bad . byte"},
-        {"\xef\xbf\xbe", "."},                          // U+FFFE is not an XML character
+        {"\xef\xbf\xbe", "."},  // U+FFFE is not an XML character
         {"\xf0\x9f\x98\x80 & <", "\xf0\x9f\x98\x80 &amp; &lt;"},
         {"plain", "plain"},
     };
@@ -44,7 +52,10 @@ TEST(Escaping, XmlEncodeTextString)
 
 TEST(Escaping, JsonEncodeString)
 {
-    const struct { std::string text; std::string expected; } cases[] = {
+    const struct {
+        std::string text;
+        std::string expected;
+    } cases[] = {
         {"C:\\Users\\me", "C:\\\\Users\\\\me"},
         {"\x0b", "\\u000b"},
         {"\x1f", "\\u001f"},
@@ -60,7 +71,11 @@ TEST(Escaping, JsonEncodeString)
 
 TEST(Escaping, CsvAndMerFields)
 {
-    const struct { std::string text; std::string csv; std::string mer; } cases[] = {
+    const struct {
+        std::string text;
+        std::string csv;
+        std::string mer;
+    } cases[] = {
         {"word", "word", "\"word\""},
         {"", "", "\"\""},
         {"a,b", "\"a,b\"", "\"a,b\""},

@@ -73,7 +73,8 @@ TEST(Files, RemoveMessages)
     TempFolder temp;
     const std::string missing = temp.Path("missing.txt");
     CapturedStdout([&] {
-        EXPECT_EQ(my_remove_file(Poco::Path(missing)).rfind("could not remove the file " + missing + " errno = ", 0), 0);
+        EXPECT_EQ(my_remove_file(Poco::Path(missing)).rfind("could not remove the file " + missing + " errno = ", 0),
+                  0);
         testing::internal::CaptureStderr();
         EXPECT_EQ(my_remove_directory(Poco::Path(missing)), "unable to remove directory " + missing + "\n");
         testing::internal::GetCapturedStderr();

@@ -24,7 +24,11 @@ GenericTreeElement StringNode(const std::string& text)
 
 TEST(GenericTreeElement, StringToNumberConversions)
 {
-    const struct { const char* text; long long integer; double number; } cases[] = {
+    const struct {
+        const char* text;
+        long long integer;
+        double number;
+    } cases[] = {
         {"12.0", 12, 12.0},
         {"-7", -7, -7.0},
         {" 42 ", 42, 42.0},
@@ -53,7 +57,11 @@ TEST(GenericTreeElement, GettersByKind)
     EXPECT_EQ(yes.GetAsDouble(), 0.0);
     EXPECT_EQ(yes.GetAsString(false), "true");
 
-    const struct { GenericTreeElement node; bool boolean; std::string text; } cases[] = {
+    const struct {
+        GenericTreeElement node;
+        bool boolean;
+        std::string text;
+    } cases[] = {
         {StringNode("false"), true, "false"},
         {StringNode("0"), true, "0"},
         {StringNode(""), false, ""},
@@ -69,9 +77,16 @@ TEST(GenericTreeElement, GettersByKind)
     EXPECT_EQ(GenericTreeElement().GetAsString(true), "null");
 
     GenericTreeElement number(GENERIC_TREE_DOUBLE);
-    const struct { double value; long long integer; const char* text; } doubles[] = {
-        {-2.7, -2, "-2.7"}, {2.0, 2, "2"}, {1e17, 100000000000000000LL, "1.000000e+17"},
-        {1.0 / 3, 0, "0.33333333333333"}, {std::nan(""), 0, nullptr},
+    const struct {
+        double value;
+        long long integer;
+        const char* text;
+    } doubles[] = {
+        {-2.7, -2, "-2.7"},
+        {2.0, 2, "2"},
+        {1e17, 100000000000000000LL, "1.000000e+17"},
+        {1.0 / 3, 0, "0.33333333333333"},
+        {std::nan(""), 0, nullptr},
     };
     for (const auto& d : doubles) {
         number.SetDouble(d.value, false);
@@ -166,7 +181,8 @@ TEST(GenericTreeElement, MissingKeyAndBadIndexThrowAfterOneLogLine)
     }
     std::string log = testing::internal::GetCapturedStdout();
     EXPECT_NE(log.find(" : GenericTreeElement::GetObjectProperty() key missing is not in the object\n\n"),
-              std::string::npos) << log;
+              std::string::npos)
+        << log;
     EXPECT_EQ(object.GetArraySize(), 0);
     EXPECT_TRUE(object.HasObjectProperty("a"));
 

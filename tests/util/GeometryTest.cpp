@@ -24,10 +24,13 @@ TEST(Geometry, RectContainsWithMargins)
 {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     MyRect rect(0, 0, 10, 10);
-    const struct { double x, y, dx, dy; bool expected; } cases[] = {
-        {10.5, 5, 0.5, 0, true},  {10.5, 5, 0.4, 0, false}, {-0.5, 5, 0.5, 0, true},
-        {5, 10.5, 0, 0.5, true},  {5, -0.6, 0, 0.5, false}, {0, 0, 0, 0, true},
-        {10, 10, 0, 0, true},     {nan, 5, 1, 1, false},    {5, nan, 1, 1, false},
+    const struct {
+        double x, y, dx, dy;
+        bool expected;
+    } cases[] = {
+        {10.5, 5, 0.5, 0, true}, {10.5, 5, 0.4, 0, false}, {-0.5, 5, 0.5, 0, true},
+        {5, 10.5, 0, 0.5, true}, {5, -0.6, 0, 0.5, false}, {0, 0, 0, 0, true},
+        {10, 10, 0, 0, true},    {nan, 5, 1, 1, false},    {5, nan, 1, 1, false},
     };
     for (const auto& c : cases) {
         MyPoint p(c.x, c.y);
@@ -40,11 +43,13 @@ TEST(Geometry, RectContainsWithMargins)
 
 TEST(Geometry, DistanceFromLineSegmentToPoint)
 {
-    const struct { double x1, y1, x2, y2, px, py, distance, cx, cy; } cases[] = {
-        {0, 0, 10, 0, 5, 5, 5, 5, 0},      // foot of the perpendicular
-        {0, 0, 0, 0, 3, 4, 5, 0, 0},       // a segment of length 0
-        {0, 0, 10, 0, -3, 4, 5, 0, 0},     // before the start
-        {0, 0, 10, 0, 13, -4, 5, 10, 0},   // past the end
+    const struct {
+        double x1, y1, x2, y2, px, py, distance, cx, cy;
+    } cases[] = {
+        {0, 0, 10, 0, 5, 5, 5, 5, 0},     // foot of the perpendicular
+        {0, 0, 0, 0, 3, 4, 5, 0, 0},      // a segment of length 0
+        {0, 0, 10, 0, -3, 4, 5, 0, 0},    // before the start
+        {0, 0, 10, 0, 13, -4, 5, 10, 0},  // past the end
         {0, 0, 10, 10, 0, 10, std::sqrt(50.0), 5, 5},
     };
     for (const auto& c : cases) {
@@ -98,9 +103,12 @@ TEST(Geometry, DistanceBetweenWorldPoints)
 TEST(Geometry, IsPointInPolygonSquare)
 {
     std::vector<MyPoint> square = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};
-    const struct { double x, y; bool expected; } cases[] = {
-        {5, 5, true}, {0, 5, true}, {5, 0, true},           // left and bottom edges are inside
-        {10, 5, false}, {5, 10, false}, {15, 5, false},     // right and top edges are outside
+    const struct {
+        double x, y;
+        bool expected;
+    } cases[] = {
+        {5, 5, true},       {0, 5, true},       {5, 0, true},    // left and bottom edges are inside
+        {10, 5, false},     {5, 10, false},     {15, 5, false},  // right and top edges are outside
         {-0.001, 5, false}, {5, -0.001, false},
     };
     for (const auto& c : cases)
@@ -115,12 +123,12 @@ TEST(Geometry, IsPointInPolygonRunRanges)
     EXPECT_TRUE(IsPointInPolygon(inFirst, points, 0, 4));
     EXPECT_FALSE(IsPointInPolygon(inSecond, points, 0, 4));
     EXPECT_TRUE(IsPointInPolygon(inSecond, points, 4, 4));
-    EXPECT_TRUE(IsPointInPolygon(inSecond, points, 4, 0));     // count 0: the rest of the vector
-    EXPECT_TRUE(IsPointInPolygon(inSecond, points, 4, 99));    // past the end: the rest as well
-    EXPECT_FALSE(IsPointInPolygon(inSecond, points, 8, 0));    // start at the end
-    EXPECT_FALSE(IsPointInPolygon(inSecond, points, 9, 4));    // start beyond the end
-    EXPECT_FALSE(IsPointInPolygon(inSecond, points, -1, 4));   // negative start
-    EXPECT_FALSE(IsPointInPolygon(inSecond, points, 4, -2));   // negative count
+    EXPECT_TRUE(IsPointInPolygon(inSecond, points, 4, 0));    // count 0: the rest of the vector
+    EXPECT_TRUE(IsPointInPolygon(inSecond, points, 4, 99));   // past the end: the rest as well
+    EXPECT_FALSE(IsPointInPolygon(inSecond, points, 8, 0));   // start at the end
+    EXPECT_FALSE(IsPointInPolygon(inSecond, points, 9, 4));   // start beyond the end
+    EXPECT_FALSE(IsPointInPolygon(inSecond, points, -1, 4));  // negative start
+    EXPECT_FALSE(IsPointInPolygon(inSecond, points, 4, -2));  // negative count
     EXPECT_FALSE(IsPointInPolygon(inFirst, std::vector<MyPoint>(), 0, 0));
 }
 
@@ -131,12 +139,14 @@ TEST(Geometry, IsPointInPolygonMultiPartRunWithJoints)
     // between the parts, in the triangle the joints span, stay outside.
     std::vector<MyPoint> run = {
         {-100, 40}, {-99, 40}, {-99, 41}, {-100, 41}, {-100, 40}, {0, 0},
-        {-90, 30}, {-89, 30}, {-89, 31}, {-90, 31}, {-90, 30}, {0, 0},
+        {-90, 30},  {-89, 30}, {-89, 31}, {-90, 31},  {-90, 30},  {0, 0},
     };
-    const struct { double x, y; bool expected; } cases[] = {
-        {-99.5, 40.5, true}, {-89.5, 30.5, true},
-        {-95, 35.2, false},   // between the two parts
-        {-60, 22, false},     // inside the triangle the parts' first points and the joint span
+    const struct {
+        double x, y;
+        bool expected;
+    } cases[] = {
+        {-99.5, 40.5, true}, {-89.5, 30.5, true}, {-95, 35.2, false},  // between the two parts
+        {-60, 22, false},  // inside the triangle the parts' first points and the joint span
         {0, 0, false},
     };
     for (const auto& c : cases)

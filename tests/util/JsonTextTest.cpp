@@ -76,9 +76,14 @@ TEST(JsonText, IndentedForm)
 
 TEST(JsonText, ScalarText)
 {
-    const struct { double value; const char* text; } doubles[] = {
-        {2.5, "2.5"}, {100.0, "100"}, {0.1, "0.1"}, {1e-19, "1.000000e-19"}, {1e20, "1.000000e+20"},
-        {std::numeric_limits<double>::infinity(), "null"}, {std::nan(""), "null"},
+    const struct {
+        double value;
+        const char* text;
+    } doubles[] = {
+        {2.5, "2.5"},           {100.0, "100"},
+        {0.1, "0.1"},           {1e-19, "1.000000e-19"},
+        {1e20, "1.000000e+20"}, {std::numeric_limits<double>::infinity(), "null"},
+        {std::nan(""), "null"},
     };
     for (const auto& d : doubles) {
         GenericTreeElement node(GENERIC_TREE_DOUBLE);
@@ -107,12 +112,15 @@ TEST(JsonText, KeysAreEscapedSoTheTextParsesBack)
 
 TEST(JsonText, ParsedKinds)
 {
-    GenericTreeElement node = Parsed(
-        "{\"i\": 5, \"d\": 5.0, \"e\": 1e3, \"s\": \"caf\\u00e9\\n\", \"t\": true, \"n\": null, "
-        "\"o\": {}, \"a\": [1, \"x\"], \"big\": -9223372036854775808, \"k\": 1, \"k\": 2}");
+    GenericTreeElement node =
+        Parsed("{\"i\": 5, \"d\": 5.0, \"e\": 1e3, \"s\": \"caf\\u00e9\\n\", \"t\": true, \"n\": null, "
+               "\"o\": {}, \"a\": [1, \"x\"], \"big\": -9223372036854775808, \"k\": 1, \"k\": 2}");
     ASSERT_FALSE(node.IsNull());
-    const struct { const char* key; GenericTreeElementType type; } kinds[] = {
-        {"i", GENERIC_TREE_INTEGER}, {"d", GENERIC_TREE_DOUBLE}, {"e", GENERIC_TREE_DOUBLE},
+    const struct {
+        const char* key;
+        GenericTreeElementType type;
+    } kinds[] = {
+        {"i", GENERIC_TREE_INTEGER}, {"d", GENERIC_TREE_DOUBLE},  {"e", GENERIC_TREE_DOUBLE},
         {"s", GENERIC_TREE_STRING},  {"t", GENERIC_TREE_BOOLEAN}, {"n", GENERIC_TREE_NULL},
         {"o", GENERIC_TREE_OBJECT},  {"a", GENERIC_TREE_ARRAY},   {"big", GENERIC_TREE_INTEGER},
     };
@@ -138,12 +146,17 @@ TEST(JsonText, ParsedKinds)
 
 TEST(JsonText, BadTextLeavesTheNodeNullAndLogsOneLine)
 {
-    const struct { const char* text; bool asObject; const char* logged; } cases[] = {
+    const struct {
+        const char* text;
+        bool asObject;
+        const char* logged;
+    } cases[] = {
         {"", true, "GenericTreeElement::ParseJsonStringToObject() Could not parse json string: , "},
         {"[1, 2]", true, "GenericTreeElement::ParseJsonStringToObject() Could not parse json string: [1, 2], "},
         {"{\"a\": 1,", true, "GenericTreeElement::ParseJsonStringToObject() Could not parse json string: {\"a\": 1,, "},
         {"{\"a\": 1, \"big\": 9223372036854775808}", true,
-         "GenericTreeElement::ParseJsonStringToObject() Could not parse json string: {\"a\": 1, \"big\": 9223372036854775808}, "},
+         "GenericTreeElement::ParseJsonStringToObject() Could not parse json string: {\"a\": 1, \"big\": "
+         "9223372036854775808}, "},
         {"{\"a\": 1}", false, "GenericTreeElement::ParseJsonStringToArray() Could not parse json string: {\"a\": 1}\n"},
         {"[1,", false, "GenericTreeElement::ParseJsonStringToArray() Could not parse json string: [1,\n"},
     };

@@ -28,7 +28,10 @@ std::string ReadFile(const std::string& path)
     return content.str();
 }
 
-void Touch(const std::string& path) { std::ofstream(path) << "x"; }
+void Touch(const std::string& path)
+{
+    std::ofstream(path) << "x";
+}
 
 // A data folder shared by a test and its death-test child. The "threadsafe"
 // style runs the test body again in a fresh process, so the folder made by the

@@ -11,12 +11,18 @@
 
 TEST(NumberText, IsIntegerString)
 {
-    const struct { const char* text; bool sign; bool zeros; int maxDigits; bool expected; } cases[] = {
-        {"-12", true, false, -1, true},   {"- 12", true, false, -1, true}, {" -12", true, false, -1, false},
-        {"-12", false, false, -1, false}, {"+7", true, false, -1, true},   {"12.00", true, false, -1, false},
-        {"12.00", true, true, -1, true},  {"12.", true, true, -1, true},   {"12. 0", true, true, -1, false},
-        {"12.50", true, true, -1, false}, {"", true, true, -1, false},     {"12345", true, false, 4, false},
-        {"1234", true, false, 4, true},   {"-", true, false, -1, false},   {"1 2", false, false, -1, true},
+    const struct {
+        const char* text;
+        bool sign;
+        bool zeros;
+        int maxDigits;
+        bool expected;
+    } cases[] = {
+        {"-12", true, false, -1, true},   {"- 12", true, false, -1, true},     {" -12", true, false, -1, false},
+        {"-12", false, false, -1, false}, {"+7", true, false, -1, true},       {"12.00", true, false, -1, false},
+        {"12.00", true, true, -1, true},  {"12.", true, true, -1, true},       {"12. 0", true, true, -1, false},
+        {"12.50", true, true, -1, false}, {"", true, true, -1, false},         {"12345", true, false, 4, false},
+        {"1234", true, false, 4, true},   {"-", true, false, -1, false},       {"1 2", false, false, -1, true},
         {"1e3", true, true, -1, false},   {"\xd9\xa3", true, true, -1, false},
     };
     for (const auto& c : cases)
@@ -26,10 +32,14 @@ TEST(NumberText, IsIntegerString)
 
 TEST(NumberText, IsDecimalString)
 {
-    const struct { const char* text; bool allowNegative; bool expected; } cases[] = {
-        {"12", false, true},     {"+.5", false, true},  {"1.", false, true},    {"1 000", false, true},
-        {"2.5e-3", false, true}, {"1E5", false, true},  {"-1.5", true, true},   {"-1.5", false, false},
-        {"-3", false, false},    {"-3", true, true},    {"+3", false, true},    {".", false, false},
+    const struct {
+        const char* text;
+        bool allowNegative;
+        bool expected;
+    } cases[] = {
+        {"12", false, true},     {"+.5", false, true},   {"1.", false, true},    {"1 000", false, true},
+        {"2.5e-3", false, true}, {"1E5", false, true},   {"-1.5", true, true},   {"-1.5", false, false},
+        {"-3", false, false},    {"-3", true, true},     {"+3", false, true},    {".", false, false},
         {"5", false, true},      {"1,000", true, false}, {"1.2.3", true, false}, {"1e", true, false},
         {"1e+", true, false},    {"1e5.0", true, false}, {"abc", true, false},   {"", true, false},
         {"1.e5", true, false},   {"1e5e5", true, false}, {"--1", true, false},   {" 1", true, true},
@@ -60,22 +70,35 @@ TEST(NumberText, IntegerConversions)
 
 TEST(NumberText, CleaningNumberText)
 {
-    const struct { const char* text; bool commasOnly; const char* expected; } integers[] = {
-        {"0012", false, "12"}, {" -0012", false, "-0012"}, {"1.5", false, "15"}, {"1,2", false, "12"},
+    const struct {
+        const char* text;
+        bool commasOnly;
+        const char* expected;
+    } integers[] = {
+        {"0012", false, "12"}, {" -0012", false, "-0012"},  {"1.5", false, "15"}, {"1,2", false, "12"},
         {"000", false, "0"},   {"1,234.5", true, "1234.5"}, {"", false, ""},
     };
     for (const auto& c : integers)
         EXPECT_EQ(CleanIntegerString(c.text, c.commasOnly), c.expected) << '"' << c.text << '"';
 
-    const struct { const char* text; const char* expected; } decimals[] = {
-        {"1.5e+00", "1.5"}, {"007", "7"}, {"00", "0"}, {"0.25", ".25"}, {" 007", "007"},
+    const struct {
+        const char* text;
+        const char* expected;
+    } decimals[] = {
+        {"1.5e+00", "1.5"},      {"007", "7"},   {"00", "0"},    {"0.25", ".25"}, {" 007", "007"},
         {"+1,234.50", "1234.5"}, {"2.000", "2"}, {"100", "100"},
     };
     for (const auto& c : decimals)
         EXPECT_EQ(CleanDecimalString(c.text, false), c.expected) << '"' << c.text << '"';
 
-    const struct { const char* text; const char* expected; } trailing[] = {
-        {"1.500", "1.5"}, {"100", "100"}, {"2.000", "2"}, {".000", ""},
+    const struct {
+        const char* text;
+        const char* expected;
+    } trailing[] = {
+        {"1.500", "1.5"},
+        {"100", "100"},
+        {"2.000", "2"},
+        {".000", ""},
     };
     for (const auto& c : trailing) {
         std::string text = c.text;
@@ -93,14 +116,27 @@ TEST(NumberText, CleaningNumberText)
 
 TEST(NumberText, DoubleToString)
 {
-    const struct { double value; bool whole; bool fixed; int decimals; bool dollar; const char* expected; } cases[] = {
-        {1e20, false, false, -1, false, "1.000000e+20"}, {0.0, false, false, -1, false, "0"},
-        {2.5, false, false, 2, true, "$2.50"},           {1234.5, true, false, -1, false, "1234.5"},
-        {2.0, true, false, -1, false, "2"},              {3.0, false, true, -1, false, "3"},
-        {0.5, false, true, -1, false, "0.5"},            {1.0 / 3, false, true, -1, false, "0.33333333333333"},
-        {1e16, false, true, -1, false, "10000000000000000"}, {-0.0, false, true, -1, false, "-0"},
-        {1e-19, false, true, -1, false, "1.000000e-19"}, {0.1, false, false, -1, false, "0.1"},
-        {1e10, true, false, -1, false, "10000000000"},   // beyond 32 bits: not written with %d
+    const struct {
+        double value;
+        bool whole;
+        bool fixed;
+        int decimals;
+        bool dollar;
+        const char* expected;
+    } cases[] = {
+        {1e20, false, false, -1, false, "1.000000e+20"},
+        {0.0, false, false, -1, false, "0"},
+        {2.5, false, false, 2, true, "$2.50"},
+        {1234.5, true, false, -1, false, "1234.5"},
+        {2.0, true, false, -1, false, "2"},
+        {3.0, false, true, -1, false, "3"},
+        {0.5, false, true, -1, false, "0.5"},
+        {1.0 / 3, false, true, -1, false, "0.33333333333333"},
+        {1e16, false, true, -1, false, "10000000000000000"},
+        {-0.0, false, true, -1, false, "-0"},
+        {1e-19, false, true, -1, false, "1.000000e-19"},
+        {0.1, false, false, -1, false, "0.1"},
+        {1e10, true, false, -1, false, "10000000000"},  // beyond 32 bits: not written with %d
     };
     for (const auto& c : cases)
         EXPECT_EQ(DoubleToString(c.value, c.whole, c.fixed, c.decimals, c.dollar), c.expected) << c.value;
@@ -108,34 +144,85 @@ TEST(NumberText, DoubleToString)
 
 TEST(NumberText, NormalizeCoordinateString)
 {
-    const struct { const char* text; bool expected; const char* result; } cases[] = {
+    const struct {
+        const char* text;
+        bool expected;
+        const char* result;
+    } cases[] = {
         {"45", true, "45"},
         {"45N", true, "45"},
         {"45S", true, "-45"},
         {"38 30 36", true, "38 30 36"},
         {"N45", false, "N45"},
-        {"-77\xC2\xB0" "15.5'W", false, "-77\xC2\xB0" "15.5'W"},
+        {"-77\xC2\xB0"
+         "15.5'W",
+         false,
+         "-77\xC2\xB0"
+         "15.5'W"},
         {"38.5\xC2\xB0N", true, "38.5"},
         {"77.25 W", true, "-77.25"},
-        {"38\xC2\xB0" "30'36\"N", true, "38.510000"},
-        {"-77\xC2\xB0" "15.5'", true, "-77.258333"},
-        {"38\xB0" "30\xD5" "36\xD3", true, "38.510000"},          // Mac Roman marks
-        {"38\xE2\x80\xB2" "30", false, "38\xE2\x80\xB2" "30"},    // minutes with no degrees
+        {"38\xC2\xB0"
+         "30'36\"N",
+         true, "38.510000"},
+        {"-77\xC2\xB0"
+         "15.5'",
+         true, "-77.258333"},
+        {"38\xB0"
+         "30\xD5"
+         "36\xD3",
+         true, "38.510000"},  // Mac Roman marks
+        {"38\xE2\x80\xB2"
+         "30",
+         false,
+         "38\xE2\x80\xB2"
+         "30"},  // minutes with no degrees
         {"38.30.36", false, "38.30.36"},
         {"38.30.36N", true, "38.510000"},
         {"", false, ""},
         {"abc", false, "abc"},
         // Fields are bounded: a long degree field once wrapped round to 40.
-        {"4294967336\xC2\xB0" "30'N", false, "4294967336\xC2\xB0" "30'N"},
+        {"4294967336\xC2\xB0"
+         "30'N",
+         false,
+         "4294967336\xC2\xB0"
+         "30'N"},
         {"4294967336.30.0N", false, "4294967336.30.0N"},
-        {"180\xC2\xB0" "0'0\"W", true, "-180.000000"},
-        {"181\xC2\xB0" "0'0\"", false, "181\xC2\xB0" "0'0\""},
-        {"38\xC2\xB0" "59'59.5\"", true, "38.999861"},
-        {"38\xC2\xB0" "60'0\"", false, "38\xC2\xB0" "60'0\""},
-        {"38\xC2\xB0" "30'60\"", false, "38\xC2\xB0" "30'60\""},
-        {"38\xC2\xB0" "130'", false, "38\xC2\xB0" "130'"},
-        {"38\xC2\xB0" "inf'", false, "38\xC2\xB0" "inf'"},
-        {"38\xC2\xB0" "30'nan\"", false, "38\xC2\xB0" "30'nan\""},
+        {"180\xC2\xB0"
+         "0'0\"W",
+         true, "-180.000000"},
+        {"181\xC2\xB0"
+         "0'0\"",
+         false,
+         "181\xC2\xB0"
+         "0'0\""},
+        {"38\xC2\xB0"
+         "59'59.5\"",
+         true, "38.999861"},
+        {"38\xC2\xB0"
+         "60'0\"",
+         false,
+         "38\xC2\xB0"
+         "60'0\""},
+        {"38\xC2\xB0"
+         "30'60\"",
+         false,
+         "38\xC2\xB0"
+         "30'60\""},
+        {"38\xC2\xB0"
+         "130'",
+         false,
+         "38\xC2\xB0"
+         "130'"},
+        {"38\xC2\xB0"
+         "inf'",
+         false,
+         "38\xC2\xB0"
+         "inf'"},
+        {"38\xC2\xB0"
+         "30'nan\"",
+         false,
+         "38\xC2\xB0"
+         "30'nan\""},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
@@ -163,11 +250,15 @@ TEST(NumberText, RandomHexText)
 
 TEST(NumberText, VersionIsGreater)
 {
-    const struct { const char* first; const char* second; bool expected; } cases[] = {
-        {"2.1.0", "2.0.9", true},      {"2.0.9", "2.1.0", false},   {"1.2.3.4", "1.2.3", true},
-        {"1.2.3", "1.2.3.0", false},   {"1.2.3.b2", "1.2.3", false}, {"1.2.3.b2", "1.2.2", true},
-        {"3.0.0", "PLACEHOLDER", false}, {"1.10.0", "1.9.9", true}, {"1.0", "0.9.9", false},
-        {"1.2.3.4.5", "1.2.3", false}, {"1.2.3.", "1.2.2", false},  {"1.2.3", "1.2.3", false},
+    const struct {
+        const char* first;
+        const char* second;
+        bool expected;
+    } cases[] = {
+        {"2.1.0", "2.0.9", true},        {"2.0.9", "2.1.0", false},    {"1.2.3.4", "1.2.3", true},
+        {"1.2.3", "1.2.3.0", false},     {"1.2.3.b2", "1.2.3", false}, {"1.2.3.b2", "1.2.2", true},
+        {"3.0.0", "PLACEHOLDER", false}, {"1.10.0", "1.9.9", true},    {"1.0", "0.9.9", false},
+        {"1.2.3.4.5", "1.2.3", false},   {"1.2.3.", "1.2.2", false},   {"1.2.3", "1.2.3", false},
         {"1.2.3.10", "1.2.3.9", true},
     };
     for (const auto& c : cases)

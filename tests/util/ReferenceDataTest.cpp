@@ -58,7 +58,10 @@ TEST(ReferenceData, ListOfListsCasNumbers)
     }
     EXPECT_EQ(ehs, 355);  // the size of the EHS list
 
-    const struct { const char* cas; const char* expected; } cases[] = {
+    const struct {
+        const char* cas;
+        const char* expected;
+    } cases[] = {
         {"7664-41-7", "T"},   // ammonia
         {"7782-50-5", "T"},   // chlorine
         {"7664-93-9", "T"},   // sulfuric acid
@@ -95,7 +98,10 @@ TEST(ReferenceData, NaicsCodes)
         EXPECT_EQ(line.find_first_not_of("0123456789"), 6u) << line;
         EXPECT_TRUE(titles.emplace(line.substr(0, 6), line.substr(7)).second) << "repeated " << line;
     }
-    const struct { const char* code; const char* title; } cases[] = {
+    const struct {
+        const char* code;
+        const char* title;
+    } cases[] = {
         {"111110", "Soybean Farming"},
         {"211120", "Crude Petroleum Extraction"},
         {"212220", "Gold Ore and Silver Ore Mining"},
@@ -188,12 +194,20 @@ TEST_F(ShippedCounties, EveryStateAndTerritory)
     EXPECT_EQ(info->GetCountyFullName("PR", "San Juan"), "San Juan Municipio");
     EXPECT_EQ(info->CorrectCountyName("AK", "Wade Hampton"), "Kusilvak Census Area");
     EXPECT_EQ(info->CorrectCountyName("SD", "Shannon County"), "Oglala Lakota");
-    EXPECT_EQ(info->CorrectCountyName("NM", "DONA ANA"), "Do\xC3\xB1" "a Ana");
+    EXPECT_EQ(info->CorrectCountyName("NM", "DONA ANA"),
+              "Do\xC3\xB1"
+              "a Ana");
 }
 
 TEST_F(ShippedCounties, RealPlaces)
 {
-    const struct { const char* place; const char* state; const char* county; double lon, lat; bool expected; } cases[] = {
+    const struct {
+        const char* place;
+        const char* state;
+        const char* county;
+        double lon, lat;
+        bool expected;
+    } cases[] = {
         {"downtown Denver", "CO", "Denver County", -104.9903, 39.7392, true},
         {"downtown Denver", "CO", "Jefferson County", -104.9903, 39.7392, false},
         {"Golden", "CO", "Jefferson County", -105.2211, 39.7555, true},
@@ -222,7 +236,10 @@ TEST_F(ShippedCounties, RealPlaces)
 
 TEST_F(ShippedCounties, OffshoreInNoCounty)
 {
-    const struct { const char* place; double lon, lat; } cases[] = {
+    const struct {
+        const char* place;
+        double lon, lat;
+    } cases[] = {
         {"50 km west of Cape Mendocino", -125.0, 40.45},
         {"50 km south of Long Island", -73.0, 40.2},
         {"Gulf of Mexico south of the Mississippi delta", -89.6, 28.4},

@@ -9,12 +9,14 @@
 
 namespace {
 
-std::string Converted(std::string text, const std::string& encoding = "macRoman") {
+std::string Converted(std::string text, const std::string& encoding = "macRoman")
+{
     ConvertToUtf8(encoding, &text, false);
     return text;
 }
 
-std::string Hex(const std::string& text) {
+std::string Hex(const std::string& text)
+{
     static const char digits[] = "0123456789ABCDEF";
     std::string hex;
     for (unsigned char c : text) {
@@ -25,7 +27,8 @@ std::string Hex(const std::string& text) {
     return hex;
 }
 
-bool IsUtf8(const std::string& text) {
+bool IsUtf8(const std::string& text)
+{
     Poco::UTF8Encoding utf8;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     size_t i = 0;
@@ -38,10 +41,15 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
-} // namespace
+}  // namespace
 
-TEST(TextEncodings, ConvertToUtf8) {
-    const struct { const char* name; std::string text; std::string expected; } cases[] = {
+TEST(TextEncodings, ConvertToUtf8)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        std::string expected;
+    } cases[] = {
         {"ASCII", "plain text", "plain text"},
         {"empty", "", ""},
         {"UTF-8 umlaut", "M\xC3\xBCller", "M\xC3\xBCller"},
@@ -65,13 +73,18 @@ TEST(TextEncodings, ConvertToUtf8) {
 
 // An 8-bit text that merely ends in a lead byte is converted whole, so the
 // result is UTF-8 and keeps its last character.
-TEST(TextEncodings, EightBitTextEndingInLeadByteIsConvertedWhole) {
-    std::string result = Converted("\x8E" "abc\xC3");
-    EXPECT_EQ(Hex(result), Hex("\xC3\xA9" "abc\xE2\x88\x9A"));
+TEST(TextEncodings, EightBitTextEndingInLeadByteIsConvertedWhole)
+{
+    std::string result = Converted("\x8E"
+                                   "abc\xC3");
+    EXPECT_EQ(Hex(result),
+              Hex("\xC3\xA9"
+                  "abc\xE2\x88\x9A"));
     EXPECT_TRUE(IsUtf8(result));
 }
 
-TEST(TextEncodings, EveryMacRomanByteGivesOneCharacter) {
+TEST(TextEncodings, EveryMacRomanByteGivesOneCharacter)
+{
     for (int byte = 0; byte < 256; ++byte) {
         std::string utf8 = ConvertMacRomanCharacterToUtf8(static_cast<unsigned char>(byte));
         ASSERT_TRUE(IsUtf8(utf8)) << byte;
@@ -92,21 +105,37 @@ TEST(TextEncodings, EveryMacRomanByteGivesOneCharacter) {
     EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xFF), "\xCB\x87");      // caron
 }
 
-TEST(TextEncodings, Windows1252ByName) {
+TEST(TextEncodings, Windows1252ByName)
+{
     EXPECT_EQ(Hex(Converted("caf\xE9 \x80", "windows-1252")), Hex("caf\xC3\xA9 \xE2\x82\xAC"));
     // A byte the code page leaves undefined is kept as its C1 control.
-    EXPECT_EQ(Hex(Converted("\x81" "ab", "windows-1252")), Hex("\xC2\x81" "ab"));
+    EXPECT_EQ(Hex(Converted("\x81"
+                            "ab",
+                            "windows-1252")),
+              Hex("\xC2\x81"
+                  "ab"));
 }
 
-TEST(TextEncodings, ConvertUtf8ToWindows1252) {
-    const struct { std::string utf8; std::string expected; int invalid; } cases[] = {
-        {"\xE2\x82\xAC", "\x80", 0},           // euro sign
-        {"\xCE\xA9", "?", 0},                  // omega: not in the code page
-        {"\xFF", "?", 1},                      // not UTF-8
+TEST(TextEncodings, ConvertUtf8ToWindows1252)
+{
+    const struct {
+        std::string utf8;
+        std::string expected;
+        int invalid;
+    } cases[] = {
+        {"\xE2\x82\xAC", "\x80", 0},  // euro sign
+        {"\xCE\xA9", "?", 0},         // omega: not in the code page
+        {"\xFF", "?", 1},             // not UTF-8
         {"caf\xC3\xA9", "caf\xE9", 0},
-        {"\xC3" "A", "?A", 1},                 // a broken sequence never takes the next letter
-        {"\xE2\x82" "B", "?B", 1},
-        {"a\x80\x80" "b", "a??b", 2},
+        {"\xC3"
+         "A",
+         "?A", 1},  // a broken sequence never takes the next letter
+        {"\xE2\x82"
+         "B",
+         "?B", 1},
+        {"a\x80\x80"
+         "b",
+         "a??b", 2},
         {"\xC5\x93\xE2\x80\x9C", "\x9C\x93", 0},
         {"", "", 0},
     };

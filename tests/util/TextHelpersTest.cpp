@@ -21,7 +21,11 @@ std::vector<std::string> Split(const std::string& text, const char* separator)
 TEST(TextHelpers, StringSplitKeepsEveryEmptyPiece)
 {
     using Pieces = std::vector<std::string>;
-    const struct { const char* text; const char* separator; Pieces expected; } cases[] = {
+    const struct {
+        const char* text;
+        const char* separator;
+        Pieces expected;
+    } cases[] = {
         {"a,,b,", ",", {"a", "", "b", ""}},
         {"", ",", {""}},
         {",a", ",", {"", "a"}},
@@ -72,18 +76,19 @@ TEST(TextHelpers, StringSetJoin2QuotesForSql)
 
 TEST(TextHelpers, ReplaceInString)
 {
-    const struct { const char* text; const char* find; const char* replacement; int maxCount; bool caseSensitive;
-                   const char* expected; } cases[] = {
-        {"aaaa", "aa", "a", -1, true, "aa"},
-        {"abAB", "AB", "x", -1, false, "xx"},
-        {"abAB", "AB", "x", -1, true, "abx"},
-        {"a.a.a", ".", "-", 1, true, "a-a.a"},
-        {"a.a.a", ".", "-", 0, true, "a.a.a"},
-        {"a.a.a", ".", "-", -5, true, "a-a-a"},
-        {"x", "x", "xx", -1, true, "xx"},
-        {"Hello hello", "HELLO", "Bye", -1, false, "Bye Bye"},
-        {"abc", "", "z", -1, true, "abc"},
-        {"", "a", "b", -1, true, ""},
+    const struct {
+        const char* text;
+        const char* find;
+        const char* replacement;
+        int maxCount;
+        bool caseSensitive;
+        const char* expected;
+    } cases[] = {
+        {"aaaa", "aa", "a", -1, true, "aa"},   {"abAB", "AB", "x", -1, false, "xx"},
+        {"abAB", "AB", "x", -1, true, "abx"},  {"a.a.a", ".", "-", 1, true, "a-a.a"},
+        {"a.a.a", ".", "-", 0, true, "a.a.a"}, {"a.a.a", ".", "-", -5, true, "a-a-a"},
+        {"x", "x", "xx", -1, true, "xx"},      {"Hello hello", "HELLO", "Bye", -1, false, "Bye Bye"},
+        {"abc", "", "z", -1, true, "abc"},     {"", "a", "b", -1, true, ""},
         {"a'b", "'", "''", -1, true, "a''b"},
     };
     for (const auto& c : cases) {
@@ -125,21 +130,38 @@ TEST(TextHelpers, SearchAndCount)
 
 TEST(TextHelpers, strcmpnocaseOrdersEmptyAndHighBytes)
 {
-    const struct { const char* a; const char* b; bool emptyLast; int expected; } cases[] = {
-        {"abc", "ABD", false, -1}, {"ABC", "abc", false, 0}, {"abd", "ABC", false, 1},
-        {"", "x", true, 1}, {"", "x", false, -1}, {"x", "", true, -1}, {"x", "", false, 1},
-        {"", "", true, 0}, {"", "", false, 0},
+    const struct {
+        const char* a;
+        const char* b;
+        bool emptyLast;
+        int expected;
+    } cases[] = {
+        {"abc", "ABD", false, -1},
+        {"ABC", "abc", false, 0},
+        {"abd", "ABC", false, 1},
+        {"", "x", true, 1},
+        {"", "x", false, -1},
+        {"x", "", true, -1},
+        {"x", "", false, 1},
+        {"", "", true, 0},
+        {"", "", false, 0},
         {"\xC3\xA9t\xC3\xA9", "abc", false, -1},  // bytes of 0x80 and above sort before ASCII
-        {"ab", "abc", false, -1}, {"abc", "ab", false, 1},
+        {"ab", "abc", false, -1},
+        {"abc", "ab", false, 1},
         {"[", "a", false, -1},  // '[' (0x5B) sorts before 'a' once 'A'..'Z' fold to lower case
     };
     for (const auto& c : cases)
         EXPECT_EQ(strcmpnocase(c.a, c.b, c.emptyLast), c.expected)
             << '"' << c.a << "\" vs \"" << c.b << "\" emptyLast " << c.emptyLast;
 
-    const struct { const char* a; const char* b; int n; int expected; } bounded[] = {
+    const struct {
+        const char* a;
+        const char* b;
+        int n;
+        int expected;
+    } bounded[] = {
         {"abcX", "ABCY", 3, 0}, {"abcX", "ABCY", 4, -1}, {"ab", "abc", 5, -1}, {"ab", "ab", 5, 0},
-        {"abc", "ab", 5, 1}, {"a", "b", 0, 0}, {"a", "b", -1, -1}, {"a", "", -1, 0},
+        {"abc", "ab", 5, 1},    {"a", "b", 0, 0},        {"a", "b", -1, -1},   {"a", "", -1, 0},
     };
     for (const auto& c : bounded)
         EXPECT_EQ(strncmpnocase(c.a, c.b, c.n), c.expected) << '"' << c.a << "\" vs \"" << c.b << "\" n " << c.n;
@@ -152,10 +174,19 @@ TEST(TextHelpers, EqualityIgnoringCaseOrPunctuation)
     EXPECT_FALSE(StringsAreEqualCaseInsensitive("abc", "abcd"));
     EXPECT_FALSE(StringsAreEqualCaseInsensitive("\xC3\x89", "\xC3\xA9")) << "only ASCII letters fold";
 
-    const struct { const char* a; const char* b; bool caseInsensitive; bool expected; } cases[] = {
-        {"O'Hare Rd.", "OHare Rd", true, true}, {"A.B. Smith", "AB Smith", false, true},
-        {"ab", "abc", true, false}, {"ab", "AB", false, false}, {"ab", "AB", true, true},
-        {"...", "", true, true}, {"Caf\xC3\xA9", "Caf", true, true},
+    const struct {
+        const char* a;
+        const char* b;
+        bool caseInsensitive;
+        bool expected;
+    } cases[] = {
+        {"O'Hare Rd.", "OHare Rd", true, true},
+        {"A.B. Smith", "AB Smith", false, true},
+        {"ab", "abc", true, false},
+        {"ab", "AB", false, false},
+        {"ab", "AB", true, true},
+        {"...", "", true, true},
+        {"Caf\xC3\xA9", "Caf", true, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringsAreEqualIgnoringPunctuation(c.a, c.b, c.caseInsensitive), c.expected)
@@ -218,7 +249,12 @@ TEST(TextHelpers, VectorAndSetMembership)
 
 TEST(TextHelpers, ConvertToSafeFileName)
 {
-    const struct { const char* name; bool replaceSpaces; bool lowerCase; const char* expected; } cases[] = {
+    const struct {
+        const char* name;
+        bool replaceSpaces;
+        bool lowerCase;
+        const char* expected;
+    } cases[] = {
         {"My File (2).txt", false, false, "My File _2__txt"},
         {"My File (2).txt", true, false, "My_File__2__txt"},
         {"My File.TXT", true, true, "my_file_txt"},
@@ -236,12 +272,28 @@ TEST(TextHelpers, ConvertToSafeFileName)
 
 TEST(TextHelpers, StringIsValidXmlId)
 {
-    const struct { const char* text; bool expected; } cases[] = {
-        {"_a-1.b", true}, {"\xC3\xA9" "1", true}, {"a:b", true}, {"A\xC2\xB7" "b", true},
-        {"1abc", false}, {"-a", false}, {"", false}, {"a b", false}, {".a", false},
+    const struct {
+        const char* text;
+        bool expected;
+    } cases[] = {
+        {"_a-1.b", true},
+        {"\xC3\xA9"
+         "1",
+         true},
+        {"a:b", true},
+        {"A\xC2\xB7"
+         "b",
+         true},
+        {"1abc", false},
+        {"-a", false},
+        {"", false},
+        {"a b", false},
+        {".a", false},
         {"\xF0\x9F\x98\x80", false},  // outside the Basic Multilingual Plane
         {"a\xC3", false},             // not UTF-8
-        {"a\xFF" "b", false},
+        {"a\xFF"
+         "b",
+         false},
     };
     for (const auto& c : cases) {
         std::string text = c.text;
@@ -251,15 +303,22 @@ TEST(TextHelpers, StringIsValidXmlId)
 
 TEST(TextHelpers, RemoveDiacriticalMarks)
 {
-    const struct { const char* text; const char* expected; } cases[] = {
-        {"Caf\xC3\xA9 Stra\xC3\x9F" "e", "Cafe Strasse"},
+    const struct {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"Caf\xC3\xA9 Stra\xC3\x9F"
+         "e",
+         "Cafe Strasse"},
         {"\xC3\x85ngstr\xC3\xB6m", "ngstrom"},
         {"\xC3\xA5\xC3\x86\xC3\xA6", "aA"},
         {"\xC5\x92uvre", "uvre"},
         {"\xC5\xA0\xC5\xA1\xC5\xB8\xC5\xBD\xC5\xBE", "SsYZz"},
         {"\xC3\xBF\xC3\xBD\xC3\x97\xC3\xB7", "yy"},
         {"abc\xC3", "abc\xC3"},
-        {"\xC3" "A", ""},
+        {"\xC3"
+         "A",
+         ""},
         {"plain", "plain"},
         {"\xE2\x82\xAC", "\xE2\x82\xAC"},
     };
@@ -282,7 +341,7 @@ TEST(TextHelpers, Utf8PrefixNeverSplitsACharacter)
     } cases[] = {
         {"abc", 5, "abc"},
         {"abcdef", 3, "abc"},
-        {"ab\xC3\xA9z", 3, "ab"},             // é would be cut after its first byte
+        {"ab\xC3\xA9z", 3, "ab"},  // é would be cut after its first byte
         {"ab\xC3\xA9z", 4, "ab\xC3\xA9"},
         {"\xE2\x82\xAC\xE2\x82\xAC", 5, "\xE2\x82\xAC"},  // the second € would be cut
         {"\xF0\x9F\x98\x80", 2, ""},

@@ -96,8 +96,14 @@ TEST(ZipArchives, GetZipArchiveTreeListsFilesInArchiveOrder)
 {
     TempFolder temp;
     const std::string path = temp.Path("tree.zip");
-    MakeArchive(path, {{"a/", ""}, {"a/b/x.csv", "x"}, {"__MACOSX/a/._x.csv", "m"}, {"a/y.csv", "y"},
-                       {"top.txt", "t"}, {"empty/", ""}, {"a/b/z.csv", "z"}});
+    MakeArchive(path,
+                {{"a/", ""},
+                 {"a/b/x.csv", "x"},
+                 {"__MACOSX/a/._x.csv", "m"},
+                 {"a/y.csv", "y"},
+                 {"top.txt", "t"},
+                 {"empty/", ""},
+                 {"a/b/z.csv", "z"}});
     ZipTreeElement root;
     EXPECT_EQ(GetZipArchiveTree(path.c_str(), root), "ok");
     EXPECT_EQ(Describe(root), "root/{a/{b/{x.csv z.csv} y.csv} top.txt}");
@@ -181,8 +187,9 @@ TEST(ZipArchives, ZipDirectoryThenUnzipRoundTrips)
     const std::string status = ZipDirectoryToZipArchive(temp.Path("source").c_str(), archive.c_str());
     const std::string printed = testing::internal::GetCapturedStdout();
     ASSERT_EQ(status, "ok");
-    EXPECT_EQ(printed, "ZipDirectoryToMinizArchive()\n    directoryPath = " + temp.Path("source") + ",\n    archivePath = "
-                           + archive + "\n");
+    EXPECT_EQ(printed,
+              "ZipDirectoryToMinizArchive()\n    directoryPath = " + temp.Path("source") +
+                  ",\n    archivePath = " + archive + "\n");
     std::vector<std::string> names = EntryNames(archive);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"a.txt", "sub/", "sub/b.txt"}));
@@ -206,7 +213,10 @@ TEST(ZipArchives, UnzipRefusesEntriesThatLeaveTheFolder)
 {
     TempFolder temp;
     const std::string absoluteTarget = temp.Path("absolute-evil");
-    const struct { const char* label; std::vector<Entry> entries; } cases[] = {
+    const struct {
+        const char* label;
+        std::vector<Entry> entries;
+    } cases[] = {
         {"dot-dot", {{"ok.txt", "ok"}, {"../evil", "evil"}}},
         {"nested dot-dot", {{"a/../../evil", "evil"}}},
         {"absolute", {{"ok.txt", "ok"}, {absoluteTarget, "evil"}}},
@@ -278,10 +288,15 @@ TEST(ZipArchives, UnzipFailsOnAMissingOrDamagedArchive)
 
 TEST(ZipArchives, ZipEntryNameIsSafe)
 {
-    const struct { const char* name; bool expected; } cases[] = {
-        {"a.txt", true}, {"a/b/c.csv", true}, {"a/", true}, {"..a/b..", true}, {"./a", true},
-        {"", false}, {"..", false}, {"../a", false}, {"a/..", false}, {"a/../b", false}, {"/etc/passwd", false},
-        {"a\\b", false}, {"C:evil", false}, {"c:/evil", false}, {"~/evil", false}, {"~", false}, {"a/~/b", true},
+    const struct {
+        const char* name;
+        bool expected;
+    } cases[] = {
+        {"a.txt", true},   {"a/b/c.csv", true}, {"a/", true},           {"..a/b..", true},
+        {"./a", true},     {"", false},         {"..", false},          {"../a", false},
+        {"a/..", false},   {"a/../b", false},   {"/etc/passwd", false}, {"a\\b", false},
+        {"C:evil", false}, {"c:/evil", false},  {"~/evil", false},      {"~", false},
+        {"a/~/b", true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(ZipEntryNameIsSafe(c.name), c.expected) << '"' << c.name << '"';

@@ -16,8 +16,7 @@ namespace {
 
 const char* const kAveRangeText =
     "<b>Average Daily Amount</b> is outside the range of the Average Daily Amount Range Code.";
-const char* const kMaxRangeText =
-    "<b>Maximum Amount</b> is outside the range of the Maximum Amount Range Code.";
+const char* const kMaxRangeText = "<b>Maximum Amount</b> is outside the range of the Maximum Amount Range Code.";
 const char* const kAveAboveMaxText =
     "The Average Daily Amount must be less than or equal to the <b>Maximum Amount</b>.";
 const char* const kAveCodeAboveMaxCodeText =
@@ -56,8 +55,7 @@ void BelowThresholdsWithNothingNamed(EpcraChemical& c)
 
 void ThreeComponents(EpcraChemical& c)
 {
-    c.mixtureComponents = {ValidComponent("Water", "7732-18-5"),
-                           ValidComponent("Ethanol", "64-17-5"),
+    c.mixtureComponents = {ValidComponent("Water", "7732-18-5"), ValidComponent("Ethanol", "64-17-5"),
                            ValidComponent("Methanol", "67-56-1")};
 }
 
@@ -83,90 +81,135 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
 {
     const Case cases[] = {
         // Names, CAS number and EHS.
-        {"empty name", "TX", [](EpcraChemical& c) { c.chemName.clear(); },
+        {"empty name",
+         "TX",
+         [](EpcraChemical& c) { c.chemName.clear(); },
          {{256, 255, "chemName", "<b>Chemical Name</b> is required."}}},
-        {"empty mixture name", "TX",
-         [](EpcraChemical& c) { c.chemName.clear(); c.pure = false; c.mixture = true; },
+        {"empty mixture name",
+         "TX",
+         [](EpcraChemical& c) {
+             c.chemName.clear();
+             c.pure = false;
+             c.mixture = true;
+         },
          {{256, 255, "chemName", "<b>Mixture or Product Name</b> is required."}}},
-        {"name of blanks", "TX", [](EpcraChemical& c) { c.chemName = "   "; },
-         {{256, 0, "chemName"}}},
+        {"name of blanks", "TX", [](EpcraChemical& c) { c.chemName = "   "; }, {{256, 0, "chemName"}}},
         {"below the thresholds, nothing named", "TX", BelowThresholdsWithNothingNamed, {}},
-        {"below the thresholds, 400 days on site", "TX",
-         [](EpcraChemical& c) { BelowThresholdsWithNothingNamed(c); c.daysOnSite = 400; },
+        {"below the thresholds, 400 days on site",
+         "TX",
+         [](EpcraChemical& c) {
+             BelowThresholdsWithNothingNamed(c);
+             c.daysOnSite = 400;
+         },
          {{1024, 0, "daysOnSite"}}},
-        {"pure EHS chemical, CAS not listed as EHS", "TX", [](EpcraChemical& c) { c.ehs = 1; },
+        {"pure EHS chemical, CAS not listed as EHS",
+         "TX",
+         [](EpcraChemical& c) { c.ehs = 1; },
          {{1024, 219, "casNumber"}}},
-        {"pure EHS chemical in vt needs no listed CAS", "vt", [](EpcraChemical& c) { c.ehs = 1; },
-         {}},
-        {"EHS organorhodium complex without CAS", "TX",
+        {"pure EHS chemical in vt needs no listed CAS", "vt", [](EpcraChemical& c) { c.ehs = 1; }, {}},
+        {"EHS organorhodium complex without CAS",
+         "TX",
          [](EpcraChemical& c) {
              c.chemName = "organorhodium complex (PMN P-84-1011)";
              c.casNumber.clear();
              c.ehs = 1;
          },
          {}},
-        {"CAS check digit wrong", "TX", [](EpcraChemical& c) { c.casNumber = "7664-93-8"; },
-         {{512, 201, "casNumber"}}},
-        {"CAS with letters", "TX", [](EpcraChemical& c) { c.casNumber = "ab-cd"; },
-         {{512, 202, "casNumber"}}},
-        {"listed as not EHS but marked EHS", "TX", [](EpcraChemical& c) { c.ehs = 1; },
+        {"CAS check digit wrong", "TX", [](EpcraChemical& c) { c.casNumber = "7664-93-8"; }, {{512, 201, "casNumber"}}},
+        {"CAS with letters", "TX", [](EpcraChemical& c) { c.casNumber = "ab-cd"; }, {{512, 202, "casNumber"}}},
+        {"listed as not EHS but marked EHS",
+         "TX",
+         [](EpcraChemical& c) { c.ehs = 1; },
          {{1024, 219, "casNumber"}, {4, 221, "casNumber"}},
          {{"7664-93-9", "Sulfuric acid", false}}},
-        {"listed as EHS but not marked EHS", "TX", [](EpcraChemical& c) { c.ehs = 0; },
-         {{4, 220, "casNumber"}}, {{"7664-93-9", "Sulfuric acid", true}}},
-        {"listed as EHS and marked EHS", "TX", [](EpcraChemical& c) { c.ehs = 1; }, {},
+        {"listed as EHS but not marked EHS",
+         "TX",
+         [](EpcraChemical& c) { c.ehs = 0; },
+         {{4, 220, "casNumber"}},
+         {{"7664-93-9", "Sulfuric acid", true}}},
+        {"listed as EHS and marked EHS",
+         "TX",
+         [](EpcraChemical& c) { c.ehs = 1; },
+         {},
          {{"7664-93-9", "Sulfuric acid", true}}},
         {"EHS unanswered", "TX", [](EpcraChemical& c) { c.ehs = -1; }, {{256, 269, "ehs"}}},
         // Properties and hazards.
-        {"neither pure nor mixture", "TX", [](EpcraChemical& c) { c.pure = false; },
-         {{256, 205, ""}}},
-        {"pure and mixture in CO", "CO",
+        {"neither pure nor mixture", "TX", [](EpcraChemical& c) { c.pure = false; }, {{256, 205, ""}}},
+        {"pure and mixture in CO",
+         "CO",
          [](EpcraChemical& c) {
              c.mixture = true;
              c.stateFieldsChemicals.boolValues[2] = 1;  // delivered by another method
          },
          {{1024, 261, ""}}},
-        {"pure and mixture in TX", "TX", [](EpcraChemical& c) { c.mixture = true; },
-         {{4, 239, ""}}},
+        {"pure and mixture in TX", "TX", [](EpcraChemical& c) { c.mixture = true; }, {{4, 239, ""}}},
         {"pure and mixture in OK", "OK", [](EpcraChemical& c) { c.mixture = true; }, {}},
         {"no physical state", "TX", [](EpcraChemical& c) { c.liquid = false; }, {{256, 206, ""}}},
         {"no hazard", "TX", [](EpcraChemical& c) { c.SetHazard(0, false); }, {{256, 207, ""}}},
-        {"unclassified hazard, blank facility notes", "TX",
-         [](EpcraChemical& c) { c.SetHazard(22, true); c.facilityNotes = " \t"; },
+        {"unclassified hazard, blank facility notes",
+         "TX",
+         [](EpcraChemical& c) {
+             c.SetHazard(22, true);
+             c.facilityNotes = " \t";
+         },
          {{1, 208, ""}}},
-        {"unclassified hazard explained in the facility notes", "TX",
-         [](EpcraChemical& c) { c.SetHazard(22, true); c.facilityNotes = "See the site plan."; },
+        {"unclassified hazard explained in the facility notes",
+         "TX",
+         [](EpcraChemical& c) {
+             c.SetHazard(22, true);
+             c.facilityNotes = "See the site plan.";
+         },
          {}},
-        {"400 days on site", "TX", [](EpcraChemical& c) { c.daysOnSite = 400; },
-         {{1024, 0, "daysOnSite"}}},
-        {"days on site not given", "TX",
+        {"400 days on site", "TX", [](EpcraChemical& c) { c.daysOnSite = 400; }, {{1024, 0, "daysOnSite"}}},
+        {"days on site not given",
+         "TX",
          [](EpcraChemical& c) { c.daysOnSite = EMPTY_NUMERIC_VALUE; },
          {{256, 0, "daysOnSite"}}},
         // Average daily amount and its range code.
-        {"average amount not given in WY", "WY",
+        {"average amount not given in WY",
+         "WY",
          [](EpcraChemical& c) { c.aveAmount = EMPTY_NUMERIC_VALUE; },
          {{256, 216, "", "<b>Average Daily Amount</b> is required in Wyoming."}}},
-        {"average amount not given in TX", "TX",
-         [](EpcraChemical& c) { c.aveAmount = EMPTY_NUMERIC_VALUE; }, {}},
-        {"negative average amount", "TX", [](EpcraChemical& c) { c.aveAmount = -5; },
+        {"average amount not given in TX", "TX", [](EpcraChemical& c) { c.aveAmount = EMPTY_NUMERIC_VALUE; }, {}},
+        {"negative average amount",
+         "TX",
+         [](EpcraChemical& c) { c.aveAmount = -5; },
          {{1024, 0, "aveAmount"}, {1024, 213, "", kAveRangeText}}},
-        {"average amount zero", "TX",
-         [](EpcraChemical& c) { c.aveAmount = 0; c.aveAmountCode = "01"; },
+        {"average amount zero",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 0;
+             c.aveAmountCode = "01";
+         },
          {{1024, 258, "", "<b>Average Daily Amount</b> must be greater than zero."}}},
-        {"average code missing", "TX", [](EpcraChemical& c) { c.aveAmountCode.clear(); },
+        {"average code missing",
+         "TX",
+         [](EpcraChemical& c) { c.aveAmountCode.clear(); },
          {{256, 257, "aveAmountCode", "<b>Average Daily Amount Range Code</b> is required."}}},
-        {"average code 14", "TX", [](EpcraChemical& c) { c.aveAmountCode = "14"; },
-         {{1024, 0, "aveAmountCode"},
-          {1024, 213, "", kAveRangeText},
-          {1024, 212, "", kAveCodeAboveMaxCodeText}}},
-        {"below the thresholds, average code not a number", "TX",
-         [](EpcraChemical& c) { c.belowReportingThresholds = true; c.aveAmountCode = "x"; },
+        {"average code 14",
+         "TX",
+         [](EpcraChemical& c) { c.aveAmountCode = "14"; },
+         {{1024, 0, "aveAmountCode"}, {1024, 213, "", kAveRangeText}, {1024, 212, "", kAveCodeAboveMaxCodeText}}},
+        {"below the thresholds, average code not a number",
+         "TX",
+         [](EpcraChemical& c) {
+             c.belowReportingThresholds = true;
+             c.aveAmountCode = "x";
+         },
          {{512, 0, "aveAmountCode"}, {1024, 213, "", kAveRangeText}}},
-        {"average 500 with code 02", "TX", [](EpcraChemical& c) { c.aveAmountCode = "02"; },
+        {"average 500 with code 02",
+         "TX",
+         [](EpcraChemical& c) { c.aveAmountCode = "02"; },
          {{1024, 213, "", kAveRangeText}}},
-        {"average 499.5 with code 02", "TX",
-         [](EpcraChemical& c) { c.aveAmount = 499.5; c.aveAmountCode = "02"; }, {}},
-        {"average 10000001 with the open code 13", "TX",
+        {"average 499.5 with code 02",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 499.5;
+             c.aveAmountCode = "02";
+         },
+         {}},
+        {"average 10000001 with the open code 13",
+         "TX",
          [](EpcraChemical& c) {
              c.aveAmount = 10000001;
              c.aveAmountCode = "13";
@@ -174,28 +217,45 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
              c.maxAmountCode = "13";
          },
          {}},
-        {"mixture wording of the range text", "TX",
-         [](EpcraChemical& c) { c.pure = false; c.mixture = true; c.aveAmountCode = "02"; },
+        {"mixture wording of the range text",
+         "TX",
+         [](EpcraChemical& c) {
+             c.pure = false;
+             c.mixture = true;
+             c.aveAmountCode = "02";
+         },
          {{1024, 213, "",
            "<b>Average Daily Amount (Total Mixture)</b> is outside the range of the Average Daily "
            "Amount (Total Mixture) Range Code."}}},
         // Maximum amount and its range code.
-        {"maximum amount not given in WY", "WY",
+        {"maximum amount not given in WY",
+         "WY",
          [](EpcraChemical& c) { c.maxAmount = EMPTY_NUMERIC_VALUE; },
          {{256, 217, "", "<b>Maximum Amount</b> is required in Wyoming."}}},
-        {"maximum amount zero", "TX", [](EpcraChemical& c) { c.maxAmount = 0; },
+        {"maximum amount zero",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmount = 0; },
          {{1024, 259, "", "<b>Maximum Amount</b> must be greater than zero."},
           {1024, 214, "", kMaxRangeText},
           {1024, 211, "", kAveAboveMaxText},
           {1024, 215, "", kContainerText, "", kContainerDetails}}},
-        {"maximum code missing", "TX", [](EpcraChemical& c) { c.maxAmountCode.clear(); },
+        {"maximum code missing",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmountCode.clear(); },
          {{256, 256, "maxAmountCode", "<b>Maximum Amount Range Code</b> is required."}}},
-        {"maximum 1000 with code 03", "TX", [](EpcraChemical& c) { c.maxAmount = 1000; },
+        {"maximum 1000 with code 03",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmount = 1000; },
          {{1024, 214, "", kMaxRangeText}}},
-        {"average above maximum", "TX",
-         [](EpcraChemical& c) { c.aveAmount = 800; c.maxAmount = 700; },
+        {"average above maximum",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 800;
+             c.maxAmount = 700;
+         },
          {{1024, 211, "", kAveAboveMaxText}}},
-        {"average code 5 above maximum code 04", "TX",
+        {"average code 5 above maximum code 04",
+         "TX",
          [](EpcraChemical& c) {
              c.aveAmount = EMPTY_NUMERIC_VALUE;
              c.maxAmount = EMPTY_NUMERIC_VALUE;
@@ -204,33 +264,38 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          },
          {{1024, 212, "", kAveCodeAboveMaxCodeText}}},
         // Maximum amount in the largest container.
-        {"largest container not given in WY", "WY",
+        {"largest container not given in WY",
+         "WY",
          [](EpcraChemical& c) { c.maxAmtLargestContainer = EMPTY_NUMERIC_VALUE; },
          {{256, 218, "", "<b>Maximum Amount in Largest Container</b> is required in Wyoming."}}},
-        {"largest container zero", "TX", [](EpcraChemical& c) { c.maxAmtLargestContainer = 0; },
-         {{1024, 267, "",
-           "<b>Maximum Amount in Largest Container</b> must be greater than zero."}}},
-        {"largest container above the maximum amount", "TX",
+        {"largest container zero",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmtLargestContainer = 0; },
+         {{1024, 267, "", "<b>Maximum Amount in Largest Container</b> must be greater than zero."}}},
+        {"largest container above the maximum amount",
+         "TX",
          [](EpcraChemical& c) {
              c.maxAmtLargestContainer = 1000;
              c.storageLocations[0].pressure.clear();
          },
          // The details text stays with its own problem only.
-         {{1024, 215, "", kContainerText, "", kContainerDetails},
-          {256, 0, "pressure", "", "storageLocations"}}},
-        {"largest container 1000 above the top of code 03", "TX",
+         {{1024, 215, "", kContainerText, "", kContainerDetails}, {256, 0, "pressure", "", "storageLocations"}}},
+        {"largest container 1000 above the top of code 03",
+         "TX",
          [](EpcraChemical& c) {
              c.maxAmount = EMPTY_NUMERIC_VALUE;
              c.maxAmtLargestContainer = 1000;
          },
          {{1024, 215, "", kContainerText, "", kContainerDetails}}},
-        {"largest container 999.9 within code 03", "TX",
+        {"largest container 999.9 within code 03",
+         "TX",
          [](EpcraChemical& c) {
              c.maxAmount = EMPTY_NUMERIC_VALUE;
              c.maxAmtLargestContainer = 999.9;
          },
          {}},
-        {"largest container of a mixture", "TX",
+        {"largest container of a mixture",
+         "TX",
          [](EpcraChemical& c) {
              c.pure = false;
              c.mixture = true;
@@ -238,32 +303,52 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          },
          {{1024, 215, "", kContainerText, "", kContainerMixtureDetails}}},
         // Storage locations and mixture components.
-        {"no storage location", "TX", [](EpcraChemical& c) { c.storageLocations.clear(); },
-         {{256, 230, ""}}},
-        {"no storage location, children not validated", "TX",
-         [](EpcraChemical& c) { c.storageLocations.clear(); }, {}, {}, false},
-        {"three components of a chemical that is not a mixture go first", "TX",
+        {"no storage location", "TX", [](EpcraChemical& c) { c.storageLocations.clear(); }, {{256, 230, ""}}},
+        {"no storage location, children not validated",
+         "TX",
+         [](EpcraChemical& c) { c.storageLocations.clear(); },
+         {},
+         {},
+         false},
+        {"three components of a chemical that is not a mixture go first",
+         "TX",
          [](EpcraChemical& c) {
              ThreeComponents(c);
              c.storageLocations[0].pressure.clear();
          },
          {{4, 224, ""}, {256, 0, "pressure", "", "storageLocations"}}},
-        {"EHS component of a pure chemical not marked EHS", "TX",
+        {"EHS component of a pure chemical not marked EHS",
+         "TX",
          [](EpcraChemical& c) { c.mixtureComponents = {EhsComponent()}; },
-         {{1024, 225, ""}}, {kChlorineEhs}},
-        {"EHS component among three of a chemical not marked EHS", "TX",
+         {{1024, 225, ""}},
+         {kChlorineEhs}},
+        {"EHS component among three of a chemical not marked EHS",
+         "TX",
          [](EpcraChemical& c) {
              ThreeComponents(c);
              c.mixtureComponents[1] = EhsComponent();
          },
-         {{1024, 235, ""}, {4, 224, ""}}, {kChlorineEhs}},
-        {"EHS mixture without components, CAS not listed", "TX",
-         [](EpcraChemical& c) { c.pure = false; c.mixture = true; c.ehs = 1; },
+         {{1024, 235, ""}, {4, 224, ""}},
+         {kChlorineEhs}},
+        {"EHS mixture without components, CAS not listed",
+         "TX",
+         [](EpcraChemical& c) {
+             c.pure = false;
+             c.mixture = true;
+             c.ehs = 1;
+         },
          {{256, 226, ""}}},
-        {"EHS mixture without components, CAS listed as EHS", "TX",
-         [](EpcraChemical& c) { c.pure = false; c.mixture = true; c.ehs = 1; }, {},
+        {"EHS mixture without components, CAS listed as EHS",
+         "TX",
+         [](EpcraChemical& c) {
+             c.pure = false;
+             c.mixture = true;
+             c.ehs = 1;
+         },
+         {},
          {{"7664-93-9", "Sulfuric acid", true}}},
-        {"EHS mixture whose two components are not EHS", "TX",
+        {"EHS mixture whose two components are not EHS",
+         "TX",
          [](EpcraChemical& c) {
              c.pure = false;
              c.mixture = true;
@@ -271,14 +356,14 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
              ThreeComponents(c);
              c.mixtureComponents.pop_back();
          },
-         {{256, 226, ""}}, {{"7664-93-9", "Sulfuric acid", true}}},
+         {{256, 226, ""}},
+         {{"7664-93-9", "Sulfuric acid", true}}},
     };
     for (const Case& c : cases) {
         ScopedListedChemicals listed(c.listed);
         EpcraChemical chemical = ValidChemical();
         c.setup(chemical);
-        ExpectProblems(ValidateChemical(chemical, c.state, true, c.sortChildren), c.expected,
-                       c.name);
+        ExpectProblems(ValidateChemical(chemical, c.state, true, c.sortChildren), c.expected, c.name);
     }
 }
 

@@ -35,8 +35,8 @@ struct Expected {
 inline std::string Describe(const Problem& p)
 {
     std::ostringstream out;
-    out << "{" << p.flags << ", " << p.specialType << ", \"" << p.fieldName << "\", \""
-        << p.customText << "\", \"" << p.submodule << "\"";
+    out << "{" << p.flags << ", " << p.specialType << ", \"" << p.fieldName << "\", \"" << p.customText << "\", \""
+        << p.submodule << "\"";
     if (!p.customDetailsText.empty())
         out << ", details \"" << p.customDetailsText << "\"";
     out << "}";
@@ -52,16 +52,15 @@ inline std::string Describe(const std::vector<Problem>& problems)
 }
 
 // The problems must be exactly the expected ones, in order.
-inline void ExpectProblems(const std::vector<Problem>& problems,
-                           const std::vector<Expected>& expected, const std::string& caseName)
+inline void ExpectProblems(const std::vector<Problem>& problems, const std::vector<Expected>& expected,
+                           const std::string& caseName)
 {
     bool same = problems.size() == expected.size();
     for (size_t i = 0; same && i < problems.size(); ++i) {
         const Problem& p = problems[i];
         const Expected& e = expected[i];
-        same = p.flags == e.flags && p.specialType == e.specialType &&
-               p.fieldName == e.fieldName && p.customText == e.customText &&
-               p.submodule == e.submodule && p.customDetailsText == e.customDetailsText;
+        same = p.flags == e.flags && p.specialType == e.specialType && p.fieldName == e.fieldName &&
+            p.customText == e.customText && p.submodule == e.submodule && p.customDetailsText == e.customDetailsText;
     }
     std::vector<Problem> wanted;
     for (const Expected& e : expected) {
@@ -73,8 +72,7 @@ inline void ExpectProblems(const std::vector<Problem>& problems,
         p.customDetailsText = e.customDetailsText;
         wanted.push_back(p);
     }
-    EXPECT_TRUE(same) << caseName << "\n  got:" << Describe(problems)
-                      << "\n  expected:" << Describe(wanted);
+    EXPECT_TRUE(same) << caseName << "\n  got:" << Describe(problems) << "\n  expected:" << Describe(wanted);
 }
 
 inline EpcraStorageLocation ValidStorageLocation()
@@ -125,8 +123,8 @@ inline EpcraChemical ValidChemical()
 
 // Problems of a chemical validated as one record is (children validated and
 // sorted).
-inline std::vector<Problem> ValidateChemical(EpcraChemical& chemical, const char* state,
-                                             bool validateChildren = true, bool sortChildren = true)
+inline std::vector<Problem> ValidateChemical(EpcraChemical& chemical, const char* state, bool validateChildren = true,
+                                             bool sortChildren = true)
 {
     std::vector<Problem> problems;
     ChildRecordOrder order;
@@ -174,8 +172,7 @@ public:
     explicit ScopedListedChemicals(const std::vector<Listed>& entries)
     {
         for (const Listed& entry : entries)
-            _entries.push_back(
-                std::make_unique<ScopedListedChemical>(entry.cas, entry.name, entry.markedEhs));
+            _entries.push_back(std::make_unique<ScopedListedChemical>(entry.cas, entry.name, entry.markedEhs));
     }
 
 private:

@@ -57,7 +57,9 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
     const Case cases[] = {
         // NEC states.
         {"VT, not EHS, nothing given", "VT", [](C& c, Fields&) { c.ehs = 0; }, {}},
-        {"VT, EHS, nothing given", "VT", [](C& c, Fields&) { c.ehs = 1; },
+        {"VT, EHS, nothing given",
+         "VT",
+         [](C& c, Fields&) { c.ehs = 1; },
          {{256, 228, ""},
           {256, 0, "number02"},
           {256, 0, "text02"},
@@ -69,59 +71,103 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
           {256, 0, "text08"}}},
         {"MA, not EHS, nothing given", "MA", [](C& c, Fields&) { c.ehs = 0; }, {}},
         {"ME complete", "ME", CompleteNecShipping, {}},
-        {"AK, not EHS, no mode", "AK",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.boolValues[0] = 0; },
+        {"AK, not EHS, no mode",
+         "AK",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.boolValues[0] = 0;
+         },
          {{256, 228, ""}}},
-        {"CT, no mode", "CT",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.boolValues[0] = 0; }, {}},
-        {"NH, rail car unanswered", "NH",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.boolValues[2] = -1; },
+        {"CT, no mode",
+         "CT",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.boolValues[0] = 0;
+         },
+         {}},
+        {"NH, rail car unanswered",
+         "NH",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.boolValues[2] = -1;
+         },
          {{1024, 0, "bool03"}}},
-        {"other mode checked, no text", "ME",
+        {"other mode checked, no text",
+         "ME",
          [](C& c, Fields& f) {
              CompleteNecShipping(c, f);
              f.boolValues[6] = 1;
              f.textValues[0] = "   ";
          },
          {{256, 251, ""}}},
-        {"other mode text, not checked", "ME",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.textValues[0] = "Conveyor"; },
+        {"other mode text, not checked",
+         "ME",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.textValues[0] = "Conveyor";
+         },
          {{256, 231, ""}}},
-        {"other mode unanswered with text", "NH",
+        {"other mode unanswered with text",
+         "NH",
          [](C& c, Fields& f) {
              CompleteNecShipping(c, f);
              f.boolValues[6] = -1;
              f.textValues[0] = "Conveyor";
          },
          {{1024, 0, "bool07"}}},
-        {"MA, EHS, frequency Day", "MA",
+        {"MA, EHS, frequency Day",
+         "MA",
          [](C& c, Fields& f) {
              CompleteNecShipping(c, f);
              c.ehs = 1;
              f.textValues[1] = "Day";
          },
          {{1024, 0, "text02"}}},
-        {"ME, frequency Day", "ME",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.textValues[1] = "Day"; }, {}},
-        {"frequency 2.5", "ME",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.numberValues[1] = 2.5; },
+        {"ME, frequency Day",
+         "ME",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.textValues[1] = "Day";
+         },
+         {}},
+        {"frequency 2.5",
+         "ME",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.numberValues[1] = 2.5;
+         },
          {{512, 0, "number02"}}},
-        {"ME, not shipped, quantities given", "ME",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.numberValues[1] = 0; },
+        {"ME, not shipped, quantities given",
+         "ME",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.numberValues[1] = 0;
+         },
          {{1024, 271, "number01"}, {1024, 272, "number03"}, {1024, 273, "number04"}}},
-        {"NH, not shipped, quantities given", "NH",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.numberValues[1] = 0; }, {}},
-        {"ME, frequency not given, capacity 0", "ME",
+        {"NH, not shipped, quantities given",
+         "NH",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.numberValues[1] = 0;
+         },
+         {}},
+        {"ME, frequency not given, capacity 0",
+         "ME",
          [](C& c, Fields& f) {
              CompleteNecShipping(c, f);
              f.numberValues[1] = EMPTY_NUMERIC_VALUE;
              f.numberValues[0] = 0;
          },
          {{256, 0, "number02"}, {1024, 252, "number01"}}},
-        {"shipped, maximum quantity 0", "NH",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.numberValues[2] = 0; },
+        {"shipped, maximum quantity 0",
+         "NH",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.numberValues[2] = 0;
+         },
          {{1024, 253, "number03"}}},
-        {"GA reads neither period, capacity, maximum quantity nor route", "GA",
+        {"GA reads neither period, capacity, maximum quantity nor route",
+         "GA",
          [](C& c, Fields& f) {
              CompleteNecShipping(c, f);
              f.numberValues[1] = 3;
@@ -132,46 +178,85 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
              f.numberValues[3] = 0;
          },
          {{1024, 254, "number04"}}},
-        {"physical state in transit Plasma", "ME",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.textValues[3] = "Plasma"; },
+        {"physical state in transit Plasma",
+         "ME",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.textValues[3] = "Plasma";
+         },
          {{1024, 0, "text04"}}},
-        {"carrier missing", "AK",
-         [](C& c, Fields& f) { CompleteNecShipping(c, f); f.textValues[7].clear(); },
+        {"carrier missing",
+         "AK",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.textValues[7].clear();
+         },
          {{256, 0, "text08"}}},
         // Colorado.
         {"CO, no delivery choice", "CO", [](C&, Fields&) {}, {{256, 236, ""}}},
         {"co, no delivery choice", "co", [](C&, Fields&) {}, {{256, 236, ""}}},
-        {"CO rail options without rail", "CO",
-         [](C&, Fields& f) { f.boolValues[2] = 1; f.textValues[0] = "Yes"; },
+        {"CO rail options without rail",
+         "CO",
+         [](C&, Fields& f) {
+             f.boolValues[2] = 1;
+             f.textValues[0] = "Yes";
+         },
          {{1024, 237, ""}}},
-        {"CO truck options without truck", "CO",
-         [](C&, Fields& f) { f.boolValues[2] = 1; f.textValues[1] = "No"; },
+        {"CO truck options without truck",
+         "CO",
+         [](C&, Fields& f) {
+             f.boolValues[2] = 1;
+             f.textValues[1] = "No";
+         },
          {{1024, 238, ""}}},
-        {"CO rail without options", "CO", [](C&, Fields& f) { f.boolValues[0] = 1; },
-         {{256, 274, ""}}},
-        {"CO truck without options", "CO", [](C&, Fields& f) { f.boolValues[1] = 1; },
-         {{256, 275, ""}}},
-        {"CO rail option Maybe", "CO",
-         [](C&, Fields& f) { f.boolValues[0] = 1; f.textValues[0] = "Maybe"; },
+        {"CO rail without options", "CO", [](C&, Fields& f) { f.boolValues[0] = 1; }, {{256, 274, ""}}},
+        {"CO truck without options", "CO", [](C&, Fields& f) { f.boolValues[1] = 1; }, {{256, 275, ""}}},
+        {"CO rail option Maybe",
+         "CO",
+         [](C&, Fields& f) {
+             f.boolValues[0] = 1;
+             f.textValues[0] = "Maybe";
+         },
          {{1024, 0, "text01"}}},
-        {"CO rail option yes", "CO",
-         [](C&, Fields& f) { f.boolValues[0] = 1; f.textValues[0] = "yes"; }, {}},
+        {"CO rail option yes",
+         "CO",
+         [](C&, Fields& f) {
+             f.boolValues[0] = 1;
+             f.textValues[0] = "yes";
+         },
+         {}},
         // Florida.
         {"FL not shipped", "FL", [](C&, Fields& f) { f.textValues[4] = "Not Shipped"; }, {}},
         {"FL nothing given", "FL", [](C&, Fields&) {}, {{256, 0, "text05"}, {256, 229, ""}}},
-        {"FL not shipped in lower case", "FL",
-         [](C&, Fields& f) { f.textValues[4] = "not shipped"; }, {{256, 229, ""}}},
-        {"FL daily by highway", "FL",
-         [](C&, Fields& f) { f.textValues[4] = "Daily"; f.boolValues[0] = 1; }, {}},
+        {"FL not shipped in lower case",
+         "FL",
+         [](C&, Fields& f) { f.textValues[4] = "not shipped"; },
+         {{256, 229, ""}}},
+        {"FL daily by highway",
+         "FL",
+         [](C&, Fields& f) {
+             f.textValues[4] = "Daily";
+             f.boolValues[0] = 1;
+         },
+         {}},
         // North Carolina.
         {"NC nothing given", "NC", [](C&, Fields&) {}, {{256, 0, "text03"}, {256, 276, ""}}},
-        {"NC highway without options", "NC",
-         [](C&, Fields& f) { f.textValues[2] = "Weekly"; f.boolValues[0] = 1; },
+        {"NC highway without options",
+         "NC",
+         [](C&, Fields& f) {
+             f.textValues[2] = "Weekly";
+             f.boolValues[0] = 1;
+         },
          {{256, 278, ""}}},
-        {"NC rail without options", "NC",
-         [](C&, Fields& f) { f.textValues[2] = "Weekly"; f.boolValues[1] = 1; },
+        {"NC rail without options",
+         "NC",
+         [](C&, Fields& f) {
+             f.textValues[2] = "Weekly";
+             f.boolValues[1] = 1;
+         },
          {{256, 277, ""}}},
-        {"NC weekly by highway", "NC",
+        {"NC weekly by highway",
+         "NC",
          [](C&, Fields& f) {
              f.textValues[2] = "Weekly";
              f.boolValues[0] = 1;
@@ -179,37 +264,49 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
          },
          {}},
         // Ohio.
-        {"OH fee EHS, chemical not EHS", "OH",
+        {"OH fee EHS, chemical not EHS",
+         "OH",
          [](C&, Fields& f) { f.textValues[3] = "Extremely Hazardous Substance (EHS)"; },
          {{4, 247, "text04"}}},
-        {"OH fee EHS, EHS unanswered", "OH",
+        {"OH fee EHS, EHS unanswered",
+         "OH",
          [](C& c, Fields& f) {
              c.ehs = -1;
              f.textValues[3] = "Extremely Hazardous Substance (EHS)";
          },
          {}},
-        {"OH fee voluntary above the thresholds", "OH",
+        {"OH fee voluntary above the thresholds",
+         "OH",
          [](C&, Fields& f) { f.textValues[3] = "Voluntary (below threshold)"; },
          {{4, 248, "text04"}}},
-        {"OH fee hazardous chemical for an EHS", "OH",
-         [](C& c, Fields& f) { c.ehs = 1; f.textValues[3] = "Hazardous Chemical"; },
+        {"OH fee hazardous chemical for an EHS",
+         "OH",
+         [](C& c, Fields& f) {
+             c.ehs = 1;
+             f.textValues[3] = "Hazardous Chemical";
+         },
          {{4, 249, "text04"}}},
-        {"OH fee hazardous chemical below the thresholds", "OH",
+        {"OH fee hazardous chemical below the thresholds",
+         "OH",
          [](C& c, Fields& f) {
              c.belowReportingThresholds = true;
              f.textValues[3] = "Hazardous Chemical";
          },
          {{4, 250, "text04"}}},
-        {"OH fee not in the list", "OH", [](C&, Fields& f) { f.textValues[3] = "Special"; },
-         {{1024, 0, "text04"}}},
+        {"OH fee not in the list", "OH", [](C&, Fields& f) { f.textValues[3] = "Special"; }, {{1024, 0, "text04"}}},
         // Texas.
-        {"TX inactive after the reporting year", "TX",
+        {"TX inactive after the reporting year",
+         "TX",
          [nextYearDate](C&, Fields& f) { f.dateValues[0] = nextYearDate; },
          {{1024, 0, "date01"}}},
-        {"TX inactive at the end of the reporting year", "TX",
-         [reportingYear](C&, Fields& f) { f.dateValues[0] = reportingYear + "-12-31"; }, {}},
-        {"TX inactive date with slashes", "TX",
-         [](C&, Fields& f) { f.dateValues[0] = "05/01/2024"; }, {{512, 0, "date01"}}},
+        {"TX inactive at the end of the reporting year",
+         "TX",
+         [reportingYear](C&, Fields& f) { f.dateValues[0] = reportingYear + "-12-31"; },
+         {}},
+        {"TX inactive date with slashes",
+         "TX",
+         [](C&, Fields& f) { f.dateValues[0] = "05/01/2024"; },
+         {{512, 0, "date01"}}},
     };
     for (const Case& c : cases) {
         EpcraChemical chemical = ValidChemical();

@@ -52,21 +52,41 @@ TEST(FacilityAttachmentIdRules, AttachmentBoxesAndCount)
     };
     const CountCase cases[] = {
         {"Rhode Island, no box checked, two attachments",
-         [&](EpcraFacility& f) { MoveToRhodeIsland(f); uncheckAll(f); }, 2,
-         {{kMissing, VPST_RI_NO_SITE_PLAN, ""}, {kMissing, VPST_RI_NO_COORD_ABBREV, ""},
-          {kMissing, VPST_RI_NO_DIKE_DESCRIPTION, ""}, {kMissing, VPST_RI_REQUIRES_THREE_ATTACHMENTS, ""}}},
-        {"Rhode Island, every box checked, three attachments", [](EpcraFacility& f) { MoveToRhodeIsland(f); },
-         3, {}},
-        {"Rhode Island, no attachment at all", [](EpcraFacility& f) { MoveToRhodeIsland(f); }, 0,
+         [&](EpcraFacility& f) {
+             MoveToRhodeIsland(f);
+             uncheckAll(f);
+         },
+         2,
+         {{kMissing, VPST_RI_NO_SITE_PLAN, ""},
+          {kMissing, VPST_RI_NO_COORD_ABBREV, ""},
+          {kMissing, VPST_RI_NO_DIKE_DESCRIPTION, ""},
+          {kMissing, VPST_RI_REQUIRES_THREE_ATTACHMENTS, ""}}},
+        {"Rhode Island, every box checked, three attachments", [](EpcraFacility& f) { MoveToRhodeIsland(f); }, 3, {}},
+        {"Rhode Island, no attachment at all",
+         [](EpcraFacility& f) { MoveToRhodeIsland(f); },
+         0,
          {{kMissing, VPST_RI_REQUIRES_THREE_ATTACHMENTS, ""}}},
         {"Alaska without site plan",
-         [](EpcraFacility& f) { MoveToAlaska(f); f.sitePlanAttached = false; }, 1,
+         [](EpcraFacility& f) {
+             MoveToAlaska(f);
+             f.sitePlanAttached = false;
+         },
+         1,
          {{kMissing, VPST_AK_NO_SITE_PLAN, ""}}},
         {"dike description checked, no attachment",
-         [&](EpcraFacility& f) { uncheckAll(f); f.dikeDescriptionAttached = true; }, 0,
+         [&](EpcraFacility& f) {
+             uncheckAll(f);
+             f.dikeDescriptionAttached = true;
+         },
+         0,
          {{kMissingWarning, VPST_SITE_PLAN_CHECKED_BUT_NO_ATTACHMENTS, ""}}},
         {"dike description checked, one attachment",
-         [&](EpcraFacility& f) { uncheckAll(f); f.dikeDescriptionAttached = true; }, 1, {}},
+         [&](EpcraFacility& f) {
+             uncheckAll(f);
+             f.dikeDescriptionAttached = true;
+         },
+         1,
+         {}},
         {"no box checked, no attachment", uncheckAll, 0, {}},
     };
     for (const CountCase& c : cases) {
@@ -92,7 +112,7 @@ TEST(FacilityAttachmentIdRules, AttachmentFilesInTheDataFolder)
     folder.pushDirectory("attachments");
     folder.pushDirectory(valid.recordId);
     Poco::File(folder).createDirectories();
-    const std::string longName = std::string(147, 'a') + ".pdf";  // 151 bytes
+    const std::string longName = std::string(147, 'a') + ".pdf";     // 151 bytes
     const std::string longestName = std::string(146, 'a') + ".pdf";  // 150 bytes
     for (const std::string& name : {std::string("site plan.pdf"), longName, longestName})
         std::ofstream(Poco::Path(folder, name).toString()) << "x";
@@ -105,14 +125,26 @@ TEST(FacilityAttachmentIdRules, AttachmentFilesInTheDataFolder)
         std::vector<Expected> expected;
     } cases[] = {
         {"present file", {"site plan.pdf"}, false, 0, {}},
-        {"missing second file", {"site plan.pdf", "gone.pdf"}, false, 0,
+        {"missing second file",
+         {"site plan.pdf", "gone.pdf"},
+         false,
+         0,
          {{kMissing, VPST_ATTACHMENT_FILE_NOT_PRESENT, "", "attachments", 1}}},
-        {"present file with a 151-byte name", {longName}, false, 0,
+        {"present file with a 151-byte name",
+         {longName},
+         false,
+         0,
          {{kInvalidWarning, kAttachmentFileNameTooLongType, "", "attachments", 0}}},
         {"present file with a 150-byte name", {longestName}, false, 0, {}},
-        {"missing file with a 151-byte name", {std::string(151, 'b')}, false, 0,
+        {"missing file with a 151-byte name",
+         {std::string(151, 'b')},
+         false,
+         0,
          {{kMissing, VPST_ATTACHMENT_FILE_NOT_PRESENT, "", "attachments", 0}}},
-        {"summary with one missing file of three, no rows read", {}, true, 1,
+        {"summary with one missing file of three, no rows read",
+         {},
+         true,
+         1,
          {{kMissing, VPST_ATTACHMENT_FILE_NOT_PRESENT, "", "attachments", 0}}},
         {"summary with no missing file", {}, true, 0, {}},
     };
@@ -129,8 +161,8 @@ TEST(FacilityAttachmentIdRules, AttachmentFilesInTheDataFolder)
         summary.numMissingFiles = static_cast<uint8_t>(c.missingInSummary);
         std::vector<Problem> problems;
         ChildRecordOrder order;
-        facility.Validate(nullptr, problems, order, "KS", false, false,
-                          c.withSummary ? &summary : nullptr, nullptr, dataFolder);
+        facility.Validate(nullptr, problems, order, "KS", false, false, c.withSummary ? &summary : nullptr, nullptr,
+                          dataFolder);
         ExpectProblems(ProblemsOf(problems, "attachments"), c.expected, c.what);
     }
     Poco::File(dataFolder).remove(true);
@@ -139,18 +171,23 @@ TEST(FacilityAttachmentIdRules, AttachmentFilesInTheDataFolder)
 TEST(FacilityAttachmentIdRules, FacilityIdentifiers)
 {
     LoadReferenceData();
-    auto ids = [](std::vector<EpcraFacilityId> rows) {
-        return [rows](EpcraFacility& f) { f.facilityIds = rows; };
-    };
+    auto ids = [](std::vector<EpcraFacilityId> rows) { return [rows](EpcraFacility& f) { f.facilityIds = rows; }; };
     const EpcraFacilityId dunAndBradstreet = FacilityIdRow("FD1", "Dun & Bradstreet", "123456789");
     const EpcraFacilityId naics = FacilityIdRow("FD2", "NAICS", kValidNaicsCode);
     const RuleCase cases[] = {
-        {"no identifier", ids({}),
+        {"no identifier",
+         ids({}),
          {{kMissing, VPST_NO_DUN_AND_BRADSTREET_FACILITY_ID, ""}, {kMissing, VPST_NO_NAICS_FACILITY_ID, ""}}},
         {"no identifier, Utah, subject to accident prevention",
-         [&](EpcraFacility& f) { MoveToUtah(f); f.facilityIds.clear(); f.subjectToChemAccidentPrevention = 1; },
-         {{kMissing, VPST_MISSING_UT_STATE_ID, ""}, {kMissing, VPST_NO_DUN_AND_BRADSTREET_FACILITY_ID, ""},
-          {kMissing, VPST_NO_NAICS_FACILITY_ID, ""}, {kMissing, VPST_NO_RMP_FACILITY_ID, ""}}},
+         [&](EpcraFacility& f) {
+             MoveToUtah(f);
+             f.facilityIds.clear();
+             f.subjectToChemAccidentPrevention = 1;
+         },
+         {{kMissing, VPST_MISSING_UT_STATE_ID, ""},
+          {kMissing, VPST_NO_DUN_AND_BRADSTREET_FACILITY_ID, ""},
+          {kMissing, VPST_NO_NAICS_FACILITY_ID, ""},
+          {kMissing, VPST_NO_RMP_FACILITY_ID, ""}}},
         {"RMP identifier for accident prevention",
          [&](EpcraFacility& f) {
              f.subjectToChemAccidentPrevention = 1;
@@ -158,22 +195,32 @@ TEST(FacilityAttachmentIdRules, FacilityIdentifiers)
          },
          {}},
         {"Dun and Bradstreet spelt out, case ignored",
-         ids({FacilityIdRow("FD1", "dun AND bradstreet", "123456789"), naics}), {}},
+         ids({FacilityIdRow("FD1", "dun AND bradstreet", "123456789"), naics}),
+         {}},
         {"Dun and Bradstreet spelt out without id",
          ids({FacilityIdRow("FD1", "Dun and Bradstreet", " "), naics}),
          {{kMissing, 0, "id", "facilityIds", 0}}},
-        {"Dun & Bradstreet without id", ids({FacilityIdRow("FD1", "Dun & Bradstreet", ""), naics}),
+        {"Dun & Bradstreet without id",
+         ids({FacilityIdRow("FD1", "Dun & Bradstreet", ""), naics}),
          {{kMissing, VPST_EMPTY_DUN_AND_BRADSTREET_ID, "id", "facilityIds", 0}}},
-        {"unknown NAICS code", ids({dunAndBradstreet, FacilityIdRow("FD2", "naics", "999999")}),
+        {"unknown NAICS code",
+         ids({dunAndBradstreet, FacilityIdRow("FD2", "naics", "999999")}),
          {{kInvalidWarning, VPST_BAD_NAICS_VALUE, "id", "facilityIds", 1}}},
-        {"NAICS without code", ids({dunAndBradstreet, FacilityIdRow("FD2", "NAICS", "")}),
+        {"NAICS without code",
+         ids({dunAndBradstreet, FacilityIdRow("FD2", "NAICS", "")}),
          {{kMissing, VPST_EMPTY_NAICS_ID, "id", "facilityIds", 1}}},
-        {"row without type", ids({dunAndBradstreet, naics, FacilityIdRow("FD3", "", "X1")}),
+        {"row without type",
+         ids({dunAndBradstreet, naics, FacilityIdRow("FD3", "", "X1")}),
          {{kMissing, 0, "type", "facilityIds", 2}}},
-        {"other type without id", ids({dunAndBradstreet, naics, FacilityIdRow("FD3", "EPA", "")}),
+        {"other type without id",
+         ids({dunAndBradstreet, naics, FacilityIdRow("FD3", "EPA", "")}),
          {{kMissing, 0, "id", "facilityIds", 2}}},
         {"Colorado TRI reporter without TRI id",
-         [](EpcraFacility& f) { MoveToColorado(f); f.fireDistrict = "D9"; f.stateFieldsFacilities.boolValues[0] = 1; },
+         [](EpcraFacility& f) {
+             MoveToColorado(f);
+             f.fireDistrict = "D9";
+             f.stateFieldsFacilities.boolValues[0] = 1;
+         },
          {{kMissing, VPST_CO_TRI_REPORTER_BUT_NO_TRI_FACILITY_ID, ""}}},
         {"Colorado TRI reporter with TRI id",
          [](EpcraFacility& f) {
@@ -184,19 +231,32 @@ TEST(FacilityAttachmentIdRules, FacilityIdentifiers)
          },
          {}},
         {"valid Utah State ID",
-         [](EpcraFacility& f) { MoveToUtah(f); f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "UT123456")); },
+         [](EpcraFacility& f) {
+             MoveToUtah(f);
+             f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "UT123456"));
+         },
          {}},
         {"Utah State ID in lower case",
-         [](EpcraFacility& f) { MoveToUtah(f); f.facilityIds.push_back(FacilityIdRow("FD3", "state id", "ut123456")); },
+         [](EpcraFacility& f) {
+             MoveToUtah(f);
+             f.facilityIds.push_back(FacilityIdRow("FD3", "state id", "ut123456"));
+         },
          {{kInvalid, VPST_INVALID_UT_STATE_ID, "type", "facilityIds", 2}}},
         {"Utah State ID one digit short",
-         [](EpcraFacility& f) { MoveToUtah(f); f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "UT12345")); },
+         [](EpcraFacility& f) {
+             MoveToUtah(f);
+             f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "UT12345"));
+         },
          {{kInvalid, VPST_INVALID_UT_STATE_ID, "type", "facilityIds", 2}}},
         {"blank Utah State ID still counts as one",
-         [](EpcraFacility& f) { MoveToUtah(f); f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "")); },
+         [](EpcraFacility& f) {
+             MoveToUtah(f);
+             f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", ""));
+         },
          {{kMissing, 0, "id", "facilityIds", 2}}},
         {"State ID outside Utah is not checked",
-         [](EpcraFacility& f) { f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "ut1")); }, {}},
+         [](EpcraFacility& f) { f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "ut1")); },
+         {}},
     };
     for (const RuleCase& c : cases) {
         EpcraFacility facility = ValidKansasFacility();
@@ -242,13 +302,11 @@ TEST_F(UtahDuplicateStateIds, BothFacilitiesAreFlagged)
             std::vector<Expected> expected;
             if (validateChildren)
                 expected.push_back({kInvalid, VPST_DUPLICATE_UT_STATE_ID, "id", "facilityIds", 2});
-            ExpectProblems(ids, expected,
-                           facility->recordId + (validateChildren ? " with children" : " alone"));
+            ExpectProblems(ids, expected, facility->recordId + (validateChildren ? " with children" : " alone"));
         }
     }
     RunOptions options;
     options.validateChildren = true;
     std::vector<Problem> ids = ProblemsOf(RunFacilityRules(third, options), "facilityIds");
-    ExpectProblems(ids, {{kInvalid, VPST_INVALID_UT_STATE_ID, "type", "facilityIds", 0}},
-                   "quoted State ID");
+    ExpectProblems(ids, {{kInvalid, VPST_INVALID_UT_STATE_ID, "type", "facilityIds", 0}}, "quoted State ID");
 }

@@ -21,11 +21,9 @@ constexpr uint32_t kMissingWarning = 1;
 constexpr uint32_t kMissing = 256;
 
 const char* const kCarrierRequired = "A contact of type <b>Chemical Carrier</b> is required.";
-const char* const kCarrierRequested =
-    "This facility should have a contact of type <b>Chemical Carrier</b>.";
-const std::string kShipText =
-    " every facility has at least one Chemical Carrier contact representing the "
-    "company/companies that ship the facility's chemicals.";
+const char* const kCarrierRequested = "This facility should have a contact of type <b>Chemical Carrier</b>.";
+const std::string kShipText = " every facility has at least one Chemical Carrier contact representing the "
+                              "company/companies that ship the facility's chemicals.";
 
 struct ChemicalSpec {
     int8_t ehs;
@@ -38,7 +36,7 @@ struct CoverageCase {
     std::vector<std::string> contacts;  // record ids of linked contacts
     std::vector<ChemicalSpec> chemicals;
     std::vector<Expected> expected;
-    std::string details = "";  // custom details text of the last problem, when any
+    std::string details = "";            // custom details text of the last problem, when any
     int carrierChemicalsInSummary = -1;  // a chemical summary is passed when >= 0
 };
 
@@ -82,8 +80,7 @@ protected:
         return chemical;
     }
 
-    std::vector<Problem> Run(EpcraFacility& facility, bool sortChildren,
-                             FacilityChemicalInfo* chemicalInfo = nullptr,
+    std::vector<Problem> Run(EpcraFacility& facility, bool sortChildren, FacilityChemicalInfo* chemicalInfo = nullptr,
                              ChildRecordOrder* childOrder = nullptr)
     {
         RunOptions options;
@@ -99,11 +96,14 @@ protected:
 // The facility problems of the chemical and contact coverage rules.
 std::vector<Problem> CoverageProblems(const std::vector<Problem>& problems)
 {
-    static const std::set<uint32_t> kCoverageTypes = {
-        VPST_NO_CHEMICALS, VPST_NO_OWNER_OPERATOR, VPST_NO_EMERGENCY_CONTACT,
-        VPST_IA_NOT_TWO_EMERGENCY_CONTACTS, VPST_NO_TIER_II_INFORMATION_CONTACT,
-        VPST_EMERGENCY_PLANNING_302_REQUIRES_FAC_EMERGENCY_COORDINATOR,
-        VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT, VPST_REQUESTS_CHEMICAL_CARRIER_CONTACT};
+    static const std::set<uint32_t> kCoverageTypes = {VPST_NO_CHEMICALS,
+                                                      VPST_NO_OWNER_OPERATOR,
+                                                      VPST_NO_EMERGENCY_CONTACT,
+                                                      VPST_IA_NOT_TWO_EMERGENCY_CONTACTS,
+                                                      VPST_NO_TIER_II_INFORMATION_CONTACT,
+                                                      VPST_EMERGENCY_PLANNING_302_REQUIRES_FAC_EMERGENCY_COORDINATOR,
+                                                      VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT,
+                                                      VPST_REQUESTS_CHEMICAL_CARRIER_CONTACT};
     std::vector<Problem> kept;
     for (const Problem& p : FacilityProblems(problems))
         if (kCoverageTypes.count(p.specialType))
@@ -141,57 +141,101 @@ TEST_F(FacilityChemicalContactRules, ContactTypeCoverage)
     const auto vermont = in("VT", "Washington", 44.2601, -72.5754);
 
     const CoverageCase cases[] = {
-        {"nothing linked, no chemicals", kansas, {}, {},
-         {{kMissing, VPST_NO_CHEMICALS, ""}, {kMissing, VPST_NO_OWNER_OPERATOR, ""},
-          {kMissing, VPST_NO_EMERGENCY_CONTACT, ""}, {kMissing, VPST_NO_TIER_II_INFORMATION_CONTACT, ""}}},
+        {"nothing linked, no chemicals",
+         kansas,
+         {},
+         {},
+         {{kMissing, VPST_NO_CHEMICALS, ""},
+          {kMissing, VPST_NO_OWNER_OPERATOR, ""},
+          {kMissing, VPST_NO_EMERGENCY_CONTACT, ""},
+          {kMissing, VPST_NO_TIER_II_INFORMATION_CONTACT, ""}}},
         {"nothing linked, subject to section 302",
-         [](EpcraFacility& f) { f.subjectToEmergencyPlanning302 = 1; }, {}, {},
-         {{kMissing, VPST_NO_CHEMICALS, ""}, {kMissing, VPST_NO_OWNER_OPERATOR, ""},
-          {kMissing, VPST_NO_EMERGENCY_CONTACT, ""}, {kMissing, VPST_NO_TIER_II_INFORMATION_CONTACT, ""},
+         [](EpcraFacility& f) { f.subjectToEmergencyPlanning302 = 1; },
+         {},
+         {},
+         {{kMissing, VPST_NO_CHEMICALS, ""},
+          {kMissing, VPST_NO_OWNER_OPERATOR, ""},
+          {kMissing, VPST_NO_EMERGENCY_CONTACT, ""},
+          {kMissing, VPST_NO_TIER_II_INFORMATION_CONTACT, ""},
           {kMissing, VPST_EMERGENCY_PLANNING_302_REQUIRES_FAC_EMERGENCY_COORDINATOR, ""}}},
-        {"Alaska, nothing linked", state(MoveToAlaska), {}, {},
-         {{kMissing, VPST_NO_CHEMICALS, ""}, {kMissing, VPST_NO_OWNER_OPERATOR, ""},
-          {kMissing, VPST_NO_EMERGENCY_CONTACT, ""}, {kMissing, VPST_NO_TIER_II_INFORMATION_CONTACT, ""},
+        {"Alaska, nothing linked",
+         state(MoveToAlaska),
+         {},
+         {},
+         {{kMissing, VPST_NO_CHEMICALS, ""},
+          {kMissing, VPST_NO_OWNER_OPERATOR, ""},
+          {kMissing, VPST_NO_EMERGENCY_CONTACT, ""},
+          {kMissing, VPST_NO_TIER_II_INFORMATION_CONTACT, ""},
           {kMissing, VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT, "", "", 0, kCarrierRequired}},
          "Alaska requires that" + kShipText},
         {"federal contacts and a chemical", kansas, federal, {{0, ""}}, {}},
         {"section 302 with a coordinator",
-         [](EpcraFacility& f) { f.subjectToEmergencyPlanning302 = 1; }, with({"CT_FEC"}), {{0, ""}}, {}},
+         [](EpcraFacility& f) { f.subjectToEmergencyPlanning302 = 1; },
+         with({"CT_FEC"}),
+         {{0, ""}},
+         {}},
         {"Alaska with a carrier", state(MoveToAlaska), with({"CT_CARRIER"}), {{0, ""}}, {}},
-        {"Alaska without a carrier", state(MoveToAlaska), federal, {{0, ""}},
+        {"Alaska without a carrier",
+         state(MoveToAlaska),
+         federal,
+         {{0, ""}},
          {{kMissing, VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT, "", "", 0, kCarrierRequired}},
          "Alaska requires that" + kShipText},
-        {"Iowa with one emergency contact", iowa, federal, {{0, ""}},
+        {"Iowa with one emergency contact",
+         iowa,
+         federal,
+         {{0, ""}},
          {{kMissing, VPST_IA_NOT_TWO_EMERGENCY_CONTACTS, ""}}},
         {"Iowa with two emergency contacts", iowa, with({"CT_EM2"}), {{0, ""}}, {}},
-        {"Iowa without emergency contact", iowa, {"CT_OWN", "CT_INFO"}, {{0, ""}},
+        {"Iowa without emergency contact",
+         iowa,
+         {"CT_OWN", "CT_INFO"},
+         {{0, ""}},
          {{kMissing, VPST_NO_EMERGENCY_CONTACT, ""}}},
-        {"Connecticut, a chemical names its carrier", connecticut, federal, {{0, ""}, {0, "Acme Freight"}},
+        {"Connecticut, a chemical names its carrier",
+         connecticut,
+         federal,
+         {{0, ""}, {0, "Acme Freight"}},
          {{kMissing, VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT, "", "", 0, kCarrierRequired}},
          "Connecticut requires that every facility have a Chemical Carrier contact for every Carrier "
          "listed in the chemical state fields."},
         {"Connecticut, no carrier listed", connecticut, federal, {{0, " "}}, {}},
-        {"Connecticut, carrier counted by the summary", connecticut, federal, {}, 
+        {"Connecticut, carrier counted by the summary",
+         connecticut,
+         federal,
+         {},
          {{kMissing, VPST_NO_CHEMICALS, ""},
           {kMissing, VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT, "", "", 0, kCarrierRequired}},
-         "", 1},
+         "",
+         1},
         {"Connecticut with a carrier contact", connecticut, with({"CT_CARRIER"}), {{0, "Acme Freight"}}, {}},
-        {"Massachusetts with an EHS chemical", massachusetts, federal, {{0, ""}, {1, ""}},
+        {"Massachusetts with an EHS chemical",
+         massachusetts,
+         federal,
+         {{0, ""}, {1, ""}},
          {{kMissing, VPST_REQUIRES_CHEMICAL_CARRIER_CONTACT, "", "", 0, kCarrierRequired}},
          "Massachusetts requires that every facility with at least one EHS chemical has at least one "
          "Chemical Carrier contact representing the company/companies that ship the facility's "
          "chemicals."},
         {"Massachusetts without EHS chemical", massachusetts, federal, {{0, ""}}, {}},
         {"Rhode Island with a supplier", state(MoveToRhodeIsland), with({"CT_SUPPLIER"}), {{0, ""}}, {}},
-        {"Rhode Island with a supplier in lower case", state(MoveToRhodeIsland), with({"CT_SUPPLIER_LC"}),
+        {"Rhode Island with a supplier in lower case",
+         state(MoveToRhodeIsland),
+         with({"CT_SUPPLIER_LC"}),
          {{0, ""}},
          {{kMissingWarning, VPST_REQUESTS_CHEMICAL_CARRIER_CONTACT, "", "", 0, kCarrierRequested}},
          "Rhode Island requests that" + kShipText},
-        {"New Hampshire without carrier", newHampshire, federal, {{0, ""}},
+        {"New Hampshire without carrier",
+         newHampshire,
+         federal,
+         {{0, ""}},
          {{kMissingWarning, VPST_REQUESTS_CHEMICAL_CARRIER_CONTACT, "", "", 0, kCarrierRequested}},
          "New Hampshire requests that" + kShipText},
         {"Vermont with a carrier", vermont, with({"CT_CARRIER"}), {{0, ""}}, {}},
-        {"a link to a contact that is not there", kansas, {"CT_OWN", "CT_INFO", "CT_GONE"}, {{0, ""}},
+        {"a link to a contact that is not there",
+         kansas,
+         {"CT_OWN", "CT_INFO", "CT_GONE"},
+         {{0, ""}},
          {{kMissing, VPST_NO_EMERGENCY_CONTACT, ""}}},
     };
     for (const CoverageCase& c : cases) {
@@ -203,8 +247,7 @@ TEST_F(FacilityChemicalContactRules, ContactTypeCoverage)
                 Chemical("Chem" + std::to_string(i), c.chemicals[i].ehs, c.chemicals[i].carrier));
         FacilityChemicalInfo summary;
         summary.numCarrierListed = c.carrierChemicalsInSummary;
-        std::vector<Problem> problems =
-            Run(facility, false, c.carrierChemicalsInSummary >= 0 ? &summary : nullptr);
+        std::vector<Problem> problems = Run(facility, false, c.carrierChemicalsInSummary >= 0 ? &summary : nullptr);
         std::vector<Problem> coverage = CoverageProblems(problems);
         ExpectProblems(coverage, c.expected, c.what);
         if (!c.details.empty() && !coverage.empty()) {
@@ -272,8 +315,8 @@ TEST_F(FacilityChemicalContactRules, LinkedContactsAreOrderedAndNamed)
         }
         EXPECT_EQ(names, c.expectedNames) << "sorted " << c.sortChildren << Describe(problems);
         if (c.sortChildren) {
-            EXPECT_EQ(order["contacts"], (std::vector<std::string>{"CT_ADAMS_ZOE", "CT_LEE",
-                                                                   "CT_SMITH_ANN", "CT_SMITH_BOB"}));
+            EXPECT_EQ(order["contacts"],
+                      (std::vector<std::string>{"CT_ADAMS_ZOE", "CT_LEE", "CT_SMITH_ANN", "CT_SMITH_BOB"}));
         } else {
             EXPECT_EQ(order.count("contacts"), 0u);
         }

@@ -35,27 +35,35 @@ TEST(FacilityRules, OwnFieldRules)
     const RuleCase cases[] = {
         {"valid Kansas facility", [](EpcraFacility&) {}, {}},
         // name and street address
-        {"blank name", [](EpcraFacility& f) { f.facilityName = "  "; },
-         {{kMissing, 0, "facilityName"}}},
-        {"no street", [](EpcraFacility& f) { f.streetAddress.street = ""; },
-         {{kMissing, 0, "streetAddressStreet"}}},
-        {"no city", [](EpcraFacility& f) { f.streetAddress.city = "\t"; },
-         {{kMissing, 0, "streetAddressCity"}}},
-        {"no state: the county is missing too", [](EpcraFacility& f) { f.streetAddress.state = ""; },
+        {"blank name", [](EpcraFacility& f) { f.facilityName = "  "; }, {{kMissing, 0, "facilityName"}}},
+        {"no street", [](EpcraFacility& f) { f.streetAddress.street = ""; }, {{kMissing, 0, "streetAddressStreet"}}},
+        {"no city", [](EpcraFacility& f) { f.streetAddress.city = "\t"; }, {{kMissing, 0, "streetAddressCity"}}},
+        {"no state: the county is missing too",
+         [](EpcraFacility& f) { f.streetAddress.state = ""; },
          {{kMissing, 0, "streetAddressState"}, {kMissing, 0, "county"}}},
-        {"unknown state", [](EpcraFacility& f) { f.streetAddress.state = "ZZ"; },
+        {"unknown state",
+         [](EpcraFacility& f) { f.streetAddress.state = "ZZ"; },
          {{kInvalid, 0, "streetAddressState"}, {kInvalid, 0, "county"}}},
-        {"state in lower case is read as its code", [](EpcraFacility& f) { f.streetAddress.state = " ks "; },
+        {"state in lower case is read as its code",
+         [](EpcraFacility& f) { f.streetAddress.state = " ks "; },
          {{kInvalid, 0, "streetAddressState"}}},
-        {"no ZIP code", [](EpcraFacility& f) { f.streetAddress.zipcode = ""; },
+        {"no ZIP code",
+         [](EpcraFacility& f) { f.streetAddress.zipcode = ""; },
          {{kMissing, 0, "streetAddressZipcode"}}},
-        {"short ZIP code", [](EpcraFacility& f) { f.streetAddress.zipcode = "1234"; },
+        {"short ZIP code",
+         [](EpcraFacility& f) { f.streetAddress.zipcode = "1234"; },
          {{kInvalidWarning, VPST_ZIPCODE_MISFORMATTED_WARNING, "streetAddressZipcode"}}},
         {"short ZIP code in Rhode Island",
-         [](EpcraFacility& f) { MoveToRhodeIsland(f); f.streetAddress.zipcode = "1234"; },
+         [](EpcraFacility& f) {
+             MoveToRhodeIsland(f);
+             f.streetAddress.zipcode = "1234";
+         },
          {{kMalformed, VPST_RI_ZIPCODE_MISFORMATTED_ERROR, "streetAddressZipcode"}}},
         {"short ZIP code in New Mexico",
-         [](EpcraFacility& f) { MoveToNewMexico(f); f.streetAddress.zipcode = "1234"; },
+         [](EpcraFacility& f) {
+             MoveToNewMexico(f);
+             f.streetAddress.zipcode = "1234";
+         },
          {{kInvalid, VPST_ZIPCODE_MISFORMATTED_ERROR, "streetAddressZipcode"}}},
         {"short ZIP code on New Mexico tribal land",
          [](EpcraFacility& f) {
@@ -65,38 +73,50 @@ TEST(FacilityRules, OwnFieldRules)
          },
          {{kInvalidWarning, VPST_ZIPCODE_MISFORMATTED_WARNING, "streetAddressZipcode"}}},
         // county, fire district, phone
-        {"blank county (the point lies in the state)", [](EpcraFacility& f) { f.county = " "; },
+        {"blank county (the point lies in the state)",
+         [](EpcraFacility& f) { f.county = " "; },
          {{kMissing, 0, "county"}}},
-        {"county unknown to the data", [](EpcraFacility& f) { f.county = "Nowhere"; },
-         {{kInvalid, 0, "county"}}},
+        {"county unknown to the data", [](EpcraFacility& f) { f.county = "Nowhere"; }, {{kInvalid, 0, "county"}}},
         {"county Other", [](EpcraFacility& f) { f.county = "Other"; }, {}},
-        {"county other in lower case", [](EpcraFacility& f) { f.county = "other"; },
-         {{kInvalid, 0, "county"}}},
-        {"county by its full name", [](EpcraFacility& f) { f.county = "Sedgwick County"; },
-         {{kInvalid, 0, "county"}}},
-        {"Colorado without fire district", [](EpcraFacility& f) { MoveToColorado(f); },
+        {"county other in lower case", [](EpcraFacility& f) { f.county = "other"; }, {{kInvalid, 0, "county"}}},
+        {"county by its full name", [](EpcraFacility& f) { f.county = "Sedgwick County"; }, {{kInvalid, 0, "county"}}},
+        {"Colorado without fire district",
+         [](EpcraFacility& f) { MoveToColorado(f); },
          {{kMissing, VPST_CO_REQUIRES_FIRE_DISTRICT, "fireDistrict"}}},
         {"Colorado with fire district",
-         [](EpcraFacility& f) { MoveToColorado(f); f.fireDistrict = "District 9"; }, {}},
-        {"North Carolina without fire district", [](EpcraFacility& f) { MoveToNorthCarolina(f); },
+         [](EpcraFacility& f) {
+             MoveToColorado(f);
+             f.fireDistrict = "District 9";
+         },
+         {}},
+        {"North Carolina without fire district",
+         [](EpcraFacility& f) { MoveToNorthCarolina(f); },
          {{kMissing, VPST_NC_REQUIRES_FIRE_DISTRICT, "fireDistrict"}}},
         {"Oklahoma without emergency phone",
-         [](EpcraFacility& f) { MoveToOklahoma(f); f.phone.phoneNumber = ""; },
+         [](EpcraFacility& f) {
+             MoveToOklahoma(f);
+             f.phone.phoneNumber = "";
+         },
          {{kMissing, VPST_OK_REQUIRES_EMERGENCY_PHONE, "phone"}}},
         {"Kansas without emergency phone", [](EpcraFacility& f) { f.phone.phoneNumber = ""; }, {}},
         // coordinates
-        {"no latitude", [](EpcraFacility& f) { f.latLong.latitude = EMPTY_NUMERIC_VALUE; },
+        {"no latitude",
+         [](EpcraFacility& f) { f.latLong.latitude = EMPTY_NUMERIC_VALUE; },
          {{kMissing, 0, "latitude"}}},
-        {"latitude out of range", [](EpcraFacility& f) { f.latLong.latitude = 95; },
+        {"latitude out of range",
+         [](EpcraFacility& f) { f.latLong.latitude = 95; },
          {{kInvalid, 0, "latitude", "", 0, "<b>Latitude</b> values must be between -90 and 90."}}},
         {"no longitude (counts as negative)",
          [](EpcraFacility& f) { f.latLong.longitude = EMPTY_NUMERIC_VALUE; },
          {{kMissing, 0, "longitude"}}},
-        {"longitude out of range", [](EpcraFacility& f) { f.latLong.longitude = -181; },
+        {"longitude out of range",
+         [](EpcraFacility& f) { f.latLong.longitude = -181; },
          {{kInvalid, 0, "longitude", "", 0, "<b>Longitude</b> values must be between -180 and 180."}}},
-        {"positive longitude in Kansas", [](EpcraFacility& f) { f.latLong.longitude = 97.3301; },
+        {"positive longitude in Kansas",
+         [](EpcraFacility& f) { f.latLong.longitude = 97.3301; },
          {{kInvalid, VPST_LONGITUDE_SHOULD_BE_NEGATIVE, ""}}},
-        {"zero longitude in Kansas", [](EpcraFacility& f) { f.latLong.longitude = 0; },
+        {"zero longitude in Kansas",
+         [](EpcraFacility& f) { f.latLong.longitude = 0; },
          {{kInvalid, VPST_LONGITUDE_SHOULD_BE_NEGATIVE, ""}}},
         {"Guam without longitude",
          [](EpcraFacility& f) { MoveTo(f, "GU", "Guam", 13.4443, EMPTY_NUMERIC_VALUE); },
@@ -116,43 +136,75 @@ TEST(FacilityRules, OwnFieldRules)
          {{kInvalid, VPST_LONGITUDE_SHOULD_BE_POSITIVE, "", "", 0,
            "The longitude should be positive for Shemya Island."}}},
         {"point in the neighbouring county (El Dorado, Butler County)",
-         [](EpcraFacility& f) { f.latLong.latitude = 37.8172; f.latLong.longitude = -96.8623; },
+         [](EpcraFacility& f) {
+             f.latLong.latitude = 37.8172;
+             f.latLong.longitude = -96.8623;
+         },
          {{kInvalid, VPST_LAT_LONG_NOT_IN_COUNTY, ""}}},
         {"point in another state with a known county (Tulsa)",
-         [](EpcraFacility& f) { f.latLong.latitude = 36.154; f.latLong.longitude = -95.993; },
+         [](EpcraFacility& f) {
+             f.latLong.latitude = 36.154;
+             f.latLong.longitude = -95.993;
+         },
          {{kInvalid, VPST_LAT_LONG_NOT_IN_COUNTY, ""}}},
         {"point in another state, county Other",
-         [](EpcraFacility& f) { f.county = "Other"; f.latLong.latitude = 36.154; f.latLong.longitude = -95.993; },
+         [](EpcraFacility& f) {
+             f.county = "Other";
+             f.latLong.latitude = 36.154;
+             f.latLong.longitude = -95.993;
+         },
          {{kInvalid, VPST_LAT_LONG_NOT_IN_STATE, ""}}},
         {"unknown county, point in some county of the state",
-         [](EpcraFacility& f) { f.county = "Nowhere"; f.latLong.latitude = 37.8172; f.latLong.longitude = -96.8623; },
+         [](EpcraFacility& f) {
+             f.county = "Nowhere";
+             f.latLong.latitude = 37.8172;
+             f.latLong.longitude = -96.8623;
+         },
          {{kInvalid, 0, "county"}}},
         {"half-filled coordinates are not placed",
-         [](EpcraFacility& f) { f.county = "Other"; f.latLong.latitude = EMPTY_NUMERIC_VALUE; },
+         [](EpcraFacility& f) {
+             f.county = "Other";
+             f.latLong.latitude = EMPTY_NUMERIC_VALUE;
+         },
          {{kMissing, 0, "latitude"}}},
         // mailing address
         {"mailing street alone asks for the rest",
          [](EpcraFacility& f) { f.mailingAddress.street = "PO Box 1"; },
-         {{kMissingWarning, 0, "mailingAddressCity"}, {kMissingWarning, 0, "mailingAddressState"},
-          {kMissingWarning, 0, "mailingAddressZipcode"}, {kMissingWarning, 0, "mailingAddressCountry"}}},
+         {{kMissingWarning, 0, "mailingAddressCity"},
+          {kMissingWarning, 0, "mailingAddressState"},
+          {kMissingWarning, 0, "mailingAddressZipcode"},
+          {kMissingWarning, 0, "mailingAddressCountry"}}},
         {"complete mailing address", [](EpcraFacility& f) { FillMailingAddress(f, "KS", "USA"); }, {}},
-        {"unknown mailing state in the USA", [](EpcraFacility& f) { FillMailingAddress(f, "ZZ", "USA"); },
+        {"unknown mailing state in the USA",
+         [](EpcraFacility& f) { FillMailingAddress(f, "ZZ", "USA"); },
          {{kInvalid, 0, "mailingAddressState"}}},
-        {"US mailing state outside the USA", [](EpcraFacility& f) { FillMailingAddress(f, "TX", "Mexico"); },
+        {"US mailing state outside the USA",
+         [](EpcraFacility& f) { FillMailingAddress(f, "TX", "Mexico"); },
          {{kInvalid, VPST_MAILING_ADDRESS_US_STATE_BUT_NOT_USA, "mailingAddressCountry"}}},
         {"territory as mailing state without country",
          [](EpcraFacility& f) { FillMailingAddress(f, "PR", ""); },
          {{kMissingWarning, 0, "mailingAddressCountry"}}},
         {"short mailing ZIP code outside the USA",
-         [](EpcraFacility& f) { FillMailingAddress(f, "", "Canada"); f.mailingAddress.zipcode = "1234"; },
+         [](EpcraFacility& f) {
+             FillMailingAddress(f, "", "Canada");
+             f.mailingAddress.zipcode = "1234";
+         },
          {{kMissingWarning, 0, "mailingAddressState"}}},
         {"short mailing ZIP code in the USA",
-         [](EpcraFacility& f) { FillMailingAddress(f, "KS", "USA"); f.mailingAddress.zipcode = "1234"; },
+         [](EpcraFacility& f) {
+             FillMailingAddress(f, "KS", "USA");
+             f.mailingAddress.zipcode = "1234";
+         },
          {{kMalformedWarning, VPST_ZIPCODE_MISFORMATTED_WARNING, "mailingAddressZipcode"}}},
         {"short mailing ZIP code, Rhode Island",
-         [](EpcraFacility& f) { MoveToRhodeIsland(f); FillMailingAddress(f, "RI", "USA"); f.mailingAddress.zipcode = "1234"; },
+         [](EpcraFacility& f) {
+             MoveToRhodeIsland(f);
+             FillMailingAddress(f, "RI", "USA");
+             f.mailingAddress.zipcode = "1234";
+         },
          {{kMalformed, VPST_RI_ZIPCODE_MISFORMATTED_ERROR, "mailingAddressZipcode"}}},
-        {"Maine without mailing address", [](EpcraFacility& f) { MoveToMaine(f); },
+        {"Maine without mailing address",
+         [](EpcraFacility& f) { MoveToMaine(f); },
          {{kMissing, 0, "mailingAddressStreet", "", 0, "<b>Mailing Address Street</b> is required by Maine."},
           {kMissing, 0, "mailingAddressCity", "", 0, "<b>Mailing Address City</b> is required by Maine."},
           {kMissing, 0, "mailingAddressState", "", 0, "<b>Mailing Address State</b> is required by Maine."},
@@ -162,14 +214,22 @@ TEST(FacilityRules, OwnFieldRules)
            "<b>Mailing Address fields are required by Maine,</b> even if the Mailing Address is the "
            "same as the Physical Address."}}},
         {"Georgia with one mailing field missing, US state abroad",
-         [](EpcraFacility& f) { MoveToGeorgia(f); FillMailingAddress(f, "GA", "Canada"); f.mailingAddress.city = ""; },
+         [](EpcraFacility& f) {
+             MoveToGeorgia(f);
+             FillMailingAddress(f, "GA", "Canada");
+             f.mailingAddress.city = "";
+         },
          {{kMissing, 0, "mailingAddressCity", "", 0, "<b>Mailing Address City</b> is required by Georgia."},
           {kMissingWarning, VPST_ME_REQUIRES_MAILING_ADDRESS_FIELDS, "", "", 0,
            "<b>Mailing Address fields are required by Georgia,</b> even if the Mailing Address is the "
            "same as the Physical Address."},
           {kInvalid, VPST_MAILING_ADDRESS_US_STATE_BUT_NOT_USA, ""}}},
         {"Georgia with a complete mailing address",
-         [](EpcraFacility& f) { MoveToGeorgia(f); FillMailingAddress(f, "GA", "USA"); }, {}},
+         [](EpcraFacility& f) {
+             MoveToGeorgia(f);
+             FillMailingAddress(f, "GA", "USA");
+         },
+         {}},
         // questions and occupants
         {"unanswered questions",
          [](EpcraFacility& f) {
@@ -180,20 +240,26 @@ TEST(FacilityRules, OwnFieldRules)
          {{kMissing, VPST_MANNED_OR_UNMANNED_REQUIRED, "manned"},
           {kMissing, VPST_SUBJECT_TO_ACCIDENT_PREVENTION_REQUIRED, "subjectToChemAccidentPrevention"},
           {kMissing, VPST_SUBJECT_TO_EMERGENCY_PLANNING_REQUIRED, "subjectToEmergencyPlanning302"}}},
-        {"no number of occupants", [](EpcraFacility& f) { f.maxNumOccupants = EMPTY_NUMERIC_VALUE; },
+        {"no number of occupants",
+         [](EpcraFacility& f) { f.maxNumOccupants = EMPTY_NUMERIC_VALUE; },
          {{kMissing, 0, "maxNumOccupants"}}},
-        {"negative number of occupants", [](EpcraFacility& f) { f.maxNumOccupants = -5; },
+        {"negative number of occupants",
+         [](EpcraFacility& f) { f.maxNumOccupants = -5; },
          {{kInvalid, 0, "maxNumOccupants"}}},
         // certification and fees
-        {"no certifier", [](EpcraFacility& f) { f.nameAndTitleOfCertifier = ""; },
+        {"no certifier",
+         [](EpcraFacility& f) { f.nameAndTitleOfCertifier = ""; },
          {{kMissing, 0, "nameAndTitleOfCertifier"}}},
         {"no date signed", [](EpcraFacility& f) { f.dateSigned = ""; }, {{kMissing, 0, "dateSigned"}}},
-        {"signed the day before the earliest date", [](EpcraFacility& f) { f.dateSigned = "2023-12-31"; },
+        {"signed the day before the earliest date",
+         [](EpcraFacility& f) { f.dateSigned = "2023-12-31"; },
          {{kInvalid, VPST_DATE_SIGNED_TOO_EARLY, "dateSigned"}}},
         {"signed on the earliest date", [](EpcraFacility& f) { f.dateSigned = "2024-01-01"; }, {}},
-        {"date signed in display form", [](EpcraFacility& f) { f.dateSigned = "12/31/2023"; },
+        {"date signed in display form",
+         [](EpcraFacility& f) { f.dateSigned = "12/31/2023"; },
          {{kMalformed, 0, "dateSigned"}}},
-        {"date signed before 1900", [](EpcraFacility& f) { f.dateSigned = "1899-12-31"; },
+        {"date signed before 1900",
+         [](EpcraFacility& f) { f.dateSigned = "1899-12-31"; },
          {{kInvalid, 0, "dateSigned"}, {kInvalid, VPST_DATE_SIGNED_TOO_EARLY, "dateSigned"}}},
         {"fee -1 is no fee", [](EpcraFacility& f) { f.feesTotal = -1; }, {}},
         {"negative fee", [](EpcraFacility& f) { f.feesTotal = -5; }, {{kInvalid, 0, "feesTotal"}}},

@@ -29,16 +29,15 @@ inline void LoadReferenceData()
     static bool loaded = false;
     if (loaded)
         return;
-    ASSERT_EQ(gQVF._countyInfo.ReadCountyBoundingRectsFromPath(
-                  std::string(INVORA_SOURCE_DIR) + "/resources/county_boundaries.txt"),
+    ASSERT_EQ(gQVF._countyInfo.ReadCountyBoundingRectsFromPath(std::string(INVORA_SOURCE_DIR) +
+                                                               "/resources/county_boundaries.txt"),
               "ok");
     ASSERT_FALSE(gQVF._countyInfo.countyPoints.empty());
     gQVF._naicsCodeSet.insert(kValidNaicsCode);
     loaded = true;
 }
 
-inline EpcraFacilityId FacilityIdRow(const std::string& recordId, const std::string& type,
-                                     const std::string& id)
+inline EpcraFacilityId FacilityIdRow(const std::string& recordId, const std::string& type, const std::string& id)
 {
     EpcraFacilityId row;
     row.recordId = recordId;
@@ -79,8 +78,7 @@ inline EpcraFacility ValidKansasFacility()
 }
 
 // Moves the facility to a county of another state (the point lies inside it).
-inline void MoveTo(EpcraFacility& facility, const char* state, const char* county,
-                   double latitude, double longitude)
+inline void MoveTo(EpcraFacility& facility, const char* state, const char* county, double latitude, double longitude)
 {
     facility.streetAddress.state = state;
     facility.county = county;
@@ -88,15 +86,42 @@ inline void MoveTo(EpcraFacility& facility, const char* state, const char* count
     facility.latLong.longitude = longitude;
 }
 
-inline void MoveToRhodeIsland(EpcraFacility& f) { MoveTo(f, "RI", "Providence", 41.824, -71.4128); }
-inline void MoveToNewMexico(EpcraFacility& f) { MoveTo(f, "NM", "Bernalillo", 35.0844, -106.6504); }
-inline void MoveToMaine(EpcraFacility& f) { MoveTo(f, "ME", "Cumberland", 43.6591, -70.2568); }
-inline void MoveToGeorgia(EpcraFacility& f) { MoveTo(f, "GA", "Fulton", 33.749, -84.388); }
-inline void MoveToColorado(EpcraFacility& f) { MoveTo(f, "CO", "Denver", 39.7392, -104.9903); }
-inline void MoveToNorthCarolina(EpcraFacility& f) { MoveTo(f, "NC", "Wake", 35.7796, -78.6382); }
-inline void MoveToOklahoma(EpcraFacility& f) { MoveTo(f, "OK", "Tulsa", 36.154, -95.993); }
-inline void MoveToUtah(EpcraFacility& f) { MoveTo(f, "UT", "Salt Lake", 40.7608, -111.891); }
-inline void MoveToAlaska(EpcraFacility& f) { MoveTo(f, "AK", "Anchorage Municipality", 61.2181, -149.9003); }
+inline void MoveToRhodeIsland(EpcraFacility& f)
+{
+    MoveTo(f, "RI", "Providence", 41.824, -71.4128);
+}
+inline void MoveToNewMexico(EpcraFacility& f)
+{
+    MoveTo(f, "NM", "Bernalillo", 35.0844, -106.6504);
+}
+inline void MoveToMaine(EpcraFacility& f)
+{
+    MoveTo(f, "ME", "Cumberland", 43.6591, -70.2568);
+}
+inline void MoveToGeorgia(EpcraFacility& f)
+{
+    MoveTo(f, "GA", "Fulton", 33.749, -84.388);
+}
+inline void MoveToColorado(EpcraFacility& f)
+{
+    MoveTo(f, "CO", "Denver", 39.7392, -104.9903);
+}
+inline void MoveToNorthCarolina(EpcraFacility& f)
+{
+    MoveTo(f, "NC", "Wake", 35.7796, -78.6382);
+}
+inline void MoveToOklahoma(EpcraFacility& f)
+{
+    MoveTo(f, "OK", "Tulsa", 36.154, -95.993);
+}
+inline void MoveToUtah(EpcraFacility& f)
+{
+    MoveTo(f, "UT", "Salt Lake", 40.7608, -111.891);
+}
+inline void MoveToAlaska(EpcraFacility& f)
+{
+    MoveTo(f, "AK", "Anchorage Municipality", 61.2181, -149.9003);
+}
 
 struct RunOptions {
     bool validateChildren = false;
@@ -116,10 +141,9 @@ inline std::vector<Problem> RunFacilityRules(EpcraFacility& facility, const RunO
     FacilityAttachmentInfo attachments;
     attachments.numAttachments = 3;
     const std::string state = options.state ? options.state : facility.GetStateAbbreviation(nullptr);
-    facility.Validate(options.db, problems, options.childOrder ? *options.childOrder : order,
-                      state.c_str(), options.sortChildren, options.validateChildren,
-                      options.withAttachmentSummary ? &attachments : nullptr,
-                      options.chemicalInfo, options.dataFolder);
+    facility.Validate(options.db, problems, options.childOrder ? *options.childOrder : order, state.c_str(),
+                      options.sortChildren, options.validateChildren,
+                      options.withAttachmentSummary ? &attachments : nullptr, options.chemicalInfo, options.dataFolder);
     return problems;
 }
 
@@ -137,9 +161,9 @@ inline std::string Describe(const std::vector<Problem>& problems)
 {
     std::ostringstream out;
     for (const Problem& p : problems)
-        out << "\n  {" << p.module << "[" << p.moduleItemIndex << "] '" << p.moduleItemName
-            << "', " << p.flags << ", " << p.specialType << ", \"" << p.fieldName << "\", \""
-            << p.submodule << "\"[" << p.submoduleItemIndex << "], \"" << p.customText << "\"}";
+        out << "\n  {" << p.module << "[" << p.moduleItemIndex << "] '" << p.moduleItemName << "', " << p.flags << ", "
+            << p.specialType << ", \"" << p.fieldName << "\", \"" << p.submodule << "\"[" << p.submoduleItemIndex
+            << "], \"" << p.customText << "\"}";
     return out.str();
 }
 
@@ -162,8 +186,7 @@ inline void ExpectProblems(const std::vector<Problem>& actual, const std::vector
         const Problem& a = actual[i];
         const Expected& e = expected[i];
         same = a.flags == e.flags && a.specialType == e.specialType && a.fieldName == e.fieldName &&
-               a.submodule == e.submodule && a.submoduleItemIndex == e.submoduleItemIndex &&
-               a.customText == e.customText;
+            a.submodule == e.submodule && a.submoduleItemIndex == e.submoduleItemIndex && a.customText == e.customText;
     }
     EXPECT_TRUE(same) << what << ": got" << Describe(actual);
 }

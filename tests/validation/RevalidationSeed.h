@@ -42,8 +42,8 @@ struct CountyPoint {
 inline CountyPoint PointIn(const std::string& state)
 {
     static const CountyPoint points[] = {
-        {"TX", "Travis", 30.2672, -97.7431},    {"AK", "Anchorage Municipality", 61.2181, -149.9003},
-        {"NH", "Merrimack", 43.2081, -71.5376}, {"IA", "Polk", 41.5868, -93.6250},
+        {"TX", "Travis", 30.2672, -97.7431},     {"AK", "Anchorage Municipality", 61.2181, -149.9003},
+        {"NH", "Merrimack", 43.2081, -71.5376},  {"IA", "Polk", 41.5868, -93.6250},
         {"UT", "Salt Lake", 40.7608, -111.8910}, {"CO", "Denver", 39.7392, -104.9903},
     };
     for (const CountyPoint& point : points)
@@ -52,8 +52,7 @@ inline CountyPoint PointIn(const std::string& state)
     return {"", "", -1000000, -1000000};
 }
 
-inline void Facility(sqlite3* db, const std::string& id, const std::string& state,
-                     int8_t emergencyPlanning302 = 0)
+inline void Facility(sqlite3* db, const std::string& id, const std::string& state, int8_t emergencyPlanning302 = 0)
 {
     EpcraFacility facility;
     facility.recordId = id;
@@ -75,8 +74,7 @@ inline void Facility(sqlite3* db, const std::string& id, const std::string& stat
     Store(db, facility);
 }
 
-inline void Contact(sqlite3* db, const std::string& id, const std::vector<std::string>& types,
-                    bool complete = true)
+inline void Contact(sqlite3* db, const std::string& id, const std::vector<std::string>& types, bool complete = true)
 {
     EpcraContact contact;
     contact.recordId = id;
@@ -117,8 +115,7 @@ inline void Link(sqlite3* db, const std::string& contactId, const std::string& f
 
 // A chemical without storage locations is in error unless it is marked
 // below the reporting thresholds.
-inline void Chemical(sqlite3* db, const std::string& facilityId, const std::string& id,
-                     bool withLocation)
+inline void Chemical(sqlite3* db, const std::string& facilityId, const std::string& id, bool withLocation)
 {
     EpcraChemical chemical;
     chemical.parentRecordId = facilityId;

@@ -18,8 +18,8 @@ std::string QueryText(sqlite3* db, const std::string& sql)
 {
     sqlite3_stmt* stmt = nullptr;
     std::string value = "no row";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr) == SQLITE_OK && sqlite3_step(stmt) == SQLITE_ROW &&
+        sqlite3_column_text(stmt, 0))
         value = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
     sqlite3_finalize(stmt);
     return value;
@@ -61,19 +61,17 @@ TEST(RevalidationServer, RevalidateDatabaseIfRequiredStoresFlags)
     SeedDatabase(dataFile);
     ASSERT_TRUE(server.Start()) << server.Console();
 
-    GenericTreeElement actions = server.Ajax("RevalidateDatabaseIfRequired",
-                                             "{\"returnObjectToClient\": {\"tag\": 7}}");
+    GenericTreeElement actions =
+        server.Ajax("RevalidateDatabaseIfRequired", "{\"returnObjectToClient\": {\"tag\": 7}}");
     ASSERT_TRUE(HasAction(actions, "revalidated-database-if-required")) << actions.GetAsJson();
-    EXPECT_EQ(FindAction(actions, "revalidated-database-if-required")
-                  .O("returnObjectToClient").O("tag").GetAsInteger(),
+    EXPECT_EQ(FindAction(actions, "revalidated-database-if-required").O("returnObjectToClient").O("tag").GetAsInteger(),
               7);
     server.Stop();
 
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(dataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     auto flags = [&](const char* table, const char* id) {
-        return QueryText(db, std::string("SELECT validationFlags FROM ") + table +
-                                 " WHERE recordId = '" + id + "'");
+        return QueryText(db, std::string("SELECT validationFlags FROM ") + table + " WHERE recordId = '" + id + "'");
     };
     EXPECT_EQ(flags("contacts", "C-clean"), "0");
     EXPECT_EQ(flags("contacts", "C-orphan"), "4");
@@ -83,8 +81,7 @@ TEST(RevalidationServer, RevalidateDatabaseIfRequiredStoresFlags)
     EXPECT_TRUE(std::stoi(flags("facilities", "F-AK")) & 1024);
     EXPECT_TRUE(std::stoi(flags("facilities", "F-UT-1")) & 1024);
     EXPECT_TRUE(std::stoi(flags("facilities", "F-UT-2")) & 1024);
-    const std::string settings =
-        QueryText(db, "SELECT json FROM Settings WHERE type = 'settings'");
+    const std::string settings = QueryText(db, "SELECT json FROM Settings WHERE type = 'settings'");
     GenericTreeElement stored;
     stored.ParseJsonStringToObject(settings);
     ASSERT_TRUE(stored.HasObjectProperty("databaseNeedsRevalidation")) << settings;
@@ -110,8 +107,8 @@ TEST(RevalidationServer, FailedRevalidationKeepsTheMarkAndIsReported)
     sqlite3_close(seeded);
     ASSERT_TRUE(server.Start()) << server.Console();
 
-    GenericTreeElement actions = server.Ajax("RevalidateDatabaseIfRequired",
-                                             "{\"returnObjectToClient\": {\"tag\": 8}}");
+    GenericTreeElement actions =
+        server.Ajax("RevalidateDatabaseIfRequired", "{\"returnObjectToClient\": {\"tag\": 8}}");
     EXPECT_FALSE(HasAction(actions, "revalidated-database-if-required")) << actions.GetAsJson();
     ASSERT_TRUE(HasAction(actions, "show-error")) << actions.GetAsJson();
     GenericTreeElement error = FindAction(actions, "show-error");
@@ -128,8 +125,7 @@ TEST(RevalidationServer, FailedRevalidationKeepsTheMarkAndIsReported)
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open_v2(dataFile.c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     GenericTreeElement stored;
-    stored.ParseJsonStringToObject(
-        QueryText(db, "SELECT json FROM Settings WHERE type = 'settings'"));
+    stored.ParseJsonStringToObject(QueryText(db, "SELECT json FROM Settings WHERE type = 'settings'"));
     EXPECT_TRUE(stored.O("databaseNeedsRevalidation").GetAsBoolean()) << stored.GetAsJson();
     // The contacts' marking was rolled back as a whole.
     EXPECT_EQ(QueryText(db, "SELECT count(*) FROM contacts WHERE validationFlags IS NOT 0"), "0");

@@ -32,8 +32,7 @@ protected:
         gQVF._naicsCodeSet.insert("111110");
         static bool countiesRead = false;
         if (!countiesRead)
-            gQVF._countyInfo.ReadCountyBoundingRectsFromPath(INVORA_SOURCE_DIR
-                                                             "/resources/county_boundaries.txt");
+            gQVF._countyInfo.ReadCountyBoundingRectsFromPath(INVORA_SOURCE_DIR "/resources/county_boundaries.txt");
         countiesRead = true;
     }
 
@@ -46,8 +45,7 @@ protected:
 
     std::string FlagsOf(const std::string& table, const std::string& id)
     {
-        const auto values =
-            Column("SELECT validationFlags FROM " + table + " WHERE recordId = '" + id + "'");
+        const auto values = Column("SELECT validationFlags FROM " + table + " WHERE recordId = '" + id + "'");
         return values.empty() ? "no row" : values.front();
     }
 
@@ -66,8 +64,7 @@ TEST_F(Revalidation, MarkInvalidRecordsStoresMarksAndListsThemInOrder)
 {
     Exec("CREATE TABLE marks (recordId TEXT, validationFlags NUM)");
     for (const char* id : {"a", "b", "c", "O'Brien", "clean"})
-        Exec(std::string("INSERT INTO marks VALUES ('") +
-             (std::string(id) == "O'Brien" ? "O''Brien" : id) + "', 99)");
+        Exec(std::string("INSERT INTO marks VALUES ('") + (std::string(id) == "O'Brien" ? "O''Brien" : id) + "', 99)");
     std::set<std::string> errors{"b", "a", "O'Brien"};
     std::set<std::string> warnings{"a", "c"};
     TextFileObject summary;
@@ -99,11 +96,11 @@ TEST_F(Revalidation, MarkInvalidRecordsFailureLeavesTableAsItWas)
     std::set<std::string> warnings{"b"};
     TextFileObject summary;
     summary.Open(Poco::Path(PathOf("summary.txt")), "w");
-    const std::string status =
-        gDB.MarkInvalidRecords(nullptr, "marks", errors, warnings, true, summary);
+    const std::string status = gDB.MarkInvalidRecords(nullptr, "marks", errors, warnings, true, summary);
     summary.Close();
     EXPECT_EQ(status.rfind("DatabaseManager::MarkInvalidRecords() unable to execute command "
-                           "SET validationFlags..., ", 0),
+                           "SET validationFlags..., ",
+                           0),
               0u)
         << status;
     EXPECT_EQ(FlagsOf("marks", "a"), "1024");
@@ -136,8 +133,7 @@ TEST_F(Revalidation, ContactAndFacilityFlagsAndSummaryFile)
 
     // A second run on the unchanged database gives the same file.
     ASSERT_EQ(gDB.RevalidateDatabase(nullptr, _folder, true, nullptr), "ok");
-    EXPECT_NE(ReadDataFile("validation_issues_summary.txt").find("facilities,F-NH,WARNING\n"),
-              std::string::npos);
+    EXPECT_NE(ReadDataFile("validation_issues_summary.txt").find("facilities,F-NH,WARNING\n"), std::string::npos);
 }
 
 TEST_F(Revalidation, ChemicalsWithoutLocationsAndTheirFacility)
@@ -200,7 +196,11 @@ TEST_F(Revalidation, FacilityStatusRules)
 
 TEST_F(Revalidation, UtahDuplicateStateIdsFlagBothFacilities)
 {
-    const struct { const char* id; const char* state; const char* stateId; } facilities[] = {
+    const struct {
+        const char* id;
+        const char* state;
+        const char* stateId;
+    } facilities[] = {
         {"UT-first", "UT", "UT424242"}, {"UT-second", "UT", "UT424242"}, {"UT-own", "UT", "UT515151"},
         {"IA-first", "IA", "UT777777"}, {"IA-second", "IA", "UT777777"},
     };
@@ -250,9 +250,8 @@ TEST_F(Revalidation, DetailedDiagnosticFileHeaderAndLines)
     seed::Link(db, "C-error", "F1");
     ASSERT_EQ(gDB.ValidateDatabaseDetailedDiagnostic(nullptr, "all"), "ok");
     const std::string text = ReadDataFile("validation_issues_details.txt");
-    const std::string header =
-        "RecordId,Module,ModuleItemIndex,ModuleItemName,Submodule,SubmoduleItemIndex,"
-        "SubmoduleItemName,FieldName,Flag,SpecialType\n";
+    const std::string header = "RecordId,Module,ModuleItemIndex,ModuleItemName,Submodule,SubmoduleItemIndex,"
+                               "SubmoduleItemName,FieldName,Flag,SpecialType\n";
     ASSERT_EQ(text.substr(0, header.size()), header);
     std::istringstream lines(text.substr(header.size()));
     std::string line;
@@ -276,11 +275,9 @@ TEST_F(Revalidation, SummaryAndDetailsWriteErrorsAreReported)
         ASSERT_EQ(::symlink("/dev/full", PathOf(name).c_str()), 0) << name;
 
     const std::string summary = gDB.RevalidateDatabase(nullptr, _folder, true, nullptr);
-    EXPECT_NE(summary.find("RevalidateDatabase() could not write output file: "), std::string::npos)
-        << summary;
+    EXPECT_NE(summary.find("RevalidateDatabase() could not write output file: "), std::string::npos) << summary;
     const std::string details = gDB.ValidateDatabaseDetailedDiagnostic(nullptr, "all");
-    EXPECT_NE(details.find("ValidateDatabaseDetailedDiagnostic() could not write output file: "),
-              std::string::npos)
+    EXPECT_NE(details.find("ValidateDatabaseDetailedDiagnostic() could not write output file: "), std::string::npos)
         << details;
 
     // The lines written after the marks are stored fail the same way.
@@ -291,8 +288,7 @@ TEST_F(Revalidation, SummaryAndDetailsWriteErrorsAreReported)
     full.OpenFile("/dev/full", "w");
     ASSERT_NE(full.file, nullptr);
     const std::string marks = gDB.MarkInvalidRecords(nullptr, "marks", errors, none, true, full);
-    EXPECT_EQ(marks.rfind("DatabaseManager::MarkInvalidRecords() unable to write the summary file, ", 0), 0u)
-        << marks;
+    EXPECT_EQ(marks.rfind("DatabaseManager::MarkInvalidRecords() unable to write the summary file, ", 0), 0u) << marks;
 }
 
 TEST_F(Revalidation, RunOnAnotherConnectionLeavesNoCachedRelationships)

@@ -32,51 +32,69 @@ TEST(StorageLocationRules, EachRuleBrokenAndPassed)
     using L = EpcraStorageLocation;
     const Case cases[] = {
         {"valid location", "TX", [](C&, L&) {}, {}},
-        {"description missing", "TX", [](C&, L& l) { l.locationDescription.clear(); },
+        {"description missing",
+         "TX",
+         [](C&, L& l) { l.locationDescription.clear(); },
          {{256, 0, "locationDescription"}}},
-        {"confidential, no description, CO", "CO",
-         [](C& c, L& l) { c.confidentialStorageLocs = true; l.locationDescription.clear(); }, {}},
-        {"confidential, no description, TX", "TX",
-         [](C& c, L& l) { c.confidentialStorageLocs = true; l.locationDescription.clear(); },
+        {"confidential, no description, CO",
+         "CO",
+         [](C& c, L& l) {
+             c.confidentialStorageLocs = true;
+             l.locationDescription.clear();
+         },
+         {}},
+        {"confidential, no description, TX",
+         "TX",
+         [](C& c, L& l) {
+             c.confidentialStorageLocs = true;
+             l.locationDescription.clear();
+         },
          {{256, 0, "locationDescription"}}},
-        {"confidential, no description, tx", "tx",
-         [](C& c, L& l) { c.confidentialStorageLocs = true; l.locationDescription.clear(); },
+        {"confidential, no description, tx",
+         "tx",
+         [](C& c, L& l) {
+             c.confidentialStorageLocs = true;
+             l.locationDescription.clear();
+         },
          {{256, 0, "locationDescription"}}},
-        {"confidential written in the description", "TX",
+        {"confidential written in the description",
+         "TX",
          [](C&, L& l) { l.locationDescription = "Confidential area"; },
          {{4, 234, "locationDescription"}}},
-        {"confidential written and checked", "TX",
+        {"confidential written and checked",
+         "TX",
          [](C& c, L& l) {
              c.confidentialStorageLocs = true;
              l.locationDescription = "Confidential area";
          },
          {}},
-        {"storage type missing", "TX", [](C&, L& l) { l.storageType.clear(); },
-         {{256, 0, "storageType"}}},
-        {"pressure of blanks", "TX", [](C&, L& l) { l.pressure = " \t "; },
-         {{256, 0, "pressure"}}},
-        {"temperature missing", "TX", [](C&, L& l) { l.temperature.clear(); },
-         {{256, 0, "temperature"}}},
-        {"amount not given, unit blank", "TX",
-         [](C&, L& l) { l.amount.amount = EMPTY_NUMERIC_VALUE; l.amount.unit.clear(); }, {}},
-        {"amount not given in ak", "ak",
-         [](C&, L& l) { l.amount.amount = EMPTY_NUMERIC_VALUE; }, {{256, 0, "amount"}}},
-        {"negative amount", "TX", [](C&, L& l) { l.amount.amount = -1; },
-         {{1024, 0, "amount"}}},
-        {"amount zero, unit blank", "TX",
-         [](C&, L& l) { l.amount.amount = 0; l.amount.unit.clear(); },
-         {{1024, 268, "", "<b>Maximum Amount</b> must be greater than zero."},
-          {256, 0, "amountUnits"}}},
-        {"amount without unit", "TX", [](C&, L& l) { l.amount.unit = "  "; },
-         {{256, 0, "amountUnits"}}},
-        {"AK in Pounds", "AK", [](C&, L& l) { l.amount.unit = "Pounds"; }, {}},
-        {"AK in gallons", "AK", [](C&, L& l) { l.amount.unit = "gallons"; },
-         {{1024, 263, "amountUnits"}}},
-        {"ak in gallons: the unit rule wants the exact code", "ak",
-         [](C&, L& l) { l.amount.unit = "gallons"; }, {}},
-        {"below the thresholds, empty location, TX", "TX", EmptyLocationOfChemicalBelowThresholds,
+        {"storage type missing", "TX", [](C&, L& l) { l.storageType.clear(); }, {{256, 0, "storageType"}}},
+        {"pressure of blanks", "TX", [](C&, L& l) { l.pressure = " \t "; }, {{256, 0, "pressure"}}},
+        {"temperature missing", "TX", [](C&, L& l) { l.temperature.clear(); }, {{256, 0, "temperature"}}},
+        {"amount not given, unit blank",
+         "TX",
+         [](C&, L& l) {
+             l.amount.amount = EMPTY_NUMERIC_VALUE;
+             l.amount.unit.clear();
+         },
          {}},
-        {"below the thresholds, empty location, AK", "AK", EmptyLocationOfChemicalBelowThresholds,
+        {"amount not given in ak", "ak", [](C&, L& l) { l.amount.amount = EMPTY_NUMERIC_VALUE; }, {{256, 0, "amount"}}},
+        {"negative amount", "TX", [](C&, L& l) { l.amount.amount = -1; }, {{1024, 0, "amount"}}},
+        {"amount zero, unit blank",
+         "TX",
+         [](C&, L& l) {
+             l.amount.amount = 0;
+             l.amount.unit.clear();
+         },
+         {{1024, 268, "", "<b>Maximum Amount</b> must be greater than zero."}, {256, 0, "amountUnits"}}},
+        {"amount without unit", "TX", [](C&, L& l) { l.amount.unit = "  "; }, {{256, 0, "amountUnits"}}},
+        {"AK in Pounds", "AK", [](C&, L& l) { l.amount.unit = "Pounds"; }, {}},
+        {"AK in gallons", "AK", [](C&, L& l) { l.amount.unit = "gallons"; }, {{1024, 263, "amountUnits"}}},
+        {"ak in gallons: the unit rule wants the exact code", "ak", [](C&, L& l) { l.amount.unit = "gallons"; }, {}},
+        {"below the thresholds, empty location, TX", "TX", EmptyLocationOfChemicalBelowThresholds, {}},
+        {"below the thresholds, empty location, AK",
+         "AK",
+         EmptyLocationOfChemicalBelowThresholds,
          {{256, 0, "amount"}, {1024, 263, "amountUnits"}}},
     };
     for (const Case& c : cases) {

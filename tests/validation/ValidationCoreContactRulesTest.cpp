@@ -61,8 +61,7 @@ EpcraContact WithPhones(EpcraContact contact, std::vector<std::string> phoneType
     return contact;
 }
 
-EpcraContact WithAddress(EpcraContact contact, const char* state, const char* zip,
-                         const char* country)
+EpcraContact WithAddress(EpcraContact contact, const char* state, const char* zip, const char* country)
 {
     contact.mailingAddress.street = "1 Main Street";
     contact.mailingAddress.city = "Springfield";
@@ -78,8 +77,7 @@ TEST_F(ContactRules, EachRuleBreaksAndPasses)
     unlinked.recordId = "unlinked";
     EpcraContact blankType = Person({"  "});
     EpcraContact parentWithName = Person({"Parent Company"});
-    EpcraContact owner = WithPhones(WithAddress(Person({"Owner / Operator"}), "TX", "12345", "USA"),
-                                    {"Business"});
+    EpcraContact owner = WithPhones(WithAddress(Person({"Owner / Operator"}), "TX", "12345", "USA"), {"Business"});
     EpcraContact ownerWithDb = owner;
     ownerWithDb.parentCompanyDunAndBradstreet = "123456789";
     EpcraContact carrier = WithAddress(Person({"Chemical Carrier"}), "TX", "12345", "USA");
@@ -101,42 +99,56 @@ TEST_F(ContactRules, EachRuleBreaksAndPasses)
         std::vector<Expected> expected;
     } cases[] = {
         {"emergency, one 24-hour phone in lower case",
-         WithPhones(Person({"Emergency Contact"}), {"24-hour"}), {"TX"}, {{256, 305, "", 0}}},
+         WithPhones(Person({"Emergency Contact"}), {"24-hour"}),
+         {"TX"},
+         {{256, 305, "", 0}}},
         {"emergency, two phones with a 24-hour one",
-         WithPhones(Person({"Emergency Contact"}), {"24-Hour", "Business"}), {"TX"}, {}},
+         WithPhones(Person({"Emergency Contact"}), {"24-Hour", "Business"}),
+         {"TX"},
+         {}},
         {"information then owner, no phones",
-         WithAddress(Person({"Tier II Information Contact", "Owner / Operator"}), "TX", "12345",
-                     "USA"),
-         {"TX"}, {{256, 303, "", 0}}},
+         WithAddress(Person({"Tier II Information Contact", "Owner / Operator"}), "TX", "12345", "USA"),
+         {"TX"},
+         {{256, 303, "", 0}}},
         {"owner then information, no phones",
-         WithAddress(Person({"Owner / Operator", "Tier II Information Contact"}), "TX", "12345",
-                     "USA"),
-         {"TX"}, {{256, 302, "", 0}}},
+         WithAddress(Person({"Owner / Operator", "Tier II Information Contact"}), "TX", "12345", "USA"),
+         {"TX"},
+         {{256, 302, "", 0}}},
         {"information, owner and emergency, no phones",
-         WithAddress(Person({"Tier II Information Contact", "Owner / Operator", "Emergency Contact"}),
-                     "TX", "12345", "USA"),
-         {"TX"}, {{256, 305, "", 0}, {256, 304, "", 0}}},
+         WithAddress(Person({"Tier II Information Contact", "Owner / Operator", "Emergency Contact"}), "TX", "12345",
+                     "USA"),
+         {"TX"},
+         {{256, 305, "", 0}, {256, 304, "", 0}}},
         {"carrier of a Maine facility, no phones", carrier, {"ME"}, {{256, 304, "", 0}}},
         {"carrier elsewhere, no phones", carrier, {"TX"}, {{256, 305, "", 0}, {256, 304, "", 0}}},
-        {"carrier without last name", WithPhones(carrierNoName, {"24-Hour", "Business"}), {"TX"},
+        {"carrier without last name",
+         WithPhones(carrierNoName, {"24-Hour", "Business"}),
+         {"TX"},
          {{256, 0, "lastName", 0}}},
         {"submitter outside Maine", Person({"Submitter"}), {"TX"}, {}},
         {"submitter in Maine", Person({"Submitter"}), {"ME"}, {{256, 310, "", 0}}},
         {"owner in Rhode Island without 24-hour phone", owner, {"RI"}, {{256, 304, "", 0}}},
         {"owner outside Rhode Island", owner, {"TX"}, {}},
-        {"four-digit ZIP for Rhode Island", WithAddress(Person({"Other"}), "RI", "1234", "USA"),
-         {"RI"}, {{512, 168, "mailingAddressZipcode", 0}}},
-        {"four-digit ZIP elsewhere", WithAddress(Person({"Other"}), "TX", "1234", "USA"), {"TX"},
+        {"four-digit ZIP for Rhode Island",
+         WithAddress(Person({"Other"}), "RI", "1234", "USA"),
+         {"RI"},
+         {{512, 168, "mailingAddressZipcode", 0}}},
+        {"four-digit ZIP elsewhere",
+         WithAddress(Person({"Other"}), "TX", "1234", "USA"),
+         {"TX"},
          {{2, 120, "mailingAddressZipcode", 0}}},
         {"four-digit ZIP abroad", WithAddress(Person({"Other"}), "", "1234", "Canada"), {"TX"}, {}},
-        {"USA with state XX", WithAddress(Person({"Other"}), "XX", "12345", "USA"), {"TX"},
+        {"USA with state XX",
+         WithAddress(Person({"Other"}), "XX", "12345", "USA"),
+         {"TX"},
          {{1024, 0, "mailingAddressState", 0}}},
         {"USA with state PR", WithAddress(Person({"Other"}), "PR", "12345", "USA"), {"TX"}, {}},
-        {"state TX without country", WithAddress(Person({"Other"}), "TX", "12345", ""), {"TX"},
+        {"state TX without country",
+         WithAddress(Person({"Other"}), "TX", "12345", ""),
+         {"TX"},
          {{1024, 312, "mailingAddressCountry", 0}}},
         {"state PR without country", WithAddress(Person({"Other"}), "PR", "12345", ""), {"TX"}, {}},
-        {"only the country", countryOnly, {"TX"},
-         {{1, 311, "mailingAddressCountry", 0}}},
+        {"only the country", countryOnly, {"TX"}, {{1, 311, "mailingAddressCountry", 0}}},
         {"empty type and Other", Person({"", "Other"}), {"TX"}, {}},
         {"one type of two spaces", blankType, {"TX"}, {{256, 0, "contactType", 0}}},
         {"Other twice", Person({"Other", "Other"}), {"TX"}, {{2, 309, "", 0}}},
@@ -145,8 +157,7 @@ TEST_F(ContactRules, EachRuleBreaksAndPasses)
         {"D&B on an owner", ownerWithDb, {"TX"}, {{256, 308, "", 0}}},
         {"tier II contact without e-mail", noEmail, {"TX"}, {{256, 0, "email", 0}}},
         {"optional e-mail malformed", badEmail, {"TX"}, {{512, 0, "email", 0}}},
-        {"phone without type and number", phoneNoType, {"TX"},
-         {{1, 0, "phoneType", 0}, {256, 0, "phoneNumber", 0}}},
+        {"phone without type and number", phoneNoType, {"TX"}, {{1, 0, "phoneType", 0}, {256, 0, "phoneNumber", 0}}},
         {"unlinked contact", unlinked, {}, {{1, 399, "", 0}}},
         {"nothing but a link", EpcraContact(), {}, {{1, 301, "", 0}}},
     };

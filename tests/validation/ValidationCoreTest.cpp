@@ -37,8 +37,7 @@ TEST(ValidationProblem, SpecialTypeNamesAreCompleteAndTolerateGaps)
 {
     EXPECT_EQ(ValidationSpecialProblemTypeIdStrings.size(), 180u);
     EXPECT_STREQ(GetValidationSpecialProblemTypeName(0), "VPST_NONE");
-    EXPECT_STREQ(GetValidationSpecialProblemTypeName(403),
-                 "VPST_WY_REQUIRE_OWNER_OPERATOR_FOR_GOVT_NONPROFIT");
+    EXPECT_STREQ(GetValidationSpecialProblemTypeName(403), "VPST_WY_REQUIRE_OWNER_OPERATOR_FOR_GOVT_NONPROFIT");
     EXPECT_STREQ(GetValidationSpecialProblemTypeName(399), "VPST_ORPHAN_CONTACT");
     for (int missing : {107, 118, 123, 133, 137, 142, 143, 150, 151, 160, 161, 209, 260, 307, 404})
         EXPECT_EQ(GetValidationSpecialProblemTypeName(missing), nullptr) << missing;
@@ -64,7 +63,10 @@ TEST(ValidationProblem, AddValidationProblemResetsOnlySpecialTypeAndCustomText)
 
 TEST(ValidationProblem, StoredFlagsFromCombinedFlags)
 {
-    const struct { std::vector<uint32_t> flags; uint32_t stored; } cases[] = {
+    const struct {
+        std::vector<uint32_t> flags;
+        uint32_t stored;
+    } cases[] = {
         {{}, 0}, {{2, 512}, 1028}, {{1}, 4}, {{256}, 1024}, {{8}, 0}, {{255}, 4}, {{4, 1024}, 1028},
     };
     for (const auto& c : cases) {
@@ -73,8 +75,7 @@ TEST(ValidationProblem, StoredFlagsFromCombinedFlags)
             problems.emplace_back();
             problems.back().flags = flags;
         }
-        EXPECT_EQ(Checks::StoredValidationFlags(Checks::GetCombinedValidationFlags(problems)),
-                  c.stored)
+        EXPECT_EQ(Checks::StoredValidationFlags(Checks::GetCombinedValidationFlags(problems)), c.stored)
             << ::testing::PrintToString(c.flags);
     }
 }
@@ -126,14 +127,10 @@ TEST(FieldChecks, TextEmailPhoneAndPickListValues)
 {
     const std::vector<std::string> yesNo{"Yes", "No"};
     auto text = [](uint32_t req, std::string v) {
-        return [=](std::vector<Problem>& p, Problem& t) {
-            Checks::AddValidationProblemsForString(p, req, t, v);
-        };
+        return [=](std::vector<Problem>& p, Problem& t) { Checks::AddValidationProblemsForString(p, req, t, v); };
     };
     auto email = [](uint32_t req, std::string v) {
-        return [=](std::vector<Problem>& p, Problem& t) {
-            Checks::AddValidationProblemsForEmailString(p, req, t, v);
-        };
+        return [=](std::vector<Problem>& p, Problem& t) { Checks::AddValidationProblemsForEmailString(p, req, t, v); };
     };
     auto phone = [](uint32_t req, std::string v, const char* country) {
         return [=](std::vector<Problem>& p, Problem& t) {
@@ -193,28 +190,23 @@ TEST(FieldChecks, NumbersAndNumericText)
             {"above max warning", number(2, 11, 0, 10, true), 4, 0, ""},
         },
         "maxNumOccupants");
-    RunCheckCases({{"latitude 95", number(1, 95, -90, 90, true), 1024, 0,
-                    "<b>Latitude</b> values must be between -90 and 90."}},
-                  "latitude");
+    RunCheckCases(
+        {{"latitude 95", number(1, 95, -90, 90, true), 1024, 0, "<b>Latitude</b> values must be between -90 and 90."}},
+        "latitude");
     RunCheckCases({{"longitude 200", number(1, 200, -180, 180, true), 1024, 0,
                     "<b>Longitude</b> values must be between -180 and 180."}},
                   "longitude");
     // Another spelling of the field keeps the rule's own text.
-    RunCheckCases({{"Latitude 95", number(1, 95, -90, 90, true), 1024, 0, "set by the rule"}},
-                  "Latitude");
+    RunCheckCases({{"Latitude 95", number(1, 95, -90, 90, true), 1024, 0, "set by the rule"}}, "Latitude");
 }
 
 TEST(FieldChecks, DatesAndCasNumbers)
 {
     auto date = [](std::string v, bool notAfter) {
-        return [=](std::vector<Problem>& p, Problem& t) {
-            Checks::AddValidationProblemsForDate(p, 1, t, v, notAfter);
-        };
+        return [=](std::vector<Problem>& p, Problem& t) { Checks::AddValidationProblemsForDate(p, 1, t, v, notAfter); };
     };
     auto cas = [](std::string v) {
-        return [=](std::vector<Problem>& p, Problem& t) {
-            Checks::AddValidationProblemForCasNumber(p, t, v);
-        };
+        return [=](std::vector<Problem>& p, Problem& t) { Checks::AddValidationProblemForCasNumber(p, t, v); };
     };
     RunCheckCases(
         {
@@ -270,14 +262,12 @@ TEST(MultiEditFieldValidity, RulesByModuleFieldAndState)
     };
     for (const auto& c : cases) {
         std::string normalized = "stale";
-        const bool valid =
-            Checks::IsMultiEditFieldValueValid(c.module, c.field, c.state, c.value, normalized);
+        const bool valid = Checks::IsMultiEditFieldValueValid(c.module, c.field, c.state, c.value, normalized);
         EXPECT_EQ(valid, c.valid) << c.module << " " << c.field << " " << c.state << " " << c.value;
         EXPECT_EQ(normalized, c.normalized ? c.normalized : c.value) << c.field << " " << c.value;
     }
     std::string normalized;
-    EXPECT_TRUE(Checks::IsMultiEditFieldValueValid("facilities", "latitude", "",
-                                                   "45\xC2\xB0 30' 0\" S", normalized));
+    EXPECT_TRUE(Checks::IsMultiEditFieldValueValid("facilities", "latitude", "", "45\xC2\xB0 30' 0\" S", normalized));
     EXPECT_EQ(normalized.substr(0, 5), "-45.5");
 }
 
@@ -295,8 +285,7 @@ TEST(ValidationDiagnosticLine, FlagNamesSpecialTypeAndLineBreaks)
               "F1,chemicals,2,Acid\\nBase, mixed,,0,,chemName,INVALID_VALUE_ERROR,404 (could not "
               "find id string for this validation special problem type value)\n");
     problem.specialType = 106;
-    EXPECT_NE(FormatValidationProblemLine("F1", problem).find(",VPST_DUPLICATE_UT_STATE_ID\n"),
-              std::string::npos);
+    EXPECT_NE(FormatValidationProblemLine("F1", problem).find(",VPST_DUPLICATE_UT_STATE_ID\n"), std::string::npos);
 }
 
 }  // namespace
