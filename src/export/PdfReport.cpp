@@ -44,15 +44,6 @@ std::unique_ptr<DatabaseRecord> NewRecordOfModule(const std::string& module)
     return nullptr;
 }
 
-const char* TableOfModule(const std::string& module)
-{
-    if (module == "facilities")
-        return "Facilities";
-    if (module == "contacts")
-        return "Contacts";
-    return "Chemicals";
-}
-
 bool IsSelected(const std::set<std::string>* selectedIds, const std::string& id)
 {
     return !selectedIds || selectedIds->count(id) > 0;
@@ -121,16 +112,15 @@ std::string ReadRecordWithChildren(DatabaseRecord& record, const std::string& id
 std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfReportValidity& counts)
 {
     counts = PdfReportValidity();
-    return ReadRows(gDB.db, "SELECT recordId, validationFlags FROM Facilities", {}, kCaller,
-                    [&](sqlite3_stmt* stmt) {
-                        const unsigned char* text = sqlite3_column_text(stmt, 0);
-                        if (!IsSelected(selectedIds, text ? reinterpret_cast<const char*>(text) : ""))
-                            return;
-                        if ((sqlite3_column_int64(stmt, 1) & 0xFF00) == 0)
-                            ++counts.validated;
-                        else
-                            ++counts.notValidated;
-                    });
+    return ReadRows(gDB.db, "SELECT recordId, validationFlags FROM Facilities", {}, kCaller, [&](sqlite3_stmt* stmt) {
+        const unsigned char* text = sqlite3_column_text(stmt, 0);
+        if (!IsSelected(selectedIds, text ? reinterpret_cast<const char*>(text) : ""))
+            return;
+        if ((sqlite3_column_int64(stmt, 1) & 0xFF00) == 0)
+            ++counts.validated;
+        else
+            ++counts.notValidated;
+    });
 }
 
 std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const PdfReportValidity& counts)
