@@ -31,17 +31,6 @@ std::string ColumnText(sqlite3_stmt* stmt, int column)
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-std::unique_ptr<DatabaseRecord> NewModuleRecord(const std::string& module)
-{
-    if (module == "facilities")
-        return std::make_unique<EpcraFacility>();
-    if (module == "contacts")
-        return std::make_unique<EpcraContact>();
-    if (module == "chemicals")
-        return std::make_unique<EpcraChemical>();
-    return nullptr;
-}
-
 // Steps "SELECT rowid, * FROM <table> ORDER BY rowid" and hands every row
 // whose parentRecordId is wanted, extracted into a Record, to onRecord.
 template <class Record, class Wanted, class OnRecord>
@@ -75,6 +64,17 @@ std::string Finish(const std::string& status)
 }
 
 }  // namespace
+
+std::unique_ptr<DatabaseRecord> NewModuleRecord(const std::string& module)
+{
+    if (module == "facilities")
+        return std::make_unique<EpcraFacility>();
+    if (module == "contacts")
+        return std::make_unique<EpcraContact>();
+    if (module == "chemicals")
+        return std::make_unique<EpcraChemical>();
+    return nullptr;
+}
 
 int FindResultColumn(sqlite3_stmt* stmt, const char* name)
 {

@@ -58,5 +58,7 @@ private:
     bool _rowsEnded = false;
 };
 
+// A new record of the export module's class; null for any other module.
+std::unique_ptr<DatabaseRecord> NewModuleRecord(const std::string& module);
 // The index of the first result column of that name, or -1.
 int FindResultColumn(sqlite3_stmt* stmt, const char* name);

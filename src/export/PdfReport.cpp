@@ -32,18 +32,6 @@ constexpr const char* kCaller = "ExportPdfReport()";
 constexpr const char* kProgressTitle = "Export";
 constexpr size_t kProgressInterval = 100;
 
-// The report's record class of each module.
-std::unique_ptr<DatabaseRecord> NewRecordOfModule(const std::string& module)
-{
-    if (module == "facilities")
-        return std::make_unique<EpcraFacility>();
-    if (module == "contacts")
-        return std::make_unique<EpcraContact>();
-    if (module == "chemicals")
-        return std::make_unique<EpcraChemical>();
-    return nullptr;
-}
-
 bool IsSelected(const std::set<std::string>* selectedIds, const std::string& id)
 {
     return !selectedIds || selectedIds->count(id) > 0;
@@ -159,7 +147,7 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
                              const std::set<std::string>* selectedIds,
                              const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
 {
-    if (!NewRecordOfModule(module))
+    if (!NewModuleRecord(module))
         return PrintError(std::string(kCaller) + " cannot export the module \"" + module + "\"");
     Cache::GetChemicalsForFacility(gDB.db, "");
     Cache::GetContactsForFacility(gDB.db, "");
@@ -185,7 +173,7 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
         if (++written % kProgressInterval == 0)
             gHttpServer.SetModalProgressMessage(
                 opName, "Processed " + FormatNumberWithCommas(static_cast<int>(written)) + " records ...");
-        std::unique_ptr<DatabaseRecord> record = NewRecordOfModule(module);
+        std::unique_ptr<DatabaseRecord> record = NewModuleRecord(module);
         if ((status = ReadRecordWithChildren(*record, id, module)) != "ok")
             return status;
         WritePdfReportRecord(files, *record, contactsById, phonesByContact);
@@ -201,7 +189,7 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
 std::string ExportPdfReport(ExportOptions& options)
 {
     const std::string& module = options.exportModule;
-    if (!NewRecordOfModule(module))
+    if (!NewModuleRecord(module))
         return PrintError(std::string(kCaller) + " cannot export the module \"" + module + "\"");
     std::string status = CheckExportOutputPath(options.filePath);
     if (status != "ok")
