@@ -5,5 +5,5 @@
 // both read this one constant.
 #pragma once
 
-constexpr char kDataStandardNamespaceUri[] = "https://data.invora.us/epcra_tier2/data_standard/v1";
+constexpr char kDataStandardNamespaceUri[] = "https://invora.example/epcra_tier2/data_standard/v1";
 static_assert(sizeof(kDataStandardNamespaceUri) - 1 == 51, "the namespace URI is 51 characters");

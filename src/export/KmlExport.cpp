@@ -35,8 +35,8 @@ namespace {
 
 constexpr const char* kCaller = "ExportKmlFile()";
 constexpr const char* kKmlNamespace = "http://www.opengis.net/kml/2.2";
-constexpr const char* kMakerInformationUrl = "https://www.invorasoftware.com/epcra/invora-software";
-constexpr const char* kChemicalSearchUrl = "https://www.invorasoftware.com/search/tessik";
+constexpr const char* kMakerInformationUrl = "https://www.invora.example/epcra/invora-software";
+constexpr const char* kChemicalSearchUrl = "https://www.invora.example/search/tessik";
 constexpr const char* kIconUrl = "http://maps.google.com/mapfiles/kml/paddle/blu-blank.png";
 // Characters that keep their meaning in a query string and so are encoded
 // inside a value ("acid & water" must not end the name at the "&").

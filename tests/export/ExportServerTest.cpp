@@ -128,7 +128,7 @@ TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(folder + "/epcra_tier2_data.xml", &output)) << output;
     EXPECT_TRUE(Poco::File(folder + "/SitePlansTemp/F-NH/site-plan.pdf").exists());
     const std::string xml = exportcheck::ReadAll(folder + "/epcra_tier2_data.xml");
-    EXPECT_NE(xml.find("<epcraTier2Dataset xmlns=\"https://data.invora.us/epcra_tier2/data_standard/v1\""),
+    EXPECT_NE(xml.find("<epcraTier2Dataset xmlns=\"https://invora.example/epcra_tier2/data_standard/v1\""),
               std::string::npos);
     EXPECT_NE(xml.find("<fileName>../../data.db3</fileName>"), std::string::npos);  // listed, not copied
     EXPECT_NE(xml.find("<contact recordid=\"F-NH-owner\">"), std::string::npos);
@@ -143,7 +143,7 @@ TEST_F(ExportServer, EmptySelectionGivesTheBareFrame)
     const std::string folder = Unpacked(archive);
     EXPECT_EQ(exportcheck::ReadAll(folder + "/epcra_tier2_data.xml"),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<epcraTier2Dataset xmlns=\"https://data.invora.us/epcra_tier2/data_standard/v1\" version=\"1.0.0\">\n"
+              "<epcraTier2Dataset xmlns=\"https://invora.example/epcra_tier2/data_standard/v1\" version=\"1.0.0\">\n"
               "\t<dataset reportyear=\"2024\">\n"
               "\t\t<facilities>\n"
               "\t\t</facilities>\n"
