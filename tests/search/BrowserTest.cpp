@@ -1,8 +1,8 @@
 // BrowserTest.cpp
 //
 // The interface a real front end uses: headless Chromium opens a page of the
-// server's own html folder whose fetch() calls run "Search" and "GetListPage"
-// and show the rows; a page served from another local port that posts to the
+// server's own html folder whose fetch() calls run "GetSettings", "Search" and
+// "GetListPage" and show the rows; a page served from another local port that posts to the
 // server is refused, and the operation it asked for never runs.
 #include <gtest/gtest.h>
 
@@ -44,12 +44,14 @@ async function post(operation, serial, body) {
 }
 (async () => {
   try {
-    await post('Search', 1, {name: '', module: 'facilities', options: '', viewStackSearchMode: 'new',
+    const settings = await post('GetSettings', 1, {});
+    const pageSize = settings[0].settings.pageSizes.facilities;
+    await post('Search', 2, {name: '', module: 'facilities', options: '', viewStackSearchMode: 'new',
       searchFields: [{module: 'facilities', field: 'facilityName', secondaryField: '', operator: 206, textValue: 'EMILE'}]});
-    const page = await post('GetListPage', 2, {module: 'facilities', page: 0, pageSize: 50, viewStackRecordId: '',
+    const page = await post('GetListPage', 3, {module: 'facilities', page: 0, pageSize: 50, viewStackRecordId: '',
       selectSingleRecord: false, viewStackSearchMode: 'new'});
     const rows = page[0].page.records.map(r => r.fieldValues[0] + '=' + r.fieldValues[1]);
-    document.getElementById('out').textContent = 'rows:' + rows.join(';') + ':end';
+    document.getElementById('out').textContent = 'pageSize:' + pageSize + ' rows:' + rows.join(';') + ':end';
   } catch (e) {
     document.getElementById('out').textContent = 'failed:' + e;
   }
@@ -70,7 +72,7 @@ fetch('http://127.0.0.1:)" +
 )";
 }
 
-TEST(Browser, PageFetchesSearchAndListPageAndForeignPagesAreRefused)
+TEST(Browser, PageFetchesSettingsSearchAndListPageAndForeignPagesAreRefused)
 {
     if (!Poco::File(kChromium).exists())
         GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
@@ -84,7 +86,7 @@ TEST(Browser, PageFetchesSearchAndListPageAndForeignPagesAreRefused)
 
     const std::string dom = DumpDom("http://127.0.0.1:" + std::to_string(server.Port()) + "/list-test.html",
                                     server.SharedRoot() + "/chrome-profile");
-    EXPECT_NE(dom.find("rows:FA-2=emile depot;FA-6=Emile Storage;FA-1=\xC3\x89mile Works:end"), std::string::npos)
+    EXPECT_NE(dom.find("pageSize:50 rows:FA-2=emile depot;FA-6=Emile Storage;FA-1=\xC3\x89mile Works:end"), std::string::npos)
         << dom;
 
     ServerProcess foreign;
