@@ -123,15 +123,9 @@ int main()
     gQVF.SetDefaultSettings();
 
     GeneratedDatabaseSize size;
-    std::string status = GenerateDatabaseInFolder(folder, size);
+    std::string status = GenerateAndOpenDatabase(folder, size, DatabaseManager::RecordIdIndexes);
     if (status != "ok") {
         std::fprintf(stderr, "generating the database failed: %s\n", status.c_str());
-        return 1;
-    }
-    Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
-    status = gDB.OpenDatabase(path, &gDB.db, DatabaseManager::RecordIdIndexes);
-    if (status != "ok") {
-        std::fprintf(stderr, "opening the database failed: %s\n", status.c_str());
         return 1;
     }
 

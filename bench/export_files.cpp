@@ -83,14 +83,11 @@ int main()
     gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
 
     GeneratedDatabaseSize size;
-    std::string status = GenerateDatabaseInFolder(folder, size);
+    std::string status = GenerateAndOpenDatabase(folder, size, DatabaseManager::RecordIdIndexes);
     if (status != "ok") {
         std::fprintf(stderr, "generating the database failed: %s\n", status.c_str());
         return 1;
     }
-    Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
-    if (gDB.OpenDatabase(path, &gDB.db, DatabaseManager::RecordIdIndexes) != "ok")
-        return 1;
     const std::string outFolder = Poco::TemporaryFile::tempName();
     Poco::File(outFolder).createDirectories();
     const std::string buildFolder = folder + "/tmp/export";

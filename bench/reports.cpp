@@ -128,11 +128,7 @@ std::string OpenGenerated(const std::string& folder, const GeneratedDatabaseSize
     Cache::ClearCachesRelatedToModule("");
     if (Poco::File(folder).exists())
         Poco::File(folder).remove(true);
-    std::string status = GenerateDatabaseInFolder(folder, size);
-    if (status != "ok")
-        return status;
-    Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
-    return gDB.OpenDatabase(path, &gDB.db, DatabaseManager::RecordIdIndexes);
+    return GenerateAndOpenDatabase(folder, size, DatabaseManager::RecordIdIndexes);
 }
 
 }  // namespace

@@ -91,11 +91,7 @@ int main()
 {
     const std::string folder = Poco::TemporaryFile::tempName();
     GeneratedDatabaseSize size;  // 10,000 / 100,000 / 20,000
-    const double generate = Seconds([&] { Check(GenerateDatabaseInFolder(folder, size) == "ok", "generate"); });
-    std::printf("generated %d facilities, %d chemicals, %d contacts in %.1f s\n", size.facilities, size.chemicals,
-                size.contacts, generate);
-    Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
-    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::DisplayIndexes) == "ok", "open");
+    Check(GenerateAndOpenDatabase(folder, size, DatabaseManager::DisplayIndexes) == "ok", "generate and open");
     gQVF.SetDefaultSettings();
     Check(Search::InitializeSearch(gDB.db) == "ok", "register the search functions");
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <vector>
@@ -34,6 +35,7 @@
 #include "util/DomainChecks.h"
 #include "util/PickLists.h"
 #include "util/RecordIdentifiers.h"
+#include "support/BenchTiming.h"
 
 namespace {
 
@@ -401,4 +403,17 @@ std::string GenerateDatabaseInFolder(const std::string& folder, const GeneratedD
     }
     path.setFileName("data.db3");
     return GenerateDatabase(path.toString(), size);
+}
+
+std::string GenerateAndOpenDatabase(const std::string& folder, const GeneratedDatabaseSize& size,
+                                    DatabaseManager::IndexingOption indexes)
+{
+    std::string status;
+    const double seconds = Seconds([&] { status = GenerateDatabaseInFolder(folder, size); });
+    if (status != "ok")
+        return status;
+    std::printf("generated %d facilities, %d chemicals, %d contacts in %.1f s\n", size.facilities, size.chemicals,
+                size.contacts, seconds);
+    Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
+    return gDB.OpenDatabase(path, &gDB.db, indexes);
 }

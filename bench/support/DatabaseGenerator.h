@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "database/DatabaseManager.h"
+
 struct GeneratedDatabaseSize {
     int facilities = 10000;
     int chemicals = 100000;  // spread evenly over the facilities
@@ -30,3 +32,9 @@ std::string GenerateDatabase(const std::string& path, const GeneratedDatabaseSiz
 
 // The same into "data.db3" of the folder (created when missing).
 std::string GenerateDatabaseInFolder(const std::string& folder, const GeneratedDatabaseSize& size);
+
+// Generates into "data.db3" of the folder, says so with the time it took, and
+// opens the file as the server's main connection (gDB.db) with the indexes
+// asked for; "ok" or the message.
+std::string GenerateAndOpenDatabase(const std::string& folder, const GeneratedDatabaseSize& size,
+                                    DatabaseManager::IndexingOption indexes);

@@ -32,6 +32,7 @@ class EpcraStateFieldsChemicals;
 class EpcraStateFieldsFacilities;
 class ExportOptions;
 class TextFileObject;
+class DatabaseTransactionObject;
 class ModuleRecords;
 
 // The frame's view of the product's application: only the shut-down hook.
@@ -281,6 +282,11 @@ public:
     std::string DeleteRecordsAndChildRecords(const std::string& module, const std::string& mode,
                                              const std::string& recordId, const std::string& orphanChoice,
                                              const std::string& deletedDateTime, ModuleRecords& deletedRecords);
+    // Commits a deletion's transaction: the outermost commit then moves the
+    // folders its deletions left pending, a failed one forgets them. A
+    // deletion that rolls back before committing leaves them to the next
+    // outermost deletion, which forgets them when it begins.
+    std::string CommitDeletion(DatabaseTransactionObject& transaction);
     // Moves the attachment folders of facilities whose deletion has been
     // committed into "attachments_deleted"; DiscardPendingAttachmentFolderMoves
     // forgets them after a rollback.

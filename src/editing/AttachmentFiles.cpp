@@ -17,6 +17,7 @@
 #include "editing/EditingSupport.h"
 #include "records/EpcraAttachment.h"
 #include "util/Dates.h"
+#include "util/Files.h"
 #include "util/RecordIdentifiers.h"
 #include "util/TextCompare.h"
 
@@ -37,13 +38,6 @@ bool HasRecordIdForm(const std::string& id)
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_'))
             return false;
     return true;
-}
-
-// One path component naming an entry inside its folder.
-bool IsPlainFileName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." &&
-        name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
 }
 
 fs::path FacilityFolder(const std::string& facilityId)
@@ -135,7 +129,7 @@ std::string CopyInAttachment(const std::string& facilityId, const std::string& f
     fileName = slash == std::string::npos ? filePath : filePath.substr(slash + 1);
     std::error_code error;
     // Only a regular file is copied in: a folder or device is no attachment.
-    if (!fs::is_regular_file(fs::status(filePath, error)) || !IsPlainFileName(fileName))
+    if (!fs::is_regular_file(fs::status(filePath, error)) || !IsPlainPathComponent(fileName))
         return "FILE_NOT_FOUND";
     if (fileName.size() > kMaxFileNameBytes)
         return "FILE_NAME_TOO_LONG";
@@ -188,7 +182,7 @@ void InvoraApplication::HandleAjaxRequestDeleteAttachmentFile(GenericTreeElement
     const std::string facilityId = request.O("facilityId").GetAsString(true);
     const std::string fileName = request.O("fileName").GetAsString(true);
     std::string result = "FILE_NOT_FOUND";
-    if (HasRecordIdForm(facilityId) && IsPlainFileName(fileName)) {
+    if (HasRecordIdForm(facilityId) && IsPlainPathComponent(fileName)) {
         const fs::path path = FacilityFolder(facilityId) / fileName;
         std::error_code error;
         // Only a regular file is deleted, never a folder tree or a link's target.

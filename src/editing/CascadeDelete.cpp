@@ -19,6 +19,7 @@
 #include "database/Transactions.h"
 #include "editing/EditingSupport.h"
 #include "editing/ModuleRecords.h"
+#include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "util/TextHelpers.h"
@@ -190,17 +191,22 @@ std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
                                              storedFacilities.end());
     }
 
-    const bool outermost = transaction.active;
-    status = transaction.Commit();
-    if (status != "ok") {
-        if (outermost)
-            DiscardPendingAttachmentFolderMoves();
+    status = CommitDeletion(transaction);
+    if (status != "ok")
         return "DeleteRecords() could not complete transaction: " + status;
-    }
-    if (outermost)
-        MovePendingAttachmentFolders();
     Cache::ClearCachesRelatedToModule("");
     return "ok";
+}
+
+std::string InvoraApplication::CommitDeletion(DatabaseTransactionObject& transaction)
+{
+    const bool outermost = transaction.active;
+    const std::string status = transaction.Commit();
+    if (outermost && status == "ok")
+        MovePendingAttachmentFolders();
+    else if (outermost)
+        DiscardPendingAttachmentFolderMoves();
+    return status;
 }
 
 void InvoraApplication::MovePendingAttachmentFolders()
@@ -211,8 +217,7 @@ void InvoraApplication::MovePendingAttachmentFolders()
     for (const std::string& facilityId : facilityIds) {
         // Ids come from the database; one that is not a plain name never
         // names a folder here.
-        if (facilityId.empty() || facilityId == "." || facilityId == ".." ||
-            facilityId.find_first_of(std::string("/\\\0", 3)) != std::string::npos)
+        if (!IsPlainPathComponent(facilityId))
             continue;
         const Poco::Path source(Poco::Path(dataFolder).pushDirectory("attachments"), facilityId);
         Poco::Path destination;

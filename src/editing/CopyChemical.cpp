@@ -73,26 +73,16 @@ std::string CopyChosenChildren(EpcraChemical& source, const std::vector<std::str
     }
     if (HasFlag(flags, "STORAGE_LOCATIONS"))
         for (size_t i = 0; i < source.storageLocations.size(); ++i) {
-            EpcraStorageLocation location = source.storageLocations[i];
-            location.ClearKeys();
-            location.recordId = GenerateQuentaId("CLVR", year);
-            location.parentRecordId = newId;
-            location.lastModified = today;
-            location.importDateTime.clear();
-            const std::string status = location.AddToDatabase(gDB.db);
+            const std::string status =
+                AddCopyUnderNewOwner(source.storageLocations[i], "CLVR", year, newId, today);
             if (status != "ok")
                 return "CopyChemical() could not write storage location " + IntToString(static_cast<long>(i)) + ": " +
                     status;
         }
     if (HasFlag(flags, "MIXTURE_COMPONENTS"))
         for (size_t i = 0; i < source.mixtureComponents.size(); ++i) {
-            EpcraMixtureComponent component = source.mixtureComponents[i];
-            component.ClearKeys();
-            component.recordId = GenerateQuentaId("CMVR", year);
-            component.parentRecordId = newId;
-            component.lastModified = today;
-            component.importDateTime.clear();
-            const std::string status = component.AddToDatabase(gDB.db);
+            const std::string status =
+                AddCopyUnderNewOwner(source.mixtureComponents[i], "CMVR", year, newId, today);
             if (status != "ok")
                 return "CopyChemical() could not write mixture component " + IntToString(static_cast<long>(i)) + ": " +
                     status;

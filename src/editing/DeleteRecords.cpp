@@ -146,18 +146,13 @@ std::string InvoraApplication::DeleteRecordsAndChildRecords(const std::string& m
         if (status == "ok" && (!associatedFacilityIds.empty() || !associatedContactIds.empty()))
             status = gDB.AssociatedRecordsWereModified(gDB.db, associatedFacilityIds, associatedContactIds);
         if (status == "ok") {
-            status = transaction.Commit();
+            status = CommitDeletion(transaction);
             if (status != "ok")
                 status = "DeleteRecordsAndChildRecords() could not complete transaction: " + status;
         }
-        if (status != "ok") {
-            if (outermost)
-                DiscardPendingAttachmentFolderMoves();
+        if (status != "ok")
             return status;
-        }
     }
-    if (outermost)
-        MovePendingAttachmentFolders();
     status = archive.Detach();
     if (status != "ok")
         return PrintError("DeleteRecordsAndChildRecords() unable to detach deleted database: " + path + ", " +
@@ -233,28 +228,21 @@ std::string InvoraApplication::DeleteSubRecords(const std::string& contextModule
     std::string status = archive.Attach(path, "deleted");
     if (status != "ok")
         return PrintError("DeleteSubRecords(): " + status);
-    bool outermost = false;
     {
         DatabaseTransactionObject transaction(gDB.db, "DeleteSubRecords()");
         if (transaction.result != "ok")
             return PrintError("DeleteSubRecords() could not begin transaction: " + transaction.result);
-        outermost = transaction.active;
-        if (outermost)
+        if (transaction.active)
             DiscardPendingAttachmentFolderMoves();
         status = DeleteSubRecordsAttached(contextModule, contextRecordId, module, selectedRecordId, &deletedRecords);
         if (status == "ok") {
-            status = transaction.Commit();
+            status = CommitDeletion(transaction);
             if (status != "ok")
                 status = PrintError("DeleteSubRecords() could not complete transaction: " + status);
         }
-        if (status != "ok") {
-            if (outermost)
-                DiscardPendingAttachmentFolderMoves();
+        if (status != "ok")
             return status;
-        }
     }
-    if (outermost)
-        MovePendingAttachmentFolders();
     status = archive.Detach();
     if (status != "ok")
         return PrintError("DeleteSubRecords(): " + status);

@@ -54,12 +54,7 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
         return "AddToDatabase() for facility failed in DuplicateFacility(): " + status;
 
     if (!source.phone.recordId.empty()) {
-        EpcraPhone phone = source.phone;
-        MarkNew(phone);
-        phone.recordId = GenerateQuentaId("PHVR", year);
-        phone.parentRecordId = newId;
-        phone.lastModified = today;
-        status = phone.AddToDatabase(gDB.db);
+        status = AddCopyUnderNewOwner(source.phone, "PHVR", year, newId, today);
         if (status != "ok")
             return "AddToDatabase() for phone failed in DuplicateFacility(): " + status;
     }
@@ -102,23 +97,13 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
                     IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
         }
         for (size_t j = 0; j < sourceChemical.storageLocations.size(); ++j) {
-            EpcraStorageLocation location = sourceChemical.storageLocations[j];
-            MarkNew(location);
-            location.recordId = GenerateQuentaId("CLVR", year);
-            location.parentRecordId = chemical.recordId;
-            location.lastModified = today;
-            status = location.AddToDatabase(gDB.db);
+            status = AddCopyUnderNewOwner(sourceChemical.storageLocations[j], "CLVR", year, chemical.recordId, today);
             if (status != "ok")
                 return "AddToDatabase() for storageLocation " + IntToString(static_cast<long>(j)) + " of chemical " +
                     IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
         }
         for (size_t j = 0; j < sourceChemical.mixtureComponents.size(); ++j) {
-            EpcraMixtureComponent component = sourceChemical.mixtureComponents[j];
-            MarkNew(component);
-            component.recordId = GenerateQuentaId("CMVR", year);
-            component.parentRecordId = chemical.recordId;
-            component.lastModified = today;
-            status = component.AddToDatabase(gDB.db);
+            status = AddCopyUnderNewOwner(sourceChemical.mixtureComponents[j], "CMVR", year, chemical.recordId, today);
             if (status != "ok")
                 return "AddToDatabase() for mixtureComponent " + IntToString(static_cast<long>(j)) + " of chemical " +
                     IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
@@ -127,14 +112,9 @@ std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacil
     // A State ID belongs to one Utah facility only: the copy goes without it.
     const bool utah = source.streetAddress.state == "UT";
     for (size_t k = 0; k < source.facilityIds.size(); ++k) {
-        EpcraFacilityId identifier = source.facilityIds[k];
-        if (utah && identifier.type == "State ID")
+        if (utah && source.facilityIds[k].type == "State ID")
             continue;
-        MarkNew(identifier);
-        identifier.recordId = GenerateQuentaId("FDVR", year);
-        identifier.parentRecordId = newId;
-        identifier.lastModified = today;
-        status = identifier.AddToDatabase(gDB.db);
+        status = AddCopyUnderNewOwner(source.facilityIds[k], "FDVR", year, newId, today);
         if (status != "ok")
             return "AddToDatabase() for facilityId " + IntToString(static_cast<long>(k)) +
                 " failed in DuplicateFacility(): " + status;

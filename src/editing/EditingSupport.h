@@ -2,11 +2,15 @@
 //
 // Small steps that the record-changing operations share: revalidating a
 // record into its reply values, the value counts of a module's drop-down
-// fields, whether a record exists, and stamping the facilities of a contact.
+// fields, whether a record exists, stamping the facilities of a contact, and
+// writing a copy of a child row under a new owner.
 #pragma once
 
 #include <set>
 #include <string>
+
+#include "database/DatabaseManager.h"
+#include "util/RecordIdentifiers.h"
 
 class GenericTreeElement;
 
@@ -27,3 +31,19 @@ std::string ReadStoredRecordIds(const std::string& module, const std::set<std::s
 void SetLastModifiedOfFacilitiesAssociatedWithContact(const std::string& contactId, const std::string& date);
 // The deletion archive's path in the data folder.
 std::string DeletedDatabasePath();
+
+// Writes a copy of a stored child row under a new owner: keys cleared, a
+// fresh record id with the class's prefix, no import stamp, stamped today.
+// Duplicating a facility and copying a chemical write their children so.
+template <class Record>
+std::string AddCopyUnderNewOwner(Record copy, const char* idPrefix, int year, const std::string& ownerId,
+                                 const std::string& today)
+{
+    copy.ClearKeys();
+    copy.rowid = -1;
+    copy.importDateTime.clear();
+    copy.recordId = GenerateQuentaId(idPrefix, year);
+    copy.parentRecordId = ownerId;
+    copy.lastModified = today;
+    return copy.AddToDatabase(gDB.db);
+}

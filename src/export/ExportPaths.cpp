@@ -11,6 +11,8 @@
 
 #include <Poco/Path.h>
 
+#include "util/Files.h"
+
 namespace {
 
 std::string ResolvedPath(const std::string& path)
@@ -27,18 +29,6 @@ bool IsInsideFolder(const std::string& path, const std::string& folder)
 }
 
 }  // namespace
-
-bool IsPlainPathComponent(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." &&
-        name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
-
-bool IsRegularFile(const std::string& path)
-{
-    struct stat info;
-    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
 
 std::string CheckExportFilePath(const std::string& path, const std::string& dataFolder)
 {

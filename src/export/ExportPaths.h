@@ -1,8 +1,7 @@
 // ExportPaths.h
 //
-// Where an export may write and what it may copy: the checks on the chosen
-// output path, the export's own build folder under the data folder's "tmp",
-// and the test that a stored name is one plain path component.
+// Where an export may write: the checks on the chosen output path and the
+// export's own build folder under the data folder's "tmp".
 #pragma once
 
 #include <string>
@@ -14,8 +13,3 @@ std::string CheckExportFilePath(const std::string& path, const std::string& data
 // <data folder>/tmp/export: the folder an export fills and zips. Exports never
 // touch the rest of "tmp", where an import may be staged for review.
 std::string ExportBuildFolder(const std::string& dataFolder);
-// True when the name can be used as one path component or zip entry name:
-// not empty, not "." or "..", and without "/", "\" or NUL.
-bool IsPlainPathComponent(const std::string& name);
-// True when the path names a regular file (a symbolic link is not one).
-bool IsRegularFile(const std::string& path);

@@ -242,3 +242,15 @@ bool OpenFileWithDefaultApplication(const Poco::Path& path)
 {
     return MacSystemUtilities::OpenMacFileWithDefaultApplication(path.toString()) == "ok";
 }
+
+bool IsPlainPathComponent(const std::string& name)
+{
+    return !name.empty() && name != "." && name != ".." &&
+        name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+}
+
+bool IsRegularFile(const std::string& path)
+{
+    struct stat info;
+    return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}

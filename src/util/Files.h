@@ -26,6 +26,13 @@ std::string my_remove_file(const Poco::Path& path);
 // Removes one empty folder; "ok" or the logged message (ending in a line feed).
 std::string my_remove_directory(const Poco::Path& path);
 
+// True when the name can stand as one path component or zip entry name:
+// not empty, not "." or "..", and without "/", "\" or NUL. Names taken from
+// records or requests become paths only when they pass.
+bool IsPlainPathComponent(const std::string& name);
+// True when the path names a regular file (a symbolic link is not one).
+bool IsRegularFile(const std::string& path);
+
 FILE* my_fopen(const char* path, const char* mode);
 // Size in bytes, 0 when the path cannot be examined.
 int64_t GetFileSize(const char* path);
