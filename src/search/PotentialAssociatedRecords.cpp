@@ -34,15 +34,12 @@ const CandidatePairing kPairings[] = {
     {"facilities", "chemicals", nullptr},
 };
 
-// The display columns and default order of each listing module.
+// The display columns of each listing module; rows come in the module's
+// default list order.
 const char kContactsSelect[] = "SELECT recordId, lastName, firstName, title, contactTypes FROM Contacts ";
-const char kContactsOrder[] = "ORDER BY lastName, firstName, title, contactTypes";
 const char kFacilitiesSelect[] =
     "SELECT recordId, facilityName, streetAddressCity, county, streetAddressStreet, streetAddressState, "
     "streetAddressZipcode FROM Facilities ";
-const char kFacilitiesOrder[] =
-    "ORDER BY facilityName, streetAddressCity, county, streetAddressStreet, streetAddressState, "
-    "streetAddressZipcode";
 
 // Lower-cased first, then folded, as the filter compares.
 std::string FoldForCandidateSearch(const std::string& text)
@@ -73,7 +70,7 @@ std::string Search::GetPotentialAssociatedRecords(sqlite3* db, const std::string
         sql += pairing->excludeLinked;
         parameters.push_back(selectedRecordId);
     }
-    sql += contacts ? kContactsOrder : kFacilitiesOrder;
+    sql += " " + GetOrderByFieldsClause(listingModule, "", "", nullptr);
     std::vector<std::string> types;
     return ReadRows(gDB.Connection(db), sql, parameters, "Search::GetPotentialAssociatedRecords()",
                     [&](sqlite3_stmt* stmt) {
