@@ -2,25 +2,18 @@
 //
 // What the records need of the XML import reader: the checks of the file's
 // true/false and date texts, and the reporting of a bad value as an import
-// problem of a numbered category. Only the categories in use so far are named.
+// problem of a numbered category.
 #pragma once
 
 #include <string>
+
+#include "import/ImportProblemType.h"
 
 namespace Poco {
 namespace XML {
 class Locator;
 }
 }  // namespace Poco
-
-// Import problem categories; the number is the category's place in the
-// import report, so the values are fixed.
-enum ImportProblemType : int {
-    kImportProblemDateFormat = 20,    // a date of unrecognised format, skipped
-    kImportProblemNumberFormat = 22,  // a numeric value improperly formatted, skipped
-    kImportProblemBooleanForm = 24,   // a true/false value of unrecognised form, skipped
-    kImportProblemLogOnly = 29,       // written to the log only
-};
 
 // Logs the message as an error and returns it unchanged. `locator` may be null.
 std::string SaxPrintError(std::string message, const Poco::XML::Locator* locator, ImportProblemType type);
