@@ -75,6 +75,9 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"DeleteAttachmentFile", HandleAddRemoveRecords},
     {"CopyChemical", HandleAddRemoveRecords},
     {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
+    // import: integration and the revalidation after it
+    {"IntegrateImportRecords", HandleIntegrateImportRecords},
+    {"RevalidateDatabaseAfterImport", HandleRevalidateDatabaseAfterImport},
 };
 
 }  // namespace

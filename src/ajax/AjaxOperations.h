@@ -87,3 +87,9 @@ bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& re
 // "CountFacilitiesForContactToBeDeleted" (src/editing/ContactDeletionCount.cpp).
 bool HandleCountFacilitiesForContactToBeDeleted(const std::string& operation, GenericTreeElement& request,
                                                 GenericTreeElement& actions);
+
+// ---- import: integration and the revalidation after it (ImportIntegrateOperations.cpp)
+bool HandleIntegrateImportRecords(const std::string& operation, GenericTreeElement& request,
+                                  GenericTreeElement& actions);
+bool HandleRevalidateDatabaseAfterImport(const std::string& operation, GenericTreeElement& request,
+                                         GenericTreeElement& actions);
