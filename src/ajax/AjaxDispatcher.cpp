@@ -77,6 +77,9 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
     {"SaveImportHtml", HandleSaveImportHtml},
     {"SaveImportSummaryHtml", HandleSaveImportSummaryHtml},
+    // import: integration and the revalidation after it
+    {"IntegrateImportRecords", HandleIntegrateImportRecords},
+    {"RevalidateDatabaseAfterImport", HandleRevalidateDatabaseAfterImport},
 };
 
 }  // namespace

@@ -94,3 +94,8 @@ bool HandleProcessImportFile(const std::string& operation, GenericTreeElement& r
 bool HandleSaveImportHtml(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleSaveImportSummaryHtml(const std::string& operation, GenericTreeElement& request,
                                  GenericTreeElement& actions);
+// ---- import: integration and the revalidation after it (ImportIntegrateOperations.cpp)
+bool HandleIntegrateImportRecords(const std::string& operation, GenericTreeElement& request,
+                                  GenericTreeElement& actions);
+bool HandleRevalidateDatabaseAfterImport(const std::string& operation, GenericTreeElement& request,
+                                         GenericTreeElement& actions);

@@ -172,6 +172,44 @@ public:
     const ImportStagingResult& LastImportStagingResult() const { return _lastImportStagingResult; }
     void SetLastImportStagingResult(const ImportStagingResult& result) { _lastImportStagingResult = result; }
     ImportStagingResult _lastImportStagingResult;
+    // ---- import: identifier conflicts, integration, history (src/import) ----
+    // Reads recordId (and parentRecordId for child modules) of one module of
+    // the user's database (null db: the main connection) into existingIds.
+    std::string ReadImportExistingRecordIds(sqlite3* db, const std::string& module,
+                                            std::map<std::string, std::map<std::string, std::string>>& existingIds);
+    // Compares one module of the staging database with the existing ids:
+    // lists matching facilities, re-identifies unrelated child rows (bound
+    // UPDATEs in one transaction), logging each change to log when open.
+    std::string CompareImportRecordIds(sqlite3* db, const std::string& module,
+                                       std::map<std::string, std::map<std::string, std::string>>& existingIds,
+                                       std::map<std::string, std::map<std::string, std::string>>& changedIds,
+                                       TextFileObject& log);
+    // Names and display dates of both sides of each listed conflict; always "ok".
+    std::string FillImportRecordIdConflictDetails(sqlite3* db,
+                                                  std::map<std::string, std::vector<ImportIdConflict>>& conflicts,
+                                                  std::map<std::string, std::map<std::string, std::string>>* changedIds);
+    // New link ids for staged links whose id belongs to a link of a facility
+    // that is not being imported.
+    std::string FixImportContactLinkIdConflicts(sqlite3* db);
+    // Merges the staging database (tmp/import.db3) into the user's database
+    // in one transaction; choice "generate" (exactly) gives matching
+    // facilities new identifiers, anything else replaces them. numFacilities
+    // is the number of staged facilities. Refuses a staging pass that did
+    // not succeed or whose stamp differs.
+    std::string IntegrateImportRecords(const std::string& choice, const std::string& importDateTimeStamp,
+                                       int& numFacilities);
+    std::string IntegrateImportRecordsAttached(const std::string& choice, const std::string& importDateTimeStamp,
+                                               int& numFacilities);
+    // Copies the regular files of tmp/attachments/<folderName> into the
+    // holding folder of facilityRecordId; they are placed in the attachment
+    // store only after the integration has been committed.
+    std::string CopyImportAttachmentsFolder(const std::string& folderName, const std::string& facilityRecordId);
+    // Revalidates the whole database after an import and clears
+    // "databaseNeedsRevalidation", which a failure leaves set.
+    std::string RevalidateDatabaseAfterImport();
+    // Whether the last integration committed its records (also when placing
+    // its attachment files afterwards failed).
+    bool _importIntegrationCommitted = false;
 
     // ---- auto-correction of typed and imported values (src/import) --------
     // None of these fails: a value that cannot be corrected comes back as it
