@@ -210,6 +210,17 @@ public:
     // Whether the last integration committed its records (also when placing
     // its attachment files afterwards failed).
     bool _importIntegrationCommitted = false;
+    // ---- import: CSV and MER file-set reader (src/import/ImportCsv*) --------
+    // Reads the file set of kind fileType ("csv" or "mer") in importFolder into
+    // the staging database of the open transaction: facilities, facility ids,
+    // attachments, chemicals, storage locations, mixture components, contacts,
+    // contact links, phones. Problems are filed as import problems and written
+    // to the log when it is open; *fileReportYear becomes the year the
+    // facilities agree on (-1 when they differ). "ok" (also when cancelled) or
+    // the text of the problem that stopped a file.
+    std::string ProcessImportFileCsv(const std::string& importFolder, const std::string& fileType, TextFileObject& log,
+                                     DatabaseTransactionObject& transaction, const Poco::Path& attachmentsFolder,
+                                     int* fileReportYear);
 
     // ---- auto-correction of typed and imported values (src/import) --------
     // None of these fails: a value that cannot be corrected comes back as it
