@@ -22,6 +22,7 @@
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
+#include "import/ImportProblemType.h"
 #include "util/ChunkedFile.h"
 
 namespace {
@@ -88,7 +89,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Leaving scope rolls the staging back: every input starts empty.
     }
     Check(year == 0 || (year >= 2001 && year <= 2099), "the file's year is in range or untouched");
-    Check(gQVF._importProblemCategories.size() == kImportProblemCategoryCount, "28 categories");
+    Check(gQVF._importProblemCategories.size() == static_cast<size_t>(kImportProblemCategoryCount), "28 categories");
     for (const ImportProblemCategory& category : gQVF._importProblemCategories)
         Check(category.problems.size() <= 100, "at most 100 problems kept per category");
     std::vector<std::string> files;

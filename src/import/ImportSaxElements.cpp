@@ -299,7 +299,7 @@ void MySaxContentHandler::CountElement(const std::string& localName, bool atStar
 
 void MySaxContentHandler::CheckElementCounts(const std::string& localName)
 {
-    const char* reported = nullptr;  // latLong's two counts share one message
+    std::string reported;  // latLong's two counts share one message
     for (const CounterRule& rule : kCounterRules) {
         if (localName != rule.checkedAt)
             continue;

@@ -410,12 +410,10 @@ TEST_F(SaxReader, ValueConversions)
         int filed = 0;
         for (const ImportProblemCategory& category : gQVF._importProblemCategories)
             filed += static_cast<int>(category.problems.size());
-        if (c.category < 0)
-            EXPECT_EQ(filed, 0) << AllProblems();
-        else
-            EXPECT_EQ(filed, 1) << AllProblems();
-        if (c.category >= 0)
+        EXPECT_EQ(filed, c.category < 0 ? 0 : 1) << AllProblems();
+        if (c.category >= 0) {
             EXPECT_EQ(Problems(static_cast<ImportProblemType>(c.category)).size(), 1u) << AllProblems();
+        }
     }
 }
 
