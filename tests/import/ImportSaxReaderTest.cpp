@@ -17,14 +17,17 @@
 #include <gtest/gtest.h>
 
 #include "../records/RecordDatabaseFixture.h"
+#include "app/FrameApplicationServices.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Transactions.h"
 #include "export/DataStandardNamespace.h"
 #include "export/ExportFiles.h"
 #include "import/ImportProblemType.h"
+#include "import/ImportSaxReader.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 
 namespace importxml {
@@ -529,6 +532,58 @@ TEST_F(SaxReader, AttachmentFilesAreStagedUnderTheFacility)
               "ok");
     EXPECT_FALSE(Poco::File(PathOf("tmp/attachments/" + kFacility)).exists());
     EXPECT_EQ(Staged("SELECT count(*) FROM Attachments"), std::vector<std::string>{"0"});
+}
+
+// Stands in for the frame: the data folder, the progress shown and a cancel
+// switch. The frame's own services come back when it goes.
+class ProgressRecorder : public ApplicationServices {
+public:
+    explicit ProgressRecorder(std::string folder) : _folder(std::move(folder)) { SetApplicationServices(this); }
+    ~ProgressRecorder() override { RegisterFrameApplicationServices(); }
+    std::string DataFolderPath() override { return _folder; }
+    std::string ResourceFilePath(const std::string& name) override { return name; }
+    void SetProgressMessage(const std::string& operation, const std::string& message) override
+    {
+        messages.push_back(operation + ": " + message);
+    }
+    bool IsOperationCanceled() override { return canceled; }
+
+    std::vector<std::string> messages;
+    bool canceled = false;
+
+private:
+    std::string _folder;
+};
+
+TEST_F(SaxReader, ProgressEveryHundredFacilitiesOrContacts)
+{
+    ProgressRecorder progress(_folder);
+    const struct {
+        int facilities, chemicals, contacts;
+        const char* message;
+    } cases[] = {
+        {150, 10, 0, nullptr},
+        {1200, 5300, 0, "Import: Processed 1,200 facilities, 5,300 chemicals ..."},
+        {1201, 5300, 100, "Import: Processed 100 contacts ..."},
+        {0, 0, 0, "Import: Processed 0 facilities, 0 chemicals ..."},
+    };
+    for (const auto& c : cases) {
+        progress.messages.clear();
+        gQVF._importRecordCounts.facilities = c.facilities;
+        gQVF._importRecordCounts.chemicals = c.chemicals;
+        gQVF._importRecordCounts.contacts = c.contacts;
+        UpdateSaxProgress();
+        EXPECT_EQ(progress.messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
+    }
+}
+
+TEST_F(SaxReader, CancelledParseReportsNothing)
+{
+    ProgressRecorder progress(_folder);
+    progress.canceled = true;
+    EXPECT_EQ(Stage(Document(Dataset("2024", Facility(kFacility, "")))), "ok");
+    EXPECT_EQ(AllProblems(), "");
+    EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"), std::vector<std::string>{"0"});
 }
 
 // ---- a file written by the export's record writers, read back -------------
