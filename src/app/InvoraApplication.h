@@ -221,6 +221,16 @@ public:
     std::string ProcessImportFileCsv(const std::string& importFolder, const std::string& fileType, TextFileObject& log,
                                      DatabaseTransactionObject& transaction, const Poco::Path& attachmentsFolder,
                                      int* fileReportYear);
+    // ---- import: XML data-standard reader (src/import/ImportSax*) ----------
+    // Reads the XML file into the staging database on the transaction's
+    // connection, keeping only its best (latest) dataset; the file's problems
+    // go to the import problem categories. "ok" whenever the file could be
+    // opened, also after a failed or cancelled parse; otherwise the open
+    // failure's message. *fileReportYear gets the best year when it lies from
+    // 2001 to 2099. attachmentCopyFolder is handed on to CopyImportAttachment.
+    std::string ProcessImportFileWithSax(const std::string& xmlPath, TextFileObject& log,
+                                         DatabaseTransactionObject& transaction, const Poco::Path& attachmentCopyFolder,
+                                         int* fileReportYear);
 
     // ---- auto-correction of typed and imported values (src/import) --------
     // None of these fails: a value that cannot be corrected comes back as it
