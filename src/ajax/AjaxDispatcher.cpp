@@ -75,6 +75,7 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"DeleteAttachmentFile", HandleAddRemoveRecords},
     {"CopyChemical", HandleAddRemoveRecords},
     {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
+    {"CheckImportFiles", HandleCheckImportFiles},
 };
 
 }  // namespace

@@ -87,3 +87,6 @@ bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& re
 // "CountFacilitiesForContactToBeDeleted" (src/editing/ContactDeletionCount.cpp).
 bool HandleCountFacilitiesForContactToBeDeleted(const std::string& operation, GenericTreeElement& request,
                                                 GenericTreeElement& actions);
+
+// Import: recognising the chosen files (ImportCheckOperation.cpp).
+bool HandleCheckImportFiles(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
