@@ -287,6 +287,42 @@ TEST_F(ImportStaging, BadFilesAreRefusedOrFiledAndNothingLeavesItsFolder)
     EXPECT_EQ(server.ReadFile(data + "/data.db3"), before);
 }
 
+TEST_F(ImportStaging, AnEntryDeclaringTwoGigabytesIsRefusedWithoutBeingAllocated)
+{
+    Start();
+    const std::string archive = files + "/declared.zip";
+    server.WriteFile(files + "/declared.xml", Document("2024", Facility(kFacility)));
+    // A stored entry whose headers claim 2 GiB of data: the local header's
+    // and the central directory's uncompressed size are rewritten.
+    RunShell("python3 -c \"import zipfile, struct\n"
+             "z = zipfile.ZipFile('" +
+             archive +
+             "', 'w', zipfile.ZIP_STORED)\n"
+             "z.write('" +
+             files +
+             "/declared.xml', 'epcra_tier2_data.xml')\n"
+             "z.close()\n"
+             "b = bytearray(open('" +
+             archive +
+             "', 'rb').read())\n"
+             "struct.pack_into('<I', b, 22, 0x80000000)\n"
+             "c = b.find(b'PK\\x01\\x02')\n"
+             "struct.pack_into('<I', b, c + 24, 0x80000000)\n"
+             "open('" +
+             archive + "', 'wb').write(b)\"");
+    const GenericTreeElement actions = Process(archive);
+    EXPECT_EQ(ErrorMessage(actions).rfind(
+                  "An error was encountered while processing the import file: Could not unzip file: " + archive, 0),
+              0u)
+        << actions.GetAsJson();
+    EXPECT_FALSE(HasAction(actions, "processed-import-file"));
+    EXPECT_TRUE(server.IsRunning());
+    EXPECT_LT(Poco::File(data + "/tmp").exists() && Poco::File(data + "/tmp/unzip/epcra_tier2_data.xml").exists()
+                  ? Poco::File(data + "/tmp/unzip/epcra_tier2_data.xml").getSize()
+                  : 0,
+              1u << 20);
+}
+
 TEST_F(ImportStaging, ConflictsWithTheDatabaseAndAnEarlierYear)
 {
     Start({kFacility});
@@ -307,6 +343,28 @@ TEST_F(ImportStaging, ConflictsWithTheDatabaseAndAnEarlierYear)
     ASSERT_EQ(earlier.GetType(), GENERIC_TREE_OBJECT);
     EXPECT_EQ(earlier.O("dataReportingYear").GetAsInteger(), 2023);
     EXPECT_EQ(Staged("SELECT recordId FROM Facilities"), std::vector<std::string>{"FAVR2024ABCDEFGH0009"});
+}
+
+TEST_F(ImportStaging, ALooseCsvFileBringsTheRestOfItsSet)
+{
+    Start({kFacility});
+    const std::string archive = files + "/exported.zip";
+    const GenericTreeElement exported = server.Ajax(
+        "ExportFile",
+        "{\"filePath\":" + Quoted(archive) +
+            ",\"fileType\":\"csv\",\"exportModule\":\"facilities\",\"selectionType\":\"all\","
+            "\"detailRecordId\":\"\",\"includeAttachments\":true,\"sortByModule\":\"\",\"sortByField\":\"\","
+            "\"groupByModule\":\"\",\"groupByField\":\"\",\"kmlIncludeChemicals\":false,\"kmlComment\":\"\"}");
+    ASSERT_TRUE(HasAction(exported, "exported-file")) << exported.GetAsJson();
+    RunShell("unzip -q " + ShellQuoted(archive) + " -d " + ShellQuoted(files + "/set"));
+    const GenericTreeElement actions = Process(files + "/set/Tier2ChemicalInventory.csv");
+    const GenericTreeElement result = Result(actions);
+    ASSERT_EQ(result.GetType(), GENERIC_TREE_OBJECT) << actions.GetAsJson();
+    EXPECT_EQ(result.O("fileExtension").GetAsString(true), "csv");
+    EXPECT_TRUE(result.O("valid").GetAsBoolean()) << actions.GetAsJson();
+    EXPECT_EQ(result.O("counts").O("facilities").GetAsInteger(), 1);
+    ASSERT_EQ(result.O("matchingRecordIds").O("facilities").GetArraySize(), 1) << result.GetAsJson();
+    EXPECT_EQ(Staged("SELECT recordId FROM Facilities"), std::vector<std::string>{kFacility});
 }
 
 TEST_F(ImportStaging, OnlyCurrentQvfFilesAreValidated)
