@@ -64,11 +64,22 @@ const FacilityRekey kFacilityRekeys[] = {
 };
 
 // Only the staging pass whose stamp the user interface brings back, and only
-// when it ended valid and was not cancelled, may be merged.
+// when it ended valid and was not cancelled, may be merged, and only once.
 std::string CheckImportStagingPassForIntegration(const std::string& importStamp)
 {
-    (void)importStamp;
-    return "ok";
+    const ImportStagingResult& pass = gQVF.LastImportStagingResult();
+    const char* reason = nullptr;
+    if (pass.stamp.empty())
+        reason = "no import file has been processed";
+    else if (pass.stamp != importStamp)
+        reason = "the import file processed last is another one";
+    else if (pass.cancelled)
+        reason = "processing the import file was cancelled";
+    else if (!pass.valid)
+        reason = "the import file has errors or has already been integrated";
+    if (!reason)
+        return "ok";
+    return PrintError(std::string("IntegrateImportRecords(): the staged records cannot be integrated: ") + reason);
 }
 
 std::string DataFolderFile(const std::string& folder, const std::string& name)
@@ -267,6 +278,10 @@ std::string InvoraApplication::IntegrateImportRecordsAttached(const std::string&
         }
     }
     _importIntegrationCommitted = true;
+    // The staged records are in; integrating them again would add them twice.
+    ImportStagingResult consumed = LastImportStagingResult();
+    consumed.valid = false;
+    SetLastImportStagingResult(consumed);
     return holding.PlaceInAttachmentStore();
 }
 

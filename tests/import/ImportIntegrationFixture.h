@@ -40,6 +40,9 @@ protected:
         ASSERT_EQ(Open("data_deleted.db3", &archive), "ok");
         gDB.CloseDatabase(&archive);
         ASSERT_EQ(Open("tmp/import.db3", &staging), "ok");
+        // The application object is shared by every test of the executable.
+        savedSettings = gQVF._settingsRecord.jsonTree;
+        savedStagingPass = gQVF.LastImportStagingResult();
         gQVF.SetDefaultSettings();
         gQVF._settingsRecord.jsonTree.SetObjectPropertyI("dataReportingYear", 2025);
         gQVF._settingsRecord.Changed();
@@ -54,12 +57,25 @@ protected:
         gDB.CloseDatabase(&gDB.db);
         Cache::ClearCachesRelatedToModule("");
         Poco::File(folder).remove(true);
+        gQVF._settingsRecord.jsonTree = savedSettings;
+        gQVF._settingsRecord.Changed();
+        gQVF.SetLastImportStagingResult(savedStagingPass);
+        ResetConflictState();
     }
 
     std::string Open(const std::string& name, sqlite3** connection)
     {
         Poco::Path path(folder + "/" + name);
         return gDB.OpenDatabase(path, connection, DatabaseManager::RecordIdIndexes);
+    }
+
+    // The staging pass that the integration checks: valid, not cancelled.
+    void StagingPassDone(const std::string& stamp)
+    {
+        ImportStagingResult pass;
+        pass.valid = true;
+        pass.stamp = stamp;
+        gQVF.SetLastImportStagingResult(pass);
     }
 
     void ResetConflictState()
@@ -115,6 +131,8 @@ protected:
 
     std::string folder;
     sqlite3* staging = nullptr;
+    GenericTreeElement savedSettings;
+    ImportStagingResult savedStagingPass;
 };
 
 }  // namespace importintegrate

@@ -93,6 +93,7 @@ protected:
     std::string Integrate(const std::string& choice, int& numFacilities)
     {
         gDB.CloseDatabase(&staging);
+        StagingPassDone(kStamp);
         return gQVF.IntegrateImportRecords(choice, kStamp, numFacilities);
     }
     std::string Integrate(const std::string& choice)
@@ -330,9 +331,47 @@ TEST_F(IntegrationTest, TheRevalidationMarkIsSetWithTheRecordsAndClearedOnlyByAS
     EXPECT_TRUE(gQVF._settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsBoolean());
 }
 
+TEST_F(IntegrationTest, OnlyTheLastValidStagingPassIsIntegratedAndOnlyOnce)
+{
+    SeedMatchingImport();
+    gDB.CloseDatabase(&staging);
+    const std::string before = Dump(gDB.db);
+    struct Case {
+        const char* name;
+        bool valid;
+        bool cancelled;
+        const char* stamp;
+    };
+    const Case refused[] = {
+        {"none ran", false, false, ""},
+        {"with errors", false, false, kStamp},
+        {"cancelled", true, true, kStamp},
+        {"another pass", true, false, "2025-06-01 10:00:00.001"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        ImportStagingResult pass;
+        pass.valid = c.valid;
+        pass.cancelled = c.cancelled;
+        pass.stamp = c.stamp;
+        gQVF.SetLastImportStagingResult(pass);
+        int numFacilities = 0;
+        const std::string status = gQVF.IntegrateImportRecords("generate", kStamp, numFacilities);
+        EXPECT_NE(status.find("cannot be integrated"), std::string::npos) << status;
+        EXPECT_EQ(Dump(gDB.db), before);
+    }
+    StagingPassDone(kStamp);
+    int numFacilities = 0;
+    ASSERT_EQ(gQVF.IntegrateImportRecords("generate", kStamp, numFacilities), "ok");
+    const std::string once = Dump(gDB.db);
+    EXPECT_NE(gQVF.IntegrateImportRecords("generate", kStamp, numFacilities), "ok");
+    EXPECT_EQ(Dump(gDB.db), once);
+}
+
 TEST_F(IntegrationTest, AMissingStagingDatabaseIsRefusedWithoutCreatingOne)
 {
     gDB.CloseDatabase(&staging);
+    StagingPassDone(kStamp);
     Poco::File(folder + "/tmp/import.db3").remove();
     int numFacilities = 0;
     EXPECT_NE(gQVF.IntegrateImportRecords("generate", kStamp, numFacilities), "ok");
