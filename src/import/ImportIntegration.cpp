@@ -266,6 +266,10 @@ std::string InvoraApplication::IntegrateImportRecordsAttached(const std::string&
         DatabaseTransactionObject transaction(gDB.db, "IntegrateImportRecords()");
         if (transaction.result != "ok")
             return transaction.result;
+        // Inside someone else's transaction nothing here could be all or
+        // nothing, and the folder moves would wait for a commit not ours.
+        if (!transaction.active)
+            return PrintError(std::string(kCaller) + " cannot run inside another transaction");
         DiscardPendingAttachmentFolderMoves();
         status = IntegrateStagedRecords(choice, importDateTimeStamp, matching, sets, holding);
         if (status == "ok")

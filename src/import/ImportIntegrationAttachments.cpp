@@ -173,6 +173,9 @@ std::string ImportAttachmentHolding::PlaceInAttachmentStore()
     std::vector<std::string> loose, facilities;
     std::error_code error;
     ListFolder(HoldingBase(), loose, facilities, error);
+    if (error)
+        firstFailure = PrintError("CopyImportAttachmentsFolder() unable to list " + HoldingBase().string() + ": " +
+                                  error.message());
     for (const std::string& facility : facilities) {
         const fs::path held = HoldingBase() / facility;
         std::vector<std::string> files, folders;

@@ -286,6 +286,28 @@ TEST_F(IntegrationTest, AFailedIntegrationChangesNothing)
     }
 }
 
+TEST_F(IntegrationTest, AStagingDatabaseThatFailsWhileBeingReadIntegratesNothing)
+{
+    Exec(staging, "BEGIN");
+    for (int i = 0; i < 400; ++i)
+        seed::Facility(staging, "F-" + std::to_string(i), "TX");
+    Exec(staging, "COMMIT");
+    gDB.CloseDatabase(&staging);
+    // Damage the second half of the file: the rows there cannot be read,
+    // which must end the integration rather than pass for the end of rows.
+    std::string bytes = ReadFile("tmp/import.db3");
+    ASSERT_GT(bytes.size(), 16384u);
+    for (size_t i = bytes.size() / 2; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    WriteFile("tmp/import.db3", bytes);
+    const std::string before = Dump(gDB.db);
+
+    StagingPassDone(kStamp);
+    int numFacilities = 0;
+    EXPECT_NE(gQVF.IntegrateImportRecords("replace", kStamp, numFacilities), "ok");
+    EXPECT_EQ(Dump(gDB.db), before);
+}
+
 TEST_F(IntegrationTest, AttachmentFoldersMergeIntoTheStoreAndNothingElseIsCopied)
 {
     seed::Facility(staging, "F-2", "TX");
