@@ -289,15 +289,18 @@ TEST_F(IntegrationTest, AFailedIntegrationChangesNothing)
 TEST_F(IntegrationTest, AStagingDatabaseThatFailsWhileBeingReadIntegratesNothing)
 {
     Exec(staging, "BEGIN");
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 5; ++i)
         seed::Facility(staging, "F-" + std::to_string(i), "TX");
+    for (int i = 0; i < 600; ++i)
+        seed::Chemical(staging, "F-0", "F-0-c" + std::to_string(i), false);
     Exec(staging, "COMMIT");
     gDB.CloseDatabase(&staging);
-    // Damage the second half of the file: the rows there cannot be read,
-    // which must end the integration rather than pass for the end of rows.
+    // Damage the last quarter of the file, where the chemicals are: the
+    // facilities copy, then reading a chemical fails, which must end the
+    // integration rather than pass for the end of the rows.
     std::string bytes = ReadFile("tmp/import.db3");
     ASSERT_GT(bytes.size(), 16384u);
-    for (size_t i = bytes.size() / 2; i < bytes.size(); ++i)
+    for (size_t i = bytes.size() * 3 / 4; i < bytes.size(); ++i)
         bytes[i] = static_cast<char>(0xA5);
     WriteFile("tmp/import.db3", bytes);
     const std::string before = Dump(gDB.db);
