@@ -276,6 +276,9 @@ std::string InvoraApplication::IntegrateImportRecordsAttached(const std::string&
             status = CommitDeletion(transaction);
         if (status != "ok") {
             transaction.Rollback();
+            // What the caches learnt inside the transaction is gone with it.
+            Cache::ClearCachesRelatedToModule("");
+            Cache::InvalidateRecordCount("");
             DiscardPendingAttachmentFolderMoves();
             SetDatabaseNeedsRevalidationFlag(revalidationWasDue);
             return status;  // the holding folder goes with `holding`
