@@ -36,9 +36,9 @@ namespace {
 const char kCaller[] = "IntegrateImportRecordsAttached()";
 
 // Rows copied by the first pass, owners before the rows that point at them.
-const char* const kFirstCopyTables[] = {"facilities",           "phones",    "facilityIds",
-                                        "attachments",          "stateFieldsFacilities", "chemicals",
-                                        "storageLocations",     "mixtureComponents",     "stateFieldsChemicals"};
+const char* const kFirstCopyTables[] = {
+    "facilities", "phones",           "facilityIds",       "attachments",         "stateFieldsFacilities",
+    "chemicals",  "storageLocations", "mixtureComponents", "stateFieldsChemicals"};
 
 // Progress of the re-identification: one message per this many facilities.
 constexpr int kProgressInterval = 100;
@@ -47,8 +47,8 @@ constexpr int kProgressInterval = 100;
 // chemicals' map is filled before the chemical rows' owners are changed.
 struct FacilityRekey {
     StagedRekey change;
-    bool byChemical;     // owner looked up in the chemical map
-    bool fillsChemicals; // new chemical ids recorded in the chemical map
+    bool byChemical;      // owner looked up in the chemical map
+    bool fillsChemicals;  // new chemical ids recorded in the chemical map
 };
 
 const FacilityRekey kFacilityRekeys[] = {
@@ -133,8 +133,8 @@ std::string IntegrateStagedRecords(const std::string& choice, const std::string&
     }
     if (!matching.empty()) {
         std::set<std::string> facilities, contacts;
-        status = gQVF.DeleteRecordsAndChildRecordsAttached("facilities", matching, "keep-existing-orphans", true,
-                                                           false, facilities, contacts, importStamp, nullptr);
+        status = gQVF.DeleteRecordsAndChildRecordsAttached("facilities", matching, "keep-existing-orphans", true, false,
+                                                           facilities, contacts, importStamp, nullptr);
         if (status != "ok")
             return PrintError("IntegrateImportRecords(): " + status);
         matching.clear();
@@ -291,4 +291,3 @@ std::string InvoraApplication::IntegrateImportRecordsAttached(const std::string&
     SetLastImportStagingResult(consumed);
     return holding.PlaceInAttachmentStore();
 }
-

@@ -13,7 +13,7 @@
 namespace importintegrate {
 namespace {
 
-const char* const kModules[] = {"facilities", "contacts", "facilityIds", "attachments",
+const char* const kModules[] = {"facilities", "contacts",  "facilityIds",      "attachments",
                                 "phones",     "chemicals", "storageLocations", "mixtureComponents"};
 
 class ConflictsTest : public IntegrationFixture {
@@ -98,20 +98,21 @@ TEST_F(ConflictsTest, ChildRowsUnderAnotherOrAMissingOwnerGetNewIdentifiersAndAr
             continue;
         const std::string newId = changed[c.module][c.id];
         EXPECT_EQ(newId.substr(0, 8), GetQuentaIdPrefixForModule(c.module) + "2025");
-        EXPECT_EQ(Value(std::string("SELECT parentRecordId FROM ") + c.table + " WHERE recordId = '" + newId + "'",
-                        staging),
-                  "F-1");
+        EXPECT_EQ(
+            Value(std::string("SELECT parentRecordId FROM ") + c.table + " WHERE recordId = '" + newId + "'", staging),
+            "F-1");
         const auto& listed = gQVF._unrelatedChildRecordIdMatches[c.module];
         ASSERT_EQ(listed.size(), 1u);
         EXPECT_EQ(listed[0].conflictingRecordId, c.id);
         EXPECT_EQ(listed[0].existingParentRecordId, c.existingOwner);
         EXPECT_EQ(listed[0].incomingParentRecordId, "F-1");
     }
-    EXPECT_NE(ReadFile("compare.log").find("A phones record with recordId P-other-owner exists in both the import "
-                                           "file and the database, but in the import file the parent record has "
-                                           "recordId F-1 and in the database the parent record has recordId "
-                                           "F-OTHER -- updating to a newly generated recordId: " +
-                                           changed["phones"]["P-other-owner"] + "\n"),
+    EXPECT_NE(ReadFile("compare.log")
+                  .find("A phones record with recordId P-other-owner exists in both the import "
+                        "file and the database, but in the import file the parent record has "
+                        "recordId F-1 and in the database the parent record has recordId "
+                        "F-OTHER -- updating to a newly generated recordId: " +
+                        changed["phones"]["P-other-owner"] + "\n"),
               std::string::npos)
         << ReadFile("compare.log");
 }

@@ -112,9 +112,9 @@ protected:
 
     GenericTreeElement Integrate(const std::string& choice, const std::string& stamp)
     {
-        return server.Ajax("IntegrateImportRecords", R"({"filePath":")" + importFolder +
-                                                         R"(/Epcra_Tier2_Data.xml","choice":")" + choice +
-                                                         R"(","importDateTimeStamp":")" + stamp + R"("})");
+        return server.Ajax("IntegrateImportRecords",
+                           R"({"filePath":")" + importFolder + R"(/Epcra_Tier2_Data.xml","choice":")" + choice +
+                               R"(","importDateTimeStamp":")" + stamp + R"("})");
     }
 
     ServerProcess server;
@@ -152,14 +152,12 @@ TEST_P(ChoiceTest, StagedFileIsIntegratedWithItsAttachmentsAndEnteredInTheHistor
     if (generates)
         EXPECT_EQ(incoming.substr(0, 8), "FAVR2024");
     EXPECT_EQ(FileText(dataFolder + "/attachments/" + incoming + "/site.pdf"), "site plan");
-    EXPECT_EQ(FileText(dataFolder + "/" + (generates ? "attachments/" : "attachments_deleted/") + kStored +
-                       "/old.pdf"),
+    EXPECT_EQ(FileText(dataFolder + "/" + (generates ? "attachments/" : "attachments_deleted/") + kStored + "/old.pdf"),
               "old");
     // The file's contact brings nothing new: both incoming facilities are
     // linked to the stored one.
     EXPECT_EQ(Query("SELECT count(*) FROM Contacts"), "1");
-    EXPECT_EQ(Query(std::string("SELECT count(*) FROM ContactLinks WHERE contactRecordId = '") + kContact + "'"),
-              "2");
+    EXPECT_EQ(Query(std::string("SELECT count(*) FROM ContactLinks WHERE contactRecordId = '") + kContact + "'"), "2");
     EXPECT_EQ(Query("SELECT count(*) FROM ImportHistory"), "1");
 
     GenericTreeElement settings = server.Ajax("GetSettings", "{}");

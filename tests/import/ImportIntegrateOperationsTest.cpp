@@ -69,8 +69,7 @@ TEST_F(IntegrateOperationsTest, StagedRecordsWithoutAStagingPassAreRefused)
 TEST_F(IntegrateOperationsTest, RevalidationAfterImportAnswersWithItsAction)
 {
     GenericTreeElement reply = server.Ajax("RevalidateDatabaseAfterImport", "{}");
-    EXPECT_EQ(ActionNames(reply), std::vector<std::string>{"revalidated-database-after-import"})
-        << reply.GetAsJson();
+    EXPECT_EQ(ActionNames(reply), std::vector<std::string>{"revalidated-database-after-import"}) << reply.GetAsJson();
 }
 
 }  // namespace

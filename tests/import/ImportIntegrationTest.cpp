@@ -165,8 +165,8 @@ TEST_F(IntegrationTest, GenerateGivesEveryRowBelowAMatchingFacilityANewIdentifie
         const char* table;
         const char* prefix;
     };
-    const Row rows[] = {{"Phones", "PHVR2025"}, {"FacilityIds", "FDVR2025"}, {"Attachments", "SKVR2025"},
-                        {"Chemicals", "CVVR2025"}};
+    const Row rows[] = {
+        {"Phones", "PHVR2025"}, {"FacilityIds", "FDVR2025"}, {"Attachments", "SKVR2025"}, {"Chemicals", "CVVR2025"}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.table);
         const std::vector<std::string> ids =
@@ -214,8 +214,9 @@ TEST_F(IntegrationTest, ContactsAreMergedByContent)
         seed::Facility(staging, "F-9", "TX");
         seed::Contact(staging, "C-1", {"Owner/Operator"});
         seed::Link(staging, "C-1", "F-9");
-        Exec(staging, "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('twice', 'C-1', "
-                      "'F-9'), ('no-facility', 'C-1', 'F-MISSING')");
+        Exec(staging,
+             "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('twice', 'C-1', "
+             "'F-9'), ('no-facility', 'C-1', 'F-MISSING')");
         if (*c.change)
             Exec(staging, c.change);
         ASSERT_EQ(Integrate("generate"), "ok");
@@ -223,8 +224,7 @@ TEST_F(IntegrationTest, ContactsAreMergedByContent)
         const std::string linked = Value("SELECT contactRecordId FROM ContactLinks WHERE facilityRecordId = 'F-9'");
         EXPECT_EQ(Count("SELECT count(*) FROM ContactLinks WHERE facilityRecordId = 'F-9'"), 1);
         EXPECT_EQ(Count("SELECT count(*) FROM ContactLinks WHERE facilityRecordId = 'F-MISSING'"), 0);
-        EXPECT_EQ(Column("SELECT facilityRecordId FROM ContactLinks WHERE contactRecordId = 'C-1'").front(),
-                  "F-EXIST");
+        EXPECT_EQ(Column("SELECT facilityRecordId FROM ContactLinks WHERE contactRecordId = 'C-1'").front(), "F-EXIST");
         EXPECT_EQ(Count("SELECT count(*) FROM Phones WHERE parentRecordId = 'C-1'"), 2);
         if (!c.addedAsNew) {
             EXPECT_EQ(Count("SELECT count(*) FROM Contacts"), 1);
@@ -323,8 +323,7 @@ TEST_F(IntegrationTest, AttachmentFoldersMergeIntoTheStoreAndNothingElseIsCopied
     Poco::File(folder + "/tmp/attachments/F-3").createDirectories();
     WriteFile("outside/secret.txt", "secret");
     ASSERT_EQ(symlink((folder + "/outside").c_str(), (folder + "/tmp/attachments/F-link").c_str()), 0);
-    ASSERT_EQ(symlink((folder + "/outside/secret.txt").c_str(), (folder + "/tmp/attachments/F-2/link.txt").c_str()),
-              0);
+    ASSERT_EQ(symlink((folder + "/outside/secret.txt").c_str(), (folder + "/tmp/attachments/F-2/link.txt").c_str()), 0);
 
     ASSERT_EQ(Integrate("replace"), "ok");
     EXPECT_EQ(ReadFile("attachments/F-2/same.txt"), "staged");
@@ -344,7 +343,8 @@ TEST_F(IntegrationTest, TheRevalidationMarkIsSetWithTheRecordsAndClearedOnlyByAS
     ASSERT_EQ(Integrate("replace"), "ok");
     const std::string storedSettings = "SELECT json FROM Settings WHERE type = 'settings'";
     ASSERT_EQ(Count("SELECT count(*) FROM Settings WHERE type = 'settings'"), 1) << Value("SELECT json FROM Settings");
-    EXPECT_NE(Value(storedSettings).find("\"databaseNeedsRevalidation\": true"), std::string::npos) << Value(storedSettings);
+    EXPECT_NE(Value(storedSettings).find("\"databaseNeedsRevalidation\": true"), std::string::npos)
+        << Value(storedSettings);
 
     ASSERT_EQ(gQVF.RevalidateDatabaseAfterImport(), "ok");
     EXPECT_NE(Value(storedSettings).find("\"databaseNeedsRevalidation\": false"), std::string::npos);
