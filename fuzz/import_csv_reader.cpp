@@ -21,6 +21,7 @@
 #include <Poco/Path.h>
 
 #include "app/InvoraApplication.h"
+#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
 #include "util/ApplicationServices.h"
@@ -68,6 +69,7 @@ struct FuzzFolders {
         Poco::File(data + "tmp").createDirectories();
         services.dataFolder = data;
         SetApplicationServices(&services);
+        gZorvanApplication._dataFilePath = data;
         Poco::Path staging(data + "tmp/import.db3");
         if (gDB.OpenDatabase(staging, &db, DatabaseManager::RecordIdIndexes) != "ok")
             std::abort();
