@@ -306,14 +306,22 @@ TEST_F(ImportCsvReaderTest, AttachmentFilesAreStagedOnlyForWrittenRows)
     Poco::File(importFolder + "SitePlansTemp/" + kFacility2).createDirectories();
     Write(std::string("SitePlansTemp/") + kFacility1 + "/site.pdf", "%PDF-1.4");
     Write(std::string("SitePlansTemp/") + kFacility2 + "/other.pdf", "%PDF-1.4");
-    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
+    Write("site.pdf", "%PDF-1.4");
+    // An identifier that is not one plain folder name is an error and never
+    // becomes part of a path.
+    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n..,Dots\n");
     Write("Tier2Attachments.csv", std::string("RecordId,FacilityRecordId,FileName\n") + "SKVR2024AAAAAAAAAAA1," +
                                       kFacility1 + "," + kFacility1 + "/site.pdf\n" + "SKVR2024AAAAAAAAAAA2," +
-                                      kFacility2 + ",other.pdf\n");
+                                      kFacility2 + ",other.pdf\n" + "SKVR2024AAAAAAAAAAA3,..,site.pdf\n");
     EXPECT_EQ(Read("csv"), "ok");
-    EXPECT_EQ(Column("SELECT fileName FROM Attachments"), std::vector<std::string>{"site.pdf"});
+    EXPECT_EQ(Problems(kImportProblemInvalidRecordId).size(), 1u);
+    EXPECT_EQ(Column("SELECT fileName FROM Attachments ORDER BY recordId"),
+              (std::vector<std::string>{"site.pdf", "site.pdf"}));
     EXPECT_TRUE(Poco::File(StagedPath("attachments/") + kFacility1 + "/site.pdf").exists());
-    EXPECT_FALSE(Poco::File(StagedPath("attachments/") + kFacility2).exists());
+    std::vector<std::string> staged;
+    Poco::File(StagedPath("attachments")).list(staged);
+    EXPECT_EQ(staged, std::vector<std::string>{kFacility1});
+    EXPECT_FALSE(Poco::File(StagedPath("site.pdf")).exists());
 }
 
 // Cancelling ends the read with "ok" and reads no further kind.
