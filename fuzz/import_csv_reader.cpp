@@ -73,6 +73,8 @@ struct FuzzFolders {
         Poco::Path staging(data + "tmp/import.db3");
         if (gDB.OpenDatabase(staging, &db, DatabaseManager::RecordIdIndexes) != "ok")
             std::abort();
+        // Disposable, as the staging pass opens it: no journal, no syncing.
+        sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     }
     ~FuzzFolders()
     {
