@@ -75,6 +75,8 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"DeleteAttachmentFile", HandleAddRemoveRecords},
     {"CopyChemical", HandleAddRemoveRecords},
     {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
+    {"SaveImportHtml", HandleSaveImportHtml},
+    {"SaveImportSummaryHtml", HandleSaveImportSummaryHtml},
 };
 
 }  // namespace

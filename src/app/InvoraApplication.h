@@ -17,7 +17,9 @@
 #include "database/MenuFields.h"
 #include "import/ImportIdConflict.h"
 #include "import/ImportProblemCategory.h"
+#include "import/ImportProblemType.h"
 #include "import/ImportRecordCounts.h"
+#include "import/ImportStagingResult.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "search/ListedRecord.h"
 #include "search/Search.h"
@@ -34,6 +36,7 @@ class ExportOptions;
 class TextFileObject;
 class DatabaseTransactionObject;
 class ModuleRecords;
+class DatabaseValidationProblemCounts;
 namespace Poco {
 class Path;
 }
@@ -134,6 +137,41 @@ public:
 
     // The ASCII letters and digits of the text, lower-cased, in order.
     static std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text);
+
+    // ---- import: problems, record identifiers, staged attachments, staging pass ----
+    // Rebuilds the 28 empty problem categories, zeroes the counts and empties
+    // both conflict maps.
+    void ResetImportProblemsAndCounts();
+    // Files a copy of the problem under its category (0 to 27; any other
+    // value is ignored): the first 100 are kept, later ones only counted.
+    void AddImportProblem(ImportProblemType type, ImportProblem& problem);
+    // Empties the identifier containers of one file (or XML dataset).
+    void ClearImportUniqueIdSets();
+    // Registers a record's own identifier: "ok", or the problem text with its
+    // category in type (13 duplicate, 12 unusable as a folder name, 11
+    // non-standard). A repeated contact-link identifier is replaced by a new one.
+    std::string AddImportUniqueId(const char* prefix, std::string& id, ImportProblemType& type);
+    // Moves an identifier (own or reference) of an earlier year to the data
+    // reporting year, the same way for a record and every reference to it.
+    void UpdateDataReportingYearInImportRecordId(std::string& id);
+    void UpdateDataReportingYearInImportRecordIdInternal(std::string& id);
+    // Checks the file's report year against the last three years; the
+    // trimmed year goes to yearOut when it is a number.
+    std::string SetImportReportYear(std::string year, std::string& yearOut, ImportProblemType& type);
+    // Copies one attachment file of the import into tmp/attachments/<facility>;
+    // problems go to categories 26 and 27 and the log, never stopping the import.
+    void CopyImportAttachment(const std::string& importFolder, const std::string& fileName,
+                              const std::string& originalFacilityRecordId, const std::string& facilityRecordId,
+                              const std::string& facilityName, const Poco::Path& copyFolder, int line, int column,
+                              TextFileObject* log);
+    // Stages one import file in tmp/import.db3. "ok" or a message for the
+    // user; noErrors tells whether the staged records may be integrated.
+    std::string ProcessImportFile(const std::string& path, TextFileObject& log, bool& noErrors, int* fileReportYear,
+                                  DatabaseValidationProblemCounts& counts);
+    // The outcome of the last staging pass, for the integration to check.
+    const ImportStagingResult& LastImportStagingResult() const { return _lastImportStagingResult; }
+    void SetLastImportStagingResult(const ImportStagingResult& result) { _lastImportStagingResult = result; }
+    ImportStagingResult _lastImportStagingResult;
 
     // ---- import: XML data-standard reader (src/import/ImportSax*) ----------
     // Reads the XML file into the staging database on the transaction's
