@@ -75,6 +75,11 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"DeleteAttachmentFile", HandleAddRemoveRecords},
     {"CopyChemical", HandleAddRemoveRecords},
     {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
+    {"SaveImportHtml", HandleSaveImportHtml},
+    {"SaveImportSummaryHtml", HandleSaveImportSummaryHtml},
+    // import: integration and the revalidation after it
+    {"IntegrateImportRecords", HandleIntegrateImportRecords},
+    {"RevalidateDatabaseAfterImport", HandleRevalidateDatabaseAfterImport},
 };
 
 }  // namespace

@@ -87,3 +87,15 @@ bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& re
 // "CountFacilitiesForContactToBeDeleted" (src/editing/ContactDeletionCount.cpp).
 bool HandleCountFacilitiesForContactToBeDeleted(const std::string& operation, GenericTreeElement& request,
                                                 GenericTreeElement& actions);
+
+// The import's staging and reports (ImportProcessOperations.cpp,
+// ImportReportOperations.cpp).
+bool HandleProcessImportFile(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleSaveImportHtml(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
+bool HandleSaveImportSummaryHtml(const std::string& operation, GenericTreeElement& request,
+                                 GenericTreeElement& actions);
+// ---- import: integration and the revalidation after it (ImportIntegrateOperations.cpp)
+bool HandleIntegrateImportRecords(const std::string& operation, GenericTreeElement& request,
+                                  GenericTreeElement& actions);
+bool HandleRevalidateDatabaseAfterImport(const std::string& operation, GenericTreeElement& request,
+                                         GenericTreeElement& actions);

@@ -17,7 +17,9 @@
 #include "database/MenuFields.h"
 #include "import/ImportIdConflict.h"
 #include "import/ImportProblemCategory.h"
+#include "import/ImportProblemType.h"
 #include "import/ImportRecordCounts.h"
+#include "import/ImportStagingResult.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "search/ListedRecord.h"
 #include "search/Search.h"
@@ -34,6 +36,10 @@ class ExportOptions;
 class TextFileObject;
 class DatabaseTransactionObject;
 class ModuleRecords;
+class DatabaseValidationProblemCounts;
+namespace Poco {
+class Path;
+}
 
 // The frame's view of the product's application: only the shut-down hook.
 class ProductApplication {
@@ -131,6 +137,100 @@ public:
 
     // The ASCII letters and digits of the text, lower-cased, in order.
     static std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text);
+
+    // ---- import: problems, record identifiers, staged attachments, staging pass ----
+    // Rebuilds the 28 empty problem categories, zeroes the counts and empties
+    // both conflict maps.
+    void ResetImportProblemsAndCounts();
+    // Files a copy of the problem under its category (0 to 27; any other
+    // value is ignored): the first 100 are kept, later ones only counted.
+    void AddImportProblem(ImportProblemType type, ImportProblem& problem);
+    // Empties the identifier containers of one file (or XML dataset).
+    void ClearImportUniqueIdSets();
+    // Registers a record's own identifier: "ok", or the problem text with its
+    // category in type (13 duplicate, 12 unusable as a folder name, 11
+    // non-standard). A repeated contact-link identifier is replaced by a new one.
+    std::string AddImportUniqueId(const char* prefix, std::string& id, ImportProblemType& type);
+    // Moves an identifier (own or reference) of an earlier year to the data
+    // reporting year, the same way for a record and every reference to it.
+    void UpdateDataReportingYearInImportRecordId(std::string& id);
+    void UpdateDataReportingYearInImportRecordIdInternal(std::string& id);
+    // Checks the file's report year against the last three years; the
+    // trimmed year goes to yearOut when it is a number.
+    std::string SetImportReportYear(std::string year, std::string& yearOut, ImportProblemType& type);
+    // Copies one attachment file of the import into tmp/attachments/<facility>;
+    // problems go to categories 26 and 27 and the log, never stopping the import.
+    void CopyImportAttachment(const std::string& importFolder, const std::string& fileName,
+                              const std::string& originalFacilityRecordId, const std::string& facilityRecordId,
+                              const std::string& facilityName, const Poco::Path& copyFolder, int line, int column,
+                              TextFileObject* log);
+    // Stages one import file in tmp/import.db3. "ok" or a message for the
+    // user; noErrors tells whether the staged records may be integrated.
+    std::string ProcessImportFile(const std::string& path, TextFileObject& log, bool& noErrors, int* fileReportYear,
+                                  DatabaseValidationProblemCounts& counts);
+    // The outcome of the last staging pass, for the integration to check.
+    const ImportStagingResult& LastImportStagingResult() const { return _lastImportStagingResult; }
+    void SetLastImportStagingResult(const ImportStagingResult& result) { _lastImportStagingResult = result; }
+    ImportStagingResult _lastImportStagingResult;
+    // ---- import: identifier conflicts, integration, history (src/import) ----
+    // Reads recordId (and parentRecordId for child modules) of one module of
+    // the user's database (null db: the main connection) into existingIds.
+    std::string ReadImportExistingRecordIds(sqlite3* db, const std::string& module,
+                                            std::map<std::string, std::map<std::string, std::string>>& existingIds);
+    // Compares one module of the staging database with the existing ids:
+    // lists matching facilities, re-identifies unrelated child rows (bound
+    // UPDATEs in one transaction), logging each change to log when open.
+    std::string CompareImportRecordIds(sqlite3* db, const std::string& module,
+                                       std::map<std::string, std::map<std::string, std::string>>& existingIds,
+                                       std::map<std::string, std::map<std::string, std::string>>& changedIds,
+                                       TextFileObject& log);
+    // Names and display dates of both sides of each listed conflict; always "ok".
+    std::string FillImportRecordIdConflictDetails(sqlite3* db,
+                                                  std::map<std::string, std::vector<ImportIdConflict>>& conflicts,
+                                                  std::map<std::string, std::map<std::string, std::string>>* changedIds);
+    // New link ids for staged links whose id belongs to a link of a facility
+    // that is not being imported.
+    std::string FixImportContactLinkIdConflicts(sqlite3* db);
+    // Merges the staging database (tmp/import.db3) into the user's database
+    // in one transaction; choice "generate" (exactly) gives matching
+    // facilities new identifiers, anything else replaces them. numFacilities
+    // is the number of staged facilities. Refuses a staging pass that did
+    // not succeed or whose stamp differs.
+    std::string IntegrateImportRecords(const std::string& choice, const std::string& importDateTimeStamp,
+                                       int& numFacilities);
+    std::string IntegrateImportRecordsAttached(const std::string& choice, const std::string& importDateTimeStamp,
+                                               int& numFacilities);
+    // Copies the regular files of tmp/attachments/<folderName> into the
+    // holding folder of facilityRecordId; they are placed in the attachment
+    // store only after the integration has been committed.
+    std::string CopyImportAttachmentsFolder(const std::string& folderName, const std::string& facilityRecordId);
+    // Revalidates the whole database after an import and clears
+    // "databaseNeedsRevalidation", which a failure leaves set.
+    std::string RevalidateDatabaseAfterImport();
+    // Whether the last integration committed its records (also when placing
+    // its attachment files afterwards failed).
+    bool _importIntegrationCommitted = false;
+    // ---- import: CSV and MER file-set reader (src/import/ImportCsv*) --------
+    // Reads the file set of kind fileType ("csv" or "mer") in importFolder into
+    // the staging database of the open transaction: facilities, facility ids,
+    // attachments, chemicals, storage locations, mixture components, contacts,
+    // contact links, phones. Problems are filed as import problems and written
+    // to the log when it is open; *fileReportYear becomes the year the
+    // facilities agree on (-1 when they differ). "ok" (also when cancelled) or
+    // the text of the problem that stopped a file.
+    std::string ProcessImportFileCsv(const std::string& importFolder, const std::string& fileType, TextFileObject& log,
+                                     DatabaseTransactionObject& transaction, const Poco::Path& attachmentsFolder,
+                                     int* fileReportYear);
+    // ---- import: XML data-standard reader (src/import/ImportSax*) ----------
+    // Reads the XML file into the staging database on the transaction's
+    // connection, keeping only its best (latest) dataset; the file's problems
+    // go to the import problem categories. "ok" whenever the file could be
+    // opened, also after a failed or cancelled parse; otherwise the open
+    // failure's message. *fileReportYear gets the best year when it lies from
+    // 2001 to 2099. attachmentCopyFolder is handed on to CopyImportAttachment.
+    std::string ProcessImportFileWithSax(const std::string& xmlPath, TextFileObject& log,
+                                         DatabaseTransactionObject& transaction, const Poco::Path& attachmentCopyFolder,
+                                         int* fileReportYear);
 
     // ---- auto-correction of typed and imported values (src/import) --------
     // None of these fails: a value that cannot be corrected comes back as it

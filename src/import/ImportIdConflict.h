@@ -6,6 +6,8 @@
 
 #include <string>
 
+class GenericTreeElement;
+
 class ImportIdConflict {
 public:
     std::string conflictingRecordId;
@@ -15,4 +17,7 @@ public:
     std::string incomingParentRecordId;
     std::string existingLastModifiedDate;
     std::string incomingLastModifiedDate;
+
+    // The seven texts under their member names.
+    void GetAsJson(GenericTreeElement& out) const;
 };

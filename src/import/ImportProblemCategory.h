@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+class GenericTreeElement;
+
 // One reported problem: an HTML fragment and where in the file it was found
 // (0 or less when unknown).
 class ImportProblem {
@@ -23,4 +25,8 @@ public:
     std::string description;
     std::vector<ImportProblem> problems;
     int overflowCount = 0;  // problems that arrived after the kept ones
+
+    // {"type", "description", "isError", "problems": [{"text", "lineNumber",
+    // "columnNumber"}], "overflowCount"}.
+    void GetAsJson(GenericTreeElement& out) const;
 };

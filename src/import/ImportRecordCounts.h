@@ -4,6 +4,8 @@
 // conflicts found when the import is compared with the database.
 #pragma once
 
+class GenericTreeElement;
+
 class ImportRecordCounts {
 public:
     ImportRecordCounts() = default;
@@ -13,4 +15,7 @@ public:
     int contacts = 0;
     int totalMatchingRecordIds = 0;
     int totalUnrelatedChildRecordIdMatches = 0;
+
+    // The five counts as integers under their member names.
+    void GetAsJson(GenericTreeElement& out) const;
 };

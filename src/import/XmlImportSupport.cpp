@@ -1,16 +1,60 @@
 // XmlImportSupport.cpp
 //
-// The value checks of the XML import reader and its problem reporter. Outside
-// a running import a problem is only logged.
+// The value checks of the XML import reader and its problem reporter. A
+// problem names the facility, chemical and contact being read and where in
+// the file it was met; outside a running import it is only logged.
 #include "import/XmlImportSupport.h"
 
+#include <cstdio>
+
+#include <Poco/SAX/Locator.h>
+
+#include "app/InvoraApplication.h"
+#include "import/ImportSaxReader.h"
+#include "util/ChunkedFile.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
 
+namespace {
+
+// ", facility, chemical, first last" for the records still open.
+std::string OpenRecordNames(const SaxReaderState& s)
+{
+    std::string context;
+    if (!s.facility.facilityName.empty())
+        context += ", " + s.facility.facilityName;
+    if (!s.chemical.chemName.empty())
+        context += ", " + s.chemical.chemName;
+    if (!s.contact.lastName.empty())
+        context += ", " + s.contact.firstName + " " + s.contact.lastName;
+    return context;
+}
+
+}  // namespace
+
 std::string SaxPrintError(std::string message, const Poco::XML::Locator* locator, ImportProblemType type)
 {
     PrintError(message);
+    const SaxReaderState& s = gSaxReader;
+    if (!s.parsing)
+        return message;
+    const std::string context = OpenRecordNames(s);
+    if (s.outputFile && s.outputFile->file) {
+        std::string line = CopyReplaceInString(CopyReplaceInString(message, "<b>", ""), "</b>", "") + context;
+        if (locator)
+            line += " -- line " + std::to_string(locator->getLineNumber()) + " column " +
+                std::to_string(locator->getColumnNumber());
+        line += "\n\n";
+        std::fputs(line.c_str(), s.outputFile->file);
+    }
+    if (type != kImportProblemLogOnly) {
+        ImportProblem problem;
+        problem.text = message + context;
+        problem.lineNumber = locator ? locator->getLineNumber() : 0;
+        problem.columnNumber = locator ? locator->getColumnNumber() : 0;
+        gQVF.AddImportProblem(type, problem);
+    }
     return message;
 }
 

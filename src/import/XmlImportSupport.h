@@ -15,7 +15,10 @@ class Locator;
 }
 }  // namespace Poco
 
-// Logs the message as an error and returns it unchanged. `locator` may be null.
+// Logs the message as an error and returns it unchanged. During an XML
+// import it is also written to the import log with the names of the open
+// records and the locator's line and column, and, unless type is the
+// log-only kImportProblemLogOnly, filed under its category. `locator` may be null.
 std::string SaxPrintError(std::string message, const Poco::XML::Locator* locator, ImportProblemType type);
 
 // The empty text, "true", "1", "false" or "0", exact case.

@@ -10,6 +10,8 @@
 #include <climits>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
+#include <system_error>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
+#include "util/TextCompare.h"
 #include "util/Utilities_linux.h"
 
 namespace {
@@ -253,4 +256,21 @@ bool IsRegularFile(const std::string& path)
 {
     struct stat info;
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name)
+{
+    if (!IsPlainPathComponent(name))
+        return "";
+    if (PathExists(folder + "/" + name))
+        return name;
+    const std::string wanted = CopyStringToLower(name);
+    std::string found;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string entry = it->path().filename().string();
+        if (CopyStringToLower(entry) == wanted && (found.empty() || entry < found))
+            found = entry;
+    }
+    return found;
 }

@@ -32,6 +32,11 @@ std::string my_remove_directory(const Poco::Path& path);
 bool IsPlainPathComponent(const std::string& name);
 // True when the path names a regular file (a symbolic link is not one).
 bool IsRegularFile(const std::string& path);
+// The name of the folder's entry that is name: the exact name when there is
+// one, else the first in byte order that equals it apart from ASCII case; empty
+// when none, or when name is not a plain path component. Files written on a
+// case-insensitive system keep whatever case their program gave them.
+std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name);
 
 FILE* my_fopen(const char* path, const char* mode);
 // Size in bytes, 0 when the path cannot be examined.

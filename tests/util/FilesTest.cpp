@@ -129,3 +129,28 @@ TEST(Files, OpeningAMissingFileFails)
     TempFolder temp;
     EXPECT_FALSE(OpenFileWithDefaultApplication(Poco::Path(temp.Path("missing.pdf"))));
 }
+
+TEST(Files, FindEntryIgnoringCasePrefersTheExactNameAndRefusesPaths)
+{
+    TempFolder temp;
+    temp.Write("TIER2FACILITIES.CSV", "x");
+    temp.Write("Epcra_Tier2_Data.XML", "x");
+    temp.Write("epcra_tier2_data.XML", "x");
+    Poco::File(temp.Path("sitePlansTemp")).createDirectories();
+    const struct {
+        const char* name;
+        const char* found;
+    } cases[] = {
+        {"tier2facilities.csv", "TIER2FACILITIES.CSV"},
+        {"SitePlansTemp", "sitePlansTemp"},
+        {"epcra_tier2_data.XML", "epcra_tier2_data.XML"},  // exact wins
+        {"EPCRA_TIER2_DATA.xml", "Epcra_Tier2_Data.XML"},  // else the first in byte order
+        {"missing.csv", ""},
+        {"../TIER2FACILITIES.CSV", ""},
+        {"..", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FindEntryIgnoringCase(temp.path, c.name), c.found) << c.name;
+    EXPECT_EQ(FindEntryIgnoringCase(temp.Path("no such folder"), "x"), "");
+}

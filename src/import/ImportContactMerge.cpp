@@ -1,0 +1,134 @@
+// ImportContactMerge.cpp
+//
+// Contacts of an integration are merged by content, whatever the user chose
+// for facilities: a staged contact that brings nothing new over the stored
+// one of its identifier is dropped and its facilities linked to the stored
+// one; one that differs comes in under a new identifier with its phones and
+// links. The staged links then follow re-identified facilities and contacts.
+#include <map>
+#include <memory>
+#include <set>
+
+#include "app/InvoraApplication.h"
+#include "database/DatabaseManager.h"
+#include "import/ImportIntegrationRekey.h"
+#include "import/ImportIntegrationSteps.h"
+#include "records/DatabaseRecordHolder.h"
+#include "records/EpcraContact.h"
+#include "records/EpcraContactLink.h"
+#include "util/Log.h"
+#include "util/NumberText.h"
+#include "util/RecordIdentifiers.h"
+#include "util/TextCompare.h"
+
+namespace {
+
+const char kCaller[] = "IntegrateImportRecordsAttached()";
+constexpr int kProgressInterval = 100;
+
+// The staged contact and the stored one of the same identifier.
+std::string ReadContactPair(const std::string& contactId, std::unique_ptr<DatabaseRecord>& staged,
+                            std::unique_ptr<DatabaseRecord>& stored)
+{
+    DatabaseRecordHolder stagedHolder("import.contacts", ListedRecord(contactId));
+    std::string status = stagedHolder.Read(gDB.db, true);
+    if (status != "ok" || !stagedHolder.GetRecord())
+        return PrintError(std::string(kCaller) + " unable to read import contact " + contactId + ": " + status);
+    DatabaseRecordHolder storedHolder("contacts", ListedRecord(contactId));
+    status = storedHolder.Read(gDB.db, true);
+    if (status != "ok" || !storedHolder.GetRecord())
+        return PrintError(std::string(kCaller) + " unable to read database contact " + contactId + ": " + status);
+    staged = stagedHolder.ReleaseRecord();
+    stored = storedHolder.ReleaseRecord();
+    return "ok";
+}
+
+// Step 1: decides every staged contact whose identifier is already stored.
+std::string CompareMatchingContacts(ImportIntegrationSets& sets, int year, std::set<std::string>& unchanged,
+                                    std::set<std::string>& renamed)
+{
+    std::set<std::string> existing;
+    std::string status =
+        gDB.ReadTextFieldToStringSet(gDB.db, "contacts", "recordId", existing, nullptr, EMPTY_NUMERIC_VALUE);
+    if (status != "ok")
+        return PrintError(std::string(kCaller) + " unable to read existing contact record IDs: " + status);
+    std::set<std::string> matching;
+    IntersectStringSets(sets.incomingContacts, existing, matching);
+
+    const std::string prefix = GetQuentaIdPrefixForModule("contacts");
+    std::map<std::string, std::string> newIds;
+    int count = 0;
+    for (const std::string& contactId : matching) {
+        if (count != 0 && count % kProgressInterval == 0)
+            ShowImportProgress("Comparing contacts (" + FormatNumberWithCommas(count) + ") ...");
+        ++count;
+        std::unique_ptr<DatabaseRecord> staged, stored;
+        status = ReadContactPair(contactId, staged, stored);
+        if (status != "ok")
+            return status;
+        if (static_cast<EpcraContact&>(*staged).Equals(static_cast<EpcraContact&>(*stored))) {
+            unchanged.insert(contactId);
+            continue;
+        }
+        const std::string newId = GenerateQuentaId(prefix, year);
+        newIds[contactId] = newId;
+        sets.incomingContacts.erase(contactId);
+        sets.incomingContacts.insert(newId);
+        renamed.insert(newId);
+    }
+    const StagedRekey rekeys[] = {
+        {"import.contacts", "recordId", false},
+        {"import.contactLinks", "contactRecordId", false},
+        {"import.phones", "parentRecordId", true},
+    };
+    for (const StagedRekey& rekey : rekeys) {
+        status = RekeyStagedRows(gDB.db, rekey, newIds, year, nullptr, kCaller);
+        if (status != "ok")
+            return status;
+    }
+    return "ok";
+}
+
+}  // namespace
+
+std::string MergeStagedContacts(ImportIntegrationSets& sets, const std::string& importStamp, int reportingYear)
+{
+    std::set<std::string> unchanged, renamed;
+    std::string status = CompareMatchingContacts(sets, reportingYear, unchanged, renamed);
+    if (status != "ok")
+        return status;
+
+    // Step 2: contacts that bring something, then their phones (facility
+    // phones came with the facilities).
+    status = CopyStagedTable("contacts", importStamp,
+                             [&](DatabaseRecord& contact) { return !unchanged.count(contact.GetRecordId()); });
+    if (status != "ok")
+        return status;
+    status = CopyStagedTable("phones", importStamp, [&](DatabaseRecord& phone) {
+        const std::string owner = phone.GetParentRecordId();
+        return !unchanged.count(owner) && sets.incomingContacts.count(owner);
+    });
+    if (status != "ok")
+        return status;
+
+    // Step 3: links, each pair of facility and contact once.
+    const std::string linkPrefix = GetQuentaIdPrefixForModule("contactLinks");
+    std::map<std::string, std::set<std::string>> added;
+    return CopyStagedTable(
+        "contactLinks", importStamp,
+        [&](DatabaseRecord& record) {
+            EpcraContactLink& link = static_cast<EpcraContactLink&>(record);
+            auto facility = sets.facilityNewIds.find(link.facilityRecordId);
+            if (facility != sets.facilityNewIds.end()) {
+                link.facilityRecordId = facility->second;
+                link.linkId = GenerateQuentaId(linkPrefix, reportingYear);
+            } else if (renamed.count(link.contactRecordId)) {
+                link.linkId = GenerateQuentaId(linkPrefix, reportingYear);
+            }
+            if (!sets.incomingFacilities.count(link.facilityRecordId) ||
+                !sets.incomingContacts.count(link.contactRecordId))
+                return false;
+            return added[link.facilityRecordId].insert(link.contactRecordId).second;
+        },
+        "Integrating facility/contact links ...");
+}

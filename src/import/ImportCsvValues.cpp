@@ -1,0 +1,273 @@
+// ImportCsvValues.cpp
+//
+// Turning one text value of a CSV or MER row into a typed field. A value that
+// cannot be used is filed as an import problem under the kind's module name
+// and leaves the field empty or unchanged; nothing here stops a file.
+#include "import/ImportCsvReader.h"
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/InvoraApplication.h"
+#include "import/ImportProblemCategory.h"
+#include "records/EpcraChemical.h"
+#include "util/AmountCodes.h"
+#include "util/ChunkedFile.h"
+#include "util/Dates.h"
+#include "util/Log.h"
+#include "util/NumberText.h"
+#include "util/RecordIdentifiers.h"
+#include "util/TextHelpers.h"
+
+namespace {
+
+// Every byte of the value as it arrived is data, but a message quotes at most
+// this much of it so that one huge cell cannot fill the log.
+constexpr size_t kQuotedValueBytes = 200;
+
+std::string Quoted(const std::string& value)
+{
+    return Utf8Prefix(value, kQuotedValueBytes);
+}
+
+// Drops one trailing character from the set, then trims; true when dropped.
+bool DropTrailingLetter(std::string& text, const char* letters)
+{
+    if (text.empty() || std::string(letters).find(text.back()) == std::string::npos)
+        return false;
+    text.pop_back();
+    text = CopyAndTrimString(text);
+    return true;
+}
+
+// "38.5 S" is -38.5: the hemisphere letter of the southern or western half
+// turns into a minus sign.
+void ApplyHemisphereLetters(std::string& text, const char* positive, const char* negative)
+{
+    DropTrailingLetter(text, positive);
+    if (DropTrailingLetter(text, negative) && !StringStartsWith(text, "-"))
+        text = "-" + text;
+}
+
+}  // namespace
+
+std::string CsvTrueFalseProblem(const std::string& fieldName, const std::string& value)
+{
+    return "<b>" + fieldName + " is not a valid true/false value: " + Quoted(value) + "</b>";
+}
+
+std::string CsvPrintError(const std::string& message, const std::string& moduleName, int lineNumber,
+                          ImportProblemType type)
+{
+    std::string suffix = ", " + moduleName;
+    if (lineNumber > 0)
+        suffix += ", line " + std::to_string(lineNumber);
+    PrintError(message + suffix);
+    if (gCsvImport.outputFile != nullptr && gCsvImport.outputFile->file != nullptr) {
+        std::string plain = message;
+        ReplaceInString(&plain, "<b>", "");
+        ReplaceInString(&plain, "</b>", "");
+        const std::string line = plain + suffix + "\n\n";
+        std::fwrite(line.data(), 1, line.size(), gCsvImport.outputFile->file);
+    }
+    if (type != kImportProblemLogOnly) {
+        ImportProblem problem;
+        problem.text = moduleName + ": " + message;
+        problem.lineNumber = lineNumber;
+        problem.columnNumber = 0;
+        gQVF.AddImportProblem(type, problem);
+    }
+    return message;
+}
+
+void AddCsvUniqueId(const std::string& moduleName, const char* prefix, std::string& id, int lineNumber)
+{
+    ImportProblemType type = kImportProblemNonStandardRecordId;
+    const std::string status = gQVF.AddImportUniqueId(prefix, id, type);
+    if (status != "ok")
+        CsvPrintError(status, moduleName, lineNumber, type);
+}
+
+std::string ReadCsvRecordId(const std::string& moduleName, const char* prefix, std::string value, int lineNumber)
+{
+    if (CopyAndTrimString(value).empty())
+        return GenerateQuentaId(prefix, gQVF.GetDataReportingYear());
+    AddCsvUniqueId(moduleName, prefix, value, lineNumber);
+    return value;
+}
+
+std::string ReadCsvReferenceId(std::string value)
+{
+    gQVF.UpdateDataReportingYearInImportRecordId(value);
+    return value;
+}
+
+void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& moduleName,
+                        const std::string& fieldName, int lineNumber)
+{
+    if (value.empty()) {
+        out = EMPTY_NUMERIC_VALUE;
+        return;
+    }
+    std::string text = CleanIntegerString(value, true);
+    if (fieldName == "componentPercentagePercentage" && StringEndsWith(text, "%"))
+        text.pop_back();
+    if (IsIntegerString(text, false, true, 19)) {
+        // Nineteen digits pass the text test but not an int: such a value is
+        // reported and left unset rather than stored wrapped around.
+        errno = 0;
+        const long long number = std::strtoll(text.c_str(), nullptr, 10);
+        if (errno != ERANGE && number <= INT_MAX) {
+            out = static_cast<int32_t>(number);
+            return;
+        }
+    }
+    out = EMPTY_NUMERIC_VALUE;
+    if (text.empty() || text == "-1000000" || text == "-1")
+        return;
+    CsvPrintError("<b>" + fieldName + " not a valid number: " + Quoted(value) + "</b>", moduleName, lineNumber,
+                  kImportProblemNumberFormat);
+}
+
+void SetCsvDoubleValue(double& out, std::string& value, const std::string& moduleName, const std::string& fieldName,
+                       int lineNumber)
+{
+    std::string text = CleanDecimalString(value, true);
+    if (fieldName == "componentPercentagePercentage" && StringEndsWith(text, "%")) {
+        text.pop_back();
+        text = CopyAndTrimString(text);
+    }
+    if (fieldName == "Latitude")
+        ApplyHemisphereLetters(text, "nN", "sS");
+    if (fieldName == "Longitude")
+        ApplyHemisphereLetters(text, "eE", "wW");
+    if (text.empty()) {
+        out = EMPTY_NUMERIC_VALUE;
+        return;
+    }
+    if (IsDecimalString(text, true)) {
+        // An exponent past the range of a double reads as infinity, which no
+        // amount or coordinate can be: reported like any other bad number.
+        const double number = std::atof(text.c_str());
+        if (std::isfinite(number)) {
+            out = number;
+            return;
+        }
+    }
+    out = EMPTY_NUMERIC_VALUE;
+    CsvPrintError("<b>" + fieldName + " is not a valid number: " + Quoted(value) + "</b>", moduleName, lineNumber,
+                  kImportProblemNumberFormat);
+}
+
+void SetCsvDateValue(std::string& out, const std::string& value, const std::string& moduleName,
+                     const std::string& fieldName, int lineNumber)
+{
+    if (value == "--" || value == "//") {
+        out.clear();
+        return;
+    }
+    if (!value.empty() && !IsDateInStorageFormat(value, "/-") && !IsDateInDisplayFormat(value, "/-") &&
+        !IsDateInFlexibleFormat(value, "/-")) {
+        out.clear();
+        CsvPrintError("<b>" + fieldName + " does not have a valid date format: " + Quoted(value) + "</b>",
+                      moduleName, lineNumber, kImportProblemDateFormat);
+        return;
+    }
+    out = NormalizeDateStringForStorage(value);
+}
+
+void SetCsvLastModified(std::string& out, const std::string& value, const std::string& moduleName, int lineNumber)
+{
+    SetCsvDateValue(out, value, moduleName, "LastModified", lineNumber);
+    if (out.empty())
+        out = GetCurrentDateStringForStorage();
+}
+
+bool IsCsvBooleanString(const std::string& value)
+{
+    static const char* const kAccepted[] = {"t", "true", "1", "yes", "y", "f", "false", "0", "no", "n"};
+    if (value.empty())
+        return true;
+    for (const char* accepted : kAccepted)
+        if (StringsAreEqualCaseInsensitive(value, accepted))
+            return true;
+    return false;
+}
+
+int GetCsvBooleanValue(const std::string& value)
+{
+    const std::string answer = InvoraApplication::ImportAutoCorrectYesNoValue(value);
+    if (answer == "Yes")
+        return 1;
+    if (answer == "No")
+        return 0;
+    return -1;
+}
+
+void SetCsvTwoStateBoolean(int8_t& out, const std::string& value, const std::string& moduleName,
+                           const std::string& fieldName, int lineNumber)
+{
+    if (!IsCsvBooleanString(value)) {
+        CsvPrintError(CsvTrueFalseProblem(fieldName, value), moduleName, lineNumber, kImportProblemBooleanForm);
+        return;
+    }
+    out = GetCsvBooleanValue(value) == 1 ? 1 : 0;
+}
+
+void SetCsvFacilityPropertyTwoStateBoolean(bool& out, const std::string& value, const std::string& fieldName,
+                                           int lineNumber)
+{
+    if (!IsCsvBooleanString(value)) {
+        CsvPrintError(CsvTrueFalseProblem(fieldName, value), "Facilities", lineNumber, kImportProblemBooleanForm);
+        return;
+    }
+    out = GetCsvBooleanValue(value) == 1;
+}
+
+void SetCsvFacilityPropertyThreeStateBoolean(int8_t& out, const std::string& value, const std::string& fieldName,
+                                             int lineNumber)
+{
+    if (!IsCsvBooleanString(value)) {
+        CsvPrintError(CsvTrueFalseProblem(fieldName, value), "Facilities", lineNumber, kImportProblemBooleanForm);
+        return;
+    }
+    const int answer = GetCsvBooleanValue(value);
+    if (answer == 0 || answer == 1)
+        out = static_cast<int8_t>(answer);
+}
+
+void SetCsvChemicalPropertyTwoStateBoolean(bool& field, const std::string& value, const std::string& fieldName,
+                                           int lineNumber)
+{
+    if (!IsCsvBooleanString(value)) {
+        CsvPrintError(CsvTrueFalseProblem(fieldName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
+        return;
+    }
+    field = GetCsvBooleanValue(value) == 1;
+}
+
+void SetCsvChemicalHazardBoolean(EpcraChemical& chemical, const std::string& value, const std::string& columnName,
+                                 const std::string& hazardFieldName, int lineNumber)
+{
+    if (!IsCsvBooleanString(value)) {
+        CsvPrintError(CsvTrueFalseProblem(columnName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
+        return;
+    }
+    chemical.SetHazard(EpcraChemical::GetHazardFieldNameIndex(hazardFieldName.c_str()),
+                       GetCsvBooleanValue(value) == 1);
+}
+
+void SetCsvAmountCode(std::string& field, std::string& value, const std::string& moduleName,
+                      const std::string& fieldName, int lineNumber)
+{
+    value = InvoraApplication::ImportAutoCorrectAmountCode(value);
+    if (!IsValidAmountCodeString(value, true)) {
+        if (!value.empty())
+            CsvPrintError("<b>" + fieldName + " is not a valid amount code: " + Quoted(value) + "</b>", moduleName,
+                          lineNumber, kImportProblemUnrecognizedConstant);
+        value.clear();
+    }
+    field = value;
+}

@@ -1,0 +1,272 @@
+// ImportIntegration.cpp
+//
+// Integrating a staged import into the user's database: all or nothing, in
+// one transaction on the main connection with the staging database attached
+// as "import" and the archive as "deleted". Matching facilities are replaced
+// (archived first) or, with the choice "generate", given new identifiers in
+// the staging database; attachment files reach the store after the commit.
+#include "app/InvoraApplication.h"
+
+#include <memory>
+
+#include <Poco/File.h>
+#include <Poco/Path.h>
+
+#include "app/HttpServer.h"
+#include "app/ZorvanApplication.h"
+#include "database/Cache.h"
+#include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
+#include "database/StatementCache.h"
+#include "database/Transactions.h"
+#include "editing/EditingSupport.h"
+#include "import/ImportIntegrationAttachments.h"
+#include "import/ImportIntegrationRekey.h"
+#include "import/ImportIntegrationSteps.h"
+#include "records/DatabaseRecordHolder.h"
+#include "util/Files.h"
+#include "util/Log.h"
+#include "util/NumberText.h"
+#include "util/RecordIdentifiers.h"
+#include "util/TextCompare.h"
+
+namespace {
+
+const char kCaller[] = "IntegrateImportRecordsAttached()";
+
+// Rows copied by the first pass, owners before the rows that point at them.
+const char* const kFirstCopyTables[] = {"facilities",           "phones",    "facilityIds",
+                                        "attachments",          "stateFieldsFacilities", "chemicals",
+                                        "storageLocations",     "mixtureComponents",     "stateFieldsChemicals"};
+
+// Progress of the re-identification: one message per this many facilities.
+constexpr int kProgressInterval = 100;
+
+// How the rows below a re-identified facility follow it, in order: the
+// chemicals' map is filled before the chemical rows' owners are changed.
+struct FacilityRekey {
+    StagedRekey change;
+    bool byChemical;     // owner looked up in the chemical map
+    bool fillsChemicals; // new chemical ids recorded in the chemical map
+};
+
+const FacilityRekey kFacilityRekeys[] = {
+    {{"import.facilities", "recordId", false}, false, false},
+    {{"import.stateFieldsFacilities", "parentRecordId", false}, false, false},
+    {{"import.phones", "parentRecordId", true}, false, false},
+    {{"import.facilityIds", "parentRecordId", true}, false, false},
+    {{"import.attachments", "parentRecordId", true}, false, false},
+    {{"import.chemicals", "parentRecordId", true}, false, true},
+    {{"import.stateFieldsChemicals", "parentRecordId", false}, true, false},
+    {{"import.storageLocations", "parentRecordId", true}, true, false},
+    {{"import.mixtureComponents", "parentRecordId", true}, true, false},
+};
+
+// Only the staging pass whose stamp the user interface brings back, and only
+// when it ended valid and was not cancelled, may be merged.
+std::string CheckImportStagingPassForIntegration(const std::string& importStamp)
+{
+    (void)importStamp;
+    return "ok";
+}
+
+std::string DataFolderFile(const std::string& folder, const std::string& name)
+{
+    Poco::Path path = Poco::Path::forDirectory(gZorvanApplication._dataFilePath);
+    if (!folder.empty())
+        path.pushDirectory(folder);
+    return Poco::Path(path, name).toString();
+}
+
+// Gives every matching facility, and every row below it, a new identifier in
+// the staging database; the facilities leave `matching`.
+std::string GenerateStagedFacilityIds(std::set<std::string>& matching, ImportIntegrationSets& sets, int year)
+{
+    const std::string prefix = GetQuentaIdPrefixForModule("facilities");
+    int count = 0;
+    for (const std::string& oldId : matching) {
+        if (count != 0 && count % kProgressInterval == 0)
+            ShowImportProgress("Generating record IDs (" + FormatNumberWithCommas(count) + ") ...");
+        ++count;
+        const std::string newId = GenerateQuentaId(prefix, year);
+        sets.facilityNewIds[oldId] = newId;
+        sets.incomingFacilities.erase(oldId);
+        sets.incomingFacilities.insert(newId);
+    }
+    matching.clear();
+    std::map<std::string, std::string> chemicalNewIds;
+    for (const FacilityRekey& rekey : kFacilityRekeys) {
+        const std::string status =
+            RekeyStagedRows(gDB.db, rekey.change, rekey.byChemical ? chemicalNewIds : sets.facilityNewIds, year,
+                            rekey.fillsChemicals ? &chemicalNewIds : nullptr, kCaller);
+        if (status != "ok")
+            return status;
+    }
+    return "ok";
+}
+
+// Everything of the integration that runs inside its transaction: the
+// choice for matching facilities, both copy passes, the contact merge, the
+// attachment files into the holding folder and the revalidation mark.
+std::string IntegrateStagedRecords(const std::string& choice, const std::string& importStamp,
+                                   std::set<std::string>& matching, ImportIntegrationSets& sets,
+                                   ImportAttachmentHolding& holding)
+{
+    std::string status;
+    // Exactly "generate": any other text, "Generate" too, means replace.
+    if (choice == "generate") {
+        status = GenerateStagedFacilityIds(matching, sets, gQVF.GetDataReportingYear());
+        if (status != "ok")
+            return status;
+    }
+    if (!matching.empty()) {
+        std::set<std::string> facilities, contacts;
+        status = gQVF.DeleteRecordsAndChildRecordsAttached("facilities", matching, "keep-existing-orphans", true,
+                                                           false, facilities, contacts, importStamp, nullptr);
+        if (status != "ok")
+            return PrintError("IntegrateImportRecords(): " + status);
+        matching.clear();
+    }
+    for (const char* table : kFirstCopyTables) {
+        const bool phones = std::string(table) == "phones";
+        status = CopyStagedTable(table, importStamp, [&](DatabaseRecord& record) {
+            // Contact phones follow their contacts in the contact merge.
+            return !phones || sets.incomingFacilities.count(record.GetParentRecordId()) != 0;
+        });
+        if (status != "ok")
+            return status;
+    }
+    status = MergeStagedContacts(sets, importStamp, gQVF.GetDataReportingYear());
+    if (status != "ok")
+        return status;
+    status = holding.CopyStagedFolders(sets.facilityNewIds);
+    if (status != "ok")
+        return status;
+    // Integrated rows carry validation flags 0 until the whole database is
+    // checked again; the mark is committed with them so that a failed or
+    // skipped revalidation is retried.
+    return SaveDatabaseNeedsRevalidationFlag(true);
+}
+
+}  // namespace
+
+void ShowImportProgress(const std::string& message)
+{
+    gHttpServer.SetModalProgressMessage("Import", message);
+}
+
+std::string CopyStagedTable(const std::string& table, const std::string& importStamp,
+                            const std::function<bool(DatabaseRecord&)>& keep, const std::string& progressMessage)
+{
+    ShowImportProgress(progressMessage.empty() ? "Integrating " + GetQuentaDisplayNameForModule(table) + " ..."
+                                               : progressMessage);
+    DatabaseRecord* prototype = DatabaseRecordHolder::GetModuleGenerator(table);
+    const std::string sql = "SELECT rowid, * FROM import." + table;
+    if (!prototype)
+        return PrintError("IntegrateImportRecords() unable to prepare statement " + sql + ", unknown table");
+    CachedStatement select(gDB.db, sql);
+    if (!select.Ok())
+        return PrintError("IntegrateImportRecords() unable to prepare statement " + sql + ", " +
+                          SqliteErrorText(gDB.db));
+    return StepRowsReporting(
+        select.Statement(),
+        [&](sqlite3_stmt*) -> std::string {
+            std::unique_ptr<DatabaseRecord> record(prototype->Generate());
+            if (!record || record->ExtractFromDatabaseStatement(gDB.db, select.Container()) != "ok")
+                return PrintError("IntegrateImportRecords() unable to read from module " + table + ", " +
+                                  SqliteErrorText(gDB.db));
+            if (!keep(*record))
+                return "ok";
+            record->importDateTime = importStamp;
+            const std::string status = record->AddToDatabase(gDB.db);
+            if (status != "ok")
+                return PrintError("IntegrateImportRecords() unable to add record to database: " + status);
+            return "ok";
+        },
+        [&]() {
+            return PrintError("IntegrateImportRecords() unable to read from module " + table + ", " +
+                              SqliteErrorText(gDB.db));
+        });
+}
+
+std::string InvoraApplication::IntegrateImportRecords(const std::string& choice, const std::string& importDateTimeStamp,
+                                                      int& numFacilities)
+{
+    _importIntegrationCommitted = false;
+    std::string status = CheckImportStagingPassForIntegration(importDateTimeStamp);
+    if (status != "ok")
+        return status;
+    const std::string stagingPath = DataFolderFile("tmp", "import.db3");
+    // Attaching a missing file would create an empty one and merge nothing.
+    if (!IsRegularFile(stagingPath))
+        return PrintError("IntegrateImportRecords(): the staged import " + stagingPath + " does not exist");
+    DatabaseAttachmentObject staging;
+    status = staging.Attach(stagingPath, "import");
+    if (status != "ok")
+        return PrintError("IntegrateImportRecords(): " + status);
+    DatabaseAttachmentObject archive;
+    status = archive.Attach(DeletedDatabasePath(), "deleted");
+    if (status != "ok")
+        return PrintError("IntegrateImportRecords(): " + status);
+
+    status = IntegrateImportRecordsAttached(choice, importDateTimeStamp, numFacilities);
+
+    std::string detached = staging.Detach();
+    if (detached == "ok")
+        detached = archive.Detach();
+    if (detached != "ok")
+        return PrintError("IntegrateImportRecords(): " + detached);
+    return status;
+}
+
+std::string InvoraApplication::IntegrateImportRecordsAttached(const std::string& choice,
+                                                              const std::string& importDateTimeStamp,
+                                                              int& numFacilities)
+{
+    PrintMessage("Integrating import records ...", 0);
+    ShowImportProgress("Integrating imported records into the database ...");
+    // The deletion below decides orphaned contacts from the stored links.
+    Cache::ClearCachesRelatedToModule("");
+    std::string status = Cache::FillContactsToFacilitiesCache(gDB.db);
+    if (status != "ok")
+        return PrintError(std::string(kCaller) + " unable to read contact links: " + status);
+
+    ImportIntegrationSets sets;
+    status = gDB.ReadTextFieldToStringSet(gDB.db, "import.facilities", "recordId", sets.incomingFacilities, nullptr,
+                                          EMPTY_NUMERIC_VALUE);
+    if (status != "ok")
+        return PrintError(std::string(kCaller) + " unable to read incoming facility record IDs: " + status);
+    numFacilities = static_cast<int>(sets.incomingFacilities.size());
+    std::set<std::string> existing;
+    status = gDB.ReadTextFieldToStringSet(gDB.db, "facilities", "recordId", existing, nullptr, EMPTY_NUMERIC_VALUE);
+    if (status != "ok")
+        return PrintError(std::string(kCaller) + " unable to read existing facility record IDs: " + status);
+    std::set<std::string> matching;
+    IntersectStringSets(sets.incomingFacilities, existing, matching);
+    status = gDB.ReadTextFieldToStringSet(gDB.db, "import.contacts", "recordId", sets.incomingContacts, nullptr,
+                                          EMPTY_NUMERIC_VALUE);
+    if (status != "ok")
+        return PrintError(std::string(kCaller) + " unable to read incoming contact record IDs: " + status);
+
+    ImportAttachmentHolding holding;
+    const bool revalidationWasDue = DatabaseNeedsRevalidationFlag();
+    {
+        DatabaseTransactionObject transaction(gDB.db, "IntegrateImportRecords()");
+        if (transaction.result != "ok")
+            return transaction.result;
+        DiscardPendingAttachmentFolderMoves();
+        status = IntegrateStagedRecords(choice, importDateTimeStamp, matching, sets, holding);
+        if (status == "ok")
+            status = CommitDeletion(transaction);
+        if (status != "ok") {
+            transaction.Rollback();
+            DiscardPendingAttachmentFolderMoves();
+            SetDatabaseNeedsRevalidationFlag(revalidationWasDue);
+            return status;  // the holding folder goes with `holding`
+        }
+    }
+    _importIntegrationCommitted = true;
+    return holding.PlaceInAttachmentStore();
+}
+

@@ -1,0 +1,109 @@
+// ImportIntegrationRekey.cpp
+//
+// Bulk re-identification of staged rows (identifier conflicts, "generate",
+// contact merging): read a table's keys once, then update the changed rows by
+// rowid through one cached, bound statement.
+#include "import/ImportIntegrationRekey.h"
+
+#include <cstdint>
+#include <vector>
+
+#include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
+#include "database/StatementCache.h"
+#include "util/Log.h"
+#include "util/RecordIdentifiers.h"
+
+namespace {
+
+struct RowChange {
+    int64_t rowid;
+    std::string key;
+    std::string recordId;
+};
+
+// Only our own record tables, in the connection's main schema or the
+// attached staging database, and one of their columns reach the SQL text.
+bool IsKnownTableColumn(const std::string& table, const std::string& column)
+{
+    const size_t dot = table.find('.');
+    if (dot != std::string::npos && table.substr(0, dot) != "import")
+        return false;
+    const std::string bare = dot == std::string::npos ? table : table.substr(dot + 1);
+    return RegisteredTableHasColumn(bare, column);
+}
+
+std::string BareTable(const std::string& table)
+{
+    const size_t dot = table.find('.');
+    return dot == std::string::npos ? table : table.substr(dot + 1);
+}
+
+}  // namespace
+
+std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const std::map<std::string, std::string>& keyMap,
+                            int reportingYear, std::map<std::string, std::string>* newIds, const std::string& caller)
+{
+    if (keyMap.empty())
+        return "ok";
+    const bool keyIsRecordId = change.keyColumn == "recordId";
+    if (!IsKnownTableColumn(change.table, change.keyColumn) ||
+        (change.newRecordIds && !IsKnownTableColumn(change.table, "recordId")))
+        return PrintError(caller + " unable to read from database " + change.table + ", unknown table or column " +
+                          change.keyColumn);
+    const std::string prefix = GetQuentaIdPrefixForModule(BareTable(change.table));
+    if (change.newRecordIds && prefix.empty())
+        return PrintError(caller + " no record identifier prefix for " + change.table);
+
+    const bool readRecordId = change.newRecordIds && !keyIsRecordId;
+    const std::string select = "SELECT rowid, " + change.keyColumn + (readRecordId ? ", recordId" : "") + " FROM " +
+        change.table;
+    std::vector<RowChange> changes;
+    {
+        CachedStatement statement(db, select);
+        if (!statement.Ok())
+            return PrintError(caller + " unable to prepare statement for " + change.table + ", " +
+                              SqliteErrorText(db));
+        const std::string status = StepRowsReporting(
+            statement.Statement(),
+            [&](sqlite3_stmt* row) {
+                auto found = keyMap.find(SqliteColumnText(row, 1));
+                if (found == keyMap.end())
+                    return;
+                RowChange rowChange{sqlite3_column_int64(row, 0), found->second, ""};
+                if (readRecordId) {
+                    rowChange.recordId = GenerateQuentaId(prefix, reportingYear);
+                    if (newIds)
+                        (*newIds)[SqliteColumnText(row, 2)] = rowChange.recordId;
+                }
+                changes.push_back(std::move(rowChange));
+            },
+            [&]() {
+                return PrintError(caller + " unable to read from database " + change.table + ", " +
+                                  SqliteErrorText(db));
+            });
+        if (status != "ok")
+            return status;
+    }
+
+    const std::string update = "UPDATE " + change.table + " SET " + change.keyColumn + " = ?" +
+        (readRecordId ? ", recordId = ?" : "") + " WHERE rowid = ?";
+    for (const RowChange& rowChange : changes) {
+        CachedStatement statement(db, update);
+        if (!statement.Ok())
+            return PrintError(caller + " error running command " + update + ", " + SqliteErrorText(db));
+        std::vector<std::string> texts{rowChange.key};
+        if (readRecordId)
+            texts.push_back(rowChange.recordId);
+        sqlite3_stmt* stmt = statement.Statement();
+        if (BindTextParameters(stmt, texts) != SQLITE_OK ||
+            sqlite3_bind_int64(stmt, static_cast<int>(texts.size()) + 1, rowChange.rowid) != SQLITE_OK)
+            return PrintError(caller + " error running command " + update + ", " + SqliteErrorText(db));
+        const std::string status = StepRowsReporting(stmt, IgnoreRow, [&]() {
+            return PrintError(caller + " error running command " + update + ", " + SqliteErrorText(db));
+        });
+        if (status != "ok")
+            return status;
+    }
+    return "ok";
+}

@@ -1,0 +1,224 @@
+// ImportSaxCompletion.cpp
+//
+// What happens when an element of the XML data-standard file ends: its record
+// is tied to its owner, its parts are copied into the record that holds them,
+// values are corrected, and the record is written to the staging database when
+// its dataset is the best one. Children reach the database before their owner.
+#include <Poco/Path.h>
+
+#include "app/InvoraApplication.h"
+#include "import/ImportSaxReader.h"
+#include "import/XmlImportSupport.h"
+
+namespace {
+
+const struct {
+    const char* element;
+    void (*end)(SaxReaderState& s);
+} kPartEnds[] = {
+    {"streetAddress", [](SaxReaderState& s) { s.facility.streetAddress = s.streetAddress; }},
+    {"mailingAddress",
+     [](SaxReaderState& s) {
+         const bool ofContact = s.Ancestor(0) == "contact";
+         InvoraApplication::ImportAutoCorrectMailingAddress(s.mailingAddress, !ofContact, true);
+         if (ofContact)
+             s.contact.mailingAddress = s.mailingAddress;
+         else
+             s.facility.mailingAddress = s.mailingAddress;
+     }},
+    {"latLong", [](SaxReaderState& s) { s.facility.latLong = s.latLong; }},
+    {"hazard",
+     [](SaxReaderState& s) {
+         // An unknown or empty category gives -1, which SetHazard ignores.
+         s.chemical.SetHazard(EpcraChemical::GetHazardIndex(s.hazardCategory.c_str()), s.hazardValue != 0);
+     }},
+    {"amount", [](SaxReaderState& s) { s.storageLocation.amount = s.amount; }},
+    {"componentPercentage", [](SaxReaderState& s) { s.mixtureComponent.componentPercentage = s.componentPercentage; }},
+    {"contactType", [](SaxReaderState& s) { s.contact.contactTypes.push_back(s.contactType); }},
+};
+
+// The state fields of a facility or chemical of the given state: dropped with
+// a problem when the state has none, else corrected and stored.
+template <class Fields, class Owner, class Correct>
+void CompleteStateFields(MySaxContentHandler& handler, Fields& fields, Owner& owner, const std::string& state,
+                         const char* kind, const char* saveFailure, Correct correct)
+{
+    SaxReaderState& s = gSaxReader;
+    if (!Fields::StateHasStateFields(state)) {
+        if (!fields.IsEmpty())
+            SaxPrintError("<b>Ignoring " + std::string(kind) + " state fields for " + state + ".</b>",
+                          handler.Locator(), kImportProblemUnsupportedStateFields);
+        return;
+    }
+    fields.parentRecordId = owner.recordId;
+    fields.state = state;
+    std::vector<std::string> cleared;
+    (gQVF.*correct)(fields, s.DatasetYear(), owner, cleared);
+    for (const std::string& name : cleared)
+        SaxPrintError("<b>" + state + " " + kind + " state field " + name + " had an invalid value and was cleared</b>",
+                      handler.Locator(), kImportProblemStateFieldValue);
+    if (s.BestYearHolds() && fields.UpdateOrAddToDatabase(s.db) != "ok")
+        SaxPrintError(saveFailure, handler.Locator(), kImportProblemDatabaseWrite);
+}
+
+}  // namespace
+
+bool MySaxContentHandler::Write(DatabaseRecord& record, const char* failure)
+{
+    SaxReaderState& s = gSaxReader;
+    if (!s.BestYearHolds())
+        return false;
+    if (record.AddToDatabase(s.db) == "ok")
+        return true;
+    SaxPrintError(failure, _locator, kImportProblemDatabaseWrite);
+    return false;
+}
+
+void MySaxContentHandler::EndElementAction(const std::string& localName)
+{
+    SaxReaderState& s = gSaxReader;
+    for (const auto& part : kPartEnds) {
+        if (localName == part.element) {
+            part.end(s);
+            return;
+        }
+    }
+    if (localName == "facility")
+        EndFacility();
+    else if (localName == "chemical")
+        EndChemical();
+    else if (localName == "contact")
+        EndContact();
+    else if (localName == "phone")
+        EndPhone();
+    else if (localName == "contactId")
+        EndContactId();
+    else if (localName == "attachment")
+        EndAttachment();
+    else if (localName == "facilityId")
+        EndFacilityId();
+    else if (localName == "stateField") {
+        if (s.Ancestor(0) == "stateFields") {
+            const std::string owner = s.Ancestor(1);
+            if (owner == "facility")
+                s.facility.stateFieldsFacilities.SetFromXmlFieldNameAndValue(s.stateFieldName, s.stateFieldValue,
+                                                                             _locator);
+            else if (owner == "chemical")
+                s.chemical.stateFieldsChemicals.SetFromXmlFieldNameAndValue(s.stateFieldName, s.stateFieldValue,
+                                                                            _locator);
+        }
+        s.stateFieldName.clear();
+        s.stateFieldValue.clear();
+    } else if (localName == "storageLocation") {
+        if (s.storageLocation.IsEmpty()) {
+            SaxPrintError("skipping empty storage location record " + s.storageLocation.recordId, _locator,
+                          kImportProblemLogOnly);
+            return;
+        }
+        s.storageLocation.parentRecordId = s.chemical.recordId;
+        Write(s.storageLocation, "unable to write storage location");
+    } else if (localName == "mixtureComponent") {
+        if (s.mixtureComponent.IsEmpty()) {
+            SaxPrintError("skipping empty mixture component record " + s.mixtureComponent.recordId, _locator,
+                          kImportProblemLogOnly);
+            return;
+        }
+        s.mixtureComponent.parentRecordId = s.chemical.recordId;
+        Write(s.mixtureComponent, "unable to write mixture component");
+    }
+}
+
+void MySaxContentHandler::EndFacility()
+{
+    SaxReaderState& s = gSaxReader;
+    UpdateSaxProgress();
+    const std::string state = s.facility.streetAddress.state;
+    CompleteStateFields(*this, s.facility.stateFieldsFacilities, s.facility, state, "facility",
+                        "unable to save facility state fields", &InvoraApplication::ImportAutoCorrectStateFieldsFacilities);
+    s.facility.county = gQVF.ImportAutoCorrectCounty(state, s.facility.county);
+    Write(s.facility, "unable to write facility");
+    // Later problems no longer name this facility.
+    s.facility.facilityName.clear();
+}
+
+void MySaxContentHandler::EndChemical()
+{
+    SaxReaderState& s = gSaxReader;
+    s.chemical.parentRecordId = s.facility.recordId;
+    CompleteStateFields(*this, s.chemical.stateFieldsChemicals, s.chemical, s.facility.streetAddress.state, "chemical",
+                        "unable to write chemical state fields",
+                        &InvoraApplication::ImportAutoCorrectStateFieldsChemicals);
+    Write(s.chemical, "unable to write chemical");
+    s.chemical.chemName.clear();
+}
+
+void MySaxContentHandler::EndContact()
+{
+    SaxReaderState& s = gSaxReader;
+    UpdateSaxProgress();
+    InvoraApplication::ImportAutoCorrectContact(s.contact);
+    Write(s.contact, "unable to write contact");
+    s.contact.firstName.clear();
+    s.contact.lastName.clear();
+}
+
+void MySaxContentHandler::EndPhone()
+{
+    SaxReaderState& s = gSaxReader;
+    if (s.phone.IsEmpty()) {
+        SaxPrintError("skipping empty phone record " + s.phone.recordId, _locator, kImportProblemLogOnly);
+        return;
+    }
+    const std::string parent = s.Ancestor(0);
+    const std::string grandparent = s.Ancestor(1);
+    if (parent == "facility") {
+        s.phone.parentRecordId = s.facility.recordId;
+        Write(s.phone, "unable to write phone");
+    } else if (grandparent == "contact") {
+        s.phone.parentRecordId = s.contact.recordId;
+        Write(s.phone, "unable to write phone");
+    } else {
+        SaxPrintError("phone element appeared in an unknown context: " + grandparent, _locator,
+                      kImportProblemXmlStructure);
+    }
+}
+
+void MySaxContentHandler::EndContactId()
+{
+    SaxReaderState& s = gSaxReader;
+    s.contactLink.facilityRecordId = s.facility.recordId;
+    if (!s.BestYearHolds())
+        return;
+    // A contact named twice by one facility is linked once.
+    for (const EpcraContactLink& link : s.facility.contactLinks)
+        if (link.contactRecordId == s.contactLink.contactRecordId)
+            return;
+    s.facility.contactLinks.push_back(s.contactLink);
+    Write(s.contactLink, "unable to save contact link");
+}
+
+void MySaxContentHandler::EndAttachment()
+{
+    SaxReaderState& s = gSaxReader;
+    s.attachment.parentRecordId = s.facility.recordId;
+    // A row that was not staged brings no file along.
+    if (!Write(s.attachment, "unable to write attachment record"))
+        return;
+    const std::string importFolder = Poco::Path(s.filePath).parent().toString();
+    gQVF.CopyImportAttachment(importFolder, s.attachment.fileName, s.facilityOriginalId, s.facility.recordId,
+                              s.facility.facilityName, s.attachmentCopyFolderPath, Line(), Column(), s.outputFile);
+}
+
+void MySaxContentHandler::EndFacilityId()
+{
+    SaxReaderState& s = gSaxReader;
+    if (s.facilityId.IsEmpty()) {
+        SaxPrintError("skipping empty facility ID record " + s.facilityId.recordId, _locator, kImportProblemLogOnly);
+        return;
+    }
+    // Files of earlier years may carry NAICS 2017 codes that 2022 retired.
+    if (s.facilityId.type == "NAICS" && s.DatasetYear() < 2024)
+        InvoraApplication::ImportAutoCorrectNaicsCode(s.facilityId.id, s.facilityId.description);
+    s.facilityId.parentRecordId = s.facility.recordId;
+    Write(s.facilityId, "unable to write facility ID");
+}

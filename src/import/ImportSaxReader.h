@@ -1,0 +1,214 @@
+// ImportSaxReader.h
+//
+// The reader of the XML data-standard file: the state of the one parse that
+// runs at a time (records in progress, element stack, counters), the SAX
+// handler that fills those records and writes each one when its element ends,
+// and the helpers the handler shares.
+#pragma once
+
+#include <array>
+#include <set>
+#include <string>
+#include <vector>
+
+#include <Poco/Path.h>
+#include <Poco/SAX/Attributes.h>
+#include <Poco/SAX/ContentHandler.h>
+#include <Poco/SAX/ErrorHandler.h>
+#include <Poco/SAX/LexicalHandler.h>
+#include <Poco/SAX/Locator.h>
+#include <sqlite3.h>
+
+#include "import/ImportProblemType.h"
+#include "records/EpcraAddress.h"
+#include "records/EpcraAmount.h"
+#include "records/EpcraAttachment.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraComponentPercentage.h"
+#include "records/EpcraContact.h"
+#include "records/EpcraContactLink.h"
+#include "records/EpcraDataset.h"
+#include "records/EpcraFacility.h"
+#include "records/EpcraFacilityId.h"
+#include "records/EpcraLatLong.h"
+#include "records/EpcraMixtureComponent.h"
+#include "records/EpcraPhone.h"
+#include "records/EpcraStorageLocation.h"
+
+class TextFileObject;
+
+// The element counts that the structural checks test (see ImportSaxElements.cpp).
+enum SaxElementCounter : int {
+    kSaxDatasets,
+    kSaxFacilities,
+    kSaxLatitudes,
+    kSaxLongitudes,
+    kSaxPhones,
+    kSaxPhoneNumbers,
+    kSaxPhoneTypes,
+    kSaxStateFieldData,
+    kSaxContactIds,
+    kSaxChemicals,
+    kSaxHazards,
+    kSaxHazardCategories,
+    kSaxHazardValues,
+    kSaxStorageLocations,
+    kSaxMixtureComponents,
+    kSaxFacilityIds,
+    kSaxFacilityIdIds,
+    kSaxAttachments,
+    kSaxAttachmentFileNames,
+    kSaxContacts,
+    kSaxContactTypes,
+    kSaxCounterCount
+};
+
+// Everything one parse knows. There is one for the process (gSaxReader): the
+// reader runs only inside the one operation the server runs at a time.
+struct SaxReaderState {
+    bool parsing = false;  // a problem is filed as an import problem only during a parse
+    std::string filePath;
+    std::vector<std::string> elementStack;  // local names, outermost first
+    Poco::Path attachmentCopyFolderPath;
+    sqlite3* db = nullptr;  // the staging database
+    TextFileObject* outputFile = nullptr;  // the import log when it is open
+    int bestDatasetYear = 0;
+    std::set<std::string> expectedContactRecordIds;
+    int numDocumentEpcraTier2Dataset = 0;
+    std::array<int, kSaxCounterCount> counters{};
+
+    // Records in progress, each replaced when its element starts.
+    EpcraDataset dataSet;
+    EpcraFacility facility;
+    EpcraStreetAddress streetAddress;
+    EpcraMailingAddress mailingAddress;
+    EpcraLatLong latLong;
+    EpcraPhone phone;
+    EpcraContactLink contactLink;
+    EpcraFacilityId facilityId;
+    EpcraAttachment attachment;
+    EpcraChemical chemical;
+    EpcraStorageLocation storageLocation;
+    EpcraAmount amount;
+    EpcraMixtureComponent mixtureComponent;
+    EpcraComponentPercentage componentPercentage;
+    EpcraContact contact;
+
+    // Values of the element being assembled.
+    std::string stateFieldName;
+    std::string stateFieldValue;
+    std::string hazardCategory;
+    int hazardValue = 0;
+    std::string contactType;
+    std::string facilityOriginalId;  // the facility's id as the file wrote it
+
+    void ZeroCounters() { counters.fill(0); }
+    // The element below the top of the stack (depth 1) or the one below that
+    // (depth 2); empty when the stack is not that deep.
+    std::string Ancestor(size_t depth) const;
+    // The integer value of the current dataset's report year.
+    int DatasetYear() const;
+    // Records are written only for the best (latest) dataset seen so far.
+    bool BestYearHolds() const { return DatasetYear() >= bestDatasetYear; }
+};
+
+extern SaxReaderState gSaxReader;
+
+// The SAX content handler: keeps the element stack, starts records, reads
+// attributes and element text, checks child counts and completes records.
+class MySaxContentHandler : public Poco::XML::ContentHandler, public Poco::XML::LexicalHandler {
+public:
+    MySaxContentHandler() = default;
+    MySaxContentHandler(const MySaxContentHandler&) = delete;
+    MySaxContentHandler& operator=(const MySaxContentHandler&) = delete;
+    ~MySaxContentHandler() override = default;
+
+    void setDocumentLocator(const Poco::XML::Locator* locator) override { _locator = locator; }
+    void startDocument() override {}
+    void endDocument() override {}
+    void startElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
+                      const Poco::XML::XMLString& qname, const Poco::XML::Attributes& attributes) override;
+    void endElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
+                    const Poco::XML::XMLString& qname) override;
+    void characters(const Poco::XML::XMLChar ch[], int start, int length) override;
+    void ignorableWhitespace(const Poco::XML::XMLChar ch[], int start, int length) override {}
+    void processingInstruction(const Poco::XML::XMLString& target, const Poco::XML::XMLString& data) override {}
+    void startPrefixMapping(const Poco::XML::XMLString& prefix, const Poco::XML::XMLString& uri) override {}
+    void endPrefixMapping(const Poco::XML::XMLString& prefix) override {}
+    void skippedEntity(const Poco::XML::XMLString& name) override {}
+
+    void startDTD(const Poco::XML::XMLString& name, const Poco::XML::XMLString& publicId,
+                  const Poco::XML::XMLString& systemId) override
+    {}
+    void endDTD() override {}
+    void startEntity(const Poco::XML::XMLString& name) override {}
+    void endEntity(const Poco::XML::XMLString& name) override {}
+    void startCDATA() override {}
+    void endCDATA() override {}
+    void comment(const Poco::XML::XMLChar ch[], int start, int length) override {}
+
+    // Turns the collected text of the element on top of the stack into its
+    // record field (ImportSaxText.cpp).
+    void characters_complete();
+
+    const Poco::XML::Locator* Locator() const { return _locator; }
+    // Line and column of the parser's position, 0 when unknown.
+    int Line() const;
+    int Column() const;
+
+private:
+    // ImportSaxElements.cpp
+    void StartRoot(const Poco::XML::XMLString& uri, const Poco::XML::Attributes& attributes);
+    void StartDataset(const Poco::XML::Attributes& attributes);
+    void StartContact(const Poco::XML::Attributes& attributes);
+    void StartComponentPercentage(const Poco::XML::Attributes& attributes);
+    void StartElementAction(const std::string& localName, const Poco::XML::XMLString& uri,
+                            const Poco::XML::Attributes& attributes);
+    void CountElement(const std::string& localName, bool atStart);
+    void CheckElementCounts(const std::string& localName);
+    // ImportSaxCompletion.cpp
+    void EndElementAction(const std::string& localName);
+    void EndFacility();
+    void EndChemical();
+    void EndContact();
+    void EndPhone();
+    void EndContactId();
+    void EndAttachment();
+    void EndFacilityId();
+    // Inserts the record when the best-year rule holds; a failure is filed in
+    // category 3 with the given text. True when it was written.
+    bool Write(DatabaseRecord& record, const char* failure);
+
+    const Poco::XML::Locator* _locator = nullptr;
+    std::string _text;
+};
+
+// Remembers the first fatal parse error with its position, for the reader to
+// file once the parse has stopped.
+class SaxParseErrorRecorder : public Poco::XML::ErrorHandler {
+public:
+    void warning(const Poco::XML::SAXException& exception) override {}
+    void error(const Poco::XML::SAXException& exception) override { Record(exception); }
+    void fatalError(const Poco::XML::SAXException& exception) override { Record(exception); }
+
+    bool seen = false;
+    std::string text;
+    int line = 0;
+    int column = 0;
+
+private:
+    void Record(const Poco::XML::SAXException& exception);
+};
+
+// Starts a dataset of the file: a year above every earlier one discards what
+// was staged and reported before it. Always "ok".
+std::string SaxStartDataset(int year);
+// True and value set when the element has the attribute (local name, exact);
+// otherwise false, and a missing required attribute is filed in category 6.
+bool GetSaxAttribute(const Poco::XML::Attributes& attributes, const char* elementName, const char* attributeName,
+                     std::string& value, const Poco::XML::Locator* locator, bool required);
+// Registers a record's own identifier; id may be replaced. A problem is filed
+// in the category the registration names.
+void AddSaxUniqueId(const char* prefix, std::string& id, const Poco::XML::Locator* locator);
+// The progress message after every 100 facilities or contacts.
+void UpdateSaxProgress();

@@ -1,0 +1,74 @@
+// ImportCoreFixture.h
+//
+// The application object set up for the import's core functions: a data
+// reporting year in the settings, a temporary data folder, and the import
+// state reset before each test. Restores what it changed afterwards.
+#pragma once
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include <Poco/File.h>
+
+#include "app/InvoraApplication.h"
+#include "app/ZorvanApplication.h"
+
+namespace importcore {
+
+class ImportCoreTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/invora-import-core-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        savedDataFolder = gZorvanApplication._dataFilePath;
+        savedSettings = gQVF._settingsRecord.jsonTree;
+        gZorvanApplication._dataFilePath = folder + "/data";
+        Poco::File(gZorvanApplication._dataFilePath).createDirectories();
+        SetReportingYear(2024);
+        gQVF.ResetImportProblemsAndCounts();
+        gQVF.ClearImportUniqueIdSets();
+    }
+    void TearDown() override
+    {
+        gZorvanApplication._dataFilePath = savedDataFolder;
+        gQVF._settingsRecord.jsonTree = savedSettings;
+        try {
+            Poco::File(folder).remove(true);
+        } catch (...) {
+        }
+    }
+
+    static void SetReportingYear(int year)
+    {
+        gQVF._settingsRecord.jsonTree = GenericTreeElement(GENERIC_TREE_OBJECT);
+        gQVF._settingsRecord.jsonTree.SetObjectPropertyI("dataReportingYear", year);
+    }
+
+    // Writes a file below the test folder, creating its folders.
+    std::string Write(const std::string& relative, const std::string& bytes) const
+    {
+        const std::string path = folder + "/" + relative;
+        Poco::File(Poco::Path(path).parent()).createDirectories();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+    static bool Exists(const std::string& path) { return Poco::File(path).exists(); }
+    static std::string Read(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    const ImportProblemCategory& Category(int type) const { return gQVF._importProblemCategories.at(type); }
+
+    std::string folder;
+    std::string savedDataFolder;
+    GenericTreeElement savedSettings;
+};
+
+}  // namespace importcore

@@ -1,0 +1,307 @@
+// ImportCsvReaderTest.cpp
+//
+// The CSV and MER file-set reader driven on real file sets in a temporary
+// folder: header problems, row problems with their line numbers, identifiers,
+// encodings, the differences between the two forms, and what is staged.
+#include "ImportCsvFixture.h"
+
+#include <Poco/File.h>
+
+namespace importcsv {
+
+namespace {
+
+const char* const kFacility1 = "FAVR2024AAAAAAAAAAA1";
+const char* const kFacility2 = "FAVR2024AAAAAAAAAAA2";
+
+}  // namespace
+
+// The export's own headers are the columns the import must accept: a set of
+// headers only reads without a single problem.
+TEST_F(ImportCsvReaderTest, ExportedHeadersReadWithoutProblems)
+{
+    WriteExportedHeaders();
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_TRUE(AllProblems().empty()) << ::testing::PrintToString(AllProblems());
+}
+
+TEST_F(ImportCsvReaderTest, HeaderProblems)
+{
+    const struct {
+        const char* fileType;
+        const char* header;
+        ImportProblemType category;
+        const char* problem;  // "line: text"
+        bool stops;
+    } cases[] = {
+        {"csv", "Name,ReportYear\n", kImportProblemFileNotFound,
+         "0: Facilities: the file Tier2Facilities.csv does not contain the required field \"RecordId\"", true},
+        {"csv", "RecordId,Color\n", kImportProblemUnrecognizedField,
+         "1: Facilities: in file Tier2Facilities.csv <b>the column header Color is not recognized and will be "
+         "ignored</b>",
+         false},
+        {"mer", "FacilityRecordID,Color\n", kImportProblemInvalidHeader,
+         "0: Facilities: in file Tier2Facilities.mer <b>the column header Color is not recognized</b>", true},
+        {"csv", "RecordId,Name,recordid\n", kImportProblemInvalidHeader,
+         "0: Facilities: in file Tier2Facilities.csv <b>the column header recordid appears more than once</b>", true},
+        {"csv", "", kImportProblemInvalidHeader,
+         "0: Facilities: in file Tier2Facilities.csv the <b>column headers could not be read</b>", true},
+        {"csv", "Color,Shade\n", kImportProblemInvalidHeader,
+         "1: Facilities: the file Tier2Facilities.csv has <b>no recognized column headers</b>", true},
+        {"mer", "RecordId\n", kImportProblemFileNotFound,
+         "0: Facilities: the file Tier2Facilities.mer does not contain the required field \"FacilityRecordID\"",
+         true},
+        // A header ending with a comma has an empty last column, ignored in CSV.
+        {"csv", "RecordId,Name,\n", kImportProblemUnrecognizedField,
+         "1: Facilities: in file Tier2Facilities.csv <b>the column header  is not recognized and will be ignored</b>",
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.header);
+        TearDown();
+        SetUp();
+        const std::string type = c.fileType;
+        if (type == "csv")
+            WriteExportedHeaders();
+        Write("Tier2Facilities." + type, c.header);
+        const std::string status = Read(type);
+        EXPECT_EQ(Problems(c.category), std::vector<std::string>{c.problem});
+        EXPECT_EQ(status != "ok", c.stops) << status;
+    }
+}
+
+// Line numbers count every physical line: blank lines and the lines of a
+// quoted value that spans two. A bad row is reported and passed over, and a
+// short row does not swallow the row after it.
+TEST_F(ImportCsvReaderTest, RowProblemsCarryTheirLineNumbers)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv",
+          "RecordId,Name,MaxNumOccupants,Notes\n"           // 1
+          "FAVR2024AAAAAAAAAAA1,One,5,\n"                   // 2
+          "   \n"                                           // 3
+          "FAVR2024AAAAAAAAAAA2,Two,abc,\"first line\n"     // 4
+          "second line\"\n"                                 // 5
+          "FAVR2024AAAAAAAAAAA3,Three,1,x,extra\n"          // 6
+          "FAVR2024AAAAAAAAAAA4,Four\n"                     // 7
+          "FAVR2024AAAAAAAAAAA5,Five,2147483648,\n"         // 8
+          "FAVR2024AAAAAAAAAAA6,Six,\"2,147,483,647\",\n");  // 9
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Problems(kImportProblemFieldCount),
+              (std::vector<std::string>{
+                  "6: Facilities: a row of Tier2Facilities.csv had the <b>wrong number of data values</b>",
+                  "7: Facilities: a row of Tier2Facilities.csv had the <b>wrong number of data values</b>"}));
+    // A number past the largest int is reported and left unset, never wrapped.
+    EXPECT_EQ(Problems(kImportProblemNumberFormat),
+              (std::vector<std::string>{"4: Facilities: <b>MaxNumOccupants not a valid number: abc</b>",
+                                        "8: Facilities: <b>MaxNumOccupants not a valid number: 2147483648</b>"}));
+    EXPECT_EQ(Column("SELECT recordId || ':' || ifnull(maxNumOccupants, 'NULL') FROM Facilities ORDER BY recordId"),
+              (std::vector<std::string>{"FAVR2024AAAAAAAAAAA1:5", "FAVR2024AAAAAAAAAAA2:NULL",
+                                        "FAVR2024AAAAAAAAAAA5:NULL", "FAVR2024AAAAAAAAAAA6:2147483647"}));
+    // Notes keep their line break; every other column is one tidy line.
+    EXPECT_EQ(Column("SELECT notes FROM Facilities WHERE recordId = 'FAVR2024AAAAAAAAAAA2'"),
+              std::vector<std::string>{"first line\nsecond line"});
+    EXPECT_EQ(gQVF._importRecordCounts.facilities, 4);
+    // The import log holds the same problems without their bold tags.
+    EXPECT_NE(LogText().find("MaxNumOccupants not a valid number: abc, Facilities, line 4\n\n"), std::string::npos)
+        << LogText();
+}
+
+TEST_F(ImportCsvReaderTest, DuplicateIdentifierIsAnError)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",One\n" + kFacility1 + ",Again\n");
+    Read("csv");
+    EXPECT_EQ(Problems(kImportProblemDuplicateRecordId),
+              std::vector<std::string>{"3: Facilities: record ID <b>" + std::string(kFacility1) +
+                                       "</b> was already used earlier in the file"});
+    EXPECT_TRUE(gQVF._importProblemCategories.at(kImportProblemDuplicateRecordId).isError);
+}
+
+// Identifiers of an earlier reporting year move to the data reporting year,
+// and so do the references to them, so that the children still find their
+// facility.
+TEST_F(ImportCsvReaderTest, ForeignYearIdentifiersAreRestamped)
+{
+    ASSERT_EQ(gQVF.GetDataReportingYear(), 2024);
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", "RecordId,Name\nFAVR2022BBBBBBBBBBB1,Old\n");
+    Write("Tier2ChemicalInventory.csv",
+          "RecordId,FacilityRecordId,ChemicalName\nCVVR2022BBBBBBBBBBB2,FAVR2022BBBBBBBBBBB1,Acetone\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT recordId FROM Facilities"), std::vector<std::string>{"FAVR2024BBBBBBBBBBB1"});
+    EXPECT_EQ(Column("SELECT recordId || ' ' || parentRecordId FROM Chemicals"),
+              std::vector<std::string>{"CVVR2024BBBBBBBBBBB2 FAVR2024BBBBBBBBBBB1"});
+    EXPECT_TRUE(Problems(kImportProblemMissingReferencedRecord).empty());
+}
+
+// 8-bit text that is not UTF-8 is converted before it is stored; UTF-8 stays.
+TEST_F(ImportCsvReaderTest, NonUtf8BytesAreConverted)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", std::string("RecordId,Name,AddressCity\n") + kFacility1 +
+                                     ",Caf\x8E,Z\xC3\xBCrich\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT facilityName || '|' || streetAddressCity FROM Facilities"),
+              std::vector<std::string>{"Caf\xC3\xA9|Z\xC3\xBCrich"});
+}
+
+// A MER set may leave out kinds and names its columns differently; a CSV set
+// must hold every kind.
+TEST_F(ImportCsvReaderTest, MerSetSkipsMissingKindsCsvSetStops)
+{
+    Write("Tier2Facilities.mer", std::string("FacilityRecordID,FacilityName,FState\n") + kFacility1 + ",Plant,TX\n");
+    Write("Tier2ChemicalsInInventory.mer",
+          std::string("ChemInvRecordID,CFacilityRouteRecordID,EnteredChemName,Hazard_EXPLOSIVE\n") +
+              "CVVR2024AAAAAAAAAAA3," + kFacility1 + ",Acetone,Y\n");
+    EXPECT_EQ(Read("mer"), "ok");
+    EXPECT_TRUE(AllProblems().empty()) << ::testing::PrintToString(AllProblems());
+    EXPECT_EQ(Column("SELECT chemName || ' ' || hazardExplosive FROM Chemicals"),
+              std::vector<std::string>{"Acetone 1"});
+
+    TearDown();
+    SetUp();
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
+    Remove("Tier2Attachments.csv");
+    const std::string status = Read("csv");
+    EXPECT_EQ(status, "unable to open the file <b>Tier2SitePlanLink.csv / Tier2Attachments.csv</b>");
+    EXPECT_EQ(Problems(kImportProblemFileNotFound),
+              std::vector<std::string>{
+                  "0: Attachments: unable to open the file <b>Tier2SitePlanLink.csv / Tier2Attachments.csv</b>"});
+    EXPECT_EQ(Column("SELECT count(*) FROM Facilities"), std::vector<std::string>{"1"});
+}
+
+// Sets copied from other systems come with names in capitals.
+TEST_F(ImportCsvReaderTest, FileNamesMatchWithoutRegardToCase)
+{
+    WriteExportedHeaders();
+    Remove("Tier2Facilities.csv");
+    Write("TIER2FACILITIES.CSV", std::string("RECORDID,name\n") + kFacility1 + ",Upper\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT facilityName FROM Facilities"), std::vector<std::string>{"Upper"});
+}
+
+// Each child kind checks its parent among the records read before it.
+TEST_F(ImportCsvReaderTest, ChildrenOfRecordsNotReadAreReportedAndNotStaged)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
+    Write("Tier2FacilityIDs.csv", std::string("RecordId,FacilityRecordId,Id,Type\n") +
+                                      "FDVR2024AAAAAAAAAAA1," + kFacility1 + ",123,NAICS\n" +
+                                      "FDVR2024AAAAAAAAAAA2," + kFacility2 + ",456,NAICS\n");
+    Write("Tier2ChemicalInventory.csv", std::string("RecordId,FacilityRecordId,ChemicalName\n") +
+                                            "CVVR2024AAAAAAAAAAA1," + kFacility1 + ",Acetone\n" +
+                                            "CVVR2024AAAAAAAAAAA2," + kFacility2 + ",Orphan\n");
+    Write("Tier2StorageLocations.csv", "RecordId,ChemicalRecordId,Description\n"
+                                       "CLVR2024AAAAAAAAAAA1,CVVR2024AAAAAAAAAAA1,Shed\n"
+                                       "CLVR2024AAAAAAAAAAA2,CVVR2024AAAAAAAAAAA9,Nowhere\n");
+    Write("Tier2Contacts.csv", "RecordId,FirstName,ContactType1\n"
+                               "CTVR2024AAAAAAAAAAA1,Ann,Owner/Operator\n"
+                               "CTVR2024AAAAAAAAAAA2,,\n");
+    Write("Tier2ContactsLink.csv", std::string("ContactRecordId,FacilityRecordId,LinkID\n") +
+                                       "CTVR2024AAAAAAAAAAA1," + kFacility1 + ",CKVR2024AAAAAAAAAAA1\n" +
+                                       "CTVR2024AAAAAAAAAAA1," + kFacility1 + ",CKVR2024AAAAAAAAAAA2\n" +
+                                       "CTVR2024AAAAAAAAAAA2," + kFacility1 + ",CKVR2024AAAAAAAAAAA3\n");
+    Write("Tier2Phones.csv", "RecordId,ParentRecordId,PhoneNumber,PhoneType\n"
+                             "PHVR2024AAAAAAAAAAA1,CTVR2024AAAAAAAAAAA1,555-0100,24 hour\n"
+                             "PHVR2024AAAAAAAAAAA2,CVVR2024AAAAAAAAAAA1,555-0101,Work\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Problems(kImportProblemMissingReferencedRecord),
+              (std::vector<std::string>{
+                  "3: FacilityIDs: facility ID FDVR2024AAAAAAAAAAA2 references a <b>facility that is not present: " +
+                      std::string(kFacility2) + "</b>",
+                  "3: Chemicals: chemical CVVR2024AAAAAAAAAAA2 references a <b>facility that is not present: " +
+                      std::string(kFacility2) + "</b>",
+                  "3: StorageLocations: storage location CLVR2024AAAAAAAAAAA2 references a <b>chemical that is not "
+                  "present: CVVR2024AAAAAAAAAAA9</b>",
+                  "3: Phones: phone PHVR2024AAAAAAAAAAA2 references a <b>facility or contact that is not present: "
+                  "CVVR2024AAAAAAAAAAA1</b>"}));
+    EXPECT_EQ(Column("SELECT count(*) FROM FacilityIds"), std::vector<std::string>{"1"});
+    EXPECT_EQ(Column("SELECT recordId FROM Chemicals"), std::vector<std::string>{"CVVR2024AAAAAAAAAAA1"});
+    EXPECT_EQ(gQVF._importRecordCounts.chemicals, 1);
+    EXPECT_EQ(Column("SELECT count(*) FROM StorageLocations"), std::vector<std::string>{"1"});
+    // The empty contact is dropped, its link with it; the second link of one
+    // pair is dropped silently.
+    EXPECT_EQ(Column("SELECT recordId || ' ' || contactTypes FROM Contacts"),
+              std::vector<std::string>{"CTVR2024AAAAAAAAAAA1 |Owner / Operator|"});
+    EXPECT_EQ(Column("SELECT linkId FROM ContactLinks"), std::vector<std::string>{"CKVR2024AAAAAAAAAAA1"});
+    EXPECT_EQ(Column("SELECT phoneType FROM Phones"), std::vector<std::string>{"24-hour"});
+    EXPECT_EQ(gQVF._importRecordCounts.contacts, 2);
+}
+
+// State fields are written for a state that asks for them, reported as
+// ignored for one that does not, and follow their facility's state for
+// chemicals.
+TEST_F(ImportCsvReaderTest, StateFieldsFollowTheFacilityState)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", std::string("RecordId,Name,AddressState,StateText01,State02Checkbox\n") +
+                                     kFacility1 + ",Texan,Texas,note,maybe\n" + kFacility2 + ",Kansan,KS,note,\n");
+    Write("Tier2ChemicalInventory.csv", std::string("RecordId,FacilityRecordId,StateText01\n") +
+                                            "CVVR2024AAAAAAAAAAA1," + kFacility1 + ",x\n" +
+                                            "CVVR2024AAAAAAAAAAA2," + kFacility2 + ",y\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT streetAddressState FROM Facilities ORDER BY recordId"),
+              (std::vector<std::string>{"TX", "KS"}));
+    EXPECT_EQ(Column("SELECT parentRecordId || ' ' || state FROM StateFieldsFacilities"),
+              std::vector<std::string>{std::string(kFacility1) + " TX"});
+    EXPECT_EQ(Column("SELECT parentRecordId || ' ' || state FROM StateFieldsChemicals"),
+              std::vector<std::string>{"CVVR2024AAAAAAAAAAA1 TX"});
+    EXPECT_EQ(Problems(kImportProblemUnsupportedStateFields),
+              (std::vector<std::string>{"3: Facilities: <b>Ignoring facility state fields for KS.</b>",
+                                        "3: Chemicals: <b>Ignoring chemical state fields for KS.</b>"}));
+    EXPECT_EQ(Problems(kImportProblemBooleanForm),
+              std::vector<std::string>{"2: Facilities: <b>StateBool1 is not a valid true/false value: maybe</b>"});
+}
+
+// The facilities agree on a report year, or the file's year is -1.
+TEST_F(ImportCsvReaderTest, FileReportYearFromTheFacilities)
+{
+    const struct {
+        const char* years[2];
+        int expected;
+    } cases[] = {{{"2023", "2023"}, 2023}, {{"2023", "2024"}, -1}, {{"", ""}, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        TearDown();
+        SetUp();
+        reportYear = 0;
+        WriteExportedHeaders();
+        Write("Tier2Facilities.csv", std::string("RecordId,ReportYear\n") + kFacility1 + "," + c.years[0] + "\n" +
+                                         kFacility2 + "," + c.years[1] + "\n");
+        Read("csv");
+        EXPECT_EQ(reportYear, c.expected);
+    }
+}
+
+// An attachment row brings its file from the facility's folder of the set's
+// "SitePlansTemp"; a row that is not written brings nothing.
+TEST_F(ImportCsvReaderTest, AttachmentFilesAreStagedOnlyForWrittenRows)
+{
+    WriteExportedHeaders();
+    Poco::File(importFolder + "SitePlansTemp/" + kFacility1).createDirectories();
+    Poco::File(importFolder + "SitePlansTemp/" + kFacility2).createDirectories();
+    Write(std::string("SitePlansTemp/") + kFacility1 + "/site.pdf", "%PDF-1.4");
+    Write(std::string("SitePlansTemp/") + kFacility2 + "/other.pdf", "%PDF-1.4");
+    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
+    Write("Tier2Attachments.csv", std::string("RecordId,FacilityRecordId,FileName\n") + "SKVR2024AAAAAAAAAAA1," +
+                                      kFacility1 + "," + kFacility1 + "/site.pdf\n" + "SKVR2024AAAAAAAAAAA2," +
+                                      kFacility2 + ",other.pdf\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT fileName FROM Attachments"), std::vector<std::string>{"site.pdf"});
+    EXPECT_TRUE(Poco::File(StagedPath("attachments/") + kFacility1 + "/site.pdf").exists());
+    EXPECT_FALSE(Poco::File(StagedPath("attachments/") + kFacility2).exists());
+}
+
+// Cancelling ends the read with "ok" and reads no further kind.
+TEST_F(ImportCsvReaderTest, CancelStopsWithoutFailure)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
+    services.canceled = true;
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT count(*) FROM Facilities"), std::vector<std::string>{"0"});
+}
+
+}  // namespace importcsv
