@@ -80,6 +80,7 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     // import: integration and the revalidation after it
     {"IntegrateImportRecords", HandleIntegrateImportRecords},
     {"RevalidateDatabaseAfterImport", HandleRevalidateDatabaseAfterImport},
+    {"CheckImportFiles", HandleCheckImportFiles},
 };
 
 }  // namespace

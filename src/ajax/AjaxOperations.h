@@ -99,3 +99,5 @@ bool HandleIntegrateImportRecords(const std::string& operation, GenericTreeEleme
                                   GenericTreeElement& actions);
 bool HandleRevalidateDatabaseAfterImport(const std::string& operation, GenericTreeElement& request,
                                          GenericTreeElement& actions);
+// Import: recognising the chosen files (ImportCheckOperation.cpp).
+bool HandleCheckImportFiles(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);

@@ -231,6 +231,26 @@ public:
     std::string ProcessImportFileWithSax(const std::string& xmlPath, TextFileObject& log,
                                          DatabaseTransactionObject& transaction, const Poco::Path& attachmentCopyFolder,
                                          int* fileReportYear);
+    // ---- import: file recognition and required facility identifiers ------
+    // Examines each chosen path (CheckImportFile) and appends its description,
+    // kind and importable flag; a path whose file set an earlier path already
+    // stands for is removed from paths. "ok", or the first failing status.
+    static std::string CheckImportFiles(std::vector<std::string>& paths, std::vector<std::string>& descriptions,
+                                        std::vector<std::string>& kinds, std::vector<bool>& importable);
+    // Always "ok": every finding is in the three out-values. kind is "???" for
+    // a missing path, else the lower-cased extension, or for an importable
+    // file the reader's kind ("xml", "csv", "mer"). The members of a loose
+    // CSV/MER file set go into memberPaths (absolute, lower-cased). Static:
+    // recognition reads no application state.
+    static std::string CheckImportFile(const std::string& path, std::string& description, std::string& kind,
+                                       bool& importable, std::set<std::string>& memberPaths);
+    // True for a CSV or MER file named like a file of the other data
+    // manager's file set, which this program does not read.
+    static bool IsAQuentaImportFile(const std::string& path);
+    // Gives every facility of the staging database its "Dun & Bradstreet" and
+    // "NAICS" identifier records and a "24-hour" phone when it lacks them, in
+    // the caller's transaction when one is open. "ok" or the logged message.
+    std::string EnsureImportRequiredFacilityIdChildRecords(sqlite3* stagingDb);
 
     // ---- auto-correction of typed and imported values (src/import) --------
     // None of these fails: a value that cannot be corrected comes back as it

@@ -4,6 +4,10 @@
 // identifiers, a phone) and the state-field rows of a facility and its
 // chemicals, kept in line with the facility's state. Every save calls these,
 // so they read only the few columns they test, never the whole facility.
+#include "editing/RequiredChildRecords.h"
+
+#include <utility>
+
 #include "app/InvoraApplication.h"
 
 #include "database/DatabaseManager.h"
@@ -18,7 +22,10 @@
 
 namespace {
 
-const char* const kRequiredFacilityIdTypes[] = {"Dun & Bradstreet", "NAICS"};
+const std::pair<const char*, int> kRequiredFacilityIdTypes[] = {
+    {"Dun & Bradstreet", kHasDunAndBradstreetId},
+    {"NAICS", kHasNaicsId},
+};
 
 // One state-field row as far as the checks need it: whose it is, and the
 // state it names (empty also when the row does not exist).
@@ -46,32 +53,59 @@ std::string AlignStateFieldRow(sqlite3* db, const StateFieldRow& row, const std:
 
 }  // namespace
 
-std::string InvoraApplication::EnsureRequiredFacilityIdChildRecords(sqlite3* connection, const std::string& facilityId)
+int RequiredFacilityIdTypeBit(const std::string& type)
 {
-    sqlite3* db = gDB.Connection(connection);
-    const std::string caller = "EnsureRequiredFacilityIdChildRecords()";
-    bool present[2] = {false, false};
-    std::string status = ReadRows(db, "SELECT type FROM facilityIds WHERE parentRecordId = ?", {facilityId}, caller,
-                                  [&](sqlite3_stmt* stmt) {
-                                      const std::string type = SqliteColumnText(stmt, 0);
-                                      for (int i = 0; i < 2; ++i)
-                                          if (StringsAreEqualCaseInsensitive(type, kRequiredFacilityIdTypes[i]))
-                                              present[i] = true;
-                                  });
-    if (status != "ok")
-        return status;
-    const int year = GetDataReportingYear();
-    for (int i = 0; i < 2; ++i) {
-        if (present[i])
+    for (const auto& [name, bit] : kRequiredFacilityIdTypes)
+        if (StringsAreEqualCaseInsensitive(type, name))
+            return bit;
+    return 0;
+}
+
+std::string AddMissingRequiredFacilityIds(sqlite3* db, const std::string& facilityId, int presentTypes, int year,
+                                          const std::string& caller)
+{
+    for (const auto& [name, bit] : kRequiredFacilityIdTypes) {
+        if ((presentTypes & bit) != 0)
             continue;
         EpcraFacilityId identifier;
         identifier.recordId = GenerateQuentaId("FDVR", year);
         identifier.parentRecordId = facilityId;
-        identifier.type = kRequiredFacilityIdTypes[i];
-        status = identifier.AddToDatabase(db);
+        identifier.type = name;
+        const std::string status = identifier.AddToDatabase(db);
         if (status != "ok")
-            return PrintError("AddToDatabase() failed in EnsureRequiredFacilityIdChildRecords(): " + status);
+            return PrintError("AddToDatabase() failed in " + caller + ": " + status);
     }
+    return "ok";
+}
+
+std::string AddRequiredFacilityPhone(sqlite3* db, const std::string& facilityId, int year, const std::string& caller)
+{
+    EpcraPhone phone;
+    phone.recordId = GenerateQuentaId("PHVR", year);
+    phone.parentRecordId = facilityId;
+    phone.phoneType = "24-hour";
+    phone.lastModified = GetCurrentDateStringForStorage();
+    const std::string status = phone.AddToDatabase(db);
+    if (status != "ok")
+        return PrintError("AddToDatabase() failed in " + caller + ": " + status);
+    return "ok";
+}
+
+std::string InvoraApplication::EnsureRequiredFacilityIdChildRecords(sqlite3* connection, const std::string& facilityId)
+{
+    sqlite3* db = gDB.Connection(connection);
+    const std::string caller = "EnsureRequiredFacilityIdChildRecords()";
+    int presentTypes = 0;
+    std::string status = ReadRows(db, "SELECT type FROM facilityIds WHERE parentRecordId = ?", {facilityId}, caller,
+                                  [&](sqlite3_stmt* stmt) {
+                                      presentTypes |= RequiredFacilityIdTypeBit(SqliteColumnText(stmt, 0));
+                                  });
+    if (status != "ok")
+        return status;
+    const int year = GetDataReportingYear();
+    status = AddMissingRequiredFacilityIds(db, facilityId, presentTypes, year, caller);
+    if (status != "ok")
+        return status;
 
     // A failed read is no proof that the phone is missing: adding one then
     // would give the facility a second phone.
@@ -80,15 +114,7 @@ std::string InvoraApplication::EnsureRequiredFacilityIdChildRecords(sqlite3* con
                       [&](sqlite3_stmt*) { hasPhone = true; });
     if (status != "ok" || hasPhone)
         return status;
-    EpcraPhone phone;
-    phone.recordId = GenerateQuentaId("PHVR", year);
-    phone.parentRecordId = facilityId;
-    phone.phoneType = "24-hour";
-    phone.lastModified = GetCurrentDateStringForStorage();
-    status = phone.AddToDatabase(db);
-    if (status != "ok")
-        return PrintError("AddToDatabase() failed in EnsureRequiredFacilityIdChildRecords(): " + status);
-    return "ok";
+    return AddRequiredFacilityPhone(db, facilityId, year, caller);
 }
 
 std::string InvoraApplication::EnsureRequiredStateFieldRecords(sqlite3* connection, const std::string& facilityId)

@@ -13,7 +13,7 @@
 #include <Poco/Path.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
+#include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 #include "util/Escaping.h"
 #include "util/Files.h"
@@ -119,7 +119,7 @@ bool CopyToStagingFolder(const fs::path& source, const std::string& facilityReco
     const std::string targetName = TargetFileName(fileName);
     if (!IsPlainPathComponent(facilityRecordId) || !IsPlainPathComponent(targetName))
         return false;
-    const fs::path attachments = fs::path(gZorvanApplication._dataFilePath) / "tmp" / "attachments";
+    const fs::path attachments = fs::path(GetApplicationServices().DataFolderPath()) / "tmp" / "attachments";
     const fs::path folder = attachments / facilityRecordId;
     const fs::path target = folder / targetName;
     std::error_code error;

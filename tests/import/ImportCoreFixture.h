@@ -14,7 +14,9 @@
 #include <Poco/File.h>
 
 #include "app/InvoraApplication.h"
+#include "app/FrameApplicationServices.h"
 #include "app/ZorvanApplication.h"
+#include "util/ApplicationServices.h"
 
 namespace importcore {
 
@@ -28,6 +30,7 @@ protected:
         savedDataFolder = gZorvanApplication._dataFilePath;
         savedSettings = gQVF._settingsRecord.jsonTree;
         gZorvanApplication._dataFilePath = folder + "/data";
+        RegisterFrameApplicationServices();
         Poco::File(gZorvanApplication._dataFilePath).createDirectories();
         SetReportingYear(2024);
         gQVF.ResetImportProblemsAndCounts();
