@@ -75,6 +75,7 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"DeleteAttachmentFile", HandleAddRemoveRecords},
     {"CopyChemical", HandleAddRemoveRecords},
     {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
+    {"ProcessImportFile", HandleProcessImportFile},
     {"SaveImportHtml", HandleSaveImportHtml},
     {"SaveImportSummaryHtml", HandleSaveImportSummaryHtml},
     // import: integration and the revalidation after it
