@@ -7,6 +7,10 @@
 // byte for byte.
 #include "ImportEndToEndFixture.h"
 
+#include <functional>
+#include <map>
+#include <memory>
+
 #include "records/EpcraAttachment.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
@@ -64,6 +68,7 @@ void AddStateFacilityWithAttachment(const std::string& dataFolder)
     dunAndBradstreet.recordId = "FDVR2024ZZ0000000001";
     dunAndBradstreet.type = "Dun & Bradstreet";
     dunAndBradstreet.id = "123456789";
+    dunAndBradstreet.lastModified = "2024-02-03";
     EpcraFacilityId naics = dunAndBradstreet;
     naics.recordId = "FDVR2024ZZ0000000002";
     naics.type = "NAICS";
@@ -74,6 +79,7 @@ void AddStateFacilityWithAttachment(const std::string& dataFolder)
     facilityPhone.recordId = "PHVR2024ZZ0000000001";
     facilityPhone.phoneType = "Business";
     facilityPhone.phoneNumber = "603-555-0100";
+    facilityPhone.lastModified = "2024-02-03";
 
     EpcraAttachment attachment;
     attachment.parentRecordId = facilityId;
@@ -88,6 +94,7 @@ void AddStateFacilityWithAttachment(const std::string& dataFolder)
     contact.email = "ann@example.com";
     contact.mailingAddress = facility.mailingAddress;
     contact.contactTypes = {"Owner / Operator", "Emergency Contact", "Tier II Information Contact"};
+    contact.lastModified = "2024-02-03";
     EpcraPhone contactPhone;
     contactPhone.parentRecordId = contact.recordId;
     contactPhone.recordId = "PHVR2024ZZ0000000002";
@@ -109,6 +116,48 @@ void AddStateFacilityWithAttachment(const std::string& dataFolder)
     std::ofstream(dataFolder + "/attachments/" + facilityId + "/site plan.pdf") << "%PDF-1.4 site plan\n";
 }
 
+// Makes the generated database hold only what both formats carry, as a
+// user's database would after its records were entered: the storage
+// locations' last-modified dates, which neither import keeps, are left empty, and
+// every facility and chemical of a state with state fields has its state-field
+// row (an empty one unless the record fills it), which an import also writes.
+void HoldOnlyWhatTheFormatsCarry(const std::string& dataFolder)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open((dataFolder + "/data.db3").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "UPDATE StorageLocations SET lastModified = ''", nullptr, nullptr, nullptr), SQLITE_OK);
+    const struct {
+        const char* owners;
+        std::function<bool(const std::string&)> stateHasFields;
+        std::function<std::unique_ptr<EpcraStateFields>()> make;
+    } kinds[] = {
+        {"SELECT f.recordId, f.streetAddressState FROM Facilities f WHERE f.recordId NOT IN "
+         "(SELECT parentRecordId FROM StateFieldsFacilities)",
+         EpcraStateFieldsFacilities::StateHasStateFields, [] { return std::make_unique<EpcraStateFieldsFacilities>(); }},
+        {"SELECT c.recordId, f.streetAddressState FROM Chemicals c JOIN Facilities f ON c.parentRecordId = f.recordId "
+         "WHERE c.recordId NOT IN (SELECT parentRecordId FROM StateFieldsChemicals)",
+         EpcraStateFieldsChemicals::StateHasStateFields, [] { return std::make_unique<EpcraStateFieldsChemicals>(); }},
+    };
+    for (const auto& kind : kinds) {
+        std::vector<std::pair<std::string, std::string>> owners;
+        sqlite3_stmt* stmt = nullptr;
+        ASSERT_EQ(sqlite3_prepare_v2(db, kind.owners, -1, &stmt, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        while (sqlite3_step(stmt) == SQLITE_ROW)
+            owners.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)),
+                                reinterpret_cast<const char*>(sqlite3_column_text(stmt, 1)));
+        sqlite3_finalize(stmt);
+        for (const auto& owner : owners) {
+            if (!kind.stateHasFields(owner.second))
+                continue;
+            std::unique_ptr<EpcraStateFields> fields = kind.make();
+            fields->parentRecordId = owner.first;
+            fields->state = owner.second;
+            EXPECT_EQ(fields->AddToDatabase(db), "ok");
+        }
+    }
+    sqlite3_close(db);
+}
+
 class ImportRoundTrip : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -120,6 +169,7 @@ protected:
         size.contacts = 15;
         source->Generate(size);
         AddStateFacilityWithAttachment(source->DataFolder());
+        HoldOnlyWhatTheFormatsCarry(source->DataFolder());
         source->Start();
         // The export writes what validation found, so the source is checked
         // as the imported copy will be.
@@ -139,9 +189,19 @@ ImportingServer* ImportRoundTrip::source = nullptr;
 
 TEST_F(ImportRoundTrip, ExportedArchivesImportToTheSameRecordsAndExportIdentically)
 {
-    // The stamps of the import differ by nature; everything else must not.
-    const std::set<std::string> stamps = {"importDateTime"};
-    for (const char* type : {"xml", "csv"}) {
+    // The stamps of the import differ by nature; everything else must come
+    // back, apart from what a format has no place for: the data-standard file
+    // gives facility identifiers and phones no last-modified date, and the CSV
+    // set gives none to the phones of contacts.
+    const struct {
+        const char* type;
+        std::map<std::string, std::set<std::string>> notCarried;
+    } formats[] = {
+        {"xml", {{"FacilityIds", {"lastModified"}}, {"Phones", {"lastModified"}}}},
+        {"csv", {{"Phones", {"lastModified"}}}},
+    };
+    for (const auto& format : formats) {
+        const char* type = format.type;
         SCOPED_TRACE(type);
         const std::string first = out.path + "/first-" + type + ".zip";
         source->Export(first, type);
@@ -156,8 +216,12 @@ TEST_F(ImportRoundTrip, ExportedArchivesImportToTheSameRecordsAndExportIdentical
         EXPECT_EQ(staged.O("counts").O("contacts").GetAsInteger(), source->Count("Contacts"));
 
         for (const std::string& table : RecordTables()) {
-            const auto expected = TableRows(source->DataFile(), table, stamps);
-            const auto imported = TableRows(target.DataFile(), table, stamps);
+            std::set<std::string> leftOut = {"importDateTime"};
+            const auto notCarried = format.notCarried.find(table);
+            if (notCarried != format.notCarried.end())
+                leftOut.insert(notCarried->second.begin(), notCarried->second.end());
+            const auto expected = TableRows(source->DataFile(), table, leftOut);
+            const auto imported = TableRows(target.DataFile(), table, leftOut);
             EXPECT_EQ(imported.size(), expected.size()) << table;
             EXPECT_TRUE(expected == imported) << table << "\nnot imported:\n"
                                               << RowsMissingFrom(expected, imported) << "not in the source:\n"
