@@ -1,0 +1,398 @@
+// ImportBadFilesTest.cpp
+//
+// Damaged and hostile import files against the running server: each is made
+// from a file set the server exported itself, is filed under its problem
+// category (or refused), and leaves the user's data.db3 byte for byte as it
+// was, also when integration is asked for anyway. Archives never write
+// outside their unpacking folder and external entities are never read.
+#include "ImportEndToEndFixture.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace importe2e {
+namespace {
+
+// Overwrites a little-endian 32-bit field of a zip header.
+void PutLittleEndian32(std::string& bytes, size_t offset, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[offset + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint32_t GetLittleEndian(const std::string& bytes, size_t offset, int size)
+{
+    uint32_t value = 0;
+    for (int i = size - 1; i >= 0; --i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[offset + i]);
+    return value;
+}
+
+// The archive with every entry's uncompressed size declared as 2 GiB, in the
+// central directory and in the local headers alike.
+std::string WithTwoGigabyteEntries(std::string zip)
+{
+    const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
+    if (end == std::string::npos || end + 22 > zip.size()) {
+        ADD_FAILURE() << "no end of central directory";
+        return zip;
+    }
+    const uint32_t entries = GetLittleEndian(zip, end + 10, 2);
+    size_t header = GetLittleEndian(zip, end + 16, 4);
+    for (uint32_t i = 0; i < entries && header + 46 <= zip.size(); ++i) {
+        PutLittleEndian32(zip, header + 24, 0x80000000u);
+        const uint32_t local = GetLittleEndian(zip, header + 42, 4);
+        PutLittleEndian32(zip, local + 22, 0x80000000u);
+        header += 46 + GetLittleEndian(zip, header + 28, 2) + GetLittleEndian(zip, header + 30, 2) +
+            GetLittleEndian(zip, header + 32, 2);
+    }
+    return zip;
+}
+
+void WriteBytes(const std::string& path, const std::string& bytes)
+{
+    Poco::File(Poco::Path(path).parent()).createDirectories();
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to, bool all = true)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+        if (!all)
+            break;
+    }
+    return text;
+}
+
+// Writes a zip of the named entries with Python's zipfile, which keeps
+// names such as "../evil.txt" as given.
+void WriteZip(const std::string& archive, const std::vector<std::pair<std::string, std::string>>& entries)
+{
+    std::string script = "import sys,zipfile\nz=zipfile.ZipFile(sys.argv[1],'w')\n";
+    for (size_t i = 0; i < entries.size(); ++i)
+        script += "z.writestr(zipfile.ZipInfo(sys.argv[" + std::to_string(2 + 2 * i) + "]),open(sys.argv[" +
+            std::to_string(3 + 2 * i) + "],'rb').read())\n";
+    script += "z.close()\n";
+    std::string arguments;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        const std::string content = archive + ".part" + std::to_string(i);
+        WriteBytes(content, entries[i].second);
+        arguments += " " + exportcheck::Quoted(entries[i].first) + " " + exportcheck::Quoted(content);
+    }
+    std::string output;
+    ASSERT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(archive) +
+                                   arguments,
+                               &output),
+              0)
+        << output;
+}
+
+void CopyFolder(const std::string& from, const std::string& to) { Poco::File(from).copyTo(to); }
+
+// Rewrites one CSV file of a file set through a function of its lines.
+void EditCsv(const std::string& path, const std::function<void(std::vector<std::string>&)>& edit)
+{
+    std::vector<std::string> lines;
+    std::istringstream text(exportcheck::ReadAll(path));
+    for (std::string line; std::getline(text, line);)
+        lines.push_back(line);
+    edit(lines);
+    std::string joined;
+    for (const std::string& line : lines)
+        joined += line + "\n";
+    WriteBytes(path, joined);
+}
+
+// Drops the first comma-separated value of a line (no quoted commas there).
+std::string WithoutFirstValue(const std::string& line) { return line.substr(line.find(',') + 1); }
+
+// How a bad file must end.
+enum class Outcome {
+    notImportable,  // the file check refuses it
+    refused,        // staging answers "show-error"
+    problem,        // staged, with a problem in the category
+};
+
+struct BadFile {
+    const char* name;
+    Outcome outcome;
+    int category;      // the category that must hold a problem, -1 for none
+    const char* text;  // part of the description, error or first problem
+};
+
+class ImportBadFiles : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        suite = new Suite();
+        ImportingServer source;
+        GeneratedDatabaseSize size;
+        size.facilities = 3;
+        size.chemicals = 6;
+        size.contacts = 4;
+        size.seed = 7;
+        source.Generate(size);
+        source.Start();
+        source.Export(suite->files.path + "/base-xml.zip", "xml");
+        source.Export(suite->files.path + "/base-csv.zip", "csv");
+        ASSERT_TRUE(exportcheck::Unzip(suite->files.path + "/base-xml.zip", suite->files.path + "/base-xml"));
+        ASSERT_TRUE(exportcheck::Unzip(suite->files.path + "/base-csv.zip", suite->files.path + "/base-csv"));
+        suite->xml = exportcheck::ReadAll(suite->files.path + "/base-xml/epcra_tier2_data.xml");
+        ASSERT_NE(suite->xml.find("<facility recordid="), std::string::npos);
+
+        size.facilities = 2;
+        size.seed = 11;
+        suite->target.Generate(size);
+        suite->target.Start();
+    }
+    static void TearDownTestSuite()
+    {
+        delete suite;
+        suite = nullptr;
+    }
+
+    struct Suite {
+        TemporaryFolder files;
+        ImportingServer target;
+        std::string xml;
+    };
+    static Suite* suite;
+
+    std::string Folder(const std::string& name) { return suite->files.path + "/" + name; }
+
+    std::string BaseXml() const { return suite->xml; }
+
+    // A loose CSV file set copied from the export, with one file edited;
+    // the path to choose for import.
+    std::string CsvSet(const std::string& name, const std::string& file,
+                       const std::function<void(std::vector<std::string>&)>& edit)
+    {
+        const std::string folder = Folder(name);
+        CopyFolder(suite->files.path + "/base-csv", folder);
+        EditCsv(folder + "/" + file, edit);
+        return folder + "/Tier2Facilities.csv";
+    }
+
+    // Stages the file and tries to integrate it; checks the outcome and that
+    // data.db3 is unchanged. The staging result, when there is one.
+    GenericTreeElement Attempt(const std::string& path, const BadFile& expected)
+    {
+        SCOPED_TRACE(expected.name);
+        ImportingServer& target = suite->target;
+        const std::string before = readops::FileBytes(target.DataFile());
+        GenericTreeElement checked = target.Check(path);
+        const bool importable = checked.O("fileValidity").GetArrayElement(0).GetAsBoolean();
+        const std::string description = checked.O("descriptions").GetArrayElement(0).GetAsString(true);
+        if (expected.outcome == Outcome::notImportable) {
+            EXPECT_FALSE(importable);
+            EXPECT_NE(description.find(expected.text), std::string::npos) << description;
+        } else {
+            EXPECT_TRUE(importable) << description;
+        }
+
+        GenericTreeElement actions = target.Process(path);
+        GenericTreeElement result;
+        std::string stamp = "2024-05-06 07:08:09.000";
+        if (expected.outcome == Outcome::problem) {
+            EXPECT_TRUE(HasAction(actions, "processed-import-file")) << actions.GetAsJson();
+            if (HasAction(actions, "processed-import-file")) {
+                result = FindAction(actions, "processed-import-file").O("result");
+                stamp = result.O("importDateTimeStamp").GetAsString(true);
+                const std::set<int> categories = CategoriesWithProblems(result);
+                if (expected.category >= 0) {
+                    EXPECT_EQ(categories.count(expected.category), 1u) << ProblemSummary(result);
+                    const std::set<int> errorCategories = {0, 1, 3, 4, 5, 6, 7, 8, 12, 13};
+                    EXPECT_EQ(result.O("valid").GetAsBoolean(), errorCategories.count(expected.category) == 0);
+                    EXPECT_NE(result.GetAsJson().find(expected.text), std::string::npos) << ProblemSummary(result);
+                } else {
+                    EXPECT_TRUE(result.O("valid").GetAsBoolean()) << ProblemSummary(result);
+                }
+            }
+        } else {
+            EXPECT_TRUE(HasAction(actions, "show-error")) << actions.GetAsJson();
+            if (expected.outcome == Outcome::refused)
+                EXPECT_NE(ErrorMessage(actions).find(expected.text), std::string::npos) << ErrorMessage(actions);
+        }
+        const bool stagedValid = !result.IsNull() && result.O("valid").GetAsBoolean();
+        if (!stagedValid) {
+            // A pass that failed must not be integrated, whatever the client asks.
+            GenericTreeElement integrated = target.Integrate(path, "replace", stamp);
+            EXPECT_FALSE(HasAction(integrated, "integrated-import-records")) << integrated.GetAsJson();
+        }
+        EXPECT_TRUE(readops::FileBytes(target.DataFile()) == before) << "data.db3 changed";
+        EXPECT_EQ(target.Query("PRAGMA integrity_check"), "ok");
+        return result;
+    }
+};
+
+ImportBadFiles::Suite* ImportBadFiles::suite = nullptr;
+
+TEST_F(ImportBadFiles, DamagedXmlFilesAreFiledUnderTheirCategory)
+{
+    const std::string xml = BaseXml();
+    const std::string firstId = xml.substr(xml.find("<facility recordid=\"") + 20, 20);
+    const size_t second = xml.find("<facility recordid=\"", xml.find("<facility recordid=\"") + 1);
+    ASSERT_NE(second, std::string::npos);
+    const std::string secondId = xml.substr(second + 20, 20);
+    const std::string namespaceUri = "https://invora.example/epcra_tier2/data_standard/v1";
+    ASSERT_NE(xml.find(namespaceUri), std::string::npos);
+    // Seven levels of sixteen references each: 16^6 copies of a 70-byte text.
+    std::string entities = "<!ENTITY a \"" + std::string(70, 'a') + "\">\n";
+    for (char level = 'b'; level <= 'g'; ++level) {
+        std::string references;
+        for (int i = 0; i < 16; ++i)
+            references += std::string("&") + static_cast<char>(level - 1) + ";";
+        entities += std::string("<!ENTITY ") + level + " \"" + references + "\">\n";
+    }
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    const std::string bomb =
+        Replaced(Replaced(xml, declaration, declaration + "<!DOCTYPE epcraTier2Dataset [\n" + entities + "]>\n", false),
+                 "<facilityName>", "<facilityName>&g;", false);
+
+    const struct {
+        BadFile expected;
+        std::string bytes;
+    } cases[] = {
+        {{"baseline", Outcome::problem, -1, ""}, xml},
+        {{"truncated", Outcome::problem, 5, ""}, xml.substr(0, xml.size() * 3 / 5)},
+        {{"wrong namespace", Outcome::problem, 4, ""},
+         Replaced(xml, namespaceUri, "https://example.org/another/standard")},
+        {{"another root element", Outcome::problem, 7, "exactly one epcraTier2Dataset"},
+         Replaced(xml, "epcraTier2Dataset", "otherDataset")},
+        {{"no element at all", Outcome::problem, 5, ""}, "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"},
+        {{"duplicate facility ids", Outcome::problem, 13, firstId.c_str()},
+         Replaced(xml, "<facility recordid=\"" + secondId + "\"", "<facility recordid=\"" + firstId + "\"")},
+        {{"bytes that are not UTF-8", Outcome::problem, 5, ""},
+         Replaced(xml, "<facilityName>", "<facilityName>Caf\xE9 \xFF\xFE ", false)},
+        {{"entity expansion bomb", Outcome::problem, 5, ""}, bomb},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Folder(std::string("xml ") + c.expected.name) + "/data.xml";
+        WriteBytes(path, c.bytes);
+        Attempt(path, c.expected);
+    }
+}
+
+TEST_F(ImportBadFiles, DamagedCsvSetsAreFiledUnderTheirCategory)
+{
+    const struct {
+        BadFile expected;
+        const char* file;
+        std::function<void(std::vector<std::string>&)> edit;
+    } cases[] = {
+        {{"baseline", Outcome::problem, -1, ""}, "Tier2Facilities.csv", [](std::vector<std::string>&) {}},
+        {{"missing required column", Outcome::problem, 0, "RecordId"},
+         "Tier2Facilities.csv",
+         [](std::vector<std::string>& lines) {
+             for (std::string& line : lines)
+                 line = WithoutFirstValue(line);
+         }},
+        {{"unknown column", Outcome::problem, 10, "Departmnt"},
+         "Tier2Facilities.csv",
+         [](std::vector<std::string>& lines) { lines[0] = Replaced(lines[0], ",Department,", ",Departmnt,"); }},
+        {{"row with an extra value", Outcome::problem, 2, "wrong number of data values"},
+         "Tier2Facilities.csv",
+         [](std::vector<std::string>& lines) { lines[1] += ",extra"; }},
+        {{"bytes that are not UTF-8", Outcome::problem, -1, ""},
+         "Tier2Contacts.csv",
+         [](std::vector<std::string>& lines) { lines[1] = Replaced(lines[1], "Street", "Stra\xDF" "e", false); }},
+    };
+    for (const auto& c : cases) {
+        const std::string path = CsvSet(std::string("csv ") + c.expected.name, c.file, c.edit);
+        Attempt(path, c.expected);
+    }
+    // Latin-1 bytes are read as such, not dropped or stored raw.
+    EXPECT_NE(readops::QueryText(suite->target.DataFolder() + "/tmp/import.db3",
+                                 "SELECT count(*) FROM Contacts WHERE mailingAddressStreet LIKE '%Stra\xC3\x9F" "e%'"),
+              "0");
+}
+
+TEST_F(ImportBadFiles, HostileArchivesWriteNothingOutsideTheirFolder)
+{
+    const std::string xml = BaseXml();
+    const std::string outside = Folder("outside");
+    Poco::File(outside).createDirectories();
+    const std::string dataFolder = suite->target.DataFolder();
+    const struct {
+        BadFile expected;
+        std::vector<std::pair<std::string, std::string>> entries;
+        std::vector<std::string> mustNotExist;
+    } cases[] = {
+        {{"parent folder entry", Outcome::refused, -1, "Could not unzip file"},
+         {{"epcra_tier2_data.xml", xml}, {"../evil.txt", "evil"}, {"../../evil.txt", "evil"}},
+         {dataFolder + "/tmp/evil.txt", dataFolder + "/evil.txt"}},
+        {{"absolute path entry", Outcome::refused, -1, "Could not unzip file"},
+         {{"epcra_tier2_data.xml", xml}, {outside + "/evil.txt", "evil"}},
+         {outside + "/evil.txt"}},
+        {{"attachment folder escaping", Outcome::refused, -1, "Could not unzip file"},
+         {{"epcra_tier2_data.xml", xml}, {"SitePlansTemp/../../../evil.txt", "evil"}},
+         {dataFolder + "/evil.txt"}},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = Folder(std::string("zip ") + c.expected.name) + "/import.zip";
+        Poco::File(Poco::Path(archive).parent()).createDirectories();
+        WriteZip(archive, c.entries);
+        Attempt(archive, c.expected);
+        for (const std::string& path : c.mustNotExist)
+            EXPECT_FALSE(Poco::File(path).exists()) << c.expected.name << " wrote " << path;
+    }
+}
+
+TEST_F(ImportBadFiles, DeclaredTwoGigabyteEntryIsNotUnpacked)
+{
+    const std::string archive = Folder("two gigabytes") + "/import.zip";
+    WriteBytes(archive, WithTwoGigabyteEntries(exportcheck::ReadAll(suite->files.path + "/base-xml.zip")));
+    Attempt(archive, {"2 GiB declared", Outcome::refused, -1, "Could not unzip file"});
+    // Whatever was unpacked stayed small.
+    const std::string unpacked = suite->target.DataFolder() + "/tmp/unzip/epcra_tier2_data.xml";
+    if (Poco::File(unpacked).exists())
+        EXPECT_LT(Poco::File(unpacked).getSize(), 10u * 1024 * 1024);
+    EXPECT_TRUE(suite->target.server.IsRunning());
+}
+
+TEST_F(ImportBadFiles, ExternalEntitiesAreNeverRead)
+{
+    const std::string marker = "MARKER-" + std::to_string(::getpid()) + "-d41d8cd9";
+    const std::string secret = Folder("secret") + "/secret.txt";
+    WriteBytes(secret, marker);
+    WriteBytes(Folder("secret") + "/secret.dtd", "<!ENTITY leaked \"" + marker + "\">");
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    const std::string xml = BaseXml();
+    const struct {
+        const char* name;
+        std::string doctype;
+        std::string reference;
+    } cases[] = {
+        {"general entity", "<!DOCTYPE epcraTier2Dataset [<!ENTITY leaked SYSTEM \"file://" + secret + "\">]>\n",
+         "&leaked;"},
+        {"parameter entity",
+         "<!DOCTYPE epcraTier2Dataset [<!ENTITY % remote SYSTEM \"file://" + Folder("secret") +
+             "/secret.dtd\"> %remote;]>\n",
+         "&leaked;"},
+        {"external subset", "<!DOCTYPE epcraTier2Dataset SYSTEM \"file://" + Folder("secret") + "/secret.dtd\">\n",
+         "&leaked;"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = Replaced(xml, declaration, declaration + c.doctype, false);
+        bytes = Replaced(bytes, "<facilityName>", "<facilityName>" + c.reference, false);
+        const std::string path = Folder(std::string("entity ") + c.name) + "/data.xml";
+        WriteBytes(path, bytes);
+        const std::string before = readops::FileBytes(suite->target.DataFile());
+        GenericTreeElement actions = suite->target.Process(path);
+        EXPECT_EQ(actions.GetAsJson().find(marker), std::string::npos) << actions.GetAsJson();
+        const std::string staged = readops::FileBytes(suite->target.DataFolder() + "/tmp/import.db3");
+        EXPECT_EQ(staged.find(marker), std::string::npos);
+        std::vector<std::string> logs;
+        Poco::File(suite->target.DataFolder() + "/imports").list(logs);
+        for (const std::string& log : logs)
+            EXPECT_EQ(exportcheck::ReadAll(suite->target.DataFolder() + "/imports/" + log).find(marker),
+                      std::string::npos)
+                << log;
+        EXPECT_TRUE(readops::FileBytes(suite->target.DataFile()) == before);
+    }
+}
+
+}  // namespace
+}  // namespace importe2e
