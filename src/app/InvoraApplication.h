@@ -138,18 +138,6 @@ public:
     // The ASCII letters and digits of the text, lower-cased, in order.
     static std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text);
 
-    // ---- import: CSV and MER file-set reader (src/import/ImportCsv*) --------
-    // Reads the file set of kind fileType ("csv" or "mer") in importFolder into
-    // the staging database of the open transaction: facilities, facility ids,
-    // attachments, chemicals, storage locations, mixture components, contacts,
-    // contact links, phones. Problems are filed as import problems and written
-    // to the log when it is open; *fileReportYear becomes the year the
-    // facilities agree on (-1 when they differ). "ok" (also when cancelled) or
-    // the text of the problem that stopped a file.
-    std::string ProcessImportFileCsv(const std::string& importFolder, const std::string& fileType, TextFileObject& log,
-                                     DatabaseTransactionObject& transaction, const Poco::Path& attachmentsFolder,
-                                     int* fileReportYear);
-
     // ---- import: problems, record identifiers, staged attachments, staging pass ----
     // Rebuilds the 28 empty problem categories, zeroes the counts and empties
     // both conflict maps.
