@@ -32,11 +32,14 @@ class TestServices : public ApplicationServices {
 public:
     std::string DataFolderPath() override { return dataFolder; }
     std::string ResourceFilePath(const std::string& name) override { return name; }
-    void SetProgressMessage(const std::string&, const std::string& message) override { lastProgress = message; }
+    void SetProgressMessage(const std::string& operation, const std::string& message) override
+    {
+        progress.push_back(operation + ": " + message);
+    }
     bool IsOperationCanceled() override { return canceled; }
 
     std::string dataFolder;
-    std::string lastProgress;
+    std::vector<std::string> progress;
     bool canceled = false;
 };
 

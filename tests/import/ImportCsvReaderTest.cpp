@@ -5,6 +5,8 @@
 // encodings, the differences between the two forms, and what is staged.
 #include "ImportCsvFixture.h"
 
+#include <algorithm>
+
 #include <Poco/File.h>
 
 namespace importcsv {
@@ -322,6 +324,26 @@ TEST_F(ImportCsvReaderTest, AttachmentFilesAreStagedOnlyForWrittenRows)
     Poco::File(StagedPath("attachments")).list(staged);
     EXPECT_EQ(staged, std::vector<std::string>{kFacility1});
     EXPECT_FALSE(Poco::File(StagedPath("site.pdf")).exists());
+}
+
+// Progress names each kind, and counts rows every hundred with a thousands comma.
+TEST_F(ImportCsvReaderTest, ProgressMessages)
+{
+    WriteExportedHeaders();
+    std::string facilities = "RecordId,Name\n";
+    for (int i = 0; i < 1001; ++i)
+        facilities += "FAVR2024AAAAAAA" + std::to_string(10000 + i) + ",Plant\n";
+    Write("Tier2Facilities.csv", facilities);
+    EXPECT_EQ(Read("csv"), "ok");
+    const auto shown = [&](const std::string& message) {
+        return std::find(services.progress.begin(), services.progress.end(), "Import: " + message) !=
+               services.progress.end();
+    };
+    EXPECT_TRUE(shown("Processing facilities ..."));
+    EXPECT_TRUE(shown("Processed 1,000 facilities ..."));
+    EXPECT_TRUE(shown("Processing facility IDs ..."));
+    EXPECT_TRUE(shown("Processing contact links ..."));
+    EXPECT_EQ(Column("SELECT count(*) FROM Facilities"), std::vector<std::string>{"1001"});
 }
 
 // Cancelling ends the read with "ok" and reads no further kind.
