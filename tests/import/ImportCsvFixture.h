@@ -92,8 +92,9 @@ protected:
         log.Open(Poco::Path(_root, "import_log.txt"), "w");
         DatabaseTransactionObject transaction(db, "ImportCsvReaderTest");
         EXPECT_EQ(transaction.result, "ok");
-        const std::string status = gQVF.ProcessImportFileCsv(
-            importFolder, fileType, log, transaction, Poco::Path(services.dataFolder + "tmp/attachments/"), &reportYear);
+        const std::string status =
+            gQVF.ProcessImportFileCsv(importFolder, fileType, log, transaction,
+                                      Poco::Path(services.dataFolder + "tmp/attachments/"), &reportYear);
         EXPECT_EQ(transaction.Commit(), "ok");
         log.Close();
         return status;
