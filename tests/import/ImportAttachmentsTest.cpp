@@ -67,8 +67,9 @@ TEST_F(ImportAttachments, CopiesFromTheFacilityFolderUnderTheStagedIdentifier)
         if (Exists(gZorvanApplication._dataFilePath + "/tmp"))
             Poco::File(gZorvanApplication._dataFilePath + "/tmp").remove(true);
         Copy(c.fileName);
-        if (*c.staged != '\0')
+        if (*c.staged != '\0') {
             EXPECT_EQ(Read(Staged(c.staged)), "PDF one") << c.fileName;
+        }
         for (int type : {26, 27}) {
             if (type != c.category) {
                 EXPECT_TRUE(Category(type).problems.empty()) << c.fileName;

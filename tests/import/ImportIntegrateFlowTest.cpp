@@ -149,8 +149,9 @@ TEST_P(ChoiceTest, StagedFileIsIntegratedWithItsAttachmentsAndEnteredInTheHistor
               generates ? "Facility " + std::string(kStored) : "Plant A");
     const std::string incoming =
         generates ? Query("SELECT recordId FROM Facilities WHERE facilityName = 'Plant A'") : std::string(kStored);
-    if (generates)
+    if (generates) {
         EXPECT_EQ(incoming.substr(0, 8), "FAVR2024");
+    }
     EXPECT_EQ(FileText(dataFolder + "/attachments/" + incoming + "/site.pdf"), "site plan");
     EXPECT_EQ(FileText(dataFolder + "/" + (generates ? "attachments/" : "attachments_deleted/") + kStored + "/old.pdf"),
               "old");

@@ -63,8 +63,9 @@ TEST_F(ImportProblems, KeepsTheFirstHundredAndCountsTheRest)
             EXPECT_EQ(Category(22).problems.back().lineNumber, static_cast<int>(c.kept));
         }
         for (int other = 0; other < 28; ++other)
-            if (other != 22)
+            if (other != 22) {
                 EXPECT_TRUE(Category(other).problems.empty()) << other;
+            }
     }
 }
 

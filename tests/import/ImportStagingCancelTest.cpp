@@ -54,7 +54,7 @@ TEST_F(ImportStagingCancel, ACancelledPassCommitsWhatWasReadAndSkipsTheRest)
 
     EXPECT_EQ(status, "ok");
     EXPECT_TRUE(Exists(gZorvanApplication._dataFilePath + "/tmp/import.db3"));
-    for (const std::string& skipped :
+    for (const char* skipped :
          {"Checking facility IDs ...", "Reading record IDs ...", "Validating imported data ..."})
         for (const std::string& message : services.messages)
             EXPECT_NE(message, skipped);

@@ -280,8 +280,9 @@ TEST_F(ImportStaging, BadFilesAreRefusedOrFiledAndNothingLeavesItsFolder)
         EXPECT_FALSE(result.O("valid").GetAsBoolean()) << c.name;
         const std::vector<std::string> texts = Problems(result, c.category);
         ASSERT_FALSE(texts.empty()) << c.name << actions.GetAsJson();
-        if (*c.text != '\0')
+        if (*c.text != '\0') {
             EXPECT_EQ(texts.front(), c.text) << c.name;
+        }
         EXPECT_EQ(result.O("matchingRecordIds").GetAsJson(), GenericTreeElement(GENERIC_TREE_OBJECT).GetAsJson());
     }
     EXPECT_EQ(server.ReadFile(data + "/data.db3"), before);
