@@ -4,6 +4,9 @@
 // stack, the record started by each record element with its identifier
 // attribute, the root element's namespace and version checks, and the child
 // counts checked when an element ends. Elements are known by local name only.
+#include <unordered_map>
+#include <vector>
+
 #include <Poco/SAX/SAXException.h>
 
 #include "app/InvoraApplication.h"
@@ -285,30 +288,61 @@ void MySaxContentHandler::StartComponentPercentage(const Poco::XML::Attributes& 
     s.componentPercentage.weightOrVolume.clear();
 }
 
+namespace {
+
+// The counter rules that concern one element name, found with one lookup per
+// element event instead of a walk over every rule.
+struct CounterRulesOfElement {
+    std::vector<const CounterRule*> resets;
+    std::vector<const CounterRule*> raisesAtStart;
+    std::vector<const CounterRule*> raisesAtEnd;
+    std::vector<const CounterRule*> checks;
+};
+
+const CounterRulesOfElement* CounterRulesFor(const std::string& localName)
+{
+    static const std::unordered_map<std::string, CounterRulesOfElement> index = [] {
+        std::unordered_map<std::string, CounterRulesOfElement> rules;
+        for (const CounterRule& rule : kCounterRules) {
+            rules[rule.resetAt].resets.push_back(&rule);
+            (rule.raisedAtEnd ? rules[rule.raisedAt].raisesAtEnd : rules[rule.raisedAt].raisesAtStart)
+                .push_back(&rule);
+            rules[rule.checkedAt].checks.push_back(&rule);
+        }
+        return rules;
+    }();
+    const auto found = index.find(localName);
+    return found == index.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
 void MySaxContentHandler::CountElement(const std::string& localName, bool atStart)
 {
+    const CounterRulesOfElement* rules = CounterRulesFor(localName);
+    if (!rules)
+        return;
     auto& counters = gSaxReader.counters;
     if (atStart)
-        for (const CounterRule& rule : kCounterRules)
-            if (localName == rule.resetAt)
-                counters[rule.counter] = 0;
-    for (const CounterRule& rule : kCounterRules)
-        if (localName == rule.raisedAt && rule.raisedAtEnd != atStart)
-            ++counters[rule.counter];
+        for (const CounterRule* rule : rules->resets)
+            counters[rule->counter] = 0;
+    for (const CounterRule* rule : atStart ? rules->raisesAtStart : rules->raisesAtEnd)
+        ++counters[rule->counter];
 }
 
 void MySaxContentHandler::CheckElementCounts(const std::string& localName)
 {
+    const CounterRulesOfElement* rules = CounterRulesFor(localName);
+    if (!rules)
+        return;
     std::string reported;  // latLong's two counts share one message
-    for (const CounterRule& rule : kCounterRules) {
-        if (localName != rule.checkedAt)
+    for (const CounterRule* rule : rules->checks) {
+        const int count = gSaxReader.counters[rule->counter];
+        const bool failed = rule->exactlyOne ? count != 1 : count < 1;
+        if (!failed || reported == rule->message)
             continue;
-        const int count = gSaxReader.counters[rule.counter];
-        const bool failed = rule.exactlyOne ? count != 1 : count < 1;
-        if (!failed || reported == rule.message)
-            continue;
-        SaxPrintError(rule.message, _locator, kImportProblemMissingElement);
-        reported = rule.message;
+        SaxPrintError(rule->message, _locator, kImportProblemMissingElement);
+        reported = rule->message;
     }
 }
 
