@@ -25,10 +25,9 @@ bool HandleIntegrateImportRecords(const std::string& /*operation*/, GenericTreeE
     int numFacilities = 0;
     const std::string status = gQVF.IntegrateImportRecords(choice, stamp, numFacilities);
     if (!gQVF._importIntegrationCommitted) {
-        AddShowErrorAction(actions,
-                           "An error was encountered while integrating the imported records into the database: " +
-                               status,
-                           nullptr, true);
+        AddShowErrorAction(
+            actions, "An error was encountered while integrating the imported records into the database: " + status,
+            nullptr, true);
         return false;
     }
 
@@ -47,8 +46,8 @@ bool HandleIntegrateImportRecords(const std::string& /*operation*/, GenericTreeE
                                status,
                            nullptr, true);
     if (historyStatus != "ok")
-        AddShowErrorAction(actions, "The import could not be entered in the import history: " + historyStatus,
-                           nullptr, true);
+        AddShowErrorAction(actions, "The import could not be entered in the import history: " + historyStatus, nullptr,
+                           true);
 
     GenericTreeElement result(GENERIC_TREE_OBJECT);
     result.SetObjectPropertyS("filePath", filePath);

@@ -118,8 +118,9 @@ std::string DatabaseManager::SaveImportHistoryRecord(sqlite3* connection, Import
     });
 }
 
-std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* connection, std::vector<ImportHistoryRecord>& records)
+std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* db, std::vector<ImportHistoryRecord>& records)
 {
+    sqlite3* connection = Connection(db);  // null: the main connection, as the settings reply passes it
     const std::string sql = "SELECT importDateTime, fileName, numFacilities FROM ImportHistory";
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)

@@ -33,8 +33,8 @@ struct ComparedModule {
 };
 
 const ComparedModule kComparedModules[] = {
-    {"facilities", false}, {"contacts", false},  {"facilityIds", true},      {"attachments", true},
-    {"phones", true},      {"chemicals", true},  {"storageLocations", true}, {"mixtureComponents", true},
+    {"facilities", false}, {"contacts", false}, {"facilityIds", true},      {"attachments", true},
+    {"phones", true},      {"chemicals", true}, {"storageLocations", true}, {"mixtureComponents", true},
 };
 
 // Rows that follow a re-identified chemical to its new identifier.
@@ -64,9 +64,7 @@ std::string ReadIdsAndOwners(sqlite3* db, const ComparedModule& compared, const 
         [&](sqlite3_stmt* row) -> std::string {
             return onRow(SqliteColumnText(row, 0), compared.hasOwner ? SqliteColumnText(row, 1) : std::string());
         },
-        [&]() {
-            return PrintError(caller + " unable to read from database " + module + ", " + SqliteErrorText(db));
-        });
+        [&]() { return PrintError(caller + " unable to read from database " + module + ", " + SqliteErrorText(db)); });
 }
 
 // The record's name ("(blank)" when empty) and last-modified date for display;
@@ -85,8 +83,9 @@ void DescribeRecord(sqlite3* db, const std::string& module, const std::string& r
 
 }  // namespace
 
-std::string InvoraApplication::ReadImportExistingRecordIds(sqlite3* db, const std::string& module,
-                                                           std::map<std::string, std::map<std::string, std::string>>& existingIds)
+std::string
+InvoraApplication::ReadImportExistingRecordIds(sqlite3* db, const std::string& module,
+                                               std::map<std::string, std::map<std::string, std::string>>& existingIds)
 {
     const char* caller = "InvoraApplication::ReadImportExistingRecordIds()";
     std::map<std::string, std::string>& ids = existingIds[module];
@@ -101,10 +100,9 @@ std::string InvoraApplication::ReadImportExistingRecordIds(sqlite3* db, const st
                             });
 }
 
-std::string InvoraApplication::CompareImportRecordIds(sqlite3* db, const std::string& module,
-                                                      std::map<std::string, std::map<std::string, std::string>>& existingIds,
-                                                      std::map<std::string, std::map<std::string, std::string>>& changedIds,
-                                                      TextFileObject& log)
+std::string InvoraApplication::CompareImportRecordIds(
+    sqlite3* db, const std::string& module, std::map<std::string, std::map<std::string, std::string>>& existingIds,
+    std::map<std::string, std::map<std::string, std::string>>& changedIds, TextFileObject& log)
 {
     const std::string caller = "CompareImportRecordIds()";
     const ComparedModule* compared = FindComparedModule(module);
@@ -193,8 +191,7 @@ std::string InvoraApplication::FillImportRecordIdConflictDetails(
                         stagedId = found->second;
                 }
             }
-            DescribeRecord(db, module, stagedId, conflict.incomingRecordDescription,
-                           conflict.incomingLastModifiedDate);
+            DescribeRecord(db, module, stagedId, conflict.incomingRecordDescription, conflict.incomingLastModifiedDate);
         }
     }
     return "ok";
@@ -214,15 +211,13 @@ std::string InvoraApplication::FixImportContactLinkIdConflicts(sqlite3* db)
             statement.Statement(),
             [&](sqlite3_stmt* row) { existingLinks[SqliteColumnText(row, 0)] = SqliteColumnText(row, 1); },
             [&]() {
-                return PrintError(caller + " unable to read from database " + select + ", " +
-                                  SqliteErrorText(gDB.db));
+                return PrintError(caller + " unable to read from database " + select + ", " + SqliteErrorText(gDB.db));
             });
         if (status != "ok")
             return status;
     }
     std::set<std::string> stagedFacilities;
-    status = gDB.ReadTextFieldToStringSet(db, "facilities", "recordId", stagedFacilities, nullptr,
-                                          EMPTY_NUMERIC_VALUE);
+    status = gDB.ReadTextFieldToStringSet(db, "facilities", "recordId", stagedFacilities, nullptr, EMPTY_NUMERIC_VALUE);
     if (status != "ok")
         return PrintError(caller + " unable to read incoming facility record IDs: " + status);
     std::set<std::string> stagedLinks;

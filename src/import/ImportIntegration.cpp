@@ -36,9 +36,9 @@ namespace {
 const char kCaller[] = "IntegrateImportRecordsAttached()";
 
 // Rows copied by the first pass, owners before the rows that point at them.
-const char* const kFirstCopyTables[] = {"facilities",           "phones",    "facilityIds",
-                                        "attachments",          "stateFieldsFacilities", "chemicals",
-                                        "storageLocations",     "mixtureComponents",     "stateFieldsChemicals"};
+const char* const kFirstCopyTables[] = {
+    "facilities", "phones",           "facilityIds",       "attachments",         "stateFieldsFacilities",
+    "chemicals",  "storageLocations", "mixtureComponents", "stateFieldsChemicals"};
 
 // Progress of the re-identification: one message per this many facilities.
 constexpr int kProgressInterval = 100;
@@ -47,8 +47,8 @@ constexpr int kProgressInterval = 100;
 // chemicals' map is filled before the chemical rows' owners are changed.
 struct FacilityRekey {
     StagedRekey change;
-    bool byChemical;     // owner looked up in the chemical map
-    bool fillsChemicals; // new chemical ids recorded in the chemical map
+    bool byChemical;      // owner looked up in the chemical map
+    bool fillsChemicals;  // new chemical ids recorded in the chemical map
 };
 
 const FacilityRekey kFacilityRekeys[] = {
@@ -64,11 +64,22 @@ const FacilityRekey kFacilityRekeys[] = {
 };
 
 // Only the staging pass whose stamp the user interface brings back, and only
-// when it ended valid and was not cancelled, may be merged.
+// when it ended valid and was not cancelled, may be merged, and only once.
 std::string CheckImportStagingPassForIntegration(const std::string& importStamp)
 {
-    (void)importStamp;
-    return "ok";
+    const ImportStagingResult& pass = gQVF.LastImportStagingResult();
+    const char* reason = nullptr;
+    if (pass.stamp.empty())
+        reason = "no import file has been processed";
+    else if (pass.stamp != importStamp)
+        reason = "the import file processed last is another one";
+    else if (pass.cancelled)
+        reason = "processing the import file was cancelled";
+    else if (!pass.valid)
+        reason = "the import file has errors or has already been integrated";
+    if (!reason)
+        return "ok";
+    return PrintError(std::string("IntegrateImportRecords(): the staged records cannot be integrated: ") + reason);
 }
 
 std::string DataFolderFile(const std::string& folder, const std::string& name)
@@ -122,8 +133,8 @@ std::string IntegrateStagedRecords(const std::string& choice, const std::string&
     }
     if (!matching.empty()) {
         std::set<std::string> facilities, contacts;
-        status = gQVF.DeleteRecordsAndChildRecordsAttached("facilities", matching, "keep-existing-orphans", true,
-                                                           false, facilities, contacts, importStamp, nullptr);
+        status = gQVF.DeleteRecordsAndChildRecordsAttached("facilities", matching, "keep-existing-orphans", true, false,
+                                                           facilities, contacts, importStamp, nullptr);
         if (status != "ok")
             return PrintError("IntegrateImportRecords(): " + status);
         matching.clear();
@@ -255,18 +266,28 @@ std::string InvoraApplication::IntegrateImportRecordsAttached(const std::string&
         DatabaseTransactionObject transaction(gDB.db, "IntegrateImportRecords()");
         if (transaction.result != "ok")
             return transaction.result;
+        // Inside someone else's transaction nothing here could be all or
+        // nothing, and the folder moves would wait for a commit not ours.
+        if (!transaction.active)
+            return PrintError(std::string(kCaller) + " cannot run inside another transaction");
         DiscardPendingAttachmentFolderMoves();
         status = IntegrateStagedRecords(choice, importDateTimeStamp, matching, sets, holding);
         if (status == "ok")
             status = CommitDeletion(transaction);
         if (status != "ok") {
             transaction.Rollback();
+            // What the caches learnt inside the transaction is gone with it.
+            Cache::ClearCachesRelatedToModule("");
+            Cache::InvalidateRecordCount("");
             DiscardPendingAttachmentFolderMoves();
             SetDatabaseNeedsRevalidationFlag(revalidationWasDue);
             return status;  // the holding folder goes with `holding`
         }
     }
     _importIntegrationCommitted = true;
+    // The staged records are in; integrating them again would add them twice.
+    ImportStagingResult consumed = LastImportStagingResult();
+    consumed.valid = false;
+    SetLastImportStagingResult(consumed);
     return holding.PlaceInAttachmentStore();
 }
-

@@ -28,9 +28,18 @@ fs::path DataFolder()
     return fs::path(Poco::Path::forDirectory(gZorvanApplication._dataFilePath).toString());
 }
 
-fs::path StagedBase() { return DataFolder() / "tmp" / "attachments"; }
-fs::path HoldingBase() { return DataFolder() / "tmp" / "attachments_integrating"; }
-fs::path StoreBase() { return DataFolder() / "attachments"; }
+fs::path StagedBase()
+{
+    return DataFolder() / "tmp" / "attachments";
+}
+fs::path HoldingBase()
+{
+    return DataFolder() / "tmp" / "attachments_integrating";
+}
+fs::path StoreBase()
+{
+    return DataFolder() / "attachments";
+}
 
 // The resolved path lies inside the resolved base (symbolic links followed),
 // so a linked folder cannot lead a copy elsewhere.
@@ -173,6 +182,9 @@ std::string ImportAttachmentHolding::PlaceInAttachmentStore()
     std::vector<std::string> loose, facilities;
     std::error_code error;
     ListFolder(HoldingBase(), loose, facilities, error);
+    if (error)
+        firstFailure = PrintError("CopyImportAttachmentsFolder() unable to list " + HoldingBase().string() + ": " +
+                                  error.message());
     for (const std::string& facility : facilities) {
         const fs::path held = HoldingBase() / facility;
         std::vector<std::string> files, folders;

@@ -56,14 +56,13 @@ std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const std::m
         return PrintError(caller + " no record identifier prefix for " + change.table);
 
     const bool readRecordId = change.newRecordIds && !keyIsRecordId;
-    const std::string select = "SELECT rowid, " + change.keyColumn + (readRecordId ? ", recordId" : "") + " FROM " +
-        change.table;
+    const std::string select =
+        "SELECT rowid, " + change.keyColumn + (readRecordId ? ", recordId" : "") + " FROM " + change.table;
     std::vector<RowChange> changes;
     {
         CachedStatement statement(db, select);
         if (!statement.Ok())
-            return PrintError(caller + " unable to prepare statement for " + change.table + ", " +
-                              SqliteErrorText(db));
+            return PrintError(caller + " unable to prepare statement for " + change.table + ", " + SqliteErrorText(db));
         const std::string status = StepRowsReporting(
             statement.Statement(),
             [&](sqlite3_stmt* row) {
