@@ -296,16 +296,17 @@ TEST_F(ImportBadFiles, DamagedCsvSetsAreFiledUnderTheirCategory)
          [](std::vector<std::string>& lines) { lines[1] += ",extra"; }},
         {{"bytes that are not UTF-8", Outcome::problem, -1, ""},
          "Tier2Contacts.csv",
-         [](std::vector<std::string>& lines) { lines[1] = Replaced(lines[1], "Street", "Stra\xDF" "e", false); }},
+         [](std::vector<std::string>& lines) { lines[1] = Replaced(lines[1], "Main", "Caf\x8E", false); }},
     };
     for (const auto& c : cases) {
         const std::string path = CsvSet(std::string("csv ") + c.expected.name, c.file, c.edit);
         Attempt(path, c.expected);
     }
-    // Latin-1 bytes are read as such, not dropped or stored raw.
-    EXPECT_NE(readops::QueryText(suite->target.DataFolder() + "/tmp/import.db3",
-                                 "SELECT count(*) FROM Contacts WHERE mailingAddressStreet LIKE '%Stra\xC3\x9F" "e%'"),
-              "0");
+    // Eight-bit text is read as the legacy Mac encoding of such files (0x8E
+    // is "e" with an acute accent there), not dropped or stored raw.
+    EXPECT_EQ(readops::QueryText(suite->target.DataFolder() + "/tmp/import.db3",
+                                 "SELECT count(*) FROM Contacts WHERE mailingAddressStreet LIKE '%Caf\xC3\xA9 Street'"),
+              "1");
 }
 
 TEST_F(ImportBadFiles, HostileArchivesWriteNothingOutsideTheirFolder)
