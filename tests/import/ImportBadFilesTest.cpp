@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace importe2e {
 namespace {
@@ -125,7 +126,7 @@ class ImportBadFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new Suite();
+        suite = std::make_unique<Suite>();
         ImportingServer source;
         GeneratedDatabaseSize size;
         size.facilities = 3;
@@ -146,18 +147,15 @@ protected:
         suite->target.Generate(size);
         suite->target.Start();
     }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
-    }
+    static void TearDownTestSuite() { suite.reset(); }
 
     struct Suite {
         TemporaryFolder files;
         ImportingServer target;
         std::string xml;
     };
-    static Suite* suite;
+    // One exported file set and one target server for every case.
+    static std::unique_ptr<Suite> suite;
 
     std::string Folder(const std::string& name) { return suite->files.path + "/" + name; }
 
@@ -226,7 +224,7 @@ protected:
     }
 };
 
-ImportBadFiles::Suite* ImportBadFiles::suite = nullptr;
+std::unique_ptr<ImportBadFiles::Suite> ImportBadFiles::suite;
 
 TEST_F(ImportBadFiles, DamagedXmlFilesAreFiledUnderTheirCategory)
 {
@@ -344,11 +342,9 @@ TEST_F(ImportBadFiles, DeclaredTwoGigabyteEntryIsNotUnpacked)
 {
     const std::string archive = Folder("two gigabytes") + "/import.zip";
     WriteBytes(archive, WithTwoGigabyteEntries(exportcheck::ReadAll(suite->files.path + "/base-xml.zip")));
-    Attempt(archive, {"2 GiB declared", Outcome::refused, -1, "Could not unzip file"});
-    // Whatever was unpacked stayed small.
-    const std::string unpacked = suite->target.DataFolder() + "/tmp/unzip/epcra_tier2_data.xml";
-    if (Poco::File(unpacked).exists())
-        EXPECT_LT(Poco::File(unpacked).getSize(), 10u * 1024 * 1024);
+    Attempt(archive, {"2 GiB declared", Outcome::refused, -1, "declares 2147483648 bytes"});
+    // Refused from the archive's directory, before anything was written.
+    EXPECT_FALSE(Poco::File(suite->target.DataFolder() + "/tmp/unzip/epcra_tier2_data.xml").exists());
     EXPECT_TRUE(suite->target.server.IsRunning());
 }
 

@@ -162,7 +162,7 @@ class ImportRoundTrip : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        source = new ImportingServer();
+        source = std::make_unique<ImportingServer>();
         GeneratedDatabaseSize size;
         size.facilities = 12;
         size.chemicals = 40;
@@ -175,17 +175,14 @@ protected:
         // as the imported copy will be.
         source->Revalidate();
     }
-    static void TearDownTestSuite()
-    {
-        delete source;
-        source = nullptr;
-    }
+    static void TearDownTestSuite() { source.reset(); }
 
-    static ImportingServer* source;
+    // One source for the suite: generating and exporting it is the slow part.
+    static std::unique_ptr<ImportingServer> source;
     TemporaryFolder out;
 };
 
-ImportingServer* ImportRoundTrip::source = nullptr;
+std::unique_ptr<ImportingServer> ImportRoundTrip::source;
 
 TEST_F(ImportRoundTrip, ExportedArchivesImportToTheSameRecordsAndExportIdentically)
 {
