@@ -391,5 +391,16 @@ TEST_F(ImportBadFiles, ExternalEntitiesAreNeverRead)
     }
 }
 
+// The sound file the cases above were made from integrates without any
+// error, though its archive brings no attachment files.
+TEST_F(ImportBadFiles, SoundArchiveWithoutAttachmentsIntegrates)
+{
+    ImportingServer& target = suite->target;
+    const long long before = target.Count("Facilities");
+    target.ImportWhole(suite->files.path + "/base-xml.zip");
+    EXPECT_EQ(target.Count("Facilities"), before + 3);
+    EXPECT_EQ(target.Query("PRAGMA integrity_check"), "ok");
+}
+
 }  // namespace
 }  // namespace importe2e

@@ -155,6 +155,7 @@ public:
         GenericTreeElement integrated =
             Integrate(path, choice, result.O("importDateTimeStamp").GetAsString(true));
         EXPECT_TRUE(HasAction(integrated, "integrated-import-records")) << integrated.GetAsJson();
+        EXPECT_FALSE(HasAction(integrated, "show-error")) << ErrorMessage(integrated);
         Revalidate();
         return result;
     }
