@@ -21,6 +21,7 @@
 #include <Poco/Path.h>
 
 #include "app/InvoraApplication.h"
+#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
 #include "util/ApplicationServices.h"
@@ -68,9 +69,12 @@ struct FuzzFolders {
         Poco::File(data + "tmp").createDirectories();
         services.dataFolder = data;
         SetApplicationServices(&services);
+        gZorvanApplication._dataFilePath = data;
         Poco::Path staging(data + "tmp/import.db3");
         if (gDB.OpenDatabase(staging, &db, DatabaseManager::RecordIdIndexes) != "ok")
             std::abort();
+        // Disposable, as the staging pass opens it: no journal, no syncing.
+        sqlite3_exec(db, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
     }
     ~FuzzFolders()
     {

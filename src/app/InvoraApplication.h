@@ -221,6 +221,7 @@ public:
     std::string ProcessImportFileCsv(const std::string& importFolder, const std::string& fileType, TextFileObject& log,
                                      DatabaseTransactionObject& transaction, const Poco::Path& attachmentsFolder,
                                      int* fileReportYear);
+
     // ---- import: XML data-standard reader (src/import/ImportSax*) ----------
     // Reads the XML file into the staging database on the transaction's
     // connection, keeping only its best (latest) dataset; the file's problems

@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <functional>
 
-#include <Poco/File.h>
-
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
@@ -63,29 +61,6 @@ private:
         gQVF.ClearImportUniqueIdSets();
     }
 };
-
-// The file of the folder named name, or one whose name differs only in ASCII
-// case (sets copied from other systems come as "TIER2FACILITIES.CSV"). Empty
-// when there is none; only regular files count.
-std::string FindImportFileIgnoringCase(const Poco::Path& folder, const std::string& name)
-{
-    const std::string exact = Poco::Path(folder, name).toString();
-    if (IsRegularFile(exact))
-        return exact;
-    std::vector<std::string> files;
-    std::vector<std::string> others;
-    try {
-        EnumerateFilesInDirectory(folder, files, others);
-    } catch (...) {
-        return "";
-    }
-    std::sort(files.begin(), files.end());
-    for (const std::string& file : files) {
-        if (StringsAreEqualCaseInsensitive(file, name) && IsRegularFile(Poco::Path(folder, file).toString()))
-            return Poco::Path(folder, file).toString();
-    }
-    return "";
-}
 
 // Splits one row. A row continues on the next lines only while one of its
 // quoted values is still open; a row that is merely short stays one row, so
@@ -229,11 +204,15 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
     for (const std::string& name : fileNames) {
         Poco::Path candidate(name);
         candidate.setExtension(gCsvImport.fileType);
-        const std::string found = FindImportFileIgnoringCase(folder, candidate.getFileName());
-        if (found.empty())
+        // Sets copied from other systems come as "TIER2FACILITIES.CSV".
+        const std::string entry = FindEntryIgnoringCase(folder.toString(), candidate.getFileName());
+        if (entry.empty())
             continue;
         anyFileExists = true;
-        file.Open(found.c_str());
+        const std::string path = Poco::Path(folder, entry).toString();
+        if (!IsRegularFile(path))
+            continue;
+        file.Open(path.c_str());
         if (file.IsOpen()) {
             fileName = candidate.getFileName();
             break;

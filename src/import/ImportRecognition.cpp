@@ -139,7 +139,8 @@ std::string InvoraApplication::CheckImportFile(const std::string& path, std::str
 {
     importable = false;
     struct stat info;
-    if (path.empty() || ::stat(path.c_str(), &info) != 0) {
+    // A NUL inside the text would make the system look at a shorter path than the one examined here.
+    if (path.empty() || path.find('\0') != std::string::npos || ::stat(path.c_str(), &info) != 0) {
         description = "The file could not be found.";
         kind = "???";
         return "ok";

@@ -18,6 +18,7 @@
 #include <sqlite3.h>
 
 #include "app/InvoraApplication.h"
+#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
 #include "export/ExportFiles.h"
@@ -49,6 +50,8 @@ protected:
         Poco::File(importFolder).createDirectories();
         Poco::File(services.dataFolder + "tmp").createDirectories();
         SetApplicationServices(&services);
+        _savedDataFolder = gZorvanApplication._dataFilePath;
+        gZorvanApplication._dataFilePath = services.dataFolder;
         Poco::Path staging(services.dataFolder + "tmp/import.db3");
         ASSERT_EQ(gDB.OpenDatabase(staging, &db, DatabaseManager::RecordIdIndexes), "ok");
         gQVF.ResetImportProblemsAndCounts();
@@ -58,6 +61,7 @@ protected:
     {
         gDB.CloseDatabase(&db);
         SetApplicationServices(nullptr);
+        gZorvanApplication._dataFilePath = _savedDataFolder;
         Poco::File(_root.toString()).remove(true);
     }
 
@@ -141,6 +145,7 @@ protected:
 
 private:
     Poco::Path _root;
+    std::string _savedDataFolder;
 };
 
 }  // namespace importcsv

@@ -154,10 +154,15 @@ TEST_F(ImportCsvReaderTest, MerSetSkipsMissingKindsCsvSetStops)
     Write("Tier2ChemicalsInInventory.mer",
           std::string("ChemInvRecordID,CFacilityRouteRecordID,EnteredChemName,Hazard_EXPLOSIVE\n") +
               "CVVR2024AAAAAAAAAAA3," + kFacility1 + ",Acetone,Y\n");
+    Write("Tier2Contacts.mer", "ContactRecordID,FirstName\nCTVR2024AAAAAAAAAAA1,Ann\n");
+    Write("Tier2ContactsLink.mer", std::string("ContactRecordID,OtherRecordId,RecordKey\n") +
+                                       "CTVR2024AAAAAAAAAAA1," + kFacility1 + ",CKVR2024AAAAAAAAAAA1\n");
     EXPECT_EQ(Read("mer"), "ok");
     EXPECT_TRUE(AllProblems().empty()) << ::testing::PrintToString(AllProblems());
     EXPECT_EQ(Column("SELECT chemName || ' ' || hazardExplosive FROM Chemicals"),
               std::vector<std::string>{"Acetone 1"});
+    EXPECT_EQ(Column("SELECT linkId || ' ' || contactRecordId || ' ' || facilityRecordId FROM ContactLinks"),
+              std::vector<std::string>{"CKVR2024AAAAAAAAAAA1 CTVR2024AAAAAAAAAAA1 " + std::string(kFacility1)});
 
     TearDown();
     SetUp();
@@ -255,6 +260,23 @@ TEST_F(ImportCsvReaderTest, StateFieldsFollowTheFacilityState)
               std::vector<std::string>{"2: Facilities: <b>StateBool1 is not a valid true/false value: maybe</b>"});
 }
 
+// The split yes/no columns answer only with a yes; a coordinate out of range
+// is kept and reported.
+TEST_F(ImportCsvReaderTest, FacilityAnswersAndCoordinates)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv",
+          std::string("RecordId,Manned,Manned_N,SubjectToEmergencyPlanning_Y,Latitude,Longitude\n") + kFacility1 +
+              ",Y,yes,n,95.5,-1000\n" + kFacility2 + ",,no,Y,38.5N,77.1W\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT ifnull(manned, 'NULL') || ' ' || ifnull(subjectToEmergencyPlanning302, 'NULL') || ' ' "
+                     "|| latitude || ' ' || longitude FROM Facilities ORDER BY recordId"),
+              (std::vector<std::string>{"0 NULL 95.5 -1000", "NULL 1 38.5 -77.1"}));
+    EXPECT_EQ(Problems(kImportProblemNumberRange),
+              std::vector<std::string>{
+                  "2: Facilities: <b>number is not a valid latitude (must be between -90 and 90): 95.5</b>"});
+}
+
 // The facilities agree on a report year, or the file's year is -1.
 TEST_F(ImportCsvReaderTest, FileReportYearFromTheFacilities)
 {
@@ -284,14 +306,22 @@ TEST_F(ImportCsvReaderTest, AttachmentFilesAreStagedOnlyForWrittenRows)
     Poco::File(importFolder + "SitePlansTemp/" + kFacility2).createDirectories();
     Write(std::string("SitePlansTemp/") + kFacility1 + "/site.pdf", "%PDF-1.4");
     Write(std::string("SitePlansTemp/") + kFacility2 + "/other.pdf", "%PDF-1.4");
-    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
+    Write("site.pdf", "%PDF-1.4");
+    // An identifier that is not one plain folder name is an error and never
+    // becomes part of a path.
+    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n..,Dots\n");
     Write("Tier2Attachments.csv", std::string("RecordId,FacilityRecordId,FileName\n") + "SKVR2024AAAAAAAAAAA1," +
                                       kFacility1 + "," + kFacility1 + "/site.pdf\n" + "SKVR2024AAAAAAAAAAA2," +
-                                      kFacility2 + ",other.pdf\n");
+                                      kFacility2 + ",other.pdf\n" + "SKVR2024AAAAAAAAAAA3,..,site.pdf\n");
     EXPECT_EQ(Read("csv"), "ok");
-    EXPECT_EQ(Column("SELECT fileName FROM Attachments"), std::vector<std::string>{"site.pdf"});
+    EXPECT_EQ(Problems(kImportProblemInvalidRecordId).size(), 1u);
+    EXPECT_EQ(Column("SELECT fileName FROM Attachments ORDER BY recordId"),
+              (std::vector<std::string>{"site.pdf", "site.pdf"}));
     EXPECT_TRUE(Poco::File(StagedPath("attachments/") + kFacility1 + "/site.pdf").exists());
-    EXPECT_FALSE(Poco::File(StagedPath("attachments/") + kFacility2).exists());
+    std::vector<std::string> staged;
+    Poco::File(StagedPath("attachments")).list(staged);
+    EXPECT_EQ(staged, std::vector<std::string>{kFacility1});
+    EXPECT_FALSE(Poco::File(StagedPath("site.pdf")).exists());
 }
 
 // Cancelling ends the read with "ok" and reads no further kind.

@@ -246,17 +246,20 @@ TEST_F(ImportRecognition, AFileSetIsListedOnceAndOtherPathsAsOftenAsChosen)
     const std::string xml = MakeFolder("xml", {"epcra_tier2_data.xml"}) + "/epcra_tier2_data.xml";
     const std::string zip = temp.Path("a.zip");
     MakeZip(zip, {"epcra_tier2_data.xml"});
+    // A NUL ends the path for the system: the file before it must not pass for this one.
+    const std::string truncated = xml + std::string("\0.xml", 5);
     const std::vector<std::string> chosen = {
-        set + "/Tier2Facilities.csv", xml,  set + "/Tier2Contacts.csv", zip, set + "/./Tier2Facilities.csv",
-        xml,                          zip,  temp.Path("missing.csv"),   set + "/../set/TIER2PHONE.csv",
+        set + "/Tier2Facilities.csv", xml, set + "/Tier2Contacts.csv", zip, set + "/./Tier2Facilities.csv", xml,
+        zip, temp.Path("missing.csv"), set + "/../set/TIER2PHONE.csv", truncated,
     };
     const Checked checked = Check(chosen);
-    const std::vector<std::string> expected = {chosen[0], xml, zip, xml, zip, temp.Path("missing.csv")};
+    const std::vector<std::string> expected = {chosen[0], xml, zip, xml, zip, temp.Path("missing.csv"), truncated};
     ASSERT_EQ(checked.paths, expected);
     EXPECT_EQ(checked.names, (std::vector<std::string>{"Tier2Facilities.csv", "epcra_tier2_data.xml", "a.zip",
-                                                       "epcra_tier2_data.xml", "a.zip", "missing.csv"}));
-    EXPECT_EQ(checked.kinds, (std::vector<std::string>{"csv", "xml", "xml", "xml", "xml", "???"}));
-    EXPECT_EQ(checked.valid, (std::vector<bool>{true, true, true, true, true, false}));
+                                                       "epcra_tier2_data.xml", "a.zip", "missing.csv",
+                                                       std::string("epcra_tier2_data.xml\0.xml", 25)}));
+    EXPECT_EQ(checked.kinds, (std::vector<std::string>{"csv", "xml", "xml", "xml", "xml", "???", "???"}));
+    EXPECT_EQ(checked.valid, (std::vector<bool>{true, true, true, true, true, false, false}));
     EXPECT_EQ(checked.descriptions[0], "Unzipped CSV file set");
 
     const Checked none = Check({});

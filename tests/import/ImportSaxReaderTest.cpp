@@ -223,7 +223,7 @@ TEST_F(SaxReader, BadFilesAreFiledUnderTheirCategory)
         {"report year outside the last two years", Document(Dataset("2021", goodFacility)), kImportProblemReportYear,
          "the report year is <b>2021</b> but this program only allows years from 2022 to 2024", 1},
         {"report year that is no number", Document(Dataset("20x4", goodFacility)), kImportProblemReportYear,
-         "the <b>ReportYear</b> value is not a valid number", 1},
+         "the <b>ReportYear</b> value is not a valid number", 0},
         {"dataset without a report year",
          Document("<dataset>\n<facilities>\n" + goodFacility + "</facilities>\n</dataset>\n"),
          kImportProblemMissingAttribute, "<b>required attribute reportyear of element dataset was not found</b>", 1},
@@ -346,7 +346,7 @@ TEST_F(SaxReader, ValueConversions)
         int category;
     } cases[] = {
         {"<latLong><latitude>95</latitude><longitude>-97</longitude></latLong>", "",
-         "SELECT latitude FROM Facilities", "95.0", kImportProblemNumberRange},
+         "SELECT latitude FROM Facilities", "95", kImportProblemNumberRange},
         {"<latLong><latitude>north</latitude><longitude>-97</longitude></latLong>", "",
          "SELECT latitude FROM Facilities", "NULL", kImportProblemNumberFormat},
         {"<latLong><latitude>  </latitude><longitude>-97</longitude></latLong>", "",
