@@ -179,5 +179,33 @@ TEST_P(ChoiceTest, StagedFileIsIntegratedWithItsAttachmentsAndEnteredInTheHistor
 
 INSTANTIATE_TEST_SUITE_P(GenerateOrReplace, ChoiceTest, ::testing::Values("generate", "Generate"));
 
+TEST_F(IntegrateFlowTest, AnIntegrationThatFailsLeavesTheDatabaseFileAsItWas)
+{
+    const std::string stamp = Process();
+    ASSERT_FALSE(stamp.empty());
+    // The user's database refuses the file's chemical, late in the merge.
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER refuse BEFORE INSERT ON Chemicals BEGIN SELECT RAISE(ABORT, "
+                           "'refused'); END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const std::string before = readops::FileBytes(dataFile);
+
+    GenericTreeElement reply = Integrate("Generate", stamp);
+    ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"show-error"}) << reply.GetAsJson();
+    EXPECT_EQ(FindAction(reply, "show-error")
+                  .O("message")
+                  .GetAsString(true)
+                  .rfind("An error was encountered while integrating the imported records into the database: ", 0),
+              0u);
+    EXPECT_EQ(readops::FileBytes(dataFile), before);
+    EXPECT_EQ(FileText(dataFolder + "/attachments/" + kStored + "/old.pdf"), "old");
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments/" + kStored + "/site.pdf").exists());
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments_deleted").exists());
+}
+
 }  // namespace
 }  // namespace importintegrate

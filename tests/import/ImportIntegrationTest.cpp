@@ -337,6 +337,22 @@ TEST_F(IntegrationTest, AttachmentFoldersMergeIntoTheStoreAndNothingElseIsCopied
     EXPECT_EQ(ReadFile("tmp/attachments/F-2/same.txt"), "staged");
 }
 
+TEST_F(IntegrationTest, AStoreFolderThatLeadsOutsideIsNotWrittenThrough)
+{
+    seed::Facility(staging, "F-3", "TX");
+    WriteFile("tmp/attachments/F-3/plan.pdf", "plan");
+    Poco::File(folder + "/outside").createDirectories();
+    Poco::File(folder + "/attachments").createDirectories();
+    ASSERT_EQ(symlink((folder + "/outside").c_str(), (folder + "/attachments/F-3").c_str()), 0);
+
+    const std::string status = Integrate("replace");
+    EXPECT_NE(status.find("unable create facility attachments folder"), std::string::npos) << status;
+    // The records are committed; only the file stayed out of the store.
+    EXPECT_TRUE(gQVF._importIntegrationCommitted);
+    EXPECT_EQ(Count("SELECT count(*) FROM Facilities WHERE recordId = 'F-3'"), 1);
+    EXPECT_FALSE(Exists("outside/plan.pdf"));
+}
+
 TEST_F(IntegrationTest, TheRevalidationMarkIsSetWithTheRecordsAndClearedOnlyByASuccessfulCheck)
 {
     SeedMatchingImport();
