@@ -30,8 +30,9 @@
 namespace {
 
 const char* const kFileNames[] = {
-    "Tier2Facilities",   "Tier2FacilityIDs", "Tier2Attachments",      "Tier2ChemicalInventory", "Tier2StorageLocations",
-    "Tier2MixtureComponents", "Tier2Contacts", "Tier2ContactsLink", "Tier2Phones",
+    "Tier2Facilities",        "Tier2FacilityIDs",      "Tier2Attachments",
+    "Tier2ChemicalInventory", "Tier2StorageLocations", "Tier2MixtureComponents",
+    "Tier2Contacts",          "Tier2ContactsLink",     "Tier2Phones",
 };
 const char* const kBareHeaders[] = {
     "RecordId\n",
@@ -44,9 +45,10 @@ const char* const kBareHeaders[] = {
     "ContactRecordId,FacilityRecordId,LinkID\n",
     "RecordId,ParentRecordId\n",
 };
-const char* const kTables[] = {"Facilities", "FacilityIds",       "Attachments", "Chemicals",
-                               "StorageLocations", "MixtureComponents", "Contacts",    "ContactLinks",
-                               "Phones",           "StateFieldsFacilities", "StateFieldsChemicals"};
+const char* const kTables[] = {
+    "Facilities",          "FacilityIds", "Attachments",  "Chemicals", "StorageLocations",
+    "MixtureComponents",   "Contacts",    "ContactLinks", "Phones",    "StateFieldsFacilities",
+    "StateFieldsChemicals"};
 
 class FuzzServices : public ApplicationServices {
 public:
@@ -141,8 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         return 0;
     FuzzFolders& folders = Folders();
     const std::string fileType = data[0] % 2 == 0 ? "csv" : "mer";
-    const std::vector<std::string> pieces =
-        SplitPieces(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+    const std::vector<std::string> pieces = SplitPieces(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
 
     try {
         Poco::File(folders.set).remove(true);
@@ -180,11 +181,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     for (const char* table : {"Facilities", "Chemicals", "Contacts", "FacilityIds", "Attachments", "Phones",
                               "StorageLocations", "MixtureComponents"})
-        Check(Count(folders.db, "SELECT count(*) FROM " + std::string(table) +
-                                    " WHERE recordId IS NULL OR recordId = ''") == 0,
+        Check(Count(folders.db,
+                    "SELECT count(*) FROM " + std::string(table) + " WHERE recordId IS NULL OR recordId = ''") == 0,
               "every staged row has its own id");
-    Check(Count(folders.db, "SELECT count(*) FROM ContactLinks WHERE linkId = '' OR contactRecordId = '' OR "
-                            "facilityRecordId = ''") == 0,
+    Check(Count(folders.db,
+                "SELECT count(*) FROM ContactLinks WHERE linkId = '' OR contactRecordId = '' OR "
+                "facilityRecordId = ''") == 0,
           "every staged link has its three ids");
     for (const ImportProblemCategory& category : gQVF._importProblemCategories)
         Check(category.problems.size() <= 100, "at most 100 problems kept per category");

@@ -20,8 +20,8 @@ typename ImportCsvTableProcessor<Record>::Action ChemicalReference(const char* n
         record.parentRecordId = ReadCsvReferenceId(value);
         if (record.parentRecordId.empty() || gCsvImport.recordIds["chemicals"].count(record.parentRecordId) != 0)
             return;
-        CsvPrintError(noun + record.recordId + " references a <b>chemical that is not present: " +
-                          record.parentRecordId + "</b>",
+        CsvPrintError(noun + record.recordId +
+                          " references a <b>chemical that is not present: " + record.parentRecordId + "</b>",
                       row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
         row.skipRecord = true;
     };

@@ -92,8 +92,8 @@ void ReadFacilityId(Chemical& chemical, std::string& value, CsvRowContext& row)
     chemical.parentRecordId = ReadCsvReferenceId(value);
     if (chemical.parentRecordId.empty() || gCsvImport.recordIds["facilities"].count(chemical.parentRecordId) != 0)
         return;
-    CsvPrintError("chemical " + chemical.recordId + " references a <b>facility that is not present: " +
-                      chemical.parentRecordId + "</b>",
+    CsvPrintError("chemical " + chemical.recordId +
+                      " references a <b>facility that is not present: " + chemical.parentRecordId + "</b>",
                   row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
     row.skipRecord = true;
     --gQVF._importRecordCounts.chemicals;
@@ -158,8 +158,7 @@ std::vector<Column> MakeColumns()
         {"Solid", Property(&Chemical::solid, "Solid")},
         {"Pure", Property(&Chemical::pure, "Pure")},
         {"Mixture", Property(&Chemical::mixture, "Mixture")},
-        {"ConfidentialStorageLocations",
-         Property(&Chemical::confidentialStorageLocs, "ConfidentialStorageLocations")},
+        {"ConfidentialStorageLocations", Property(&Chemical::confidentialStorageLocs, "ConfidentialStorageLocations")},
         {"ConfidentialStorageLocs", Property(&Chemical::confidentialStorageLocs, "ConfidentialStorageLocations")},
         {"TradeSecret", Property(&Chemical::tradeSecret, "TradeSecret")},
         {"StateLabelCode", ignored},
@@ -198,8 +197,9 @@ protected:
     {
         if (!chemical.recordId.empty() && !chemical.parentRecordId.empty())
             return;
-        CsvPrintError("the chemical ID has an <b>empty record ID or empty parent record ID</b> and will not be imported",
-                      row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
+        CsvPrintError(
+            "the chemical ID has an <b>empty record ID or empty parent record ID</b> and will not be imported",
+            row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
         row.skipRecord = true;
     }
 };

@@ -30,9 +30,7 @@ ContactAction ContactText(std::string Contact::*member)
 
 ContactAction MailingText(std::string EpcraMailingAddress::*member)
 {
-    return [member](Contact& contact, std::string& value, CsvRowContext&) {
-        contact.mailingAddress.*member = value;
-    };
+    return [member](Contact& contact, std::string& value, CsvRowContext&) { contact.mailingAddress.*member = value; };
 }
 
 class ImportCsvContactsFileProcessor : public ImportCsvTableProcessor<Contact> {
@@ -125,8 +123,7 @@ LinkAction LinkReference(std::string Link::*member, const char* module, const ch
         link.*member = ReadCsvReferenceId(value);
         const std::string& id = link.*member;
         if (!id.empty() && !IsRegistered(module, id)) {
-            CsvPrintError(message + id + "</b>", row.moduleName, row.lineNumber,
-                          kImportProblemMissingReferencedRecord);
+            CsvPrintError(message + id + "</b>", row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
             row.skipRecord = true;
         }
         if (gCsvImport.skippedEmptyRecordIds.count(id) != 0)
@@ -176,8 +173,9 @@ private:
             link.linkId = ReadCsvRecordId(row.moduleName, "CKVR", ReadCsvReferenceId(value), row.lineNumber);
         };
         return {
-            {"ContactRecordId", LinkReference(&Link::contactRecordId, "contacts",
-                                              "contact link references a <b>contact that is not present: ")},
+            {"ContactRecordId",
+             LinkReference(&Link::contactRecordId, "contacts",
+                           "contact link references a <b>contact that is not present: ")},
             {"FacilityRecordId", facility},
             {"OtherRecordId", facility},
             {"LinkID", linkId},
@@ -228,8 +226,8 @@ private:
             const std::string& id = phone.parentRecordId;
             if (id.empty() || IsRegistered("facilities", id) || IsRegistered("contacts", id))
                 return;
-            CsvPrintError("phone " + phone.recordId + " references a <b>facility or contact that is not present: " +
-                              id + "</b>",
+            CsvPrintError("phone " + phone.recordId +
+                              " references a <b>facility or contact that is not present: " + id + "</b>",
                           row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
             row.skipRecord = true;
         };

@@ -79,16 +79,13 @@ Action Text(std::string Facility::*member)
 
 Action StreetText(std::string EpcraStreetAddress::*member)
 {
-    return [member](Facility& facility, std::string& value, CsvRowContext&) {
-        facility.streetAddress.*member = value;
-    };
+    return [member](Facility& facility, std::string& value, CsvRowContext&) { facility.streetAddress.*member = value; };
 }
 
 Action MailingText(std::string EpcraMailingAddress::*member)
 {
-    return [member](Facility& facility, std::string& value, CsvRowContext&) {
-        facility.mailingAddress.*member = value;
-    };
+    return
+        [member](Facility& facility, std::string& value, CsvRowContext&) { facility.mailingAddress.*member = value; };
 }
 
 Action TwoState(bool Facility::*member, const char* label)
@@ -234,10 +231,7 @@ protected:
         static const std::vector<Column> columns = MakeColumns();
         return columns;
     }
-    std::vector<std::string> RequiredNames(bool mer) override
-    {
-        return {mer ? "FacilityRecordID" : "RecordId"};
-    }
+    std::vector<std::string> RequiredNames(bool mer) override { return {mer ? "FacilityRecordID" : "RecordId"}; }
     void BeginRow(Facility&, CsvRowContext&) override { ++gQVF._importRecordCounts.facilities; }
     void EndRow(Facility& facility, CsvRowContext& row) override
     {

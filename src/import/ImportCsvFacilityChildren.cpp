@@ -66,8 +66,8 @@ private:
             record.parentRecordId = ReadCsvReferenceId(value);
             if (FacilityIsPresent(record.parentRecordId))
                 return;
-            CsvPrintError("facility ID " + record.recordId + " references a <b>facility that is not present: " +
-                              record.parentRecordId + "</b>",
+            CsvPrintError("facility ID " + record.recordId +
+                              " references a <b>facility that is not present: " + record.parentRecordId + "</b>",
                           row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
             row.skipRecord = true;
         };

@@ -74,9 +74,9 @@ void SplitImportRow(const std::string& line, ChunkedFile& file, int* lineCounter
 
 // How the state-specific fields of a written facility or chemical are kept.
 struct StateFieldWriting {
-    const char* noun;             // " facility state field "
-    const char* saveFailure;      // "unable to save facility state fields"
-    const char* ignoredPrefix;    // "<b>Ignoring facility state fields for "
+    const char* noun;           // " facility state field "
+    const char* saveFailure;    // "unable to save facility state fields"
+    const char* ignoredPrefix;  // "<b>Ignoring facility state fields for "
     bool (*stateHasStateFields)(const std::string& state);
 };
 
@@ -90,8 +90,8 @@ const StateFieldWriting kChemicalStateFields = {" chemical state field ", "unabl
 // Writes the record's state fields when its state asks for them (corrected
 // first, every cleared value reported), or reports values the state does
 // not use. "ok" or the text of the failed write.
-std::string WriteImportedStateFields(const StateFieldWriting& kind, EpcraStateFields& fields,
-                                     const std::string& state, const std::string& ownerId,
+std::string WriteImportedStateFields(const StateFieldWriting& kind, EpcraStateFields& fields, const std::string& state,
+                                     const std::string& ownerId,
                                      const std::function<void(std::vector<std::string>&)>& correct,
                                      const std::string& module, int lineNumber)
 {
@@ -153,9 +153,8 @@ std::string MapHeader(ImportCsvFileProcessor& processor, const std::string& file
     const bool mer = gCsvImport.fileType == "mer";
     bool anyRecognized = false;
     for (const std::string& cell : header) {
-        auto match = std::find_if(names.begin(), names.end(), [&](const std::string& name) {
-            return StringsAreEqualCaseInsensitive(name, cell);
-        });
+        auto match = std::find_if(names.begin(), names.end(),
+                                  [&](const std::string& name) { return StringsAreEqualCaseInsensitive(name, cell); });
         if (match == names.end()) {
             if (mer)
                 return CsvPrintError("in file " + fileName + " <b>the column header " + cell + " is not recognized</b>",
@@ -168,7 +167,8 @@ std::string MapHeader(ImportCsvFileProcessor& processor, const std::string& file
         }
         const CsvFieldType type = processor.GetStartingField() + static_cast<int>(match - names.begin());
         if (std::find(fieldTypes.begin(), fieldTypes.end(), type) != fieldTypes.end())
-            return CsvPrintError("in file " + fileName + " <b>the column header " + cell + " appears more than once</b>",
+            return CsvPrintError("in file " + fileName + " <b>the column header " + cell +
+                                     " appears more than once</b>",
                                  module, 0, kImportProblemInvalidHeader);
         fieldTypes.push_back(type);
         anyRecognized = true;
@@ -176,7 +176,8 @@ std::string MapHeader(ImportCsvFileProcessor& processor, const std::string& file
     if (!anyRecognized)
         return CsvPrintError("the file " + fileName + " has <b>no recognized column headers</b>", module, 1,
                              kImportProblemInvalidHeader);
-    const std::vector<CsvFieldType>& required = mer ? processor.GetRequiredFieldsMer() : processor.GetRequiredFieldsCsv();
+    const std::vector<CsvFieldType>& required =
+        mer ? processor.GetRequiredFieldsMer() : processor.GetRequiredFieldsCsv();
     for (CsvFieldType type : required) {
         if (std::find(fieldTypes.begin(), fieldTypes.end(), type) == fieldTypes.end())
             return CsvPrintError("the file " + fileName + " does not contain the required field \"" +

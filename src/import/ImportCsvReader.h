@@ -31,9 +31,9 @@ constexpr CsvFieldType kCsvIgnoredField = 0;
 // What one import of a file set shares between the frame and the processors.
 // Set by ProcessImportFileCsv and emptied again when it ends.
 struct CsvImportState {
-    sqlite3* db = nullptr;          // the staging connection of the open transaction
-    int* reportYear = nullptr;      // the caller's report year of the file; null outside an import
-    std::string fileType;           // "csv" or "mer"
+    sqlite3* db = nullptr;      // the staging connection of the open transaction
+    int* reportYear = nullptr;  // the caller's report year of the file; null outside an import
+    std::string fileType;       // "csv" or "mer"
     Poco::Path importFolderPath;
     Poco::Path attachmentCopyFolderPath;
     TextFileObject* outputFile = nullptr;  // the import log, null when it is not open
@@ -193,8 +193,8 @@ std::string ReadCsvRecordId(const std::string& moduleName, const char* prefix, s
 // record's own id was.
 std::string ReadCsvReferenceId(std::string value);
 
-void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& moduleName,
-                        const std::string& fieldName, int lineNumber);
+void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& moduleName, const std::string& fieldName,
+                        int lineNumber);
 void SetCsvDoubleValue(double& out, std::string& value, const std::string& moduleName, const std::string& fieldName,
                        int lineNumber);
 void SetCsvDateValue(std::string& out, const std::string& value, const std::string& moduleName,
@@ -219,8 +219,7 @@ void SetCsvAmountCode(std::string& field, std::string& value, const std::string&
                       const std::string& fieldName, int lineNumber);
 // A last-modified value: the date as SetCsvDateValue reads it, today when
 // that leaves it empty.
-void SetCsvLastModified(std::string& out, const std::string& value, const std::string& moduleName,
-                        int lineNumber);
+void SetCsvLastModified(std::string& out, const std::string& value, const std::string& moduleName, int lineNumber);
 
 template <class Record>
 void AddStateFieldImportColumns(std::vector<typename ImportCsvTableProcessor<Record>::Column>& columns,
@@ -230,12 +229,10 @@ void AddStateFieldImportColumns(std::vector<typename ImportCsvTableProcessor<Rec
     // Both spellings of each kind, "StateText07" and "State07Text".
     auto addRuns = [&](const char* kind, const std::function<Action(int)>& actionFor) {
         for (int n = 0; n < EpcraStateFields::kValueCount; ++n)
-            columns.push_back({"State" + std::string(kind) + (n < 9 ? "0" : "") + std::to_string(n + 1),
-                               actionFor(n)});
+            columns.push_back({"State" + std::string(kind) + (n < 9 ? "0" : "") + std::to_string(n + 1), actionFor(n)});
         const std::string suffix = std::string(kind) == "Bool" ? "Checkbox" : kind;
         for (int n = 0; n < EpcraStateFields::kValueCount; ++n)
-            columns.push_back({"State" + std::string(n < 9 ? "0" : "") + std::to_string(n + 1) + suffix,
-                               actionFor(n)});
+            columns.push_back({"State" + std::string(n < 9 ? "0" : "") + std::to_string(n + 1) + suffix, actionFor(n)});
     };
     addRuns("Text", [fieldsOf](int n) -> Action {
         return [fieldsOf, n](Record& record, std::string& value, CsvRowContext&) {

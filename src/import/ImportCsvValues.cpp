@@ -104,8 +104,8 @@ std::string ReadCsvReferenceId(std::string value)
     return value;
 }
 
-void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& moduleName,
-                        const std::string& fieldName, int lineNumber)
+void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& moduleName, const std::string& fieldName,
+                        int lineNumber)
 {
     if (value.empty()) {
         out = EMPTY_NUMERIC_VALUE;
@@ -171,8 +171,8 @@ void SetCsvDateValue(std::string& out, const std::string& value, const std::stri
     if (!value.empty() && !IsDateInStorageFormat(value, "/-") && !IsDateInDisplayFormat(value, "/-") &&
         !IsDateInFlexibleFormat(value, "/-")) {
         out.clear();
-        CsvPrintError("<b>" + fieldName + " does not have a valid date format: " + Quoted(value) + "</b>",
-                      moduleName, lineNumber, kImportProblemDateFormat);
+        CsvPrintError("<b>" + fieldName + " does not have a valid date format: " + Quoted(value) + "</b>", moduleName,
+                      lineNumber, kImportProblemDateFormat);
         return;
     }
     out = NormalizeDateStringForStorage(value);
@@ -255,8 +255,7 @@ void SetCsvChemicalHazardBoolean(EpcraChemical& chemical, const std::string& val
         CsvPrintError(CsvTrueFalseProblem(columnName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
         return;
     }
-    chemical.SetHazard(EpcraChemical::GetHazardFieldNameIndex(hazardFieldName.c_str()),
-                       GetCsvBooleanValue(value) == 1);
+    chemical.SetHazard(EpcraChemical::GetHazardFieldNameIndex(hazardFieldName.c_str()), GetCsvBooleanValue(value) == 1);
 }
 
 void SetCsvAmountCode(std::string& field, std::string& value, const std::string& moduleName,

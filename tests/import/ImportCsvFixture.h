@@ -32,11 +32,14 @@ class TestServices : public ApplicationServices {
 public:
     std::string DataFolderPath() override { return dataFolder; }
     std::string ResourceFilePath(const std::string& name) override { return name; }
-    void SetProgressMessage(const std::string&, const std::string& message) override { lastProgress = message; }
+    void SetProgressMessage(const std::string& operation, const std::string& message) override
+    {
+        progress.push_back(operation + ": " + message);
+    }
     bool IsOperationCanceled() override { return canceled; }
 
     std::string dataFolder;
-    std::string lastProgress;
+    std::vector<std::string> progress;
     bool canceled = false;
 };
 
@@ -89,8 +92,9 @@ protected:
         log.Open(Poco::Path(_root, "import_log.txt"), "w");
         DatabaseTransactionObject transaction(db, "ImportCsvReaderTest");
         EXPECT_EQ(transaction.result, "ok");
-        const std::string status = gQVF.ProcessImportFileCsv(
-            importFolder, fileType, log, transaction, Poco::Path(services.dataFolder + "tmp/attachments/"), &reportYear);
+        const std::string status =
+            gQVF.ProcessImportFileCsv(importFolder, fileType, log, transaction,
+                                      Poco::Path(services.dataFolder + "tmp/attachments/"), &reportYear);
         EXPECT_EQ(transaction.Commit(), "ok");
         log.Close();
         return status;

@@ -5,6 +5,8 @@
 // encodings, the differences between the two forms, and what is staged.
 #include "ImportCsvFixture.h"
 
+#include <algorithm>
+
 #include <Poco/File.h>
 
 namespace importcsv {
@@ -49,8 +51,7 @@ TEST_F(ImportCsvReaderTest, HeaderProblems)
         {"csv", "Color,Shade\n", kImportProblemInvalidHeader,
          "1: Facilities: the file Tier2Facilities.csv has <b>no recognized column headers</b>", true},
         {"mer", "RecordId\n", kImportProblemFileNotFound,
-         "0: Facilities: the file Tier2Facilities.mer does not contain the required field \"FacilityRecordID\"",
-         true},
+         "0: Facilities: the file Tier2Facilities.mer does not contain the required field \"FacilityRecordID\"", true},
         // A header ending with a comma has an empty last column, ignored in CSV.
         {"csv", "RecordId,Name,\n", kImportProblemUnrecognizedField,
          "1: Facilities: in file Tier2Facilities.csv <b>the column header  is not recognized and will be ignored</b>",
@@ -77,14 +78,14 @@ TEST_F(ImportCsvReaderTest, RowProblemsCarryTheirLineNumbers)
 {
     WriteExportedHeaders();
     Write("Tier2Facilities.csv",
-          "RecordId,Name,MaxNumOccupants,Notes\n"           // 1
-          "FAVR2024AAAAAAAAAAA1,One,5,\n"                   // 2
-          "   \n"                                           // 3
-          "FAVR2024AAAAAAAAAAA2,Two,abc,\"first line\n"     // 4
-          "second line\"\n"                                 // 5
-          "FAVR2024AAAAAAAAAAA3,Three,1,x,extra\n"          // 6
-          "FAVR2024AAAAAAAAAAA4,Four\n"                     // 7
-          "FAVR2024AAAAAAAAAAA5,Five,2147483648,\n"         // 8
+          "RecordId,Name,MaxNumOccupants,Notes\n"            // 1
+          "FAVR2024AAAAAAAAAAA1,One,5,\n"                    // 2
+          "   \n"                                            // 3
+          "FAVR2024AAAAAAAAAAA2,Two,abc,\"first line\n"      // 4
+          "second line\"\n"                                  // 5
+          "FAVR2024AAAAAAAAAAA3,Three,1,x,extra\n"           // 6
+          "FAVR2024AAAAAAAAAAA4,Four\n"                      // 7
+          "FAVR2024AAAAAAAAAAA5,Five,2147483648,\n"          // 8
           "FAVR2024AAAAAAAAAAA6,Six,\"2,147,483,647\",\n");  // 9
     EXPECT_EQ(Read("csv"), "ok");
     EXPECT_EQ(Problems(kImportProblemFieldCount),
@@ -139,8 +140,7 @@ TEST_F(ImportCsvReaderTest, ForeignYearIdentifiersAreRestamped)
 TEST_F(ImportCsvReaderTest, NonUtf8BytesAreConverted)
 {
     WriteExportedHeaders();
-    Write("Tier2Facilities.csv", std::string("RecordId,Name,AddressCity\n") + kFacility1 +
-                                     ",Caf\x8E,Z\xC3\xBCrich\n");
+    Write("Tier2Facilities.csv", std::string("RecordId,Name,AddressCity\n") + kFacility1 + ",Caf\x8E,Z\xC3\xBCrich\n");
     EXPECT_EQ(Read("csv"), "ok");
     EXPECT_EQ(Column("SELECT facilityName || '|' || streetAddressCity FROM Facilities"),
               std::vector<std::string>{"Caf\xC3\xA9|Z\xC3\xBCrich"});
@@ -155,8 +155,9 @@ TEST_F(ImportCsvReaderTest, MerSetSkipsMissingKindsCsvSetStops)
           std::string("ChemInvRecordID,CFacilityRouteRecordID,EnteredChemName,Hazard_EXPLOSIVE\n") +
               "CVVR2024AAAAAAAAAAA3," + kFacility1 + ",Acetone,Y\n");
     Write("Tier2Contacts.mer", "ContactRecordID,FirstName\nCTVR2024AAAAAAAAAAA1,Ann\n");
-    Write("Tier2ContactsLink.mer", std::string("ContactRecordID,OtherRecordId,RecordKey\n") +
-                                       "CTVR2024AAAAAAAAAAA1," + kFacility1 + ",CKVR2024AAAAAAAAAAA1\n");
+    Write("Tier2ContactsLink.mer",
+          std::string("ContactRecordID,OtherRecordId,RecordKey\n") + "CTVR2024AAAAAAAAAAA1," + kFacility1 +
+              ",CKVR2024AAAAAAAAAAA1\n");
     EXPECT_EQ(Read("mer"), "ok");
     EXPECT_TRUE(AllProblems().empty()) << ::testing::PrintToString(AllProblems());
     EXPECT_EQ(Column("SELECT chemName || ' ' || hazardExplosive FROM Chemicals"),
@@ -192,25 +193,28 @@ TEST_F(ImportCsvReaderTest, ChildrenOfRecordsNotReadAreReportedAndNotStaged)
 {
     WriteExportedHeaders();
     Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
-    Write("Tier2FacilityIDs.csv", std::string("RecordId,FacilityRecordId,Id,Type\n") +
-                                      "FDVR2024AAAAAAAAAAA1," + kFacility1 + ",123,NAICS\n" +
-                                      "FDVR2024AAAAAAAAAAA2," + kFacility2 + ",456,NAICS\n");
-    Write("Tier2ChemicalInventory.csv", std::string("RecordId,FacilityRecordId,ChemicalName\n") +
-                                            "CVVR2024AAAAAAAAAAA1," + kFacility1 + ",Acetone\n" +
-                                            "CVVR2024AAAAAAAAAAA2," + kFacility2 + ",Orphan\n");
-    Write("Tier2StorageLocations.csv", "RecordId,ChemicalRecordId,Description\n"
-                                       "CLVR2024AAAAAAAAAAA1,CVVR2024AAAAAAAAAAA1,Shed\n"
-                                       "CLVR2024AAAAAAAAAAA2,CVVR2024AAAAAAAAAAA9,Nowhere\n");
-    Write("Tier2Contacts.csv", "RecordId,FirstName,ContactType1\n"
-                               "CTVR2024AAAAAAAAAAA1,Ann,Owner/Operator\n"
-                               "CTVR2024AAAAAAAAAAA2,,\n");
-    Write("Tier2ContactsLink.csv", std::string("ContactRecordId,FacilityRecordId,LinkID\n") +
-                                       "CTVR2024AAAAAAAAAAA1," + kFacility1 + ",CKVR2024AAAAAAAAAAA1\n" +
-                                       "CTVR2024AAAAAAAAAAA1," + kFacility1 + ",CKVR2024AAAAAAAAAAA2\n" +
-                                       "CTVR2024AAAAAAAAAAA2," + kFacility1 + ",CKVR2024AAAAAAAAAAA3\n");
-    Write("Tier2Phones.csv", "RecordId,ParentRecordId,PhoneNumber,PhoneType\n"
-                             "PHVR2024AAAAAAAAAAA1,CTVR2024AAAAAAAAAAA1,555-0100,24 hour\n"
-                             "PHVR2024AAAAAAAAAAA2,CVVR2024AAAAAAAAAAA1,555-0101,Work\n");
+    Write("Tier2FacilityIDs.csv",
+          std::string("RecordId,FacilityRecordId,Id,Type\n") + "FDVR2024AAAAAAAAAAA1," + kFacility1 + ",123,NAICS\n" +
+              "FDVR2024AAAAAAAAAAA2," + kFacility2 + ",456,NAICS\n");
+    Write("Tier2ChemicalInventory.csv",
+          std::string("RecordId,FacilityRecordId,ChemicalName\n") + "CVVR2024AAAAAAAAAAA1," + kFacility1 +
+              ",Acetone\n" + "CVVR2024AAAAAAAAAAA2," + kFacility2 + ",Orphan\n");
+    Write("Tier2StorageLocations.csv",
+          "RecordId,ChemicalRecordId,Description\n"
+          "CLVR2024AAAAAAAAAAA1,CVVR2024AAAAAAAAAAA1,Shed\n"
+          "CLVR2024AAAAAAAAAAA2,CVVR2024AAAAAAAAAAA9,Nowhere\n");
+    Write("Tier2Contacts.csv",
+          "RecordId,FirstName,ContactType1\n"
+          "CTVR2024AAAAAAAAAAA1,Ann,Owner/Operator\n"
+          "CTVR2024AAAAAAAAAAA2,,\n");
+    Write("Tier2ContactsLink.csv",
+          std::string("ContactRecordId,FacilityRecordId,LinkID\n") + "CTVR2024AAAAAAAAAAA1," + kFacility1 +
+              ",CKVR2024AAAAAAAAAAA1\n" + "CTVR2024AAAAAAAAAAA1," + kFacility1 + ",CKVR2024AAAAAAAAAAA2\n" +
+              "CTVR2024AAAAAAAAAAA2," + kFacility1 + ",CKVR2024AAAAAAAAAAA3\n");
+    Write("Tier2Phones.csv",
+          "RecordId,ParentRecordId,PhoneNumber,PhoneType\n"
+          "PHVR2024AAAAAAAAAAA1,CTVR2024AAAAAAAAAAA1,555-0100,24 hour\n"
+          "PHVR2024AAAAAAAAAAA2,CVVR2024AAAAAAAAAAA1,555-0101,Work\n");
     EXPECT_EQ(Read("csv"), "ok");
     EXPECT_EQ(Problems(kImportProblemMissingReferencedRecord),
               (std::vector<std::string>{
@@ -241,11 +245,12 @@ TEST_F(ImportCsvReaderTest, ChildrenOfRecordsNotReadAreReportedAndNotStaged)
 TEST_F(ImportCsvReaderTest, StateFieldsFollowTheFacilityState)
 {
     WriteExportedHeaders();
-    Write("Tier2Facilities.csv", std::string("RecordId,Name,AddressState,StateText01,State02Checkbox\n") +
-                                     kFacility1 + ",Texan,Texas,note,maybe\n" + kFacility2 + ",Kansan,KS,note,\n");
-    Write("Tier2ChemicalInventory.csv", std::string("RecordId,FacilityRecordId,StateText01\n") +
-                                            "CVVR2024AAAAAAAAAAA1," + kFacility1 + ",x\n" +
-                                            "CVVR2024AAAAAAAAAAA2," + kFacility2 + ",y\n");
+    Write("Tier2Facilities.csv",
+          std::string("RecordId,Name,AddressState,StateText01,State02Checkbox\n") + kFacility1 +
+              ",Texan,Texas,note,maybe\n" + kFacility2 + ",Kansan,KS,note,\n");
+    Write("Tier2ChemicalInventory.csv",
+          std::string("RecordId,FacilityRecordId,StateText01\n") + "CVVR2024AAAAAAAAAAA1," + kFacility1 + ",x\n" +
+              "CVVR2024AAAAAAAAAAA2," + kFacility2 + ",y\n");
     EXPECT_EQ(Read("csv"), "ok");
     EXPECT_EQ(Column("SELECT streetAddressState FROM Facilities ORDER BY recordId"),
               (std::vector<std::string>{"TX", "KS"}));
@@ -290,8 +295,9 @@ TEST_F(ImportCsvReaderTest, FileReportYearFromTheFacilities)
         SetUp();
         reportYear = 0;
         WriteExportedHeaders();
-        Write("Tier2Facilities.csv", std::string("RecordId,ReportYear\n") + kFacility1 + "," + c.years[0] + "\n" +
-                                         kFacility2 + "," + c.years[1] + "\n");
+        Write("Tier2Facilities.csv",
+              std::string("RecordId,ReportYear\n") + kFacility1 + "," + c.years[0] + "\n" + kFacility2 + "," +
+                  c.years[1] + "\n");
         Read("csv");
         EXPECT_EQ(reportYear, c.expected);
     }
@@ -310,9 +316,10 @@ TEST_F(ImportCsvReaderTest, AttachmentFilesAreStagedOnlyForWrittenRows)
     // An identifier that is not one plain folder name is an error and never
     // becomes part of a path.
     Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n..,Dots\n");
-    Write("Tier2Attachments.csv", std::string("RecordId,FacilityRecordId,FileName\n") + "SKVR2024AAAAAAAAAAA1," +
-                                      kFacility1 + "," + kFacility1 + "/site.pdf\n" + "SKVR2024AAAAAAAAAAA2," +
-                                      kFacility2 + ",other.pdf\n" + "SKVR2024AAAAAAAAAAA3,..,site.pdf\n");
+    Write("Tier2Attachments.csv",
+          std::string("RecordId,FacilityRecordId,FileName\n") + "SKVR2024AAAAAAAAAAA1," + kFacility1 + "," +
+              kFacility1 + "/site.pdf\n" + "SKVR2024AAAAAAAAAAA2," + kFacility2 + ",other.pdf\n" +
+              "SKVR2024AAAAAAAAAAA3,..,site.pdf\n");
     EXPECT_EQ(Read("csv"), "ok");
     EXPECT_EQ(Problems(kImportProblemInvalidRecordId).size(), 1u);
     EXPECT_EQ(Column("SELECT fileName FROM Attachments ORDER BY recordId"),
@@ -322,6 +329,26 @@ TEST_F(ImportCsvReaderTest, AttachmentFilesAreStagedOnlyForWrittenRows)
     Poco::File(StagedPath("attachments")).list(staged);
     EXPECT_EQ(staged, std::vector<std::string>{kFacility1});
     EXPECT_FALSE(Poco::File(StagedPath("site.pdf")).exists());
+}
+
+// Progress names each kind, and counts rows every hundred with a thousands comma.
+TEST_F(ImportCsvReaderTest, ProgressMessages)
+{
+    WriteExportedHeaders();
+    std::string facilities = "RecordId,Name\n";
+    for (int i = 0; i < 1001; ++i)
+        facilities += "FAVR2024AAAAAAA" + std::to_string(10000 + i) + ",Plant\n";
+    Write("Tier2Facilities.csv", facilities);
+    EXPECT_EQ(Read("csv"), "ok");
+    const auto shown = [&](const std::string& message) {
+        return std::find(services.progress.begin(), services.progress.end(), "Import: " + message) !=
+            services.progress.end();
+    };
+    EXPECT_TRUE(shown("Processing facilities ..."));
+    EXPECT_TRUE(shown("Processed 1,000 facilities ..."));
+    EXPECT_TRUE(shown("Processing facility IDs ..."));
+    EXPECT_TRUE(shown("Processing contact links ..."));
+    EXPECT_EQ(Column("SELECT count(*) FROM Facilities"), std::vector<std::string>{"1001"});
 }
 
 // Cancelling ends the read with "ok" and reads no further kind.

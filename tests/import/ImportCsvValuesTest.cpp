@@ -84,7 +84,8 @@ TEST(ImportCsvValues, DecimalsAndCoordinates)
     double field = 0;
     std::string value = "north";
     SetCsvDoubleValue(field, value, "Facilities", "Latitude", 2);
-    EXPECT_EQ(FiledProblems(), std::vector<std::string>{"22: Facilities: <b>Latitude is not a valid number: north</b>"});
+    EXPECT_EQ(FiledProblems(),
+              std::vector<std::string>{"22: Facilities: <b>Latitude is not a valid number: north</b>"});
 }
 
 TEST(ImportCsvValues, DatesAndYesNoAnswers)
@@ -94,8 +95,12 @@ TEST(ImportCsvValues, DatesAndYesNoAnswers)
         const char* stored;
         bool problem;
     } dates[] = {
-        {"3/7/2021", "2021-03-07", false}, {"2021-03-07", "2021-03-07", false}, {"--", "", false},
-        {"//", "", false},                 {"March 7", "", true},                {"", "", false},
+        {"3/7/2021", "2021-03-07", false},
+        {"2021-03-07", "2021-03-07", false},
+        {"--", "", false},
+        {"//", "", false},
+        {"March 7", "", true},
+        {"", "", false},
     };
     for (const auto& c : dates) {
         gQVF.ResetImportProblemsAndCounts();
@@ -112,7 +117,7 @@ TEST(ImportCsvValues, DatesAndYesNoAnswers)
         int threeState;
         bool problem;
     } answers[] = {
-        {"TRUE", 1, 1, false}, {"y", 1, 1, false},  {"1", 1, 1, false},    {"No", 0, 0, false},
+        {"TRUE", 1, 1, false}, {"y", 1, 1, false}, {"1", 1, 1, false},     {"No", 0, 0, false},
         {"f", 0, 0, false},    {"", 0, -1, false}, {"maybe", 5, -1, true},
     };
     for (const auto& c : answers) {
