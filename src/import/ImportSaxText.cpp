@@ -91,12 +91,12 @@ public:
         field = EMPTY_NUMERIC_VALUE;
     }
 
+    // `subject` names the value in the problem text; the element's name by default.
     template <class Field>
-    void Flag(Field& field, const std::string& what = "")
+    void Flag(Field& field, const std::string& subject = "")
     {
         if (!IsXmlBooleanString(text))
-            Problem("<b>" + (what.empty() ? name + " is not" : what + " is not") + " a valid true/false value: " +
-                        text + "</b>",
+            Problem("<b>" + (subject.empty() ? name : subject) + " is not a valid true/false value: " + text + "</b>",
                     kImportProblemBooleanForm);
         field = _flag ? 1 : 0;
     }
