@@ -30,9 +30,9 @@
 
 namespace {
 
-const char* const kTables[] = {"Facilities",   "StateFieldsFacilities", "FacilityIds",      "Attachments",
-                               "Phones",       "Contacts",              "ContactLinks",     "Chemicals",
-                               "StateFieldsChemicals", "StorageLocations", "MixtureComponents"};
+const char* const kTables[] = {
+    "Facilities", "StateFieldsFacilities", "FacilityIds",      "Attachments",      "Phones", "Contacts", "ContactLinks",
+    "Chemicals",  "StateFieldsChemicals",  "StorageLocations", "MixtureComponents"};
 
 void Check(bool ok, const std::string& what)
 {
@@ -99,8 +99,7 @@ void BareInsert(sqlite3* db, const std::vector<TableRows>& all)
         for (int c = 0; c < rows.columns; ++c)
             sql += c ? ", ?" : "?";
         SqliteStmtContainer insert;
-        Check(sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &insert.stmt, nullptr) == SQLITE_OK,
-              sqlite3_errmsg(db));
+        Check(sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &insert.stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
         for (const std::vector<Value>& row : rows.rows) {
             for (int c = 0; c < rows.columns; ++c) {
                 const Value& value = row[static_cast<size_t>(c)];
@@ -149,7 +148,10 @@ GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::st
     return GenericTreeElement();
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
 
 std::string NewDataFolder()
 {
@@ -215,14 +217,16 @@ int main()
         Check(result.O("valid").GetAsBoolean(), std::string(type) + " file not valid: " + result.GetAsJson());
         const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
         const double integrate = Seconds([&] {
-            ActionResult(RunOperation("IntegrateImportRecords", "{\"filePath\": " + Quoted(archive) +
-                                                                    ", \"choice\": \"generate\", "
-                                                                    "\"importDateTimeStamp\": " +
-                                                                    Quoted(stamp) + "}"),
+            ActionResult(RunOperation("IntegrateImportRecords",
+                                      "{\"filePath\": " + Quoted(archive) +
+                                          ", \"choice\": \"generate\", "
+                                          "\"importDateTimeStamp\": " +
+                                          Quoted(stamp) + "}"),
                          "integrated-import-records");
         });
-        const double revalidate = Seconds(
-            [&] { ActionResult(RunOperation("RevalidateDatabaseAfterImport", "{}"), "revalidated-database-after-import"); });
+        const double revalidate = Seconds([&] {
+            ActionResult(RunOperation("RevalidateDatabaseAfterImport", "{}"), "revalidated-database-after-import");
+        });
 
         // Every source row arrived; the import may add the empty state-field
         // rows that facilities and chemicals of some states always have.

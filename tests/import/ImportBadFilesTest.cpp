@@ -82,14 +82,17 @@ void WriteZip(const std::string& archive, const std::vector<std::pair<std::strin
         arguments += " " + exportcheck::Quoted(entries[i].first) + " " + exportcheck::Quoted(content);
     }
     std::string output;
-    ASSERT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(archive) +
-                                   arguments,
-                               &output),
-              0)
+    ASSERT_EQ(
+        exportcheck::Run("python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(archive) + arguments,
+                         &output),
+        0)
         << output;
 }
 
-void CopyFolder(const std::string& from, const std::string& to) { Poco::File(from).copyTo(to); }
+void CopyFolder(const std::string& from, const std::string& to)
+{
+    Poco::File(from).copyTo(to);
+}
 
 // Rewrites one CSV file of a file set through a function of its lines.
 void EditCsv(const std::string& path, const std::function<void(std::vector<std::string>&)>& edit)
@@ -106,7 +109,10 @@ void EditCsv(const std::string& path, const std::function<void(std::vector<std::
 }
 
 // Drops the first comma-separated value of a line (no quoted commas there).
-std::string WithoutFirstValue(const std::string& line) { return line.substr(line.find(',') + 1); }
+std::string WithoutFirstValue(const std::string& line)
+{
+    return line.substr(line.find(',') + 1);
+}
 
 // How a bad file must end.
 enum class Outcome {

@@ -21,9 +21,9 @@ constexpr int kFacilities = 10000;
 // every facility and before its commit.
 bool IntegratingChildren(const std::string& poll)
 {
-    for (const char* message : {"Integrating phones", "Integrating facility IDs", "Integrating attachments",
-                                "Integrating chemicals", "Integrating storage locations",
-                                "Integrating mixture components", "Integrating contacts"})
+    for (const char* message :
+         {"Integrating phones", "Integrating facility IDs", "Integrating attachments", "Integrating chemicals",
+          "Integrating storage locations", "Integrating mixture components", "Integrating contacts"})
         if (poll.find(message) != std::string::npos)
             return true;
     return false;

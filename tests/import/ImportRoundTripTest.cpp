@@ -105,8 +105,8 @@ void AddStateFacilityWithAttachment(const std::string& dataFolder)
     link.contactRecordId = contact.recordId;
     link.facilityRecordId = facilityId;
 
-    DatabaseRecord* records[] = {&facility, &stateFields,  &dunAndBradstreet, &naics, &facilityPhone,
-                                 &attachment, &contact, &contactPhone, &link};
+    DatabaseRecord* records[] = {&facility,   &stateFields, &dunAndBradstreet, &naics, &facilityPhone,
+                                 &attachment, &contact,     &contactPhone,     &link};
     for (DatabaseRecord* record : records) {
         record->importDateTime = "2024-02-03 10:11:12.000";
         EXPECT_EQ(record->AddToDatabase(db), "ok") << record->GetTableName();
@@ -133,7 +133,8 @@ void HoldOnlyWhatTheFormatsCarry(const std::string& dataFolder)
     } kinds[] = {
         {"SELECT f.recordId, f.streetAddressState FROM Facilities f WHERE f.recordId NOT IN "
          "(SELECT parentRecordId FROM StateFieldsFacilities)",
-         EpcraStateFieldsFacilities::StateHasStateFields, [] { return std::make_unique<EpcraStateFieldsFacilities>(); }},
+         EpcraStateFieldsFacilities::StateHasStateFields,
+         [] { return std::make_unique<EpcraStateFieldsFacilities>(); }},
         {"SELECT c.recordId, f.streetAddressState FROM Chemicals c JOIN Facilities f ON c.parentRecordId = f.recordId "
          "WHERE c.recordId NOT IN (SELECT parentRecordId FROM StateFieldsChemicals)",
          EpcraStateFieldsChemicals::StateHasStateFields, [] { return std::make_unique<EpcraStateFieldsChemicals>(); }},
