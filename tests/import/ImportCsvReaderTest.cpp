@@ -146,6 +146,23 @@ TEST_F(ImportCsvReaderTest, NonUtf8BytesAreConverted)
               std::vector<std::string>{"Caf\xC3\xA9|Z\xC3\xBCrich"});
 }
 
+// A file saved as UTF-16 with its byte-order mark reads as the same text:
+// the mark does not spoil the first column name.
+TEST_F(ImportCsvReaderTest, Utf16FileWithByteOrderMark)
+{
+    WriteExportedHeaders();
+    const std::string text = std::string("RecordId,Name\n") + kFacility1 + ",Plant\n";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : text) {
+        utf16 += c;
+        utf16 += '\0';
+    }
+    Write("Tier2Facilities.csv", utf16);
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT recordId || ' ' || facilityName FROM Facilities"),
+              std::vector<std::string>{std::string(kFacility1) + " Plant"});
+}
+
 // A MER set may leave out kinds and names its columns differently; a CSV set
 // must hold every kind.
 TEST_F(ImportCsvReaderTest, MerSetSkipsMissingKindsCsvSetStops)
