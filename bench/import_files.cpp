@@ -5,8 +5,11 @@
 // through the import operations' own handlers: staging and integration
 // timed beside a bare INSERT of the same rows into the same schema in the
 // same run (goal: within 3x), and the revalidation after it on its own.
+// The handlers' log lines go to standard output; the figures are the lines
+// starting with "xml:" and "csv:".
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -27,9 +30,9 @@
 
 namespace {
 
-const char* const kTables[] = {"Facilities",   "StateFieldsFacilities", "FacilityIds",      "Attachments",
-                               "Phones",       "Contacts",              "ContactLinks",     "Chemicals",
-                               "StateFieldsChemicals", "StorageLocations", "MixtureComponents"};
+const char* const kTables[] = {
+    "Facilities", "StateFieldsFacilities", "FacilityIds",      "Attachments",      "Phones", "Contacts", "ContactLinks",
+    "Chemicals",  "StateFieldsChemicals",  "StorageLocations", "MixtureComponents"};
 
 void Check(bool ok, const std::string& what)
 {
@@ -96,8 +99,7 @@ void BareInsert(sqlite3* db, const std::vector<TableRows>& all)
         for (int c = 0; c < rows.columns; ++c)
             sql += c ? ", ?" : "?";
         SqliteStmtContainer insert;
-        Check(sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &insert.stmt, nullptr) == SQLITE_OK,
-              sqlite3_errmsg(db));
+        Check(sqlite3_prepare_v2(db, (sql + ")").c_str(), -1, &insert.stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
         for (const std::vector<Value>& row : rows.rows) {
             for (int c = 0; c < rows.columns; ++c) {
                 const Value& value = row[static_cast<size_t>(c)];
@@ -146,7 +148,10 @@ GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::st
     return GenericTreeElement();
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
 
 std::string NewDataFolder()
 {
@@ -194,10 +199,9 @@ int main()
         const std::string status = gQVF.ExportFile("Export", options, &missing, nullptr);
         Check(status == "ok", std::string(type) + " export: " + status);
     }
-    const std::vector<TableRows> rows = ReadAllRows(gDB.db);
-    long long totalRows = 0;
-    for (const TableRows& table : rows)
-        totalRows += static_cast<long long>(table.rows.size());
+    std::map<std::string, long long> sourceCounts;
+    for (const char* table : kTables)
+        sourceCounts[table] = CountRows(gDB.db, table);
     gDB.CloseDatabase(&gDB.db);
 
     for (const char* type : {"xml", "csv"}) {
@@ -213,25 +217,35 @@ int main()
         Check(result.O("valid").GetAsBoolean(), std::string(type) + " file not valid: " + result.GetAsJson());
         const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
         const double integrate = Seconds([&] {
-            ActionResult(RunOperation("IntegrateImportRecords", "{\"filePath\": " + Quoted(archive) +
-                                                                    ", \"choice\": \"generate\", "
-                                                                    "\"importDateTimeStamp\": " +
-                                                                    Quoted(stamp) + "}"),
+            ActionResult(RunOperation("IntegrateImportRecords",
+                                      "{\"filePath\": " + Quoted(archive) +
+                                          ", \"choice\": \"generate\", "
+                                          "\"importDateTimeStamp\": " +
+                                          Quoted(stamp) + "}"),
                          "integrated-import-records");
         });
-        const double revalidate = Seconds(
-            [&] { ActionResult(RunOperation("RevalidateDatabaseAfterImport", "{}"), "revalidated-database-after-import"); });
+        const double revalidate = Seconds([&] {
+            ActionResult(RunOperation("RevalidateDatabaseAfterImport", "{}"), "revalidated-database-after-import");
+        });
 
-        // The bare way: the source's rows into a new file of the same schema.
+        // Every source row arrived; the import may add the empty state-field
+        // rows that facilities and chemicals of some states always have.
+        for (const char* table : kTables)
+            Check(CountRows(gDB.db, table) >= sourceCounts[table],
+                  std::string(type) + ": " + table + " holds " + std::to_string(CountRows(gDB.db, table)) +
+                      " rows after the import, the source " + std::to_string(sourceCounts[table]));
+
+        // The bare way: the rows the import stored, read back untimed, then
+        // inserted into a new file of the same schema.
+        const std::vector<TableRows> rows = ReadAllRows(gDB.db);
+        long long totalRows = 0;
+        for (const TableRows& table : rows)
+            totalRows += static_cast<long long>(table.rows.size());
         const std::string bareFolder = NewDataFolder();
         Poco::Path barePath(Poco::Path(bareFolder).makeDirectory(), "data.db3");
         SqliteDatabaseContainer bare;
         Check(gDB.OpenDatabase(barePath, &bare.db, DatabaseManager::DisplayIndexes) == "ok", "open bare");
         const double bareSeconds = Seconds([&] { BareInsert(bare.db, rows); });
-        for (const TableRows& table : rows)
-            Check(CountRows(gDB.db, table.table) == CountRows(bare.db, table.table),
-                  std::string(type) + ": " + table.table + " holds " + std::to_string(CountRows(gDB.db, table.table)) +
-                      " rows after the import, " + std::to_string(CountRows(bare.db, table.table)) + " bare");
 
         std::printf("%s: %lld rows; stage %.3f s + integrate %.3f s = %.3f s; bare INSERT %.3f s; "
                     "ratio %.2f (goal <= 3)\n",

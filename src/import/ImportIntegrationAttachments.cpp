@@ -154,11 +154,17 @@ std::string ImportAttachmentHolding::CopyStagedFolders(const std::map<std::strin
     if (!IsRealFolder(StagedBase()))
         return "ok";
     ShowImportProgress("Integrating attachment files ...");
-    // What an interrupted integration left there belongs to no commit.
+    // What an interrupted integration left there belongs to no commit. The
+    // holding folder exists from here on, also when the archive brought no
+    // facility folders, so placing its (empty) contents later is no failure.
     RemoveHoldingFolder();
     _used = true;
-    std::vector<std::string> files, folders;
     std::error_code error;
+    fs::create_directories(HoldingBase(), error);
+    if (error)
+        return PrintError("CopyImportAttachmentsFolder() unable to create " + HoldingBase().string() + ": " +
+                          error.message());
+    std::vector<std::string> files, folders;
     ListFolder(StagedBase(), files, folders, error);
     if (error)
         return PrintError("CopyImportAttachmentsFolder() unable to list " + StagedBase().string() + ": " +

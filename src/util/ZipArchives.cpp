@@ -167,8 +167,14 @@ std::string ListArchive(zip_t* archive, ZipTreeElement& root)
     return "ok";
 }
 
+// The most an entry may declare it unpacks to. Import files are far smaller;
+// an entry declaring 2 GiB or more would fill the disk before the unpacking
+// could find out whether the declaration was true.
+constexpr zip_uint64_t kLargestUnpackedEntry = (zip_uint64_t(1) << 31) - 1;
+
 // "ok", or what makes the archive unsafe to unpack: an entry whose name could
-// leave the target folder, or a symbolic link.
+// leave the target folder, a symbolic link, or an entry declaring a size
+// beyond kLargestUnpackedEntry.
 std::string CheckCentralDirectory(const char* archivePath)
 {
     int error = 0;
@@ -184,6 +190,14 @@ std::string CheckCentralDirectory(const char* archivePath)
             return "the entry \"" + std::string(rawName) + "\" would be written outside the folder";
         if (IsSymbolicLinkEntry(reader.archive, static_cast<zip_uint64_t>(i)))
             return "the entry \"" + std::string(rawName) + "\" is a symbolic link";
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(reader.archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
+            (stat.valid & ZIP_STAT_SIZE) == 0)
+            return "the archive is not valid";
+        if (stat.size > kLargestUnpackedEntry)
+            return "the entry \"" + std::string(rawName) + "\" declares " + std::to_string(stat.size) +
+                " bytes, more than an import can unpack";
     }
     return "ok";
 }

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace importe2e {
 namespace {
@@ -81,14 +82,17 @@ void WriteZip(const std::string& archive, const std::vector<std::pair<std::strin
         arguments += " " + exportcheck::Quoted(entries[i].first) + " " + exportcheck::Quoted(content);
     }
     std::string output;
-    ASSERT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(archive) +
-                                   arguments,
-                               &output),
-              0)
+    ASSERT_EQ(
+        exportcheck::Run("python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(archive) + arguments,
+                         &output),
+        0)
         << output;
 }
 
-void CopyFolder(const std::string& from, const std::string& to) { Poco::File(from).copyTo(to); }
+void CopyFolder(const std::string& from, const std::string& to)
+{
+    Poco::File(from).copyTo(to);
+}
 
 // Rewrites one CSV file of a file set through a function of its lines.
 void EditCsv(const std::string& path, const std::function<void(std::vector<std::string>&)>& edit)
@@ -105,7 +109,10 @@ void EditCsv(const std::string& path, const std::function<void(std::vector<std::
 }
 
 // Drops the first comma-separated value of a line (no quoted commas there).
-std::string WithoutFirstValue(const std::string& line) { return line.substr(line.find(',') + 1); }
+std::string WithoutFirstValue(const std::string& line)
+{
+    return line.substr(line.find(',') + 1);
+}
 
 // How a bad file must end.
 enum class Outcome {
@@ -125,7 +132,7 @@ class ImportBadFiles : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        suite = new Suite();
+        suite = std::make_unique<Suite>();
         ImportingServer source;
         GeneratedDatabaseSize size;
         size.facilities = 3;
@@ -146,18 +153,15 @@ protected:
         suite->target.Generate(size);
         suite->target.Start();
     }
-    static void TearDownTestSuite()
-    {
-        delete suite;
-        suite = nullptr;
-    }
+    static void TearDownTestSuite() { suite.reset(); }
 
     struct Suite {
         TemporaryFolder files;
         ImportingServer target;
         std::string xml;
     };
-    static Suite* suite;
+    // One exported file set and one target server for every case.
+    static std::unique_ptr<Suite> suite;
 
     std::string Folder(const std::string& name) { return suite->files.path + "/" + name; }
 
@@ -226,7 +230,7 @@ protected:
     }
 };
 
-ImportBadFiles::Suite* ImportBadFiles::suite = nullptr;
+std::unique_ptr<ImportBadFiles::Suite> ImportBadFiles::suite;
 
 TEST_F(ImportBadFiles, DamagedXmlFilesAreFiledUnderTheirCategory)
 {
@@ -296,16 +300,17 @@ TEST_F(ImportBadFiles, DamagedCsvSetsAreFiledUnderTheirCategory)
          [](std::vector<std::string>& lines) { lines[1] += ",extra"; }},
         {{"bytes that are not UTF-8", Outcome::problem, -1, ""},
          "Tier2Contacts.csv",
-         [](std::vector<std::string>& lines) { lines[1] = Replaced(lines[1], "Street", "Stra\xDF" "e", false); }},
+         [](std::vector<std::string>& lines) { lines[1] = Replaced(lines[1], "Main", "Caf\x8E", false); }},
     };
     for (const auto& c : cases) {
         const std::string path = CsvSet(std::string("csv ") + c.expected.name, c.file, c.edit);
         Attempt(path, c.expected);
     }
-    // Latin-1 bytes are read as such, not dropped or stored raw.
-    EXPECT_NE(readops::QueryText(suite->target.DataFolder() + "/tmp/import.db3",
-                                 "SELECT count(*) FROM Contacts WHERE mailingAddressStreet LIKE '%Stra\xC3\x9F" "e%'"),
-              "0");
+    // Eight-bit text is read as the legacy Mac encoding of such files (0x8E
+    // is "e" with an acute accent there), not dropped or stored raw.
+    EXPECT_EQ(readops::QueryText(suite->target.DataFolder() + "/tmp/import.db3",
+                                 "SELECT count(*) FROM Contacts WHERE mailingAddressStreet LIKE '%Caf\xC3\xA9 Street'"),
+              "1");
 }
 
 TEST_F(ImportBadFiles, HostileArchivesWriteNothingOutsideTheirFolder)
@@ -343,11 +348,9 @@ TEST_F(ImportBadFiles, DeclaredTwoGigabyteEntryIsNotUnpacked)
 {
     const std::string archive = Folder("two gigabytes") + "/import.zip";
     WriteBytes(archive, WithTwoGigabyteEntries(exportcheck::ReadAll(suite->files.path + "/base-xml.zip")));
-    Attempt(archive, {"2 GiB declared", Outcome::refused, -1, "Could not unzip file"});
-    // Whatever was unpacked stayed small.
-    const std::string unpacked = suite->target.DataFolder() + "/tmp/unzip/epcra_tier2_data.xml";
-    if (Poco::File(unpacked).exists())
-        EXPECT_LT(Poco::File(unpacked).getSize(), 10u * 1024 * 1024);
+    Attempt(archive, {"2 GiB declared", Outcome::refused, -1, "declares 2147483648 bytes"});
+    // Refused from the archive's directory, before anything was written.
+    EXPECT_FALSE(Poco::File(suite->target.DataFolder() + "/tmp/unzip/epcra_tier2_data.xml").exists());
     EXPECT_TRUE(suite->target.server.IsRunning());
 }
 
@@ -392,6 +395,17 @@ TEST_F(ImportBadFiles, ExternalEntitiesAreNeverRead)
                 << log;
         EXPECT_TRUE(readops::FileBytes(suite->target.DataFile()) == before);
     }
+}
+
+// The sound file the cases above were made from integrates without any
+// error, though its archive brings no attachment files.
+TEST_F(ImportBadFiles, SoundArchiveWithoutAttachmentsIntegrates)
+{
+    ImportingServer& target = suite->target;
+    const long long before = target.Count("Facilities");
+    target.ImportWhole(suite->files.path + "/base-xml.zip");
+    EXPECT_EQ(target.Count("Facilities"), before + 3);
+    EXPECT_EQ(target.Query("PRAGMA integrity_check"), "ok");
 }
 
 }  // namespace

@@ -30,8 +30,9 @@ namespace importe2e {
 inline const std::vector<std::string>& RecordTables()
 {
     static const std::vector<std::string> tables = {
-        "Facilities", "StateFieldsFacilities", "FacilityIds",       "Attachments", "Phones",      "Contacts",
-        "ContactLinks", "Chemicals",           "StateFieldsChemicals", "StorageLocations", "MixtureComponents"};
+        "Facilities",       "StateFieldsFacilities", "FacilityIds", "Attachments",          "Phones",
+        "Contacts",         "ContactLinks",          "Chemicals",   "StateFieldsChemicals", "StorageLocations",
+        "MixtureComponents"};
     return tables;
 }
 
@@ -87,10 +88,7 @@ public:
     std::string DataFile() const { return DataFolder() + "/data.db3"; }
 
     // Writes a generated database as this server's data.db3 (before Start).
-    void Generate(const GeneratedDatabaseSize& size)
-    {
-        ASSERT_EQ(GenerateDatabaseInFolder(DataFolder(), size), "ok");
-    }
+    void Generate(const GeneratedDatabaseSize& size) { ASSERT_EQ(GenerateDatabaseInFolder(DataFolder(), size), "ok"); }
 
     void Start() { ASSERT_TRUE(server.Start()) << server.Console(); }
 
@@ -98,12 +96,13 @@ public:
     // ("xml": the data-standard file, "csv": the file set).
     void Export(const std::string& archive, const std::string& type)
     {
-        GenericTreeElement actions = server.Ajax(
-            "ExportFile", "{\"filePath\": " + JsonText(archive) + ", \"fileType\": " + JsonText(type) +
-                ", \"exportModule\": \"facilities\", \"selectionType\": \"all\", \"detailRecordId\": \"\", "
-                "\"includeAttachments\": true, \"sortByModule\": \"\", \"sortByField\": \"\", "
-                "\"groupByModule\": \"\", \"groupByField\": \"\", \"kmlIncludeChemicals\": false, "
-                "\"kmlComment\": \"\"}");
+        GenericTreeElement actions =
+            server.Ajax("ExportFile",
+                        "{\"filePath\": " + JsonText(archive) + ", \"fileType\": " + JsonText(type) +
+                            ", \"exportModule\": \"facilities\", \"selectionType\": \"all\", \"detailRecordId\": \"\", "
+                            "\"includeAttachments\": true, \"sortByModule\": \"\", \"sortByField\": \"\", "
+                            "\"groupByModule\": \"\", \"groupByField\": \"\", \"kmlIncludeChemicals\": false, "
+                            "\"kmlComment\": \"\"}");
         ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     }
 
@@ -152,9 +151,9 @@ public:
         }
         GenericTreeElement result = FindAction(actions, "processed-import-file").O("result");
         EXPECT_TRUE(result.O("valid").GetAsBoolean()) << ProblemSummary(result);
-        GenericTreeElement integrated =
-            Integrate(path, choice, result.O("importDateTimeStamp").GetAsString(true));
+        GenericTreeElement integrated = Integrate(path, choice, result.O("importDateTimeStamp").GetAsString(true));
         EXPECT_TRUE(HasAction(integrated, "integrated-import-records")) << integrated.GetAsJson();
+        EXPECT_FALSE(HasAction(integrated, "show-error")) << ErrorMessage(integrated);
         Revalidate();
         return result;
     }

@@ -105,8 +105,8 @@ void AddStateFacilityWithAttachment(const std::string& dataFolder)
     link.contactRecordId = contact.recordId;
     link.facilityRecordId = facilityId;
 
-    DatabaseRecord* records[] = {&facility, &stateFields,  &dunAndBradstreet, &naics, &facilityPhone,
-                                 &attachment, &contact, &contactPhone, &link};
+    DatabaseRecord* records[] = {&facility,   &stateFields, &dunAndBradstreet, &naics, &facilityPhone,
+                                 &attachment, &contact,     &contactPhone,     &link};
     for (DatabaseRecord* record : records) {
         record->importDateTime = "2024-02-03 10:11:12.000";
         EXPECT_EQ(record->AddToDatabase(db), "ok") << record->GetTableName();
@@ -133,7 +133,8 @@ void HoldOnlyWhatTheFormatsCarry(const std::string& dataFolder)
     } kinds[] = {
         {"SELECT f.recordId, f.streetAddressState FROM Facilities f WHERE f.recordId NOT IN "
          "(SELECT parentRecordId FROM StateFieldsFacilities)",
-         EpcraStateFieldsFacilities::StateHasStateFields, [] { return std::make_unique<EpcraStateFieldsFacilities>(); }},
+         EpcraStateFieldsFacilities::StateHasStateFields,
+         [] { return std::make_unique<EpcraStateFieldsFacilities>(); }},
         {"SELECT c.recordId, f.streetAddressState FROM Chemicals c JOIN Facilities f ON c.parentRecordId = f.recordId "
          "WHERE c.recordId NOT IN (SELECT parentRecordId FROM StateFieldsChemicals)",
          EpcraStateFieldsChemicals::StateHasStateFields, [] { return std::make_unique<EpcraStateFieldsChemicals>(); }},
@@ -162,7 +163,7 @@ class ImportRoundTrip : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        source = new ImportingServer();
+        source = std::make_unique<ImportingServer>();
         GeneratedDatabaseSize size;
         size.facilities = 12;
         size.chemicals = 40;
@@ -175,17 +176,14 @@ protected:
         // as the imported copy will be.
         source->Revalidate();
     }
-    static void TearDownTestSuite()
-    {
-        delete source;
-        source = nullptr;
-    }
+    static void TearDownTestSuite() { source.reset(); }
 
-    static ImportingServer* source;
+    // One source for the suite: generating and exporting it is the slow part.
+    static std::unique_ptr<ImportingServer> source;
     TemporaryFolder out;
 };
 
-ImportingServer* ImportRoundTrip::source = nullptr;
+std::unique_ptr<ImportingServer> ImportRoundTrip::source;
 
 TEST_F(ImportRoundTrip, ExportedArchivesImportToTheSameRecordsAndExportIdentically)
 {
