@@ -143,6 +143,7 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     s.elementStack.clear();
     s.db = transaction.db;
     s.bestDatasetYear = 0;
+    s.lastProgressMessage.clear();
     s.attachmentCopyFolderPath = attachmentCopyFolder;
     s.outputFile = log.file ? &log : nullptr;
     SaxParseScope scope;
@@ -243,8 +244,9 @@ void UpdateSaxProgress()
     else if (counts.facilities % 100 == 0)
         message = "Processed " + FormatNumberWithCommas(counts.facilities) + " facilities, " +
             FormatNumberWithCommas(counts.chemicals) + " chemicals ...";
-    if (message.empty())
+    if (message.empty() || message == gSaxReader.lastProgressMessage)
         return;
+    gSaxReader.lastProgressMessage = message;
     GetApplicationServices().SetProgressMessage("Import", message);
     PrintMessage(message, 0);
 }

@@ -76,6 +76,7 @@ struct SaxReaderState {
     std::set<std::string> expectedContactRecordIds;
     int numDocumentEpcraTier2Dataset = 0;
     std::array<int, kSaxCounterCount> counters{};
+    std::string lastProgressMessage;  // the counts repeat while contacts are read
 
     // Records in progress, each replaced when its element starts.
     EpcraDataset dataSet;

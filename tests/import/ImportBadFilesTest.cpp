@@ -215,8 +215,9 @@ protected:
             }
         } else {
             EXPECT_TRUE(HasAction(actions, "show-error")) << actions.GetAsJson();
-            if (expected.outcome == Outcome::refused)
+            if (expected.outcome == Outcome::refused) {
                 EXPECT_NE(ErrorMessage(actions).find(expected.text), std::string::npos) << ErrorMessage(actions);
+            }
         }
         const bool stagedValid = !result.IsNull() && result.O("valid").GetAsBoolean();
         if (!stagedValid) {

@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 
+#include "database/ConnectionState.h"
 #include "records/EpcraAttachment.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
@@ -111,7 +112,7 @@ void AddStateFacilityWithAttachment(const std::string& dataFolder)
         record->importDateTime = "2024-02-03 10:11:12.000";
         EXPECT_EQ(record->AddToDatabase(db), "ok") << record->GetTableName();
     }
-    sqlite3_close(db);
+    CloseConnection(db);  // also finalises the statements the records cached
     Poco::File(dataFolder + "/attachments/" + facilityId).createDirectories();
     std::ofstream(dataFolder + "/attachments/" + facilityId + "/site plan.pdf") << "%PDF-1.4 site plan\n";
 }
@@ -156,7 +157,7 @@ void HoldOnlyWhatTheFormatsCarry(const std::string& dataFolder)
             EXPECT_EQ(fields->AddToDatabase(db), "ok");
         }
     }
-    sqlite3_close(db);
+    CloseConnection(db);
 }
 
 class ImportRoundTrip : public ::testing::Test {
