@@ -75,13 +75,12 @@ const std::pair<const char*, AjaxOperationHandler> kOperations[] = {
     {"DeleteAttachmentFile", HandleAddRemoveRecords},
     {"CopyChemical", HandleAddRemoveRecords},
     {"CountFacilitiesForContactToBeDeleted", HandleCountFacilitiesForContactToBeDeleted},
+    {"CheckImportFiles", HandleCheckImportFiles},
     {"ProcessImportFile", HandleProcessImportFile},
     {"SaveImportHtml", HandleSaveImportHtml},
     {"SaveImportSummaryHtml", HandleSaveImportSummaryHtml},
-    // import: integration and the revalidation after it
     {"IntegrateImportRecords", HandleIntegrateImportRecords},
     {"RevalidateDatabaseAfterImport", HandleRevalidateDatabaseAfterImport},
-    {"CheckImportFiles", HandleCheckImportFiles},
 };
 
 }  // namespace

@@ -88,16 +88,16 @@ bool HandleAddRemoveRecords(const std::string& operation, GenericTreeElement& re
 bool HandleCountFacilitiesForContactToBeDeleted(const std::string& operation, GenericTreeElement& request,
                                                 GenericTreeElement& actions);
 
-// The import's staging and reports (ImportProcessOperations.cpp,
-// ImportReportOperations.cpp).
+// The import, in the order the front end runs it: recognising the chosen
+// files (ImportCheckOperation.cpp), staging one file and storing its reports
+// (ImportProcessOperations.cpp, ImportReportOperations.cpp), integrating it and
+// revalidating (ImportIntegrateOperations.cpp).
+bool HandleCheckImportFiles(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleProcessImportFile(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleSaveImportHtml(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
 bool HandleSaveImportSummaryHtml(const std::string& operation, GenericTreeElement& request,
                                  GenericTreeElement& actions);
-// ---- import: integration and the revalidation after it (ImportIntegrateOperations.cpp)
 bool HandleIntegrateImportRecords(const std::string& operation, GenericTreeElement& request,
                                   GenericTreeElement& actions);
 bool HandleRevalidateDatabaseAfterImport(const std::string& operation, GenericTreeElement& request,
                                          GenericTreeElement& actions);
-// Import: recognising the chosen files (ImportCheckOperation.cpp).
-bool HandleCheckImportFiles(const std::string& operation, GenericTreeElement& request, GenericTreeElement& actions);
