@@ -21,6 +21,7 @@
 #include <Poco/Zip/Compress.h>
 #include <Poco/Zip/Decompress.h>
 #include <Poco/Zip/ZipLocalFileHeader.h>
+#include <Poco/Zip/ZipStream.h>
 
 #include "util/TextHelpers.h"
 
@@ -174,8 +175,8 @@ constexpr zip_uint64_t kLargestUnpackedEntry = (zip_uint64_t(1) << 31) - 1;
 
 // "ok", or what makes the archive unsafe to unpack: an entry whose name could
 // leave the target folder, a symbolic link, or an entry declaring a size
-// beyond kLargestUnpackedEntry.
-std::string CheckCentralDirectory(const char* archivePath)
+// beyond kLargestUnpackedEntry. Fills the size each entry declares, by name.
+std::string CheckCentralDirectory(const char* archivePath, std::unordered_map<std::string, zip_uint64_t>& declaredSizes)
 {
     int error = 0;
     ZipReaderObject reader(zip_open(archivePath, ZIP_RDONLY, &error));
@@ -198,33 +199,89 @@ std::string CheckCentralDirectory(const char* archivePath)
         if (stat.size > kLargestUnpackedEntry)
             return "the entry \"" + std::string(rawName) + "\" declares " + std::to_string(stat.size) +
                 " bytes, more than an import can unpack";
+        declaredSizes[rawName] = stat.size;
     }
     return "ok";
 }
 
 // POCO's extraction with every local header checked before its entry is
 // written, and every per-entry error collected as a failure of the unpack.
+// A file is written by our own copy, which stops at the size the archive's
+// directory declares for it: an entry whose data inflates beyond that would
+// otherwise be written whole before POCO compares the sizes.
 class CheckedDecompress : public Poco::Zip::Decompress {
 public:
     using ErrorInfo = std::pair<const Poco::Zip::ZipLocalFileHeader, const std::string>;
 
-    CheckedDecompress(std::istream& in, const Poco::Path& folder) : Decompress(in, folder, false, false)
+    CheckedDecompress(std::istream& in, const Poco::Path& folder,
+                      const std::unordered_map<std::string, zip_uint64_t>& declaredSizes)
+        : Decompress(in, folder, false, false), _folder(folder), _declaredSizes(declaredSizes)
     {
+        _folder.makeAbsolute();
         EError += Poco::delegate(this, &CheckedDecompress::OnError);
     }
     ~CheckedDecompress() { EError -= Poco::delegate(this, &CheckedDecompress::OnError); }
 
     bool handleZipEntry(std::istream& zipStream, const Poco::Zip::ZipLocalFileHeader& header) override
     {
-        if (!ZipEntryNameIsSafe(header.getFileName()))
-            throw std::runtime_error("the entry \"" + header.getFileName() + "\" would be written outside the folder");
-        return Decompress::handleZipEntry(zipStream, header);
+        const std::string& name = header.getFileName();
+        if (!ZipEntryNameIsSafe(name))
+            throw std::runtime_error("the entry \"" + name + "\" would be written outside the folder");
+        if (header.isDirectory())
+            return Decompress::handleZipEntry(zipStream, header);
+        const auto declared = _declaredSizes.find(name);
+        if (declared == _declaredSizes.end())
+            throw std::runtime_error("the entry \"" + name + "\" is not in the archive's directory");
+        Poco::Path target(_folder, Poco::Path(name).makeFile());
+        Poco::File(target.parent()).createDirectories();
+        Poco::Zip::ZipInputStream data(zipStream, header, false);
+        std::string failure = CopyAtMost(data, target.toString(), declared->second);
+        if (failure.empty() && !data.crcValid())
+            failure = "is damaged: its data does not match its checksum";
+        if (!failure.empty()) {
+            std::remove(target.toString().c_str());
+            throw std::runtime_error("the entry \"" + name + "\" " + failure);
+        }
+        return true;
     }
 
     std::vector<std::string> errors;
 
 private:
+    // "" when the whole entry was written, else why not.
+    static std::string CopyAtMost(std::istream& data, const std::string& path, zip_uint64_t declared)
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out)
+            return "could not be created";
+        char buffer[65536];
+        zip_uint64_t written = 0;
+        while (data) {
+            data.read(buffer, sizeof buffer);
+            const std::streamsize count = data.gcount();
+            if (count <= 0)
+                break;
+            written += static_cast<zip_uint64_t>(count);
+            if (written > declared)
+                return "unpacks to more than the " + std::to_string(declared) + " bytes it declares";
+            if (!out.write(buffer, count))
+                return "could not be written";
+        }
+        if (data.bad())
+            return "is damaged: its data could not be read or does not match its checksum";
+        out.close();
+        if (!out)
+            return "could not be written";
+        if (written != declared)
+            return "unpacks to " + std::to_string(written) + " bytes, not the " + std::to_string(declared) +
+                " it declares";
+        return "";
+    }
+
     void OnError(const void*, ErrorInfo& info) { errors.push_back(info.first.getFileName() + ": " + info.second); }
+
+    Poco::Path _folder;
+    const std::unordered_map<std::string, zip_uint64_t>& _declaredSizes;
 };
 
 }  // namespace
@@ -279,13 +336,14 @@ std::string UnzipZipArchiveToDirectory(const char* archivePath, const char* fold
         throw std::runtime_error(std::string("the archive is not valid: ") + archivePath);
     const std::string failure = std::string("unable to unzip the archive: ") + archivePath;
 
-    const std::string check = CheckCentralDirectory(archivePath);
+    std::unordered_map<std::string, zip_uint64_t> declaredSizes;
+    const std::string check = CheckCentralDirectory(archivePath, declaredSizes);
     if (check != "ok")
         throw std::runtime_error(failure + ": " + check);
 
     Poco::Path target(folder);
     target.makeDirectory();
-    CheckedDecompress decompress(in, target);
+    CheckedDecompress decompress(in, target, declaredSizes);
     try {
         decompress.decompressAllFiles();
     } catch (const Poco::Exception& e) {

@@ -281,7 +281,7 @@ TEST(ZipArchives, UnzipFailsOnAMissingOrDamagedArchive)
         UnzipZipArchiveToDirectory(damaged.c_str(), temp.Path("target").c_str());
         ADD_FAILURE() << "unpacked a damaged archive";
     } catch (const std::runtime_error& e) {
-        EXPECT_NE(std::string(e.what()).find("a.txt: "), std::string::npos) << e.what();
+        EXPECT_NE(std::string(e.what()).find("\"a.txt\" is damaged"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(TempFolder::Exists(temp.Path("target/a.txt"))) << "no partly written file is kept";
 }
@@ -301,4 +301,34 @@ TEST(ZipArchives, ZipEntryNameIsSafe)
     for (const auto& c : cases)
         EXPECT_EQ(ZipEntryNameIsSafe(c.name), c.expected) << '"' << c.name << '"';
     EXPECT_FALSE(ZipEntryNameIsSafe(std::string("..\0/x", 5)));
+}
+
+TEST(ZipArchives, UnzipStopsAnEntryAtTheSizeItDeclares)
+{
+    // Both headers say 1,000 bytes; the data holds 200,000. The copy stops at
+    // the declared size instead of writing the whole entry first.
+    TempFolder temp;
+    const std::string archive = temp.Path("understated.zip");
+    MakeArchive(archive, {{"big.txt", std::string(200000, 'x')}});
+    std::string bytes = TempFolder::Read(archive);
+    const auto setSize = [&bytes](size_t at) {
+        const unsigned char declared[4] = {0xE8, 0x03, 0, 0};  // 1,000, little-endian
+        bytes.replace(at, 4, reinterpret_cast<const char*>(declared), 4);
+    };
+    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+    setSize(22);
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    setSize(central + 24);
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+
+    try {
+        UnzipZipArchiveToDirectory(archive.c_str(), temp.Path("target").c_str());
+        ADD_FAILURE() << "unpacked";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("\"big.txt\" unpacks to more than the 1000 bytes it declares"),
+                  std::string::npos)
+            << e.what();
+    }
+    EXPECT_FALSE(TempFolder::Exists(temp.Path("target/big.txt")));
 }
