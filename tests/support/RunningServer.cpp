@@ -335,7 +335,9 @@ HttpReply ServerProcess::Request(const std::string& method, const std::string& p
     HttpReply reply;
     try {
         Poco::Net::HTTPClientSession session("127.0.0.1", static_cast<Poco::UInt16>(_port));
-        session.setTimeout(Poco::Timespan(60, 0));
+        // Staging or integrating 10,000 facilities in the sanitizer build, on a
+        // busy two-core machine, can take minutes: the reply is awaited as long.
+        session.setTimeout(Poco::Timespan(600, 0));
         Poco::Net::HTTPRequest request(method, path, Poco::Net::HTTPMessage::HTTP_1_1);
         for (const auto& header : headers)
             request.set(header.first, header.second);
