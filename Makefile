@@ -1,7 +1,8 @@
 # The README's commands: `make run` builds and starts the server on its
 # embedded defaults, `make test` builds and runs every test through ctest,
 # `make test-sanitize` does the same in a second build folder with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# AddressSanitizer and UndefinedBehaviorSanitizer (less two slow kill tests,
+# below).
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-sanitize
 JOBS ?= $(shell nproc)
@@ -13,6 +14,12 @@ JOBS ?= $(shell nproc)
 SANITIZER_ENVIRONMENT = \
 	ASAN_OPTIONS=detect_leaks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# Left out of the sanitized run: the kills during the integration of a
+# 10,000-facility import test what a killed process leaves in its files, not
+# memory; sanitized, each takes minutes. The normal run has them, and the
+# integration's own tests run sanitized.
+SANITIZE_SKIPPED_TESTS = ^ImportCrashSafety\.
 
 .PHONY: deps configure build run test test-sanitize bench clean
 
@@ -34,7 +41,8 @@ test: build
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DINVORA_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
-	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS) \
+		-E '$(SANITIZE_SKIPPED_TESTS)'
 
 bench: build
 	bash scripts/bench.sh $(BUILD_DIR)
