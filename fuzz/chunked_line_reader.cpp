@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "util/ChunkedFile.h"
+#include "FuzzSupport.h"
 
 namespace {
 
@@ -26,14 +27,6 @@ const std::string& ScratchFile()
 {
     static const ScratchFileOwner owner;
     return owner.path;
-}
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property failed: %s\n", what);
-        std::abort();
-    }
 }
 
 std::vector<std::string> ReferenceLines(const std::string& text)

@@ -18,6 +18,7 @@
 #include "util/CsvLineSplit.h"
 #include "util/Escaping.h"
 #include "util/TextHelpers.h"
+#include "FuzzSupport.h"
 
 namespace {
 
@@ -26,14 +27,6 @@ const std::string& ScratchFile()
     static const std::string path = (access("/dev/shm", W_OK) == 0 ? std::string("/dev/shm") : std::string("/tmp")) +
         "/fuzz_csv_line_split_" + std::to_string(::getpid()) + ".csv";
     return path;
-}
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property failed: %s\n", what);
-        std::abort();
-    }
 }
 
 bool WriteScratch(const uint8_t* data, size_t size)

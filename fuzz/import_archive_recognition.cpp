@@ -18,45 +18,12 @@
 #include <Poco/File.h>
 
 #include "app/InvoraApplication.h"
-
-namespace {
-
-// The scratch folder of this process, removed when the process exits.
-struct ScratchFolderOwner {
-    std::string path = "/tmp/fuzz_import_archive_recognition_" + std::to_string(::getpid());
-    ~ScratchFolderOwner()
-    {
-        try {
-            Poco::File(path).remove(true);
-        } catch (...) {
-        }
-    }
-};
-
-const std::string& ScratchFolder()
-{
-    static const ScratchFolderOwner owner;
-    return owner.path;
-}
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property failed: %s\n", what);
-        std::abort();
-    }
-}
-
-bool StartsWith(const std::string& text, const char* prefix)
-{
-    return text.rfind(prefix, 0) == 0;
-}
-
-}  // namespace
+#include "util/TextHelpers.h"
+#include "FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    const std::string scratch = ScratchFolder();
+    const std::string scratch = ScratchFolder("import_archive_recognition");
     Poco::File(scratch).createDirectories();
     const std::string archive = scratch + "/chosen.zip";
     {
@@ -77,13 +44,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Check(memberPaths.empty(), "an archive takes in no loose files");
     if (importable) {
         Check(kind == "xml" || kind == "csv" || kind == "mer", "an importable archive names a reader");
-        Check(StartsWith(description, "XML file inside of a ZIP file") ||
-                  StartsWith(description, "Set of CSV files inside a ZIP file") ||
-                  StartsWith(description, "Set of MER files inside a ZIP file"),
+        Check(StringStartsWith(description, "XML file inside of a ZIP file") ||
+                  StringStartsWith(description, "Set of CSV files inside a ZIP file") ||
+                  StringStartsWith(description, "Set of MER files inside a ZIP file"),
               "an importable archive says what it holds");
     } else {
         Check(kind == "zip", "a refused archive keeps its own kind");
-        Check(StartsWith(description, "The ") || StartsWith(description, "One or more"), "a refusal says why");
+        Check(StringStartsWith(description, "The ") || StringStartsWith(description, "One or more"), "a refusal says why");
     }
     for (Poco::DirectoryIterator it(scratch), end; it != end; ++it)
         Check(it.name() == "chosen.zip", "nothing unpacked");

@@ -26,6 +26,7 @@
 #include "database/Transactions.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
+#include "FuzzSupport.h"
 
 namespace {
 
@@ -93,14 +94,6 @@ FuzzFolders& Folders()
 {
     static FuzzFolders folders;
     return folders;
-}
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property failed: %s\n", what);
-        std::abort();
-    }
 }
 
 void WriteFile(const std::string& path, const std::string& text)

@@ -24,16 +24,9 @@
 #include "database/Transactions.h"
 #include "import/ImportProblemType.h"
 #include "util/ChunkedFile.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property failed: %s\n", what);
-        std::abort();
-    }
-}
 
 struct Scratch {
     Scratch()

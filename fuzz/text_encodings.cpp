@@ -14,16 +14,9 @@
 #include <Poco/UTF8Encoding.h>
 
 #include "util/TextEncodings.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property failed: %s\n", what);
-        std::abort();
-    }
-}
 
 // Well-formed UTF-8; counts its characters into *characters.
 bool IsUtf8(const std::string& text, size_t* characters)

@@ -16,34 +16,9 @@
 #include <Poco/File.h>
 
 #include "util/ZipArchives.h"
+#include "FuzzSupport.h"
 
 namespace {
-
-// The scratch folder of this process, removed when the process exits.
-struct ScratchFolderOwner {
-    std::string path = "/tmp/fuzz_zip_lister_" + std::to_string(::getpid());
-    ~ScratchFolderOwner()
-    {
-        try {
-            Poco::File(path).remove(true);
-        } catch (...) {
-        }
-    }
-};
-
-const std::string& ScratchFolder()
-{
-    static const ScratchFolderOwner owner;
-    return owner.path;
-}
-
-void Check(bool condition, const char* what)
-{
-    if (!condition) {
-        std::fprintf(stderr, "property failed: %s\n", what);
-        std::abort();
-    }
-}
 
 void CheckTree(const ZipTreeElement& node, int depth)
 {
@@ -78,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ZipEntryNameIsSafe(std::string(reinterpret_cast<const char*>(data), size));
 
     // Unpack into scratch/target; scratch must hold only the archive and target afterwards.
-    const std::string scratch = ScratchFolder();
+    const std::string scratch = ScratchFolder("zip_lister");
     Poco::File(scratch).createDirectories();
     const std::string archive = scratch + "/archive.zip";
     const std::string target = scratch + "/target";
