@@ -67,11 +67,6 @@ public:
     CsvFieldType GetStartingField() override { return 314; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
     std::vector<std::string> RequiredNames(bool mer) override
     {
         if (mer)
@@ -86,7 +81,7 @@ protected:
     }
 
 private:
-    static std::vector<Column> MakeColumns()
+    std::vector<Column> MakeColumns() const override
     {
         const Action recordId = RecordIdWithPrefix<Location>("CLVR");
         const Action chemical = ChemicalReference<Location>("storage location ");
@@ -154,11 +149,6 @@ public:
     CsvFieldType GetStartingField() override { return 330; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
     std::vector<std::string> RequiredNames(bool mer) override
     {
         if (mer)
@@ -173,7 +163,7 @@ protected:
     }
 
 private:
-    static std::vector<Column> MakeColumns()
+    std::vector<Column> MakeColumns() const override
     {
         const Action recordId = RecordIdWithPrefix<Component>("CMVR");
         const Action chemical = ChemicalReference<Component>("Mixture component ");

@@ -116,7 +116,7 @@ EpcraStateFields& StateFieldsOf(Chemical& chemical)
     return chemical.stateFieldsChemicals;
 }
 
-std::vector<Column> MakeColumns()
+std::vector<Column> ChemicalColumns()
 {
     const Action casNumber = [](Chemical& chemical, std::string& value, CsvRowContext&) {
         chemical.casNumber = InvoraApplication::ImportAutoCorrectCasNumber(value);
@@ -181,11 +181,7 @@ public:
     CsvFieldType GetStartingField() override { return 154; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
+    std::vector<Column> MakeColumns() const override { return ChemicalColumns(); }
     std::vector<std::string> RequiredNames(bool mer) override
     {
         if (mer)

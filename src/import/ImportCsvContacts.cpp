@@ -40,11 +40,6 @@ public:
     CsvFieldType GetStartingField() override { return 347; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
     std::vector<std::string> RequiredNames(bool mer) override { return {mer ? "ContactRecordID" : "RecordId"}; }
     void BeginRow(Contact&, CsvRowContext&) override { ++gQVF._importRecordCounts.contacts; }
     void EndRow(Contact& contact, CsvRowContext& row) override
@@ -59,7 +54,7 @@ protected:
     }
 
 private:
-    static std::vector<Column> MakeColumns()
+    std::vector<Column> MakeColumns() const override
     {
         const Action recordId = [](Contact& contact, std::string& value, CsvRowContext& row) {
             contact.recordId = ReadCsvRecordId(row.moduleName, "CTVR", value, row.lineNumber);
@@ -138,11 +133,6 @@ public:
     CsvFieldType GetStartingField() override { return 376; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
     std::vector<std::string> RequiredNames(bool mer) override
     {
         if (mer)
@@ -165,7 +155,7 @@ protected:
     }
 
 private:
-    static std::vector<Column> MakeColumns()
+    std::vector<Column> MakeColumns() const override
     {
         const Action facility = LinkReference(&Link::facilityRecordId, "facilities",
                                               "contact link references a <b>facility that is not present: ");
@@ -197,11 +187,6 @@ public:
     CsvFieldType GetStartingField() override { return 381; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
     std::vector<std::string> RequiredNames(bool mer) override
     {
         return {mer ? "RecordKey" : "RecordId", "ParentRecordId"};
@@ -216,7 +201,7 @@ protected:
     }
 
 private:
-    static std::vector<Column> MakeColumns()
+    std::vector<Column> MakeColumns() const override
     {
         const Action recordId = [](Phone& phone, std::string& value, CsvRowContext& row) {
             phone.recordId = ReadCsvRecordId(row.moduleName, "PHVR", value, row.lineNumber);

@@ -117,7 +117,7 @@ EpcraStateFields& StateFieldsOf(Facility& facility)
     return facility.stateFieldsFacilities;
 }
 
-std::vector<Column> MakeColumns()
+std::vector<Column> FacilityColumns()
 {
     const Action recordId = ReadRecordId;
     const Action state = [](Facility& facility, std::string& value, CsvRowContext&) {
@@ -226,11 +226,7 @@ public:
     CsvFieldType GetStartingField() override { return 1; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
+    std::vector<Column> MakeColumns() const override { return FacilityColumns(); }
     std::vector<std::string> RequiredNames(bool mer) override { return {mer ? "FacilityRecordID" : "RecordId"}; }
     void BeginRow(Facility&, CsvRowContext&) override { ++gQVF._importRecordCounts.facilities; }
     void EndRow(Facility& facility, CsvRowContext& row) override

@@ -32,11 +32,6 @@ public:
     CsvFieldType GetStartingField() override { return 143; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
     std::vector<std::string> RequiredNames(bool mer) override
     {
         return {mer ? "RecordKey" : "RecordId", "FacilityRecordId"};
@@ -57,7 +52,7 @@ protected:
     }
 
 private:
-    static std::vector<Column> MakeColumns()
+    std::vector<Column> MakeColumns() const override
     {
         const Action recordId = [](EpcraFacilityId& record, std::string& value, CsvRowContext& row) {
             record.recordId = ReadCsvRecordId(row.moduleName, "FDVR", value, row.lineNumber);
@@ -122,11 +117,6 @@ public:
     CsvFieldType GetStartingField() override { return 150; }
 
 protected:
-    const std::vector<Column>& Columns() override
-    {
-        static const std::vector<Column> columns = MakeColumns();
-        return columns;
-    }
     std::vector<std::string> RequiredNames(bool mer) override
     {
         return {mer ? "RecordKey" : "RecordId", "FacilityRecordId"};
@@ -152,7 +142,7 @@ protected:
     }
 
 private:
-    static std::vector<Column> MakeColumns()
+    std::vector<Column> MakeColumns() const override
     {
         const Action recordId = [](ImportedAttachment& record, std::string& value, CsvRowContext& row) {
             record.recordId = ReadCsvRecordId(row.moduleName, "SKVR", CopyAndTrimString(value), row.lineNumber);

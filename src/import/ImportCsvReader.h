@@ -92,13 +92,10 @@ public:
 
     const std::vector<std::string>& GetFieldNames() override
     {
-        static const std::vector<std::string> names = [this] {
-            std::vector<std::string> list;
+        if (_fieldNames.empty())
             for (const Column& column : Columns())
-                list.push_back(column.name);
-            return list;
-        }();
-        return names;
+                _fieldNames.push_back(column.name);
+        return _fieldNames;
     }
     const std::vector<CsvFieldType>& GetRequiredFieldsMer() override
     {
@@ -134,13 +131,24 @@ public:
     }
 
 protected:
-    virtual const std::vector<Column>& Columns() = 0;
+    // The accepted columns, one per field number from GetStartingField().
+    virtual std::vector<Column> MakeColumns() const = 0;
     // The required column names of a MER (true) or CSV (false) set, in order.
     virtual std::vector<std::string> RequiredNames(bool mer) = 0;
     virtual void BeginRow(Record&, CsvRowContext&) {}
     virtual void EndRow(Record&, CsvRowContext&) {}
 
 private:
+    const std::vector<Column>& Columns()
+    {
+        if (_columns.empty())
+            _columns = MakeColumns();
+        return _columns;
+    }
+
+    std::vector<Column> _columns;
+    std::vector<std::string> _fieldNames;
+
     std::vector<CsvFieldType> TypesOf(const std::vector<std::string>& required)
     {
         std::vector<CsvFieldType> types;
