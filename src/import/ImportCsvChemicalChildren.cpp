@@ -35,15 +35,6 @@ typename ImportCsvTableProcessor<Record>::Action RecordIdWithPrefix(const char* 
     };
 }
 
-template <class Record>
-void RequireBothIds(Record& record, CsvRowContext& row, const char* message)
-{
-    if (!record.recordId.empty() && !record.parentRecordId.empty())
-        return;
-    CsvPrintError(message, row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
-    row.skipRecord = true;
-}
-
 // ---- storage locations ----------------------------------------------------------
 
 using Location = EpcraStorageLocation;
@@ -75,9 +66,7 @@ protected:
     }
     void EndRow(Location& location, CsvRowContext& row) override
     {
-        RequireBothIds(location, row,
-                       "the storage location has an <b>empty record ID or empty parent record ID</b> and will not be "
-                       "imported");
+        SkipCsvRowWithoutIds(location, row, "storage location");
     }
 
 private:
@@ -157,9 +146,7 @@ protected:
     }
     void EndRow(Component& component, CsvRowContext& row) override
     {
-        RequireBothIds(component, row,
-                       "the mixture component has an <b>empty record ID or empty parent record ID</b> and will not "
-                       "be imported");
+        SkipCsvRowWithoutIds(component, row, "mixture component");
     }
 
 private:

@@ -191,12 +191,7 @@ protected:
     void BeginRow(Chemical&, CsvRowContext&) override { ++gQVF._importRecordCounts.chemicals; }
     void EndRow(Chemical& chemical, CsvRowContext& row) override
     {
-        if (!chemical.recordId.empty() && !chemical.parentRecordId.empty())
-            return;
-        CsvPrintError(
-            "the chemical ID has an <b>empty record ID or empty parent record ID</b> and will not be imported",
-            row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
-        row.skipRecord = true;
+        SkipCsvRowWithoutIds(chemical, row, "chemical ID");
     }
 };
 

@@ -193,11 +193,7 @@ protected:
     }
     void EndRow(Phone& phone, CsvRowContext& row) override
     {
-        if (!phone.recordId.empty() && !phone.parentRecordId.empty())
-            return;
-        CsvPrintError("the phone has an <b>empty record ID or empty parent record ID</b> and will not be imported",
-                      row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
-        row.skipRecord = true;
+        SkipCsvRowWithoutIds(phone, row, "phone");
     }
 
 private:

@@ -43,12 +43,7 @@ protected:
         const int fileYear = gCsvImport.reportYear ? *gCsvImport.reportYear : 0;
         if (facilityId.type == "NAICS" && fileYear >= 1 && fileYear <= 2023)
             InvoraApplication::ImportAutoCorrectNaicsCode(facilityId.id, facilityId.description);
-        if (facilityId.recordId.empty() || facilityId.parentRecordId.empty()) {
-            CsvPrintError("the facility ID has an <b>empty record ID or empty parent record ID</b> and will not be "
-                          "imported",
-                          row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
-            row.skipRecord = true;
-        }
+        SkipCsvRowWithoutIds(facilityId, row, "facility ID");
     }
 
 private:
@@ -123,6 +118,7 @@ protected:
     }
     void EndRow(ImportedAttachment& attachment, CsvRowContext& row) override
     {
+        SkipCsvRowWithoutIds(attachment, row, "attachment");
         // A row that is not written brings no file along, and the facility ids
         // become folder names only as one plain component each.
         if (!row.skipRecord && !StringIsEmptyOrWhitespace(attachment.fileName) &&
@@ -133,12 +129,6 @@ protected:
                                       attachment.facilityIdInFile, attachment.parentRecordId, "",
                                       gCsvImport.attachmentCopyFolderPath, row.lineNumber, 0, gCsvImport.outputFile);
         attachment.fileName = StoredAttachmentName(attachment.fileName);
-        if (attachment.recordId.empty() || attachment.parentRecordId.empty()) {
-            CsvPrintError("the attachment has an <b>empty record ID or empty parent record ID</b> and will not be "
-                          "imported",
-                          row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
-            row.skipRecord = true;
-        }
     }
 
 private:

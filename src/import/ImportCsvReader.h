@@ -192,6 +192,20 @@ std::unique_ptr<ImportCsvFileProcessor> MakeImportCsvPhonesFileProcessor();
 // message. Returns the message.
 std::string CsvPrintError(const std::string& message, const std::string& moduleName, int lineNumber,
                           ImportProblemType type);
+
+// Files a row whose record lacks its own identifier or its owner's under
+// "empty record ID" and marks it skipped. `recordName` names the record in
+// the problem text ("the phone").
+template <class Record>
+void SkipCsvRowWithoutIds(const Record& record, CsvRowContext& row, const char* recordName)
+{
+    if (!record.recordId.empty() && !record.parentRecordId.empty())
+        return;
+    CsvPrintError(std::string("the ") + recordName +
+                      " has an <b>empty record ID or empty parent record ID</b> and will not be imported",
+                  row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
+    row.skipRecord = true;
+}
 // Registers a record's own id for the whole import; id may be rewritten.
 void AddCsvUniqueId(const std::string& moduleName, const char* prefix, std::string& id, int lineNumber);
 // The identifier rule of every kind: a blank value becomes a new id with the
