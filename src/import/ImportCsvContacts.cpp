@@ -160,7 +160,8 @@ private:
         const Action facility = LinkReference(&Link::facilityRecordId, "facilities",
                                               "contact link references a <b>facility that is not present: ");
         const Action linkId = [](Link& link, std::string& value, CsvRowContext& row) {
-            link.linkId = ReadCsvRecordId(row.moduleName, "CKVR", ReadCsvReferenceId(value), row.lineNumber);
+            // Registering the identifier moves its year, as for every record.
+            link.linkId = ReadCsvRecordId(row.moduleName, "CKVR", value, row.lineNumber);
         };
         return {
             {"ContactRecordId",

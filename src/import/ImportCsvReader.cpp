@@ -201,6 +201,7 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
     const Poco::Path folder = Poco::Path(importFolder).makeDirectory();
     ChunkedFile file("", kChunkSize);
     std::string fileName;
+    std::string filePath;
     bool anyFileExists = false;
     for (const std::string& name : fileNames) {
         Poco::Path candidate(name);
@@ -216,6 +217,7 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
         file.Open(path.c_str());
         if (file.IsOpen()) {
             fileName = candidate.getFileName();
+            filePath = path;
             break;
         }
     }
@@ -226,6 +228,10 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
                              kImportProblemFileNotFound);
     }
 
+    // A spreadsheet saves its text in one encoding per file: decided once
+    // from all of the file's bytes, when the first value that is not ASCII
+    // comes, so that a plain file is read only once.
+    std::string fileEncoding;
     int lineNumber = 0;
     std::vector<std::string> header;
     SplitCsvLine(file.ReadLine(), ',', file, nullptr, -1, header, false);
@@ -259,8 +265,11 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
             continue;
         }
         for (size_t i = 0; i < values.size(); ++i) {
-            if (StringIsNotAscii(values[i].c_str()))
-                ConvertToUtf8(&values[i], false);
+            if (StringIsNotAscii(values[i].c_str())) {
+                if (fileEncoding.empty())
+                    fileEncoding = DetectEightBitEncodingOfFile(filePath);
+                ConvertFileTextToUtf8(fileEncoding, &values[i]);
+            }
             InvoraApplication::CleanImportString(values[i], !KeepsLineStructure(fieldTypes[i]));
         }
 

@@ -51,6 +51,13 @@ void ApplyHemisphereLetters(std::string& text, const char* positive, const char*
         text = "-" + text;
 }
 
+// A mixture component's percentage may be written "40%". The record field's
+// name and the column label of the CSV and MER files both mark that value.
+bool IsPercentageField(const std::string& fieldName)
+{
+    return fieldName == "componentPercentagePercentage" || fieldName == "Percentage";
+}
+
 }  // namespace
 
 std::string CsvTrueFalseProblem(const std::string& fieldName, const std::string& value)
@@ -112,7 +119,7 @@ void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& mod
         return;
     }
     std::string text = CleanIntegerString(value, true);
-    if (fieldName == "componentPercentagePercentage" && StringEndsWith(text, "%"))
+    if (IsPercentageField(fieldName) && StringEndsWith(text, "%"))
         text.pop_back();
     if (IsIntegerString(text, false, true, 19)) {
         // Nineteen digits pass the text test but not an int: such a value is
@@ -135,7 +142,7 @@ void SetCsvDoubleValue(double& out, std::string& value, const std::string& modul
                        int lineNumber)
 {
     std::string text = CleanDecimalString(value, true);
-    if (fieldName == "componentPercentagePercentage" && StringEndsWith(text, "%")) {
+    if (IsPercentageField(fieldName) && StringEndsWith(text, "%")) {
         text.pop_back();
         text = CopyAndTrimString(text);
     }

@@ -245,6 +245,7 @@ void MySaxContentHandler::StartRoot(const Poco::XML::XMLString& uri, const Poco:
                           kDataStandardNamespaceUri + "\"",
                       _locator, kImportProblemXmlNamespace);
     ++gSaxReader.numDocumentEpcraTier2Dataset;
+    KeepDocumentProblems();
 }
 
 void MySaxContentHandler::StartDataset(const Poco::XML::Attributes& attributes)

@@ -110,6 +110,17 @@ void ReportParseFailure(const std::string& text, const SaxParseErrorRecorder& er
     SaxPrintError(text, &position, kImportProblemXmlStructure);
 }
 
+// Empties the problems and counts of the datasets read so far; the
+// document's own problems are filed again.
+void ResetDatasetProblems()
+{
+    gQVF.ResetImportProblemsAndCounts();
+    for (const ImportProblemCategory& category : gSaxReader.documentProblems) {
+        for (ImportProblem problem : category.problems)
+            gQVF.AddImportProblem(static_cast<ImportProblemType>(category.type), problem);
+    }
+}
+
 void ParseStream(std::istream& stream)
 {
     MySaxContentHandler handler;
@@ -143,6 +154,7 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     s.elementStack.clear();
     s.db = transaction.db;
     s.bestDatasetYear = 0;
+    s.documentProblems.clear();
     s.lastProgressMessage.clear();
     s.attachmentCopyFolderPath = attachmentCopyFolder;
     s.outputFile = log.file ? &log : nullptr;
@@ -168,6 +180,11 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
                           " is referenced by a facility but there is no such contact in the file</b>",
                       nullptr, kImportProblemMissingContact);
     return "ok";
+}
+
+void KeepDocumentProblems()
+{
+    gSaxReader.documentProblems = gQVF._importProblemCategories;
 }
 
 std::string SaxStartDataset(int year)
@@ -203,7 +220,7 @@ std::string SaxStartDataset(int year)
             }
         }
         if (laterDataset)
-            gQVF.ResetImportProblemsAndCounts();
+            ResetDatasetProblems();
     }
     if (laterDataset)
         ForgetFileIdentifiers();

@@ -19,6 +19,7 @@
 #include <Poco/SAX/Locator.h>
 #include <sqlite3.h>
 
+#include "import/ImportProblemCategory.h"
 #include "import/ImportProblemType.h"
 #include "records/EpcraAddress.h"
 #include "records/EpcraAmount.h"
@@ -75,6 +76,9 @@ struct SaxReaderState {
     int bestDatasetYear = 0;
     std::set<std::string> expectedContactRecordIds;
     int numDocumentEpcraTier2Dataset = 0;
+    // The problems filed up to and with the root element: they belong to the
+    // document, so a later dataset that replaces the staged content keeps them.
+    std::vector<ImportProblemCategory> documentProblems;
     std::array<int, kSaxCounterCount> counters{};
     std::string lastProgressMessage;  // the counts repeat while contacts are read
 
@@ -200,6 +204,10 @@ public:
 private:
     void Record(const Poco::XML::SAXException& exception);
 };
+
+// Called when the root element has been read: the problems filed so far
+// belong to the document and outlive the datasets.
+void KeepDocumentProblems();
 
 // Starts a dataset of the file: a year above every earlier one discards what
 // was staged and reported before it. Always "ok".

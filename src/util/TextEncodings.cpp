@@ -45,18 +45,6 @@ std::string EncodeUtf8(int codePoint)
     return std::string(reinterpret_cast<const char*>(bytes), length);
 }
 
-// Length of the sequence a byte opens: 2, 3 or 4 for a lead byte, else 0.
-int SequenceLength(unsigned char byte)
-{
-    if ((byte & 0xE0) == 0xC0)
-        return 2;
-    if ((byte & 0xF0) == 0xE0)
-        return 3;
-    if ((byte & 0xF8) == 0xF0)
-        return 4;
-    return 0;
-}
-
 bool IsContinuationByte(unsigned char byte)
 {
     return (byte & 0xC0) == 0x80;
@@ -72,7 +60,7 @@ bool IsWellFormedUtf8(const unsigned char* bytes, size_t length)
             ++i;
             continue;
         }
-        int sequence = SequenceLength(bytes[i]);
+        int sequence = Utf8SequenceLength(bytes[i]);
         if (sequence == 0 || i + sequence > length || !Poco::UTF8Encoding::isLegal(bytes + i, sequence))
             return false;
         i += sequence;
@@ -90,22 +78,13 @@ size_t CutOffTailLength(const unsigned char* bytes, size_t length)
     unsigned char last = bytes[length - 1];
     unsigned char secondLast = bytes[length - 2];
     unsigned char thirdLast = bytes[length - 3];
-    if (SequenceLength(last) != 0)
+    if (Utf8SequenceLength(last) != 0)
         return 1;
-    if (SequenceLength(secondLast) >= 3 && IsContinuationByte(last))
+    if (Utf8SequenceLength(secondLast) >= 3 && IsContinuationByte(last))
         return 2;
-    if (SequenceLength(thirdLast) == 4 && IsContinuationByte(secondLast) && IsContinuationByte(last))
+    if (Utf8SequenceLength(thirdLast) == 4 && IsContinuationByte(secondLast) && IsContinuationByte(last))
         return 3;
     return 0;
-}
-
-// Windows-1252 0x80-0x9F as code points; the five bytes the code page leaves
-// undefined keep their C1 control code points so that no byte is lost.
-int Windows1252CodePoint(unsigned char byte)
-{
-    static const Poco::Windows1252Encoding encoding;
-    int codePoint = encoding.characterMap()[byte];
-    return codePoint >= 0 ? codePoint : byte;
 }
 
 std::string DecodeMacRoman(const std::string& text)
@@ -127,6 +106,29 @@ std::string DecodeWindows1252(const std::string& text)
 }
 
 }  // namespace
+
+int Utf8SequenceLength(unsigned char byte)
+{
+    if ((byte & 0xE0) == 0xC0)
+        return 2;
+    if ((byte & 0xF0) == 0xE0)
+        return 3;
+    if ((byte & 0xF8) == 0xF0)
+        return 4;
+    return 0;
+}
+
+int Windows1252CodePoint(unsigned char byte)
+{
+    static const Poco::Windows1252Encoding encoding;
+    int codePoint = encoding.characterMap()[byte];
+    return codePoint >= 0 ? codePoint : byte;
+}
+
+int MacRomanCodePoint(unsigned char byte)
+{
+    return byte < 0x80 ? byte : kMacRomanCodePoints[byte - 0x80];
+}
 
 std::string ConvertMacRomanCharacterToUtf8(unsigned char byte)
 {
@@ -171,6 +173,17 @@ void ConvertToUtf8(const std::string& encodingName, std::string* text, bool flag
         *text = DecodeWindows1252(*text);
 }
 
+void ConvertFileTextToUtf8(const std::string& fileEncoding, std::string* text)
+{
+    if (fileEncoding == "utf8") {
+        ConvertToUtf8(text, false);
+        return;
+    }
+    if (IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(text->data()), text->size()))
+        return;
+    *text = fileEncoding == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
+}
+
 int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out)
 {
     static const std::map<int, char> windows1252ByCodePoint = [] {
@@ -195,7 +208,7 @@ int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out)
             ++i;
             continue;
         }
-        int sequence = SequenceLength(byte);
+        int sequence = Utf8SequenceLength(byte);
         if (sequence == 0 || i + sequence > length || !Poco::UTF8Encoding::isLegal(bytes + i, sequence)) {
             // One "?" for the broken sequence: its lead byte and the
             // continuation bytes that follow it, never the next character.

@@ -1,10 +1,11 @@
 // TextEncodings.h
 //
-// Text inside the server is UTF-8. Imported 8-bit text is read as Mac OS Roman
-// (well-formed UTF-8 is left alone), and the PDF writer's text is converted to
-// Windows-1252.
+// Text inside the server is UTF-8. Imported 8-bit text is read as Mac OS Roman,
+// or as Windows-1252 where a file reads better so (well-formed UTF-8 is left
+// alone), and the PDF writer's text is converted to Windows-1252.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 // Leaves well-formed UTF-8 unchanged, drops a UTF-8 sequence cut off at the
@@ -16,6 +17,15 @@ void ConvertToUtf8(std::string* text, bool flag = false);
 // Windows-1252.
 void ConvertToUtf8(const std::string& encodingName, std::string* text, bool flag = false);
 
+// Length of the UTF-8 sequence a byte opens: 2, 3 or 4 for a lead byte, else 0.
+int Utf8SequenceLength(unsigned char byte);
+
+// The code point of a byte read as Mac OS Roman or as Windows-1252; bytes
+// below 0x80 as they are. The five bytes Windows-1252 leaves undefined keep
+// their C1 control code points so that no byte is lost.
+int MacRomanCodePoint(unsigned char byte);
+int Windows1252CodePoint(unsigned char byte);
+
 // The UTF-8 form of the byte read as Mac OS Roman; bytes below 0x80 as they are.
 std::string ConvertMacRomanCharacterToUtf8(unsigned char byte);
 
@@ -23,3 +33,43 @@ std::string ConvertMacRomanCharacterToUtf8(unsigned char byte);
 // lacks and invalid sequences become "?". Returns the number of invalid
 // UTF-8 sequences met.
 int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out);
+
+// Decides how a file's bytes of 0x80 and above are read, from all of them at
+// once. Mostly well-formed UTF-8 sequences make it a UTF-8 file. Otherwise it
+// holds 8-bit text, and each byte is read both ways: accented letters whose
+// case fits the letters around them and quotation marks at the edges of words
+// count for an encoding; symbols inside words, letters of the wrong case and
+// bytes the code page leaves undefined count against it. The text may come
+// in pieces of any size.
+class EightBitEncodingDetector {
+public:
+    void Add(const char* bytes, size_t length);
+    // "utf8"; else "windows1252" when Windows-1252 reads the text better;
+    // else "macRoman" (also for a text without such bytes and where both read
+    // equally well).
+    std::string Encoding() const;
+
+private:
+    void AddToUtf8Count(unsigned char byte);
+
+    int _before = -1;   // the byte before the one awaiting its neighbour, -1 at the start
+    int _pending = -1;  // the last byte added, -1 before the first
+    long long _macRoman = 0;
+    long long _windows1252 = 0;
+    unsigned char _sequence[4] = {};  // the UTF-8 sequence being read
+    int _sequenceBytes = 0;           // bytes of it read so far, 0 outside one
+    long long _utf8Sequences = 0;     // well-formed multi-byte sequences
+    long long _strayBytes = 0;        // bytes of 0x80 and above in none
+};
+
+// The encoding the detector names for the whole text, or for the whole file
+// ("macRoman" when the file cannot be read).
+std::string DetectEightBitEncoding(const std::string& text);
+std::string DetectEightBitEncodingOfFile(const std::string& path);
+
+// Converts one value of a file in place, by the file's encoding as the
+// detector named it. Well-formed UTF-8 stays. In a UTF-8 file anything else
+// goes through ConvertToUtf8 (a character cut off at the end is dropped); in
+// a file of 8-bit text the value is read whole in the file's encoding, so a
+// last letter such as the Windows-1252 "é" is kept.
+void ConvertFileTextToUtf8(const std::string& fileEncoding, std::string* text);

@@ -68,6 +68,8 @@ TEST(ImportCsvValues, DecimalsAndCoordinates)
         {"Longitude", "77.1E", 77.1, false},
         {"Latitude", "north", EMPTY_NUMERIC_VALUE, true},
         {"componentPercentagePercentage", "40%", 40, false},
+        {"Percentage", "12.5 %", 12.5, false},
+        {"Amount", "40%", EMPTY_NUMERIC_VALUE, true},
         {"Amount", "1,250.50", 1250.5, false},
         {"Amount", "", EMPTY_NUMERIC_VALUE, false},
         {"Amount", "1e999", EMPTY_NUMERIC_VALUE, true},

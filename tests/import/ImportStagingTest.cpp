@@ -33,12 +33,21 @@ std::string Quoted(const std::string& text)
     return "\"" + JsonEncodeString(text) + "\"";
 }
 
+std::string Dataset(const std::string& year, const std::string& facilities)
+{
+    return "<dataset reportyear=\"" + year + "\">\n<facilities>\n" + facilities + "</facilities>\n</dataset>\n";
+}
+
+std::string Root(const std::string& datasets, const std::string& ns = kDataStandardNamespaceUri)
+{
+    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<epcraTier2Dataset xmlns=\"" + ns + "\" version=\"1.0.0\">\n" +
+        datasets + "</epcraTier2Dataset>\n";
+}
+
 std::string Document(const std::string& year, const std::string& facilities,
                      const std::string& ns = kDataStandardNamespaceUri)
 {
-    return "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<epcraTier2Dataset xmlns=\"" + ns +
-        "\" version=\"1.0.0\">\n<dataset reportyear=\"" + year + "\">\n<facilities>\n" + facilities +
-        "</facilities>\n</dataset>\n</epcraTier2Dataset>\n";
+    return Root(Dataset(year, facilities), ns);
 }
 
 std::string Facility(const std::string& id, const std::string& inner = "")
@@ -268,6 +277,12 @@ TEST_F(ImportStaging, BadFilesAreRefusedOrFiledAndNothingLeavesItsFolder)
         {"duplicate.xml", Document("2024", Facility(kFacility) + Facility(kFacility)), 13,
          "record ID <b>FAVR2024ABCDEFGH0001</b> was already used earlier in the file"},
         {"namespace.xml", Document("2024", Facility(kFacility), "urn:other"), 4, ""},
+        // A later year's dataset replaces what was read before it, but not the
+        // document's own namespace.
+        {"namespace two years.xml",
+         Root(Dataset("2023", Facility(kFacility)) + Dataset("2024", Facility(kFacility)), "urn:other"), 4,
+         "the <b>xmlns attribute of epcraTier2Dataset is not the expected value</b>, \""
+         "https://invora.example/epcra_tier2/data_standard/v1\""},
         {"truncated.xml", Document("2024", Facility(kFacility)).substr(0, 200), 5, ""},
         {"unsafe id.xml", Document("2024", Facility("FAVR2024/../x", WithAttachment("site.pdf"))), 12,
          "record ID <b>FAVR2024/../x</b> contains characters that are not allowed in a record ID"},
@@ -284,6 +299,12 @@ TEST_F(ImportStaging, BadFilesAreRefusedOrFiledAndNothingLeavesItsFolder)
             EXPECT_EQ(texts.front(), c.text) << c.name;
         }
         EXPECT_EQ(result.O("matchingRecordIds").GetAsJson(), GenericTreeElement(GENERIC_TREE_OBJECT).GetAsJson());
+        const GenericTreeElement integrated = server.Ajax(
+            "IntegrateImportRecords", "{\"filePath\":" + Quoted(files + "/" + c.name) +
+                                          ",\"choice\":\"generate\",\"importDateTimeStamp\":" +
+                                          Quoted(result.O("importDateTimeStamp").GetAsString(true)) + "}");
+        EXPECT_NE(ErrorMessage(integrated).find("the import file has errors"), std::string::npos)
+            << c.name << integrated.GetAsJson();
     }
     EXPECT_EQ(server.ReadFile(data + "/data.db3"), before);
 }

@@ -4,6 +4,8 @@
 // UTF-8 cut off at the end, and UTF-8 to Windows-1252 for the PDF writer.
 #include "util/TextEncodings.h"
 
+#include "support/EightBitText.h"
+
 #include <Poco/UTF8Encoding.h>
 #include <gtest/gtest.h>
 
@@ -148,4 +150,70 @@ TEST(TextEncodings, ConvertUtf8ToWindows1252)
     std::string appended = "x";
     ConvertUtf8ToWindows1252("y", &appended);
     EXPECT_EQ(appended, "xy");
+}
+
+// A word saved by either kind of spreadsheet is read back as written: the
+// detector names the encoding that saved it, and converting with that name
+// gives the word again.
+TEST(TextEncodings, EightBitEncodingDetection)
+{
+    std::vector<std::string> words = eightbit::Words();
+    words.push_back("Stra\xC3\x9F" "e");                                 // Straße
+    words.push_back("\xC3\x89" "COLE");                                  // ÉCOLE
+    words.push_back("the \xE2\x80\x9C" "best\xE2\x80\x9D caf\xC3\xA9");  // the “best” café
+    for (const std::string& word : words) {
+        for (const char* encoding : {"macRoman", "windows1252"}) {
+            SCOPED_TRACE(word + " as " + encoding);
+            std::string bytes = eightbit::Bytes(word, encoding);
+            ASSERT_NE(bytes, word);
+            EXPECT_EQ(DetectEightBitEncoding(bytes), encoding);
+            ConvertFileTextToUtf8(DetectEightBitEncoding(bytes), &bytes);
+            EXPECT_EQ(bytes, word);
+        }
+    }
+}
+
+// Mac OS Roman stays where nothing speaks for Windows-1252, and a byte that
+// Windows-1252 leaves undefined speaks against it; a file is weighed whole.
+TEST(TextEncodings, EightBitEncodingDetectionKeepsMacRomanWhereBothFit)
+{
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* expected;
+    } cases[] = {
+        {"no high bytes", "plain, text", "macRoman"},
+        {"empty", "", "macRoman"},
+        {"apostrophe or i acute: either reads", "don\x92t", "macRoman"},
+        {"undefined in Windows-1252", "\x81" "Caf\xE9", "macRoman"},
+        {"two Windows-1252 words outweigh one doubtful", "Caf\xE9,M\xFCller,don\x92t", "windows1252"},
+        {"UTF-8 with one value cut off", "Caf\xC3\xA9,Se\xC3\xB1or,abc\xC3", "utf8"},
+        {"as much 8-bit as UTF-8", "Caf\x8E,Z\xC3\xBCrich", "macRoman"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DetectEightBitEncoding(c.bytes), c.expected) << c.name;
+
+    // A UTF-8 file drops a character cut off at a value's end; in a file of
+    // 8-bit text the same byte is a letter.
+    const struct {
+        const char* encoding;
+        std::string value;
+        std::string expected;
+    } values[] = {
+        {"utf8", "abc\xC3", "abc"},
+        {"utf8", "M\xC3\xBCller", "M\xC3\xBCller"},
+        {"windows1252", "Caf\xE9", "Caf\xC3\xA9"},
+        {"windows1252", "M\xC3\xBCller", "M\xC3\xBCller"},
+        {"macRoman", "abc\xC3", "abc\xE2\x88\x9A"},
+    };
+    for (const auto& c : values) {
+        std::string text = c.value;
+        ConvertFileTextToUtf8(c.encoding, &text);
+        EXPECT_EQ(Hex(text), Hex(c.expected)) << c.encoding << " " << c.value;
+    }
+
+    EightBitEncodingDetector pieces;
+    for (char byte : std::string("Se\xF1or,na\xEFve"))
+        pieces.Add(&byte, 1);
+    EXPECT_EQ(pieces.Encoding(), "windows1252");
 }
