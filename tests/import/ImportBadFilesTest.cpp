@@ -29,9 +29,9 @@ uint32_t GetLittleEndian(const std::string& bytes, size_t offset, int size)
     return value;
 }
 
-// The archive with every entry's uncompressed size declared as 2 GiB, in the
-// central directory and in the local headers alike.
-std::string WithTwoGigabyteEntries(std::string zip)
+// The archive with the uncompressed size of every entry from firstEntry on
+// declared as size, in the central directory and in the local headers alike.
+std::string WithDeclaredSizes(std::string zip, uint32_t size, uint32_t firstEntry = 0)
 {
     const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
     if (end == std::string::npos || end + 22 > zip.size()) {
@@ -41,13 +41,50 @@ std::string WithTwoGigabyteEntries(std::string zip)
     const uint32_t entries = GetLittleEndian(zip, end + 10, 2);
     size_t header = GetLittleEndian(zip, end + 16, 4);
     for (uint32_t i = 0; i < entries && header + 46 <= zip.size(); ++i) {
-        PutLittleEndian32(zip, header + 24, 0x80000000u);
-        const uint32_t local = GetLittleEndian(zip, header + 42, 4);
-        PutLittleEndian32(zip, local + 22, 0x80000000u);
+        if (i >= firstEntry) {
+            PutLittleEndian32(zip, header + 24, size);
+            const uint32_t local = GetLittleEndian(zip, header + 42, 4);
+            PutLittleEndian32(zip, local + 22, size);
+        }
         header += 46 + GetLittleEndian(zip, header + 28, 2) + GetLittleEndian(zip, header + 30, 2) +
             GetLittleEndian(zip, header + 32, 2);
     }
     return zip;
+}
+
+// The paths of all files and folders below folder.
+std::vector<std::string> EverythingBelow(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::vector<std::string> pending = {folder};
+    while (!pending.empty()) {
+        const std::string current = pending.back();
+        pending.pop_back();
+        std::vector<std::string> names;
+        Poco::File(current).list(names);
+        for (const std::string& name : names) {
+            found.push_back(current + "/" + name);
+            if (Poco::File(found.back()).isDirectory())
+                pending.push_back(found.back());
+        }
+    }
+    return found;
+}
+
+// The process's peak resident memory in kB, and a reset of that peak to
+// the memory it holds now.
+long PeakMemoryKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void ResetPeakMemory(pid_t pid)
+{
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes)
@@ -348,11 +385,51 @@ TEST_F(ImportBadFiles, HostileArchivesWriteNothingOutsideTheirFolder)
 TEST_F(ImportBadFiles, DeclaredTwoGigabyteEntryIsNotUnpacked)
 {
     const std::string archive = Folder("two gigabytes") + "/import.zip";
-    WriteBytes(archive, WithTwoGigabyteEntries(exportcheck::ReadAll(suite->files.path + "/base-xml.zip")));
+    WriteBytes(archive, WithDeclaredSizes(exportcheck::ReadAll(suite->files.path + "/base-xml.zip"), 0x80000000u));
     Attempt(archive, {"2 GiB declared", Outcome::refused, -1, "declares 2147483648 bytes"});
     // Refused from the archive's directory, before anything was written.
     EXPECT_FALSE(Poco::File(suite->target.DataFolder() + "/tmp/unzip/epcra_tier2_data.xml").exists());
     EXPECT_TRUE(suite->target.server.IsRunning());
+}
+
+TEST_F(ImportBadFiles, ArchivesBeyondTheUnpackingLimitsAreRefusedBeforeAnythingIsUnpacked)
+{
+    const std::string xml = BaseXml();
+    std::string deepName;
+    for (int level = 0; level < 4000; ++level)
+        deepName += "d/";
+    const struct {
+        BadFile expected;
+        std::vector<std::pair<std::string, std::string>> entries;
+        uint32_t declaredSize;  // of every entry but the first, 0 for the true sizes
+    } cases[] = {
+        {{"4,000 folder levels", Outcome::refused, -1, "has 4001 folder levels, more than the 32"},
+         {{"epcra_tier2_data.xml", xml}, {deepName + "deep.txt", "deep"}},
+         0},
+        {{"a name longer than the file system takes", Outcome::refused, -1, "longer than the file system allows"},
+         {{"epcra_tier2_data.xml", xml}, {"SitePlansTemp/" + std::string(300, 'n') + ".pdf", "long"}},
+         0},
+        {{"5.25 GiB declared in all", Outcome::refused, -1, "declare more than the 4294967296 bytes"},
+         {{"epcra_tier2_data.xml", xml},
+          {"SitePlansTemp/a.pdf", "a"},
+          {"SitePlansTemp/b.pdf", "b"},
+          {"SitePlansTemp/c.pdf", "c"}},
+         0x70000000u},
+    };
+    const std::string tmp = suite->target.DataFolder() + "/tmp";
+    const pid_t pid = suite->target.server.Pid();
+    for (const auto& c : cases) {
+        const std::string archive = Folder(std::string("limits ") + c.expected.name) + "/import.zip";
+        WriteZip(archive, c.entries);
+        if (c.declaredSize != 0)
+            WriteBytes(archive, WithDeclaredSizes(exportcheck::ReadAll(archive), c.declaredSize, 1));
+        ResetPeakMemory(pid);
+        const long before = PeakMemoryKilobytes(pid);
+        Attempt(archive, c.expected);
+        EXPECT_LT(PeakMemoryKilobytes(pid) - before, 64 * 1024) << c.expected.name << ": peak memory grew (kB)";
+        EXPECT_EQ(EverythingBelow(tmp), std::vector<std::string>()) << c.expected.name << ": left in tmp/";
+        EXPECT_TRUE(suite->target.server.IsRunning());
+    }
 }
 
 TEST_F(ImportBadFiles, ExternalEntitiesAreNeverRead)
