@@ -292,6 +292,11 @@ TEST_F(ImportBadFiles, DamagedXmlFilesAreFiledUnderTheirCategory)
         Replaced(Replaced(xml, declaration, declaration + "<!DOCTYPE epcraTier2Dataset [\n" + entities + "]>\n", false),
                  "<facilityName>", "<facilityName>&g;", false);
 
+    // Sixteen megabytes in one value; its ">" characters end no tag.
+    std::string hugeValue;
+    while (hugeValue.size() < 16000000)
+        hugeValue += "value > ";
+
     const struct {
         BadFile expected;
         std::string bytes;
@@ -308,6 +313,12 @@ TEST_F(ImportBadFiles, DamagedXmlFilesAreFiledUnderTheirCategory)
         {{"bytes that are not UTF-8", Outcome::problem, 5, ""},
          Replaced(xml, "<facilityName>", "<facilityName>Caf\xE9 \xFF\xFE ", false)},
         {{"entity expansion bomb", Outcome::problem, 5, ""}, bomb},
+        {{"16 MB attribute", Outcome::problem, 5, "longer than 1,048,576 bytes"},
+         Replaced(xml, "<facility recordid=", "<facility note=\"" + hugeValue + "\" recordid=", false)},
+        {{"16 MB element text", Outcome::problem, 5, "longer than 1,048,576 bytes"},
+         Replaced(xml, "<facilityName>", "<facilityName>" + hugeValue, false)},
+        {{"16 MB comment", Outcome::problem, 5, "longer than 1,048,576 bytes"},
+         Replaced(xml, "<facilityName>", "<!--" + hugeValue + "--><facilityName>", false)},
     };
     for (const auto& c : cases) {
         const std::string path = Folder(std::string("xml ") + c.expected.name) + "/data.xml";
