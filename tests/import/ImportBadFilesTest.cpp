@@ -362,6 +362,40 @@ TEST_F(ImportBadFiles, DamagedCsvSetsAreFiledUnderTheirCategory)
               "1");
 }
 
+TEST_F(ImportBadFiles, AMillionUnknownColumnsKeepTheLogsAndTheReportSmall)
+{
+    // Two megabytes of header: a million columns named "x".
+    std::string extraColumns;
+    for (int i = 0; i < 1000000; ++i)
+        extraColumns += ",x";
+    const std::string path = CsvSet("csv million columns", "Tier2Facilities.csv",
+                                    [&extraColumns](std::vector<std::string>& lines) { lines[0] += extraColumns; });
+    const std::string dataFolder = suite->target.DataFolder();
+    const auto logBytes = [&dataFolder]() {
+        long long total = 0;
+        for (const char* name : {"stdout.txt", "stderr.txt", "outputFile.txt"})
+            if (Poco::File(dataFolder + "/" + name).exists())
+                total += static_cast<long long>(Poco::File(dataFolder + "/" + name).getSize());
+        return total;
+    };
+    const long long inputBytes = static_cast<long long>(extraColumns.size());
+    const long long logsBefore = logBytes();
+    const GenericTreeElement actions = suite->target.Process(path);
+    ASSERT_TRUE(HasAction(actions, "processed-import-file")) << actions.GetAsJson();
+    GenericTreeElement result = FindAction(actions, "processed-import-file").O("result");
+    EXPECT_EQ(CategoriesWithProblems(result).count(10), 1u) << ProblemSummary(result);
+    EXPECT_LT(logBytes() - logsBefore, inputBytes / 4) << "the server's logs grew by more than a quarter of the file";
+
+    const std::string issuesPath = result.O("issuesPath").GetAsString(true);
+    const GenericTreeElement saved = suite->target.server.Ajax(
+        "SaveImportHtml", "{\"html\": \"<html><body>issues</body></html>\", \"issuesPath\": " + JsonText(issuesPath) +
+            ", \"importDateTimeStamp\": " + JsonText(result.O("importDateTimeStamp").GetAsString(true)) + "}");
+    EXPECT_FALSE(HasAction(saved, "show-error")) << saved.GetAsJson();
+    ASSERT_TRUE(Poco::File(issuesPath).exists());
+    EXPECT_LT(static_cast<long long>(Poco::File(issuesPath).getSize()), inputBytes / 4)
+        << "the import report is larger than a quarter of the file";
+}
+
 TEST_F(ImportBadFiles, HostileArchivesWriteNothingOutsideTheirFolder)
 {
     const std::string xml = BaseXml();
