@@ -7,6 +7,7 @@
 // outside their unpacking folder and external entities are never read.
 #include "ImportEndToEndFixture.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -394,6 +395,28 @@ TEST_F(ImportBadFiles, AMillionUnknownColumnsKeepTheLogsAndTheReportSmall)
     ASSERT_TRUE(Poco::File(issuesPath).exists());
     EXPECT_LT(static_cast<long long>(Poco::File(issuesPath).getSize()), inputBytes / 4)
         << "the import report is larger than a quarter of the file";
+}
+
+TEST_F(ImportBadFiles, ReadOnlyDataFolderFailsAtOnceNamingIt)
+{
+    const std::string path = Folder("read-only data folder") + "/data.xml";
+    WriteBytes(path, BaseXml());
+    const std::string dataFolder = suite->target.DataFolder();
+    // Root writes through permission bits, not through the immutable flag.
+    if (exportcheck::Run("chattr +i " + exportcheck::Quoted(dataFolder)) != 0)
+        GTEST_SKIP() << "the immutable flag cannot be set here";
+    struct Writable {
+        std::string folder;
+        ~Writable() { exportcheck::Run("chattr -i " + exportcheck::Quoted(folder)); }
+    } restore{dataFolder};
+
+    const auto started = std::chrono::steady_clock::now();
+    const GenericTreeElement actions = suite->target.Process(path);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(HasAction(actions, "show-error")) << actions.GetAsJson();
+    EXPECT_NE(ErrorMessage(actions).find("could not write to the folder " + dataFolder), std::string::npos)
+        << ErrorMessage(actions);
+    EXPECT_LT(seconds, 5.0) << "no deletion is retried before the error";
 }
 
 TEST_F(ImportBadFiles, HostileArchivesWriteNothingOutsideTheirFolder)
