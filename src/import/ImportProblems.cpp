@@ -2,7 +2,8 @@
 //
 // The import's problem categories and record counts: building the 28 empty
 // categories, filing a problem under its category with the cap of 100 kept
-// problems, and the JSON the "ProcessImportFile" reply carries.
+// problems, logging the first 100 of each kind, and the JSON the
+// "ProcessImportFile" reply carries.
 #include <cstdio>
 #include <string>
 
