@@ -10,12 +10,12 @@
 // kLongestXmlToken bytes.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <fstream>
 #include <stdexcept>
 #include <streambuf>
 #include <string>
+#include <vector>
 
 #include <Poco/SAX/ContentHandler.h>
 #include <Poco/SAX/LexicalHandler.h>
@@ -49,7 +49,7 @@ protected:
 
 private:
     std::ifstream _file;
-    std::array<char, 65536> _chunk{};
+    std::vector<char> _chunk = std::vector<char>(65536);  // on the heap: a worker's stack is small
     size_t _fed = 0;        // bytes handed to the parser
     size_t _parsedUpTo = 0;  // _fed at the parser's last event
 };
