@@ -105,7 +105,10 @@ bool EnsureImportsFolder()
         Poco::File(ImportsFolderPath()).createDirectories();
     } catch (...) {
     }
-    return Poco::File(ImportsFolderPath()).isDirectory();
+    // isDirectory() throws for a path that is not there: a data folder that
+    // cannot be written leaves it missing.
+    const Poco::File folder(ImportsFolderPath());
+    return folder.exists() && folder.isDirectory();
 }
 
 bool HandleSaveImportHtml(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)

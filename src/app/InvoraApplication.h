@@ -6,6 +6,7 @@
 // sees it as a ProductApplication through gProductApplication.
 #pragma once
 
+#include <array>
 #include <map>
 #include <set>
 #include <string>
@@ -145,6 +146,12 @@ public:
     // Files a copy of the problem under its category (0 to 27; any other
     // value is ignored): the first 100 are kept, later ones only counted.
     void AddImportProblem(ImportProblemType type, ImportProblem& problem);
+    // Writes a problem of the type to the server's log (printed) and, when
+    // open, to the import log (logged, one paragraph): the first 100 of each
+    // type, then once a line saying the rest are only counted, then nothing,
+    // so no file makes the logs grow faster than its problem list.
+    void LogImportProblem(ImportProblemType type, const std::string& printed, const std::string& logged,
+                          TextFileObject* importLog);
     // Empties the identifier containers of one file (or XML dataset).
     void ClearImportUniqueIdSets();
     // Registers a record's own identifier: "ok", or the problem text with its
@@ -446,6 +453,7 @@ public:
     std::set<std::string> _listOfListsFlaggedCasNumbers;
     int exportIndentLevel = 0;
     std::vector<ImportProblemCategory> _importProblemCategories;
+    std::array<int, kImportProblemLogOnly + 1> _importProblemsLogged{};  // by type, for LogImportProblem
     std::map<std::string, std::vector<ImportIdConflict>> _matchingRecordIds;
     std::map<std::string, std::vector<ImportIdConflict>> _unrelatedChildRecordIdMatches;
     ImportRecordCounts _importRecordCounts;

@@ -7,6 +7,7 @@
 // plain names, so no request reaches outside the facility's folder.
 #include "app/InvoraApplication.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <system_error>
 
@@ -18,6 +19,7 @@
 #include "records/EpcraAttachment.h"
 #include "util/Dates.h"
 #include "util/Files.h"
+#include "util/Log.h"
 #include "util/RecordIdentifiers.h"
 #include "util/TextCompare.h"
 
@@ -45,6 +47,34 @@ fs::path FacilityFolder(const std::string& facilityId)
     return fs::path(gZorvanApplication._dataFilePath) / "attachments" / facilityId;
 }
 
+// True when the facility's folder and the attachment store, as far as they
+// exist, resolve to places inside the data folder: a symbolic link there to
+// a folder elsewhere (or to nothing) is never followed by a copy or delete.
+bool StaysInDataFolder(const std::string& facilityId)
+{
+    std::error_code error;
+    const fs::path data = fs::canonical(gZorvanApplication._dataFilePath, error);
+    if (error)
+        return false;
+    for (const fs::path& folder : {FacilityFolder(facilityId).parent_path(), FacilityFolder(facilityId)}) {
+        const fs::file_status status = fs::symlink_status(folder, error);
+        if (!fs::exists(status))
+            return true;  // nothing there yet, nor below it
+        if (!fs::is_symlink(status))
+            continue;
+        const fs::path target = fs::canonical(folder, error);
+        if (error || std::mismatch(data.begin(), data.end(), target.begin(), target.end()).first != data.end())
+            return false;
+    }
+    return true;
+}
+
+std::string OutsideDataFolderMessage(const std::string& facilityId)
+{
+    return "The attachment folder of facility " + facilityId +
+        " is a link to a folder outside the data folder; its files are not changed.";
+}
+
 bool Exists(const fs::path& path)
 {
     std::error_code error;
@@ -68,28 +98,37 @@ void RemoveCopiedFile(const fs::path& path)
 
 // The attachment record, the facility's stamp and its revalidation, once
 // the file has been copied to destination.
-void AddFacilityAttachment(const std::string& facilityId, const fs::path& destination, const std::string& fileName,
-                           GenericTreeElement& result, GenericTreeElement& actions)
+// "ok" when the facility has no attachment record whose file name equals
+// fileName apart from ASCII letter case; else the show-error reply is added
+// (answered set) and the refusal returned. Checked before the copy, so a
+// refused name writes nothing.
+std::string RefuseDuplicateName(const std::string& facilityId, const std::string& fileName,
+                                GenericTreeElement& actions)
 {
     bool duplicate = false;
-    std::string status =
+    const std::string status =
         ReadRows(gDB.db, "SELECT fileName FROM attachments WHERE parentRecordId = ?", {facilityId},
                  "AddFacilityAttachment()", [&](sqlite3_stmt* stmt) {
                      duplicate = duplicate || StringsAreEqualCaseInsensitive(SqliteColumnText(stmt, 0), fileName);
                  });
     if (status != "ok") {
-        RemoveCopiedFile(destination);
         AddShowErrorAction(actions, "AddFacilityAttachment() unable to read facility " + facilityId + ": " + status,
                            nullptr, true);
-        return;
+        return status;
     }
     if (duplicate) {
-        AddShowErrorAction(actions,
-                           "There is already an attachment file named \"" + fileName +
-                               "\". A facility cannot have multiple attachment files with the same name.",
-                           nullptr, false);
-        return;
+        const std::string message = "There is already an attachment file named \"" + fileName +
+            "\". A facility cannot have multiple attachment files with the same name.";
+        AddShowErrorAction(actions, message, nullptr, false);
+        return message;
     }
+    return "ok";
+}
+
+void AddFacilityAttachment(const std::string& facilityId, const fs::path& destination, const std::string& fileName,
+                           GenericTreeElement& result, GenericTreeElement& actions)
+{
+    std::string status;
     EpcraAttachment attachment;
     attachment.parentRecordId = facilityId;
     attachment.recordId = GenerateQuentaId("SKVR", gQVF.GetDataReportingYear());
@@ -147,11 +186,20 @@ std::string CopyInAttachment(const std::string& facilityId, const std::string& f
         answered = true;
         return "";
     }
+    if (!StaysInDataFolder(facilityId)) {
+        AddShowErrorAction(actions, OutsideDataFolderMessage(facilityId), nullptr, false);
+        answered = true;
+        return "";
+    }
     const fs::path folder = FacilityFolder(facilityId);
     fs::create_directories(folder, error);
     destination = folder / fileName;
     if (Exists(destination))
         return "FILE_ALREADY_EXISTS";
+    if (RefuseDuplicateName(facilityId, fileName, actions) != "ok") {
+        answered = true;
+        return "";
+    }
     if (!fs::copy_file(filePath, destination, fs::copy_options::none, error) || !Exists(destination))
         return "FAILED_TO_COPY";
     return "SUCCESS";
@@ -182,7 +230,10 @@ void InvoraApplication::HandleAjaxRequestDeleteAttachmentFile(GenericTreeElement
     const std::string facilityId = request.O("facilityId").GetAsString(true);
     const std::string fileName = request.O("fileName").GetAsString(true);
     std::string result = "FILE_NOT_FOUND";
-    if (HasRecordIdForm(facilityId) && IsPlainPathComponent(fileName)) {
+    if (HasRecordIdForm(facilityId) && IsPlainPathComponent(fileName) && !StaysInDataFolder(facilityId)) {
+        PrintError("DeleteAttachmentFile() " + OutsideDataFolderMessage(facilityId));
+        result = "DELETE_FAILED";
+    } else if (HasRecordIdForm(facilityId) && IsPlainPathComponent(fileName)) {
         const fs::path path = FacilityFolder(facilityId) / fileName;
         std::error_code error;
         // Only a regular file is deleted, never a folder tree or a link's target.

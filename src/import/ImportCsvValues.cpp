@@ -71,14 +71,10 @@ std::string CsvPrintError(const std::string& message, const std::string& moduleN
     std::string suffix = ", " + moduleName;
     if (lineNumber > 0)
         suffix += ", line " + std::to_string(lineNumber);
-    PrintError(message + suffix);
-    if (gCsvImport.outputFile != nullptr && gCsvImport.outputFile->file != nullptr) {
-        std::string plain = message;
-        ReplaceInString(&plain, "<b>", "");
-        ReplaceInString(&plain, "</b>", "");
-        const std::string line = plain + suffix + "\n\n";
-        std::fwrite(line.data(), 1, line.size(), gCsvImport.outputFile->file);
-    }
+    std::string plain = message;
+    ReplaceInString(&plain, "<b>", "");
+    ReplaceInString(&plain, "</b>", "");
+    gQVF.LogImportProblem(type, message + suffix, plain + suffix, gCsvImport.outputFile);
     if (type != kImportProblemLogOnly) {
         ImportProblem problem;
         problem.text = moduleName + ": " + message;

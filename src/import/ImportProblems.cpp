@@ -2,19 +2,25 @@
 //
 // The import's problem categories and record counts: building the 28 empty
 // categories, filing a problem under its category with the cap of 100 kept
-// problems, and the JSON the "ProcessImportFile" reply carries.
+// problems, logging the first 100 of each kind, and the JSON the
+// "ProcessImportFile" reply carries.
+#include <cstdio>
 #include <string>
 
 #include "app/InvoraApplication.h"
 #include "import/ImportIdConflict.h"
 #include "import/ImportProblemCategory.h"
 #include "import/ImportRecordCounts.h"
+#include "util/ChunkedFile.h"
 #include "util/GenericTreeElement.h"
+#include "util/Log.h"
 #include "util/ProductConstants.h"
 
 namespace {
 
 constexpr size_t kMaxKeptProblemsPerCategory = 100;
+// As many problems of one type are logged as a category keeps.
+constexpr int kMaxLoggedProblemsPerType = static_cast<int>(kMaxKeptProblemsPerCategory);
 
 // Where the two links of the non-standard identifier category point.
 constexpr const char* kDataStandardPageUrl = "https://invora.example/epcra_tier2/data_standard/v1";
@@ -88,6 +94,7 @@ void InvoraApplication::ResetImportProblemsAndCounts()
             kCategories[type].description != nullptr ? kCategories[type].description : ComposedDescription(type);
     }
     _importRecordCounts = ImportRecordCounts();
+    _importProblemsLogged.fill(0);
     _matchingRecordIds.clear();
     _unrelatedChildRecordIdMatches.clear();
 }
@@ -105,6 +112,28 @@ void InvoraApplication::AddImportProblem(ImportProblemType type, ImportProblem& 
         category.problems.push_back(problem);
     else
         ++category.overflowCount;
+}
+
+void InvoraApplication::LogImportProblem(ImportProblemType type, const std::string& printed, const std::string& logged,
+                                         TextFileObject* importLog)
+{
+    const int index = static_cast<int>(type);
+    if (index < 0 || static_cast<size_t>(index) >= _importProblemsLogged.size())
+        return;
+    const int count = ++_importProblemsLogged[index];
+    if (count > kMaxLoggedProblemsPerType + 1)
+        return;
+    std::string line = logged;
+    if (count > kMaxLoggedProblemsPerType) {
+        line = "... further problems of this kind are counted in the import report but not logged";
+        PrintError(line);
+    } else {
+        PrintError(printed);
+    }
+    if (importLog != nullptr && importLog->file != nullptr) {
+        line += "\n\n";
+        std::fwrite(line.data(), 1, line.size(), importLog->file);
+    }
 }
 
 void ImportProblemCategory::GetAsJson(GenericTreeElement& out) const

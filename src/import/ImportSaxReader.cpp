@@ -7,7 +7,7 @@
 // look-up, identifier registration and progress helpers of the handler.
 #include "import/ImportSaxReader.h"
 
-#include <fstream>
+#include <istream>
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
@@ -20,6 +20,7 @@
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
+#include "import/ImportSaxFeed.h"
 #include "import/XmlImportSupport.h"
 #include "records/DatabaseRecord.h"
 #include "util/ApplicationServices.h"
@@ -77,7 +78,7 @@ public:
     SaxParseScope& operator=(const SaxParseScope&) = delete;
 };
 
-void ConfigureParser(Poco::XML::SAXParser& parser, MySaxContentHandler& handler, SaxParseErrorRecorder& errors)
+void ConfigureParser(Poco::XML::SAXParser& parser, SaxFeedHandler& handler, SaxParseErrorRecorder& errors)
 {
     using Poco::XML::XMLReader;
     parser.setFeature(XMLReader::FEATURE_NAMESPACES, true);
@@ -121,16 +122,23 @@ void ResetDatasetProblems()
     }
 }
 
-void ParseStream(std::istream& stream)
+void ParseFeed(SaxFeedBuffer& feed)
 {
     MySaxContentHandler handler;
+    SaxFeedHandler front(handler, handler, feed);
     SaxParseErrorRecorder errors;
     Poco::XML::SAXParser parser;
-    ConfigureParser(parser, handler, errors);
+    ConfigureParser(parser, front, errors);
+    // The feed's refusal passes through the stream to here.
+    std::istream stream(&feed);
+    stream.exceptions(std::ios::badbit);
     Poco::XML::InputSource source(stream);
     gSaxReader.numDocumentEpcraTier2Dataset = 0;
     try {
         parser.parse(&source);
+    } catch (const SaxFeedStopped& stopped) {
+        if (!GetApplicationServices().IsOperationCanceled())
+            SaxPrintError(stopped.what(), handler.Locator(), kImportProblemXmlStructure);
     } catch (const Poco::Exception& exception) {
         ReportParseFailure(exception.displayText(), errors);
     } catch (...) {
@@ -161,12 +169,11 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     SaxParseScope scope;
     ForgetFileIdentifiers();
 
-    std::ifstream stream(xmlPath, std::ios::in | std::ios::binary);
-    if (!stream.is_open())
+    SaxFeedBuffer feed(xmlPath);
+    if (!feed.IsOpen())
         return SaxPrintError("unable to open the file <b>" + xmlPath + "</b>", nullptr, kImportProblemFileNotFound);
 
-    ParseStream(stream);
-    stream.close();
+    ParseFeed(feed);
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";
 

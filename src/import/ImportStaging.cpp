@@ -110,6 +110,24 @@ std::string OpenStagingDatabase(const std::string& path, SqliteDatabaseContainer
     return gDB.DoDatabaseExec("PRAGMA synchronous = OFF", "", staging.db);
 }
 
+// "ok", or the message naming the first of the folders that cannot be
+// written: a read-only data folder fails the import at once, before any
+// deletion is retried.
+std::string CheckFoldersWritable(const std::vector<std::string>& folders)
+{
+    for (const std::string& folder : folders) {
+        bool writable = false;
+        try {
+            writable = CanWriteToFolder(folder);
+        } catch (const std::exception&) {
+        }
+        if (!writable)
+            return "Import could not write to the folder " + folder +
+                ". Check that the folder is not read-only and that the disk is not full.";
+    }
+    return "ok";
+}
+
 bool AnyErrorCategoryFailed(const std::vector<ImportProblemCategory>& categories)
 {
     for (const ImportProblemCategory& category : categories)
@@ -145,6 +163,11 @@ std::string InvoraApplication::ProcessImportFile(const std::string& path, TextFi
     if (dataFolder.empty())
         return "Import could not create the tmp directory.";
     const std::string tmpFolder = Poco::Path::forDirectory(dataFolder).toString() + "tmp";
+    const std::string writable = CheckFoldersWritable({dataFolder, tmpFolder});
+    if (writable != "ok") {
+        noErrors = false;
+        return writable;
+    }
     PrintMessage("starting delete tmp directory", kPrintTimePrefix);
     ShowProgress("Clearing temporary folder ...");
     my_remove(Poco::Path::forDirectory(tmpFolder));

@@ -5,7 +5,6 @@
 // the file it was met; outside a running import it is only logged.
 #include "import/XmlImportSupport.h"
 
-#include <cstdio>
 
 #include <Poco/SAX/Locator.h>
 
@@ -35,19 +34,17 @@ std::string OpenRecordNames(const SaxReaderState& s)
 
 std::string SaxPrintError(std::string message, const Poco::XML::Locator* locator, ImportProblemType type)
 {
-    PrintError(message);
     const SaxReaderState& s = gSaxReader;
-    if (!s.parsing)
+    if (!s.parsing) {
+        PrintError(message);
         return message;
-    const std::string context = OpenRecordNames(s);
-    if (s.outputFile && s.outputFile->file) {
-        std::string line = CopyReplaceInString(CopyReplaceInString(message, "<b>", ""), "</b>", "") + context;
-        if (locator)
-            line += " -- line " + std::to_string(locator->getLineNumber()) + " column " +
-                std::to_string(locator->getColumnNumber());
-        line += "\n\n";
-        std::fputs(line.c_str(), s.outputFile->file);
     }
+    const std::string context = OpenRecordNames(s);
+    std::string line = CopyReplaceInString(CopyReplaceInString(message, "<b>", ""), "</b>", "") + context;
+    if (locator)
+        line += " -- line " + std::to_string(locator->getLineNumber()) + " column " +
+            std::to_string(locator->getColumnNumber());
+    gQVF.LogImportProblem(type, message, line, s.outputFile);
     if (type != kImportProblemLogOnly) {
         ImportProblem problem;
         problem.text = message + context;

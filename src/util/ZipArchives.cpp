@@ -6,6 +6,8 @@
 // entry can never land outside the target folder ("zip slip").
 #include "util/ZipArchives.h"
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -172,36 +174,105 @@ std::string ListArchive(zip_t* archive, ZipTreeElement& root)
 // an entry declaring 2 GiB or more would fill the disk before the unpacking
 // could find out whether the declaration was true.
 constexpr zip_uint64_t kLargestUnpackedEntry = (zip_uint64_t(1) << 31) - 1;
+// The most all entries together may declare: 4 GiB. The largest real import,
+// a submission of 10,000 facilities, unpacks to about 510 MB.
+constexpr zip_uint64_t kLargestUnpackedArchive = zip_uint64_t(1) << 32;
+// The most folder levels an entry name may have; real archives have two or
+// three (a folder, the attachments folder, a file).
+constexpr size_t kDeepestEntryName = 32;
+// How much of an entry name a message quotes.
+constexpr size_t kQuotedNameLength = 120;
 
-// "ok", or what makes the archive unsafe to unpack: an entry whose name could
-// leave the target folder, a symbolic link, or an entry declaring a size
-// beyond kLargestUnpackedEntry. Fills the size each entry declares, by name.
-std::string CheckCentralDirectory(const char* archivePath, std::unordered_map<std::string, zip_uint64_t>& declaredSizes)
+// The entry name as a message quotes it: a name can be tens of kilobytes.
+std::string Quoted(const std::string& name)
+{
+    if (name.size() <= kQuotedNameLength)
+        return "\"" + name + "\"";
+    return "\"" + name.substr(0, kQuotedNameLength) + "...\" (" + std::to_string(name.size()) + " characters)";
+}
+
+// "ok", or why the name cannot be unpacked below a folder whose path is
+// folderLength characters long: it could leave the folder, has more levels
+// than kDeepestEntryName, or is longer than the file system takes (NAME_MAX
+// per component, PATH_MAX for the whole path).
+std::string CheckEntryName(const std::string& name, size_t folderLength)
+{
+    if (!ZipEntryNameIsSafe(name))
+        return "the entry " + Quoted(name) + " would be written outside the folder";
+    size_t levels = 0;
+    for (size_t start = 0; start < name.size(); ++levels) {
+        size_t end = name.find('/', start);
+        if (end == std::string::npos)
+            end = name.size();
+        if (end - start > NAME_MAX)
+            return "the entry " + Quoted(name) + " has a name longer than the file system allows";
+        start = end + 1;
+    }
+    if (levels > kDeepestEntryName)
+        return "the entry " + Quoted(name) + " has " + std::to_string(levels) + " folder levels, more than the " +
+            std::to_string(kDeepestEntryName) + " an import can unpack";
+    if (folderLength + 1 + name.size() >= PATH_MAX)
+        return "the entry " + Quoted(name) + " has a name longer than the file system allows";
+    return "ok";
+}
+
+// "ok", or what makes the archive unsafe to unpack below a folder whose path
+// is folderLength characters long: an entry whose name could leave the
+// folder or that the file system cannot take (CheckEntryName), a symbolic
+// link, an entry declaring a size beyond kLargestUnpackedEntry, or entries
+// declaring more than kLargestUnpackedArchive together. Fills the size each
+// entry declares, by name.
+std::string CheckCentralDirectory(const char* archivePath, size_t folderLength,
+                                  std::unordered_map<std::string, zip_uint64_t>& declaredSizes)
 {
     int error = 0;
     ZipReaderObject reader(zip_open(archivePath, ZIP_RDONLY, &error));
     if (reader.archive == nullptr)
         return "the archive is not valid";
     const zip_int64_t count = zip_get_num_entries(reader.archive, 0);
+    zip_uint64_t total = 0;
     for (zip_int64_t i = 0; i < count; ++i) {
         const char* rawName = zip_get_name(reader.archive, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
         if (rawName == nullptr)
             return "the archive is not valid";
-        if (!ZipEntryNameIsSafe(rawName))
-            return "the entry \"" + std::string(rawName) + "\" would be written outside the folder";
+        const std::string nameCheck = CheckEntryName(rawName, folderLength);
+        if (nameCheck != "ok")
+            return nameCheck;
         if (IsSymbolicLinkEntry(reader.archive, static_cast<zip_uint64_t>(i)))
-            return "the entry \"" + std::string(rawName) + "\" is a symbolic link";
+            return "the entry " + Quoted(rawName) + " is a symbolic link";
         zip_stat_t stat;
         zip_stat_init(&stat);
         if (zip_stat_index(reader.archive, static_cast<zip_uint64_t>(i), 0, &stat) != 0 ||
             (stat.valid & ZIP_STAT_SIZE) == 0)
             return "the archive is not valid";
         if (stat.size > kLargestUnpackedEntry)
-            return "the entry \"" + std::string(rawName) + "\" declares " + std::to_string(stat.size) +
+            return "the entry " + Quoted(rawName) + " declares " + std::to_string(stat.size) +
                 " bytes, more than an import can unpack";
+        total += stat.size;
+        if (total > kLargestUnpackedArchive)
+            return "its entries declare more than the " + std::to_string(kLargestUnpackedArchive) +
+                " bytes an import can unpack";
         declaredSizes[rawName] = stat.size;
     }
     return "ok";
+}
+
+// Creates the folders of relative below folder one level at a time (no
+// recursion over the levels); throws std::runtime_error on failure.
+void CreateFoldersBelow(const std::string& folder, const std::string& relative)
+{
+    std::string path = folder;
+    for (size_t start = 0; start < relative.size();) {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos)
+            end = relative.size();
+        if (end > start) {
+            path += "/" + relative.substr(start, end - start);
+            if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST)
+                throw std::runtime_error("the folder " + Quoted(relative) + " could not be created");
+        }
+        start = end + 1;
+    }
 }
 
 // POCO's extraction with every local header checked before its entry is
@@ -218,6 +289,9 @@ public:
         : Decompress(in, folder, false, false), _folder(folder), _declaredSizes(declaredSizes)
     {
         _folder.makeAbsolute();
+        _folderText = _folder.toString();
+        if (!_folderText.empty() && _folderText.back() == '/')
+            _folderText.pop_back();
         EError += Poco::delegate(this, &CheckedDecompress::OnError);
     }
     ~CheckedDecompress() { EError -= Poco::delegate(this, &CheckedDecompress::OnError); }
@@ -225,22 +299,27 @@ public:
     bool handleZipEntry(std::istream& zipStream, const Poco::Zip::ZipLocalFileHeader& header) override
     {
         const std::string& name = header.getFileName();
-        if (!ZipEntryNameIsSafe(name))
-            throw std::runtime_error("the entry \"" + name + "\" would be written outside the folder");
-        if (header.isDirectory())
-            return Decompress::handleZipEntry(zipStream, header);
+        const std::string nameCheck = CheckEntryName(name, _folderText.size());
+        if (nameCheck != "ok")
+            throw std::runtime_error(nameCheck);
+        if (header.isDirectory()) {
+            CreateFoldersBelow(_folderText, name);
+            return true;
+        }
         const auto declared = _declaredSizes.find(name);
         if (declared == _declaredSizes.end())
-            throw std::runtime_error("the entry \"" + name + "\" is not in the archive's directory");
+            throw std::runtime_error("the entry " + Quoted(name) + " is not in the archive's directory");
+        const size_t slash = name.rfind('/');
+        if (slash != std::string::npos)
+            CreateFoldersBelow(_folderText, name.substr(0, slash));
         Poco::Path target(_folder, Poco::Path(name).makeFile());
-        Poco::File(target.parent()).createDirectories();
         Poco::Zip::ZipInputStream data(zipStream, header, false);
         std::string failure = CopyAtMost(data, target.toString(), declared->second);
         if (failure.empty() && !data.crcValid())
             failure = "is damaged: its data does not match its checksum";
         if (!failure.empty()) {
             std::remove(target.toString().c_str());
-            throw std::runtime_error("the entry \"" + name + "\" " + failure);
+            throw std::runtime_error("the entry " + Quoted(name) + " " + failure);
         }
         return true;
     }
@@ -281,6 +360,7 @@ private:
     void OnError(const void*, ErrorInfo& info) { errors.push_back(info.first.getFileName() + ": " + info.second); }
 
     Poco::Path _folder;
+    std::string _folderText;  // the folder's absolute path without a trailing "/"
     const std::unordered_map<std::string, zip_uint64_t>& _declaredSizes;
 };
 
@@ -336,23 +416,38 @@ std::string UnzipZipArchiveToDirectory(const char* archivePath, const char* fold
         throw std::runtime_error(std::string("the archive is not valid: ") + archivePath);
     const std::string failure = std::string("unable to unzip the archive: ") + archivePath;
 
-    std::unordered_map<std::string, zip_uint64_t> declaredSizes;
-    const std::string check = CheckCentralDirectory(archivePath, declaredSizes);
-    if (check != "ok")
-        throw std::runtime_error(failure + ": " + check);
-
     Poco::Path target(folder);
     target.makeDirectory();
+    target.makeAbsolute();
+    // Whatever fails, nothing unpacked stays behind.
+    const auto removeFolder = [&target]() {
+        try {
+            Poco::File(target).remove(true);
+        } catch (const Poco::Exception&) {
+        }
+    };
+    std::unordered_map<std::string, zip_uint64_t> declaredSizes;
+    const std::string check = CheckCentralDirectory(archivePath, target.toString().size(), declaredSizes);
+    if (check != "ok") {
+        removeFolder();
+        throw std::runtime_error(failure + ": " + check);
+    }
+
     CheckedDecompress decompress(in, target, declaredSizes);
+    std::string problem;
     try {
         decompress.decompressAllFiles();
     } catch (const Poco::Exception& e) {
-        throw std::runtime_error(failure + ": " + e.displayText());
+        problem = e.displayText();
     } catch (const std::exception& e) {
-        throw std::runtime_error(failure + ": " + e.what());
+        problem = e.what();
     }
-    if (!decompress.errors.empty())
-        throw std::runtime_error(failure + ": " + decompress.errors.front());
+    if (problem.empty() && !decompress.errors.empty())
+        problem = decompress.errors.front();
+    if (!problem.empty()) {
+        removeFolder();
+        throw std::runtime_error(failure + ": " + problem);
+    }
     return "ok";
 }
 

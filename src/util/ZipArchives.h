@@ -36,9 +36,14 @@ std::string GetZipArchiveTreeFromBuffer(const void* data, size_t length, ZipTree
 // leading "~" folder.
 bool ZipEntryNameIsSafe(const std::string& name);
 
-// Extracts every entry below folder, keeping the archive's folders. Returns
-// "ok"; every failure (unreadable or unsafe archive, an entry that failed) is
-// thrown as std::runtime_error.
+// Extracts every entry below folder, keeping the archive's folders. Before
+// anything is written it refuses, from the archive's directory, an entry
+// name that could leave the folder, has more than 32 levels or is longer
+// than the file system takes, a symbolic link, an entry declaring 2 GiB or
+// more, and entries declaring more than 4 GiB together. Returns "ok"; every
+// failure (unreadable or unsafe archive, an entry that failed) is thrown as
+// std::runtime_error, and the folder is then removed with whatever was
+// unpacked into it.
 std::string UnzipZipArchiveToDirectory(const char* archivePath, const char* folder);
 
 // Writes the folder's contents (not the folder itself) into a new archive,

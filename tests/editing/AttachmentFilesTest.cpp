@@ -4,7 +4,9 @@
 // server: names at the 150-byte bound, files already present, a facility
 // that does not exist, and names or ids that would leave the facility's
 // folder, which are refused without touching any file.
+#include <algorithm>
 #include <fstream>
+#include <unistd.h>
 
 #include <Poco/File.h>
 
@@ -44,6 +46,14 @@ protected:
         GenericTreeElement action = Only(AddFile(facilityId, path), "added-attachment-file");
         return action.IsNull() ? "" : action.O("result").O("result").GetAsString(false);
     }
+    // The names in a folder, sorted.
+    static std::vector<std::string> Listing(const std::string& folder)
+    {
+        std::vector<std::string> names;
+        Poco::File(folder).list(names);
+        std::sort(names.begin(), names.end());
+        return names;
+    }
     std::string sourceFolder;
 };
 
@@ -71,8 +81,43 @@ TEST_F(AttachmentFiles, AddsCopiesAndRecordsUpTo150Bytes)
     EXPECT_EQ(again.O("message").GetAsString(false),
               "There is already an attachment file named \"" + name150 +
                   "\". A facility cannot have multiple attachment files with the same name.");
-    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-A/" + name150).exists());
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments/F-A/" + name150).exists()) << "a refusal copies nothing";
     EXPECT_EQ(DeleteResult("F-A", "never-added.pdf"), "FILE_NOT_FOUND");
+}
+
+TEST_F(AttachmentFiles, ANameDifferingOnlyInCaseIsRefusedBeforeAnythingIsCopied)
+{
+    const struct {
+        const char* facility;
+        const char* first;
+        const char* second;
+    } cases[] = {{"F-A", "plan.pdf", "PLAN.pdf"}, {"F-B", "MAP.PDF", "map.pdf"}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(AddResult(c.facility, Source(c.first)), "SUCCESS") << c.first;
+        const std::string folder = dataFolder + "/attachments/" + c.facility;
+        const std::vector<std::string> before = Listing(folder);
+        const GenericTreeElement refused = Only(AddFile(c.facility, Source(c.second)), "show-error");
+        EXPECT_NE(refused.O("message").GetAsString(false).find("There is already an attachment file named"),
+                  std::string::npos)
+            << c.second;
+        EXPECT_EQ(Listing(folder), before) << c.second << " beside " << c.first;
+    }
+}
+
+TEST_F(AttachmentFiles, AFacilityFolderLinkedOutsideTheDataFolderIsNotFollowed)
+{
+    const std::string outside = server.SharedRoot() + "/elsewhere";
+    Poco::File(outside).createDirectories();
+    std::ofstream(outside + "/kept.pdf") << "not the server's";
+    Poco::File(dataFolder + "/attachments").createDirectories();
+    ASSERT_EQ(::symlink(outside.c_str(), (dataFolder + "/attachments/F-B").c_str()), 0);
+
+    const GenericTreeElement added = Only(AddFile("F-B", Source("new.pdf")), "show-error");
+    EXPECT_NE(added.O("message").GetAsString(false).find("outside the data folder"), std::string::npos)
+        << added.GetAsJson();
+    EXPECT_EQ(DeleteResult("F-B", "kept.pdf"), "DELETE_FAILED");
+    EXPECT_EQ(Listing(outside), std::vector<std::string>{"kept.pdf"});
+    EXPECT_EQ(Query("SELECT count(*) FROM Attachments WHERE parentRecordId = 'F-B'"), "0");
 }
 
 TEST_F(AttachmentFiles, UnknownFacilityAndTraversalAreRefused)

@@ -7,6 +7,7 @@
 // outside their unpacking folder and external entities are never read.
 #include "ImportEndToEndFixture.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,9 +30,9 @@ uint32_t GetLittleEndian(const std::string& bytes, size_t offset, int size)
     return value;
 }
 
-// The archive with every entry's uncompressed size declared as 2 GiB, in the
-// central directory and in the local headers alike.
-std::string WithTwoGigabyteEntries(std::string zip)
+// The archive with the uncompressed size of every entry from firstEntry on
+// declared as size, in the central directory and in the local headers alike.
+std::string WithDeclaredSizes(std::string zip, uint32_t size, uint32_t firstEntry = 0)
 {
     const size_t end = zip.rfind(std::string("PK\x05\x06", 4));
     if (end == std::string::npos || end + 22 > zip.size()) {
@@ -41,13 +42,50 @@ std::string WithTwoGigabyteEntries(std::string zip)
     const uint32_t entries = GetLittleEndian(zip, end + 10, 2);
     size_t header = GetLittleEndian(zip, end + 16, 4);
     for (uint32_t i = 0; i < entries && header + 46 <= zip.size(); ++i) {
-        PutLittleEndian32(zip, header + 24, 0x80000000u);
-        const uint32_t local = GetLittleEndian(zip, header + 42, 4);
-        PutLittleEndian32(zip, local + 22, 0x80000000u);
+        if (i >= firstEntry) {
+            PutLittleEndian32(zip, header + 24, size);
+            const uint32_t local = GetLittleEndian(zip, header + 42, 4);
+            PutLittleEndian32(zip, local + 22, size);
+        }
         header += 46 + GetLittleEndian(zip, header + 28, 2) + GetLittleEndian(zip, header + 30, 2) +
             GetLittleEndian(zip, header + 32, 2);
     }
     return zip;
+}
+
+// The paths of all files and folders below folder.
+std::vector<std::string> EverythingBelow(const std::string& folder)
+{
+    std::vector<std::string> found;
+    std::vector<std::string> pending = {folder};
+    while (!pending.empty()) {
+        const std::string current = pending.back();
+        pending.pop_back();
+        std::vector<std::string> names;
+        Poco::File(current).list(names);
+        for (const std::string& name : names) {
+            found.push_back(current + "/" + name);
+            if (Poco::File(found.back()).isDirectory())
+                pending.push_back(found.back());
+        }
+    }
+    return found;
+}
+
+// The process's peak resident memory in kB, and a reset of that peak to
+// the memory it holds now.
+long PeakMemoryKilobytes(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stol(line.substr(6));
+    return -1;
+}
+
+void ResetPeakMemory(pid_t pid)
+{
+    std::ofstream("/proc/" + std::to_string(pid) + "/clear_refs") << "5";
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes)
@@ -255,6 +293,11 @@ TEST_F(ImportBadFiles, DamagedXmlFilesAreFiledUnderTheirCategory)
         Replaced(Replaced(xml, declaration, declaration + "<!DOCTYPE epcraTier2Dataset [\n" + entities + "]>\n", false),
                  "<facilityName>", "<facilityName>&g;", false);
 
+    // Sixteen megabytes in one value; its ">" characters end no tag.
+    std::string hugeValue;
+    while (hugeValue.size() < 16000000)
+        hugeValue += "value > ";
+
     const struct {
         BadFile expected;
         std::string bytes;
@@ -271,6 +314,12 @@ TEST_F(ImportBadFiles, DamagedXmlFilesAreFiledUnderTheirCategory)
         {{"bytes that are not UTF-8", Outcome::problem, 5, ""},
          Replaced(xml, "<facilityName>", "<facilityName>Caf\xE9 \xFF\xFE ", false)},
         {{"entity expansion bomb", Outcome::problem, 5, ""}, bomb},
+        {{"16 MB attribute", Outcome::problem, 5, "longer than 1,048,576 bytes"},
+         Replaced(xml, "<facility recordid=", "<facility note=\"" + hugeValue + "\" recordid=", false)},
+        {{"16 MB element text", Outcome::problem, 5, "longer than 1,048,576 bytes"},
+         Replaced(xml, "<facilityName>", "<facilityName>" + hugeValue, false)},
+        {{"16 MB comment", Outcome::problem, 5, "longer than 1,048,576 bytes"},
+         Replaced(xml, "<facilityName>", "<!--" + hugeValue + "--><facilityName>", false)},
     };
     for (const auto& c : cases) {
         const std::string path = Folder(std::string("xml ") + c.expected.name) + "/data.xml";
@@ -314,6 +363,62 @@ TEST_F(ImportBadFiles, DamagedCsvSetsAreFiledUnderTheirCategory)
               "1");
 }
 
+TEST_F(ImportBadFiles, AMillionUnknownColumnsKeepTheLogsAndTheReportSmall)
+{
+    // Two megabytes of header: a million columns named "x".
+    std::string extraColumns;
+    for (int i = 0; i < 1000000; ++i)
+        extraColumns += ",x";
+    const std::string path = CsvSet("csv million columns", "Tier2Facilities.csv",
+                                    [&extraColumns](std::vector<std::string>& lines) { lines[0] += extraColumns; });
+    const std::string dataFolder = suite->target.DataFolder();
+    const auto logBytes = [&dataFolder]() {
+        long long total = 0;
+        for (const char* name : {"stdout.txt", "stderr.txt", "outputFile.txt"})
+            if (Poco::File(dataFolder + "/" + name).exists())
+                total += static_cast<long long>(Poco::File(dataFolder + "/" + name).getSize());
+        return total;
+    };
+    const long long inputBytes = static_cast<long long>(extraColumns.size());
+    const long long logsBefore = logBytes();
+    const GenericTreeElement actions = suite->target.Process(path);
+    ASSERT_TRUE(HasAction(actions, "processed-import-file")) << actions.GetAsJson();
+    GenericTreeElement result = FindAction(actions, "processed-import-file").O("result");
+    EXPECT_EQ(CategoriesWithProblems(result).count(10), 1u) << ProblemSummary(result);
+    EXPECT_LT(logBytes() - logsBefore, inputBytes / 4) << "the server's logs grew by more than a quarter of the file";
+
+    const std::string issuesPath = result.O("issuesPath").GetAsString(true);
+    const GenericTreeElement saved = suite->target.server.Ajax(
+        "SaveImportHtml", "{\"html\": \"<html><body>issues</body></html>\", \"issuesPath\": " + JsonText(issuesPath) +
+            ", \"importDateTimeStamp\": " + JsonText(result.O("importDateTimeStamp").GetAsString(true)) + "}");
+    EXPECT_FALSE(HasAction(saved, "show-error")) << saved.GetAsJson();
+    ASSERT_TRUE(Poco::File(issuesPath).exists());
+    EXPECT_LT(static_cast<long long>(Poco::File(issuesPath).getSize()), inputBytes / 4)
+        << "the import report is larger than a quarter of the file";
+}
+
+TEST_F(ImportBadFiles, ReadOnlyDataFolderFailsAtOnceNamingIt)
+{
+    const std::string path = Folder("read-only data folder") + "/data.xml";
+    WriteBytes(path, BaseXml());
+    const std::string dataFolder = suite->target.DataFolder();
+    // Root writes through permission bits, not through the immutable flag.
+    if (exportcheck::Run("chattr +i " + exportcheck::Quoted(dataFolder)) != 0)
+        GTEST_SKIP() << "the immutable flag cannot be set here";
+    struct Writable {
+        std::string folder;
+        ~Writable() { exportcheck::Run("chattr -i " + exportcheck::Quoted(folder)); }
+    } restore{dataFolder};
+
+    const auto started = std::chrono::steady_clock::now();
+    const GenericTreeElement actions = suite->target.Process(path);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_TRUE(HasAction(actions, "show-error")) << actions.GetAsJson();
+    EXPECT_NE(ErrorMessage(actions).find("could not write to the folder " + dataFolder), std::string::npos)
+        << ErrorMessage(actions);
+    EXPECT_LT(seconds, 5.0) << "no deletion is retried before the error";
+}
+
 TEST_F(ImportBadFiles, HostileArchivesWriteNothingOutsideTheirFolder)
 {
     const std::string xml = BaseXml();
@@ -348,11 +453,51 @@ TEST_F(ImportBadFiles, HostileArchivesWriteNothingOutsideTheirFolder)
 TEST_F(ImportBadFiles, DeclaredTwoGigabyteEntryIsNotUnpacked)
 {
     const std::string archive = Folder("two gigabytes") + "/import.zip";
-    WriteBytes(archive, WithTwoGigabyteEntries(exportcheck::ReadAll(suite->files.path + "/base-xml.zip")));
+    WriteBytes(archive, WithDeclaredSizes(exportcheck::ReadAll(suite->files.path + "/base-xml.zip"), 0x80000000u));
     Attempt(archive, {"2 GiB declared", Outcome::refused, -1, "declares 2147483648 bytes"});
     // Refused from the archive's directory, before anything was written.
     EXPECT_FALSE(Poco::File(suite->target.DataFolder() + "/tmp/unzip/epcra_tier2_data.xml").exists());
     EXPECT_TRUE(suite->target.server.IsRunning());
+}
+
+TEST_F(ImportBadFiles, ArchivesBeyondTheUnpackingLimitsAreRefusedBeforeAnythingIsUnpacked)
+{
+    const std::string xml = BaseXml();
+    std::string deepName;
+    for (int level = 0; level < 4000; ++level)
+        deepName += "d/";
+    const struct {
+        BadFile expected;
+        std::vector<std::pair<std::string, std::string>> entries;
+        uint32_t declaredSize;  // of every entry but the first, 0 for the true sizes
+    } cases[] = {
+        {{"4,000 folder levels", Outcome::refused, -1, "has 4001 folder levels, more than the 32"},
+         {{"epcra_tier2_data.xml", xml}, {deepName + "deep.txt", "deep"}},
+         0},
+        {{"a name longer than the file system takes", Outcome::refused, -1, "longer than the file system allows"},
+         {{"epcra_tier2_data.xml", xml}, {"SitePlansTemp/" + std::string(300, 'n') + ".pdf", "long"}},
+         0},
+        {{"5.25 GiB declared in all", Outcome::refused, -1, "declare more than the 4294967296 bytes"},
+         {{"epcra_tier2_data.xml", xml},
+          {"SitePlansTemp/a.pdf", "a"},
+          {"SitePlansTemp/b.pdf", "b"},
+          {"SitePlansTemp/c.pdf", "c"}},
+         0x70000000u},
+    };
+    const std::string tmp = suite->target.DataFolder() + "/tmp";
+    const pid_t pid = suite->target.server.Pid();
+    for (const auto& c : cases) {
+        const std::string archive = Folder(std::string("limits ") + c.expected.name) + "/import.zip";
+        WriteZip(archive, c.entries);
+        if (c.declaredSize != 0)
+            WriteBytes(archive, WithDeclaredSizes(exportcheck::ReadAll(archive), c.declaredSize, 1));
+        ResetPeakMemory(pid);
+        const long before = PeakMemoryKilobytes(pid);
+        Attempt(archive, c.expected);
+        EXPECT_LT(PeakMemoryKilobytes(pid) - before, 64 * 1024) << c.expected.name << ": peak memory grew (kB)";
+        EXPECT_EQ(EverythingBelow(tmp), std::vector<std::string>()) << c.expected.name << ": left in tmp/";
+        EXPECT_TRUE(suite->target.server.IsRunning());
+    }
 }
 
 TEST_F(ImportBadFiles, ExternalEntitiesAreNeverRead)

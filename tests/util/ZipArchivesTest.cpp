@@ -241,6 +241,42 @@ TEST(ZipArchives, UnzipRefusesEntriesThatLeaveTheFolder)
     }
 }
 
+TEST(ZipArchives, UnzipRefusesNamesTheFileSystemCannotTakeBeforeWritingAnything)
+{
+    TempFolder temp;
+    std::string levels33;
+    for (int i = 0; i < 32; ++i)
+        levels33 += "d/";
+    std::string longPath;  // 17 names of 249 bytes: 4,250 bytes in all
+    for (int i = 0; i < 17; ++i)
+        longPath += (i > 0 ? "/" : "") + std::string(249, 'p');
+    const struct {
+        const char* label;
+        std::string name;
+        const char* reason;
+    } cases[] = {
+        {"33 levels", levels33 + "f.txt", "has 33 folder levels, more than the 32"},
+        {"a 256-byte name", "sub/" + std::string(256, 'n'), "longer than the file system allows"},
+        {"a 4,250-byte path", longPath, "longer than the file system allows"},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = temp.Path("crafted.zip");
+        MakeArchive(archive, {{"first.txt", "first"}, {c.name, "x"}});
+        try {
+            UnzipZipArchiveToDirectory(archive.c_str(), temp.Path("target").c_str());
+            ADD_FAILURE() << c.label << ": unpacked";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos) << c.label << ": " << e.what();
+            EXPECT_LT(std::string(e.what()).size(), 600u) << c.label << ": the message quotes the whole name";
+        }
+        EXPECT_EQ(FolderEntries(temp.path), (std::vector<std::string>{"crafted.zip"})) << c.label;
+    }
+    // 32 levels are unpacked.
+    MakeArchive(temp.Path("deep.zip"), {{levels33.substr(2) + "f.txt", "deep"}});
+    EXPECT_EQ(UnzipZipArchiveToDirectory(temp.Path("deep.zip").c_str(), temp.Path("deep").c_str()), "ok");
+    EXPECT_EQ(TempFolder::Read(temp.Path("deep/" + levels33.substr(2) + "f.txt")), "deep");
+}
+
 TEST(ZipArchives, UnzipChecksLocalHeadersToo)
 {
     // The central directory says "xx/evil"; the local header that POCO reads says "../evil".
@@ -284,6 +320,13 @@ TEST(ZipArchives, UnzipFailsOnAMissingOrDamagedArchive)
         EXPECT_NE(std::string(e.what()).find("\"a.txt\" is damaged"), std::string::npos) << e.what();
     }
     EXPECT_FALSE(TempFolder::Exists(temp.Path("target/a.txt"))) << "no partly written file is kept";
+
+    // An entry that fails after others were written takes them all away.
+    const std::string second = temp.Path("second-damaged.zip");
+    MakeArchive(second, {{"sub/good.txt", "good"}, {"b.txt", "hello checksum"}});
+    ReplaceBytesOnce(second, "hello checksum", "jello checksum");
+    EXPECT_THROW(UnzipZipArchiveToDirectory(second.c_str(), temp.Path("target").c_str()), std::runtime_error);
+    EXPECT_FALSE(TempFolder::Exists(temp.Path("target"))) << "what was unpacked is removed";
 }
 
 TEST(ZipArchives, ZipEntryNameIsSafe)
