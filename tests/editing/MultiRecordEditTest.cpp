@@ -140,6 +140,31 @@ TEST_F(MultiRecordEdit, RevalidationThresholds)
     }
 }
 
+// A new state for the chosen facilities gives them and their chemicals the
+// new state's field rows, clears their county and revalidates them; the
+// facility left out keeps all of it.
+TEST_F(MultiRecordEdit, StateChangeClearsTheCountyOfTheChosenFacilitiesOnly)
+{
+    StartWithFacilities(3);
+    editing::ExecOn(dataFile, "UPDATE Facilities SET validationFlags = 77, lastModified = '2000-01-01'");
+    SelectAll("facilities");
+    GenericTreeElement unchecked = Ajax(
+        "ListRowsSelected",
+        R"({"module":"facilities","pageNumber":0,"pageSize":100,"selections":[{"recordId":"F-00002","checked":false}],"action":""})");
+    ASSERT_TRUE(HasAction(unchecked, "list-page-selected-records")) << unchecked.GetAsJson();
+    Applied("facilities", "streetAddressState", "CO");
+    EXPECT_EQ(Query("SELECT group_concat(recordId || '=' || streetAddressState || '=' || county || '=' || "
+                    "(validationFlags = 77) || '=' || (lastModified = '2000-01-01'), '|') "
+                    "FROM (SELECT * FROM Facilities ORDER BY recordId)"),
+              "F-00000=CO==0=0|F-00001=CO==0=0|F-00002=TX=Travis=1=1");
+    EXPECT_EQ(Query("SELECT group_concat(parentRecordId) FROM "
+                    "(SELECT parentRecordId FROM StateFieldsFacilities WHERE state = 'CO' ORDER BY parentRecordId)"),
+              "F-00000,F-00001");
+    EXPECT_EQ(Query("SELECT group_concat(parentRecordId) FROM "
+                    "(SELECT parentRecordId FROM StateFieldsChemicals WHERE state = 'CO' ORDER BY parentRecordId)"),
+              "C-a");
+}
+
 // Killed at any moment of a 10,000-facility state change, the database
 // comes back sound, with every facility changed or none.
 TEST_F(MultiRecordEdit, KilledMidwayLeavesAllOrNothing)
