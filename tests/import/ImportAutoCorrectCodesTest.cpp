@@ -126,6 +126,7 @@ TEST(ImportAutoCorrectCodes, AliasesCodesAndMenuItems)
         {"facility id type", idType, "DB", "Dun & Bradstreet"},
         {"facility id type", idType, "D and B", "Dun & Bradstreet"},
         {"facility id type", idType, "DUNS", "Dun & Bradstreet"},
+        {"facility id type", idType, "Dun and Bradstreet", "Dun & Bradstreet"},
         {"facility id type", idType, "Dun & Bradstreet", "Dun & Bradstreet"},
         {"facility id type", idType, "sic", "sic"},
         {"facility id type", idType, "naics", "NAICS"},
