@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <sstream>
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
@@ -87,29 +86,6 @@ EpcraFacility AcmeFacility()
     facility.stateFieldsFacilities.boolValues[0] = 1;
     facility.stateFieldsFacilities.numberValues[0] = 3.5;
     return facility;
-}
-
-// Every attribute and non-blank text of the file as read back by Python's
-// XML parser, one "path=value" or "path@attribute=value" per entry.
-std::vector<std::string> ParsedEntries(const std::string& path)
-{
-    const std::string script = "import sys,xml.etree.ElementTree as ET\n"
-                               "out=[]\n"
-                               "def walk(e,p):\n"
-                               "  out.extend(p+'@'+k+'='+v for k,v in e.attrib.items())\n"
-                               "  if e.text and e.text.strip(): out.append(p+'='+e.text)\n"
-                               "  for c in e: walk(c,p+'/'+c.tag)\n"
-                               "for c in ET.parse(sys.argv[1]).getroot(): walk(c,c.tag)\n"
-                               "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n";
-    std::string text;
-    EXPECT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(path), &text),
-              0)
-        << text;
-    std::vector<std::string> entries;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);)
-        entries.push_back(line);
-    return entries;
 }
 
 TEST_F(ExportWriters, LineWriterForms)
@@ -425,7 +401,7 @@ TEST_F(ExportWriters, EveryTextFieldSurvivesMarkupCharacters)
     });
     std::string output;
     ASSERT_TRUE(exportcheck::XmlIsWellFormed(folder + "/out.xml", &output)) << output << xml;
-    const std::vector<std::string> entries = ParsedEntries(folder + "/out.xml");
+    const std::vector<std::string> entries = exportcheck::XmlEntries(folder + "/out.xml");
     std::vector<std::string> expected = {
         "facility@recordid=F",
         "facility/facilityName=name",
