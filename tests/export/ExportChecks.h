@@ -1,8 +1,9 @@
 // ExportChecks.h
 //
 // Independent checks of exported files by tools this program did not write:
-// xmllint for well-formed XML, unzip for archives, Python's csv module for
-// CSV files whose every record must have the header's number of fields.
+// xmllint for well-formed XML, Python's XML parser for the values it reads
+// back, unzip for archives, Python's csv module for CSV files whose every
+// record must have the header's number of fields.
 #pragma once
 
 #include <cstdio>

@@ -2,8 +2,9 @@
 //
 // The record writers of the XML submission file and of the CSV file set, fed
 // records built in memory: exact lines of the line writer, the facility,
-// chemical and contact elements, the facility and chemical CSV rows, each
-// file then checked by xmllint or Python's csv module.
+// chemical and contact elements, markup characters in every text field, the
+// facility and chemical CSV rows, each file then checked by xmllint, Python's
+// XML parser or its csv module.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -118,10 +118,10 @@ TEST_F(KmlExportTest, MapIsReadByIndependentToolsWithPlacemarksAndLists)
     for (const char* part : expected)
         EXPECT_NE(kml.find(part), std::string::npos) << part;
     const std::vector<std::string> entries = exportcheck::XmlEntries(path);
-    const std::string address =
-        "/Placemark/address=" + std::string(kMarkupStreet) + "<br />Springfield, VA 77002";
+    const std::string address = "/Placemark/address=" + std::string(kMarkupStreet) + "<br />Springfield, VA 77002";
     EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
-        return entry.size() >= address.size() && entry.compare(entry.size() - address.size(), address.size(), address) == 0;
+        return entry.size() >= address.size() &&
+            entry.compare(entry.size() - address.size(), address.size(), address) == 0;
     })) << kml;
     // EHS chemicals first, then by name byte for byte (capitals first).
     const size_t ammonia = kml.find("&gt;Ammonia (EHS)&lt;");

@@ -2,7 +2,8 @@
 //
 // The printed Tier II report written from a seeded database and read back by
 // poppler's, qpdf's tools: page size, fonts, structure, the texts of the
-// facility, contact and chemical sections, text placement, and the failures.
+// facility, contact and chemical sections, check boxes beside their labels,
+// text placement, and the failures.
 
 #include <ctime>
 #include <fstream>

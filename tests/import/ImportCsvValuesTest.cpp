@@ -126,12 +126,12 @@ TEST(ImportCsvValues, DatesAndYesNoAnswers)
         SetCsvFacilityPropertyThreeStateBoolean(answer, c.value, "Manned", 2);
         EXPECT_EQ(box, c.twoState) << c.value;
         EXPECT_EQ(answer, c.threeState) << c.value;
-        const std::vector<std::string> expected =
-            c.problem ? std::vector<std::string>{"24: StateFields: <b>StateBool0 is not a valid true/false value: " +
-                                                     std::string(c.value) + "</b>",
-                                                 "24: Facilities: <b>Manned is not a valid true/false value: " +
-                                                     std::string(c.value) + "</b>"}
-                      : std::vector<std::string>{};
+        const std::vector<std::string> expected = c.problem
+            ? std::vector<std::string>{"24: StateFields: <b>StateBool0 is not a valid true/false value: " +
+                                           std::string(c.value) + "</b>",
+                                       "24: Facilities: <b>Manned is not a valid true/false value: " +
+                                           std::string(c.value) + "</b>"}
+            : std::vector<std::string>{};
         EXPECT_EQ(FiledProblems(), expected) << c.value;
     }
 }
