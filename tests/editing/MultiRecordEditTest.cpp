@@ -2,8 +2,9 @@
 //
 // "ApplyMultiEditValue" against the running server: replacing and appending
 // (also onto NULL), dates, numbers and hazards, the 100/101 records and any
-// contact that defer revalidation, refusals that change nothing, and a
-// SIGKILL in the middle of a 10,000-facility edit that leaves all or nothing.
+// contact that defer revalidation, refusals that change nothing, a state
+// change that clears the county of the chosen facilities only, and a SIGKILL
+// in the middle of a 10,000-facility edit that leaves all or nothing.
 #include <csignal>
 #include <thread>
 
@@ -138,6 +139,31 @@ TEST_F(MultiRecordEdit, RevalidationThresholds)
         EXPECT_EQ(Query("SELECT count(*) FROM Facilities WHERE validationFlags = 77"), c.stale);
         EXPECT_EQ(NeedsRevalidation(), c.deferred);
     }
+}
+
+// A new state for the chosen facilities gives them and their chemicals the
+// new state's field rows, clears their county and revalidates them; the
+// facility left out keeps all of it.
+TEST_F(MultiRecordEdit, StateChangeClearsTheCountyOfTheChosenFacilitiesOnly)
+{
+    StartWithFacilities(3);
+    editing::ExecOn(dataFile, "UPDATE Facilities SET validationFlags = 77, lastModified = '2000-01-01'");
+    SelectAll("facilities");
+    GenericTreeElement unchecked = Ajax(
+        "ListRowsSelected",
+        R"({"module":"facilities","pageNumber":0,"pageSize":100,"selections":[{"recordId":"F-00002","checked":false}],"action":""})");
+    ASSERT_TRUE(HasAction(unchecked, "list-page-selected-records")) << unchecked.GetAsJson();
+    Applied("facilities", "streetAddressState", "CO");
+    EXPECT_EQ(Query("SELECT group_concat(recordId || '=' || streetAddressState || '=' || county || '=' || "
+                    "(validationFlags = 77) || '=' || (lastModified = '2000-01-01'), '|') "
+                    "FROM (SELECT * FROM Facilities ORDER BY recordId)"),
+              "F-00000=CO==0=0|F-00001=CO==0=0|F-00002=TX=Travis=1=1");
+    EXPECT_EQ(Query("SELECT group_concat(parentRecordId) FROM "
+                    "(SELECT parentRecordId FROM StateFieldsFacilities WHERE state = 'CO' ORDER BY parentRecordId)"),
+              "F-00000,F-00001");
+    EXPECT_EQ(Query("SELECT group_concat(parentRecordId) FROM "
+                    "(SELECT parentRecordId FROM StateFieldsChemicals WHERE state = 'CO' ORDER BY parentRecordId)"),
+              "C-a");
 }
 
 // Killed at any moment of a 10,000-facility state change, the database

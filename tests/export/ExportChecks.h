@@ -1,14 +1,16 @@
 // ExportChecks.h
 //
 // Independent checks of exported files by tools this program did not write:
-// xmllint for well-formed XML, unzip for archives, Python's csv module for
-// CSV files whose every record must have the header's number of fields.
+// xmllint for well-formed XML, Python's XML parser for the values it reads
+// back, unzip for archives, Python's csv module for CSV files whose every
+// record must have the header's number of fields.
 #pragma once
 
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 
 namespace exportcheck {
@@ -78,6 +80,29 @@ inline int CsvRecordsWithConstantFields(const std::string& path, std::string* ou
     if (output)
         *output = text;
     return text.rfind("bad", 0) == 0 ? -1 : std::stoi(text);
+}
+
+// Every attribute and non-blank text of an XML file as read back by Python's
+// parser, one "path=value" or "path@attribute=value" per entry in document
+// order; the path names the elements below the root, without namespaces.
+inline std::vector<std::string> XmlEntries(const std::string& path)
+{
+    const std::string script = "import sys,xml.etree.ElementTree as ET\n"
+                               "out=[]\n"
+                               "def walk(e,p):\n"
+                               "  out.extend(p+'@'+k+'='+v for k,v in e.attrib.items())\n"
+                               "  if e.text and e.text.strip(): out.append(p+'='+e.text)\n"
+                               "  for c in e: walk(c,p+'/'+c.tag.split('}')[-1])\n"
+                               "for c in ET.parse(sys.argv[1]).getroot(): walk(c,c.tag.split('}')[-1])\n"
+                               "sys.stdout.buffer.write('\\n'.join(out).encode('utf-8'))\n";
+    std::string text;
+    std::vector<std::string> entries;
+    if (Run("python3 -c " + Quoted(script) + " " + Quoted(path), &text) != 0)
+        return {"python3 could not parse " + path + ": " + text};
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);)
+        entries.push_back(line);
+    return entries;
 }
 
 }  // namespace exportcheck

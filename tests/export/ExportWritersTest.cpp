@@ -2,9 +2,12 @@
 //
 // The record writers of the XML submission file and of the CSV file set, fed
 // records built in memory: exact lines of the line writer, the facility,
-// chemical and contact elements, the facility and chemical CSV rows, each
-// file then checked by xmllint or Python's csv module.
+// chemical and contact elements, markup characters in every text field, the
+// facility and chemical CSV rows, each file then checked by xmllint, Python's
+// XML parser or its csv module.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
@@ -307,6 +310,166 @@ TEST_F(ExportWriters, FacilityElementIsWellFormedWithItsChildren)
         EXPECT_NE(xml.find(line), std::string::npos) << line;
     EXPECT_EQ(xml.find("<subjectToEmergencyPlanning>"), std::string::npos);
     EXPECT_NE(xml.find("<stateFields>"), std::string::npos);  // CO has facility state fields
+}
+
+// Each free-text field holds every character that markup gives a meaning,
+// and a letter outside ASCII; the parsed file gives each back unchanged.
+TEST_F(ExportWriters, EveryTextFieldSurvivesMarkupCharacters)
+{
+    const std::string m = " & < > \" ' \xC3\xA9";
+    EpcraFacility facility;
+    facility.recordId = "F" + m;
+    facility.facilityName = "name" + m;
+    facility.streetAddress.street = "street" + m;
+    facility.streetAddress.city = "city" + m;
+    facility.streetAddress.state = "CO";
+    facility.streetAddress.zipcode = "zip" + m;
+    facility.mailingAddress.street = "mail street" + m;
+    facility.mailingAddress.city = "mail city" + m;
+    facility.mailingAddress.state = "mail state" + m;
+    facility.mailingAddress.zipcode = "mail zip" + m;
+    facility.mailingAddress.country = "country" + m;
+    facility.county = "county" + m;
+    facility.fireDistrict = "fire" + m;
+    facility.department = "department" + m;
+    facility.notes = "notes" + m;
+    facility.nameAndTitleOfCertifier = "certifier" + m;
+    facility.phone.recordId = "P" + m;
+    facility.phone.phoneNumber = "number" + m;
+    facility.phone.phoneType = "type" + m;
+    for (int i = 0; i < 8; ++i)
+        facility.stateFieldsFacilities.textValues[i] = "facility text " + std::to_string(i) + m;
+    EpcraChemical chemical;
+    chemical.recordId = "K" + m;
+    chemical.chemName = "chemical" + m;
+    chemical.casNumber = "cas" + m;
+    chemical.aveAmountCode = "ave code" + m;
+    chemical.maxAmountCode = "max code" + m;
+    for (int i = 0; i < 8; ++i)
+        chemical.stateFieldsChemicals.textValues[i] = "chemical text " + std::to_string(i) + m;
+    EpcraStorageLocation location;
+    location.recordId = "S" + m;
+    location.locationDescription = "description" + m;
+    location.storageType = "storage" + m;
+    location.pressure = "pressure" + m;
+    location.temperature = "temperature" + m;
+    location.amount.amount = 5;
+    location.amount.unit = "unit" + m;
+    chemical.storageLocations.push_back(location);
+    EpcraMixtureComponent component;
+    component.recordId = "M" + m;
+    component.componentName = "component" + m;
+    component.casNumber = "component cas" + m;
+    component.maxAmountCode = "component code" + m;
+    component.componentPercentage.weightOrVolume = "weight" + m;
+    chemical.mixtureComponents.push_back(component);
+    facility.chemicals.push_back(chemical);
+    EpcraFacilityId id;
+    id.recordId = "I" + m;
+    id.type = "id type" + m;
+    id.id = "id" + m;
+    id.description = "id description" + m;
+    facility.facilityIds.push_back(id);
+    EpcraAttachment attachment;
+    attachment.recordId = "A" + m;
+    attachment.fileName = "file" + m;
+    facility.attachments.push_back(attachment);
+    ContactLinksByFacility links{{facility.recordId, {{"L" + m, "C" + m}}}};
+    EpcraContact contact;
+    contact.recordId = "C" + m;
+    contact.firstName = "first" + m;
+    contact.lastName = "last" + m;
+    contact.title = "title" + m;
+    contact.email = "email" + m;
+    contact.mailingAddress.street = "contact street" + m;
+    contact.mailingAddress.city = "contact city" + m;
+    contact.mailingAddress.state = "contact state" + m;
+    contact.mailingAddress.zipcode = "contact zip" + m;
+    contact.mailingAddress.country = "contact country" + m;
+    contact.contactTypes = {"contact type" + m, "second type" + m};
+    contact.parentCompanyDunAndBradstreet = "duns" + m;
+    EpcraPhone phone;
+    phone.recordId = "CP" + m;
+    phone.phoneNumber = "contact number" + m;
+    phone.phoneType = "contact phone type" + m;
+    std::map<std::string, std::vector<EpcraPhone>> phones{{contact.recordId, {phone}}};
+    int count = 0;
+    const std::string xml = Xml([&](ExportFiles& f) {
+        DatabaseRecord::AddExportXmlTaggedLineOpener(f, "records");
+        facility.WriteToXmlFile(f, links, count);
+        contact.WriteToXmlFile(f, &phones);
+        DatabaseRecord::AddExportXmlTaggedLineCloser(f, "records");
+    });
+    std::string output;
+    ASSERT_TRUE(exportcheck::XmlIsWellFormed(folder + "/out.xml", &output)) << output << xml;
+    const std::vector<std::string> entries = exportcheck::XmlEntries(folder + "/out.xml");
+    std::vector<std::string> expected = {
+        "facility@recordid=F",
+        "facility/facilityName=name",
+        "facility/streetAddress/street=street",
+        "facility/streetAddress/city=city",
+        "facility/streetAddress/zipcode=zip",
+        "facility/mailingAddress/street=mail street",
+        "facility/mailingAddress/city=mail city",
+        "facility/mailingAddress/state=mail state",
+        "facility/mailingAddress/zipcode=mail zip",
+        "facility/mailingAddress/country=country",
+        "facility/county=county",
+        "facility/fireDistrict=fire",
+        "facility/department=department",
+        "facility/notes=notes",
+        "facility/nameAndTitleOfCertifier=certifier",
+        "facility/phone@recordid=P",
+        "facility/phone/phoneNumber=number",
+        "facility/phone/phoneType=type",
+        "facility/contactIds/contactId@linkId=L",
+        "facility/contactIds/contactId=C",
+        "facility/chemicals/chemical@recordid=K",
+        "facility/chemicals/chemical/chemName=chemical",
+        "facility/chemicals/chemical/casNumber=cas",
+        "facility/chemicals/chemical/aveAmountCode=ave code",
+        "facility/chemicals/chemical/maxAmountCode=max code",
+        "facility/chemicals/chemical/storageLocations/storageLocation@recordid=S",
+        "facility/chemicals/chemical/storageLocations/storageLocation/locationDescription=description",
+        "facility/chemicals/chemical/storageLocations/storageLocation/storageType=storage",
+        "facility/chemicals/chemical/storageLocations/storageLocation/pressure=pressure",
+        "facility/chemicals/chemical/storageLocations/storageLocation/temperature=temperature",
+        "facility/chemicals/chemical/storageLocations/storageLocation/amount@unit=unit",
+        "facility/chemicals/chemical/mixtureComponents/mixtureComponent@recordid=M",
+        "facility/chemicals/chemical/mixtureComponents/mixtureComponent/componentName=component",
+        "facility/chemicals/chemical/mixtureComponents/mixtureComponent/casNumber=component cas",
+        "facility/chemicals/chemical/mixtureComponents/mixtureComponent/maxAmountCode=component code",
+        "facility/chemicals/chemical/mixtureComponents/mixtureComponent/componentPercentage@weightOrVolume=weight",
+        "facility/facilityIds/facilityId@recordid=I",
+        "facility/facilityIds/facilityId@type=id type",
+        "facility/facilityIds/facilityId/id=id",
+        "facility/facilityIds/facilityId/description=id description",
+        "facility/attachments/attachment@recordid=A",
+        "facility/attachments/attachment/fileName=file",
+        "contact@recordid=C",
+        "contact/firstName=first",
+        "contact/lastName=last",
+        "contact/title=title",
+        "contact/email=email",
+        "contact/mailingAddress/street=contact street",
+        "contact/mailingAddress/city=contact city",
+        "contact/mailingAddress/state=contact state",
+        "contact/mailingAddress/zipcode=contact zip",
+        "contact/mailingAddress/country=contact country",
+        "contact/contactTypes/contactType=contact type",
+        "contact/contactTypes/contactType=second type",
+        "contact/parentCompanyDunAndBradstreet=duns",
+        "contact/phones/phone@recordid=CP",
+        "contact/phones/phone/phoneNumber=contact number",
+        "contact/phones/phone/phoneType=contact phone type",
+    };
+    for (int i = 0; i < 8; ++i) {
+        expected.push_back("facility/stateFields/stateField/data=facility text " + std::to_string(i));
+        expected.push_back("facility/chemicals/chemical/stateFields/stateField/data=chemical text " +
+                           std::to_string(i));
+    }
+    for (const std::string& entry : expected)
+        EXPECT_NE(std::find(entries.begin(), entries.end(), entry + m), entries.end()) << entry << "\n" << xml;
 }
 
 TEST_F(ExportWriters, AcmeFacilityRowHas55Fields)

@@ -4,13 +4,18 @@
 // GDAL's ogrinfo: placemarks, coordinates, escaped names, chemical lists
 // with their search links, phones, selection, and the refusals.
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include <Poco/File.h>
 
+#include "ExportChecks.h"
 #include "ReportFixture.h"
 #include "export/ExportFiles.h"
+
+// A street holding every character that markup gives a meaning.
+const char* const kMarkupStreet = "1 Main St & <Annex> \"B\" 'C' \xC3\xA9";
 
 class KmlExportTest : public ReportFixture {
 protected:
@@ -19,6 +24,7 @@ protected:
     void SeedFacilities()
     {
         EpcraFacility ab = Facility("FAVR2024AAAB", "A&B Plant", "VA");
+        ab.streetAddress.street = kMarkupStreet;
         ab.latLong.latitude = 39.0;
         ab.latLong.longitude = -77.0364;
         Add(ab);
@@ -108,10 +114,15 @@ TEST_F(KmlExportTest, MapIsReadByIndependentToolsWithPlacemarksAndLists)
         "&lt;b&gt;Fac. Emergency Coordinator 24-hour phones&lt;/b&gt;",
         "Last Modified: 3/7/2024",
         "Plant &lt;tour&gt; &amp; visit",
-        "<address>1 Main St&lt;br /&gt;Springfield, VA 77002</address>",
     };
     for (const char* part : expected)
         EXPECT_NE(kml.find(part), std::string::npos) << part;
+    const std::vector<std::string> entries = exportcheck::XmlEntries(path);
+    const std::string address = "/Placemark/address=" + std::string(kMarkupStreet) + "<br />Springfield, VA 77002";
+    EXPECT_TRUE(std::any_of(entries.begin(), entries.end(), [&](const std::string& entry) {
+        return entry.size() >= address.size() &&
+            entry.compare(entry.size() - address.size(), address.size(), address) == 0;
+    })) << kml;
     // EHS chemicals first, then by name byte for byte (capitals first).
     const size_t ammonia = kml.find("&gt;Ammonia (EHS)&lt;");
     const size_t chlorine = kml.find("&gt;Chlorine (EHS)&lt;");

@@ -2,10 +2,13 @@
 //
 // The printed Tier II report written from a seeded database and read back by
 // poppler's, qpdf's tools: page size, fonts, structure, the texts of the
-// facility, contact and chemical sections, text placement, and the failures.
+// facility, contact and chemical sections, check boxes beside their labels,
+// text placement, and the failures.
 
 #include <ctime>
+#include <fstream>
 #include <iterator>
+#include <map>
 #include <regex>
 #include <sstream>
 
@@ -31,6 +34,36 @@ std::string Today()
         date.erase(doubled, 1);
     return date;
 }
+
+// The report's words in reading order, each drawn check box written before
+// the word it stands beside as "[X]" (ticked) or "[ ]", read from the page
+// contents by qpdf and the word boxes of pdftotext.
+const char* const kBoxedTextScript = R"py(import html,re,subprocess,sys
+pdf=sys.argv[1]
+num=r'(-?[0-9.]+)'
+qdf=subprocess.run(['qpdf','--qdf','--object-streams=disable',pdf,'-'],capture_output=True).stdout.decode('latin-1')
+streams={int(p):t for p,t in re.findall(r'%% Contents for page (\d+)\n(?:%%[^\n]*\n)*\d+ 0 obj\n<<.*?>>\nstream\n(.*?)endstream',qdf,re.S)}
+bbox=subprocess.run(['pdftotext','-bbox',pdf,'-'],capture_output=True).stdout.decode('utf-8')
+out=[]
+for n,page in enumerate(bbox.split('<page ')[1:],1):
+  height=float(re.search(r'height="([0-9.]+)"',page).group(1))
+  words=[[float(a),float(b),float(c),float(d),html.unescape(w)] for a,b,c,d,w in re.findall(r'<word xMin="'+num+'" yMin="'+num+'" xMax="'+num+'" yMax="'+num+'">([^<]*)</word>',page)]
+  text=streams.get(n,'')
+  ticks={(round(float(x)-2,2),round(float(y)-4,2)) for x,y in re.findall(num+' '+num+r' m\s',text)}
+  for x,y in re.findall(num+' '+num+r' 8 8 re',text):
+    x,y=float(x),float(y)
+    base=height-y-0.5
+    beside=[w for w in words if x+8<=w[0]<=x+16 and w[1]<base<=w[3]+1]
+    if beside:
+      w=min(beside,key=lambda w:w[0])
+      w[4]=('[X] ' if (round(x,2),round(y,2)) in ticks else '[ ] ')+w[4]
+  lines=[]
+  for w in sorted(words,key=lambda w:w[3]):
+    if lines and w[3]-lines[-1][0][3]<2: lines[-1].append(w)
+    else: lines.append([w])
+  out+=[w[4] for line in lines for w in sorted(line,key=lambda w:w[0])]
+print(' '.join(out))
+)py";
 
 }  // namespace
 
@@ -116,6 +149,19 @@ protected:
     }
 
     std::string Text() { return Flattened(Run("pdftotext '" + PathOf("report.pdf") + "' -")); }
+
+    std::string BoxedText()
+    {
+        {
+            std::ofstream script(PathOf("boxes.py"));
+            script << kBoxedTextScript;
+        }
+        int status = -1;
+        const std::string text =
+            Run("python3 '" + PathOf("boxes.py") + "' '" + PathOf("report.pdf") + "' 2>&1", &status);
+        EXPECT_EQ(status, 0) << text;
+        return Flattened(text);
+    }
 };
 
 TEST(PdfValueForms, NumbersAnswersAndDates)
@@ -220,6 +266,110 @@ TEST_F(PdfReportTest, FacilityReportShowsSectionsAndPassesIndependentChecks)
     EXPECT_NE(text.find("Page 4 Printed: " + Today() + " Facility: Beta Works"), std::string::npos);
     EXPECT_NE(text.find("familiar with the information in pages 4 through 5,"), std::string::npos);
     EXPECT_NE(text.find("Facility: Acme Plant (continued)"), std::string::npos);
+}
+
+// Every check box of the facility and chemical sections sits before its own
+// label, ticked for the answer stored: one facility answers each question
+// one way, the other the other way, each with one chemical and component.
+TEST_F(PdfReportTest, CheckBoxesStandBesideTheirLabels)
+{
+    const struct {
+        const char* id;
+        const char* name;
+        int8_t yes;
+        const char* chemical;
+        const char* component;
+        const char* componentCas;
+    } sites[] = {{"FAVR2024NOSI", "No Site", 0, "Alpha", "Water", "7732-18-5"},
+                 {"FAVR2024YESI", "Yes Site", 1, "Beta", "Chlorine", "7782-50-5"}};
+    for (const auto& site : sites) {
+        const bool yes = site.yes == 1;
+        EpcraFacility facility = Facility(site.id, site.name, "TX");
+        facility.manned = site.yes;
+        facility.subjectToEmergencyPlanning302 = site.yes;
+        facility.subjectToChemAccidentPrevention = static_cast<int8_t>(!yes);
+        facility.facilityInfoSameAsLastYear = yes;
+        facility.sitePlanAttached = yes;
+        facility.siteCoordAbbrevAttached = !yes;
+        facility.dikeDescriptionAttached = yes;
+        Add(facility);
+        EpcraChemical chemical = Chemical(std::string(site.id) + "C", site.id, site.chemical, site.yes);
+        chemical.pure = yes;
+        chemical.mixture = !yes;
+        chemical.solid = yes;
+        chemical.liquid = !yes;
+        chemical.gas = !yes;
+        chemical.sameAsLastYear = yes;
+        chemical.tradeSecret = !yes;
+        chemical.belowReportingThresholds = yes;
+        chemical.confidentialStorageLocs = !yes;
+        chemical.SetHazard(0, yes);
+        chemical.SetHazard(22, !yes);
+        Add(chemical);
+        EpcraMixtureComponent component;
+        component.parentRecordId = chemical.recordId;
+        component.recordId = std::string(site.id) + "M";
+        component.componentName = site.component;
+        component.casNumber = site.componentCas;
+        component.ehs = site.yes;
+        Add(component);
+    }
+    ASSERT_EQ(Export("facilities", "all"), "ok");
+    const std::string text = BoxedText();
+
+    const std::string explosive = EpcraChemical::GetHazardCategory(0);
+    const struct {
+        const char* site;
+        std::string line;
+    } cases[] = {
+        {"No Site", "[ ] All facility information (not including chemical information) is identical"},
+        {"Yes Site", "[X] All facility information (not including chemical information) is identical"},
+        {"No Site", "Is the facility manned? [ ] Manned [X] Unmanned"},
+        {"Yes Site", "Is the facility manned? [X] Manned [ ] Unmanned"},
+        {"No Site", "(40 CFR part 355)? [ ] Yes [X] No"},
+        {"Yes Site", "(40 CFR part 355)? [X] Yes [ ] No"},
+        {"No Site", "Risk Mgmt. Pgm.)? [X] Yes [ ] No"},
+        {"Yes Site", "Risk Mgmt. Pgm.)? [ ] Yes [X] No"},
+        {"No Site", "[ ] I have attached a site plan"},
+        {"Yes Site", "[X] I have attached a site plan"},
+        {"No Site", "[X] I have attached a list of site coordinate abbreviations"},
+        {"Yes Site", "[ ] I have attached a list of site coordinate abbreviations"},
+        {"No Site", "[ ] I have attached a description of dikes and other safeguard measures"},
+        {"Yes Site", "[X] I have attached a description of dikes and other safeguard measures"},
+        {"No Site", "Chemical Category: [ ] Pure [X] Mixture"},
+        {"Yes Site", "Chemical Category: [X] Pure [ ] Mixture"},
+        {"No Site", "EHS: [ ] Yes [X] No"},
+        {"Yes Site", "EHS: [X] Yes [ ] No"},
+        {"No Site", "Physical State: [ ] Solid [X] Liquid [X] Gas"},
+        {"Yes Site", "Physical State: [X] Solid [ ] Liquid [ ] Gas"},
+        {"No Site", "[ ] Identical to previous year [X] Trade secret"},
+        {"Yes Site", "[X] Identical to previous year [ ] Trade secret"},
+        {"No Site", "[ ] " + explosive},
+        {"Yes Site", "[X] " + explosive},
+        {"No Site", "[X] Hazard not otherwise classified"},
+        {"Yes Site", "[ ] Hazard not otherwise classified"},
+        {"No Site", "[ ] Below Reporting Thresholds"},
+        {"Yes Site", "[X] Below Reporting Thresholds"},
+        {"No Site", "[X] Confidential"},
+        {"Yes Site", "[ ] Confidential"},
+        {"No Site", "Name: Water CAS #: 7732-18-5 [ ] EHS"},
+        {"Yes Site", "Name: Chlorine CAS #: 7782-50-5 [X] EHS"},
+    };
+    // One section per facility, from its first line to the next facility's.
+    const std::string start = "FACILITY NAME AND LOCATION:";
+    std::map<std::string, std::string> sections;
+    for (size_t at = text.find(start); at != std::string::npos;) {
+        const size_t next = text.find(start, at + 1);
+        const std::string section = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        for (const auto& site : sites)
+            if (section.find(start + " " + site.name) == 0)
+                sections[site.name] = section;
+        at = next;
+    }
+    ASSERT_EQ(sections.size(), 2u) << text;
+    for (const auto& c : cases)
+        EXPECT_NE(sections[c.site].find(c.line), std::string::npos) << c.site << ": " << c.line << "\n"
+                                                                    << sections[c.site];
 }
 
 TEST_F(PdfReportTest, OneFacilityHasNoBannerAndSelectionIsHonoured)

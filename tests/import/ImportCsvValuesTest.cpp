@@ -21,6 +21,12 @@ std::vector<std::string> FiledProblems()
     return texts;
 }
 
+// The one expected problem, or none for the empty text.
+std::vector<std::string> ProblemsOf(const char* problem)
+{
+    return *problem ? std::vector<std::string>{problem} : std::vector<std::string>{};
+}
+
 }  // namespace
 
 TEST(ImportCsvValues, Integers)
@@ -47,9 +53,7 @@ TEST(ImportCsvValues, Integers)
         std::string value = c.value;
         SetCsvIntegerValue(field, value, "Facilities", "MaxNumOccupants", 3);
         EXPECT_EQ(field, c.expected) << c.value;
-        const std::vector<std::string> expected =
-            *c.problem ? std::vector<std::string>{c.problem} : std::vector<std::string>{};
-        EXPECT_EQ(FiledProblems(), expected) << c.value;
+        EXPECT_EQ(FiledProblems(), ProblemsOf(c.problem)) << c.value;
     }
 }
 
@@ -59,20 +63,20 @@ TEST(ImportCsvValues, DecimalsAndCoordinates)
         const char* label;
         const char* value;
         double expected;
-        bool problem;
+        const char* problem;  // empty: none
     } cases[] = {
-        {"Latitude", "38.5N", 38.5, false},
-        {"Latitude", "38.5 S", -38.5, false},
-        {"Latitude", "-38.5S", -38.5, false},
-        {"Longitude", "77.1W", -77.1, false},
-        {"Longitude", "77.1E", 77.1, false},
-        {"Latitude", "north", EMPTY_NUMERIC_VALUE, true},
-        {"componentPercentagePercentage", "40%", 40, false},
-        {"Percentage", "12.5 %", 12.5, false},
-        {"Amount", "40%", EMPTY_NUMERIC_VALUE, true},
-        {"Amount", "1,250.50", 1250.5, false},
-        {"Amount", "", EMPTY_NUMERIC_VALUE, false},
-        {"Amount", "1e999", EMPTY_NUMERIC_VALUE, true},
+        {"Latitude", "38.5N", 38.5, ""},
+        {"Latitude", "38.5 S", -38.5, ""},
+        {"Latitude", "-38.5S", -38.5, ""},
+        {"Longitude", "77.1W", -77.1, ""},
+        {"Longitude", "77.1E", 77.1, ""},
+        {"Latitude", "north", EMPTY_NUMERIC_VALUE, "22: Facilities: <b>Latitude is not a valid number: north</b>"},
+        {"componentPercentagePercentage", "40%", 40, ""},
+        {"Percentage", "12.5 %", 12.5, ""},
+        {"Amount", "40%", EMPTY_NUMERIC_VALUE, "22: Facilities: <b>Amount is not a valid number: 40%</b>"},
+        {"Amount", "1,250.50", 1250.5, ""},
+        {"Amount", "", EMPTY_NUMERIC_VALUE, ""},
+        {"Amount", "1e999", EMPTY_NUMERIC_VALUE, "22: Facilities: <b>Amount is not a valid number: 1e999</b>"},
     };
     for (const auto& c : cases) {
         gQVF.ResetImportProblemsAndCounts();
@@ -80,14 +84,8 @@ TEST(ImportCsvValues, DecimalsAndCoordinates)
         std::string value = c.value;
         SetCsvDoubleValue(field, value, "Facilities", c.label, 2);
         EXPECT_DOUBLE_EQ(field, c.expected) << c.value;
-        EXPECT_EQ(FiledProblems().size(), c.problem ? 1u : 0u) << c.value;
+        EXPECT_EQ(FiledProblems(), ProblemsOf(c.problem)) << c.value;
     }
-    gQVF.ResetImportProblemsAndCounts();
-    double field = 0;
-    std::string value = "north";
-    SetCsvDoubleValue(field, value, "Facilities", "Latitude", 2);
-    EXPECT_EQ(FiledProblems(),
-              std::vector<std::string>{"22: Facilities: <b>Latitude is not a valid number: north</b>"});
 }
 
 TEST(ImportCsvValues, DatesAndYesNoAnswers)
@@ -95,21 +93,21 @@ TEST(ImportCsvValues, DatesAndYesNoAnswers)
     const struct {
         const char* value;
         const char* stored;
-        bool problem;
+        const char* problem;
     } dates[] = {
-        {"3/7/2021", "2021-03-07", false},
-        {"2021-03-07", "2021-03-07", false},
-        {"--", "", false},
-        {"//", "", false},
-        {"March 7", "", true},
-        {"", "", false},
+        {"3/7/2021", "2021-03-07", ""},
+        {"2021-03-07", "2021-03-07", ""},
+        {"--", "", ""},
+        {"//", "", ""},
+        {"March 7", "", "20: Chemicals: <b>LastModified does not have a valid date format: March 7</b>"},
+        {"", "", ""},
     };
     for (const auto& c : dates) {
         gQVF.ResetImportProblemsAndCounts();
         std::string field = "unchanged";
         SetCsvDateValue(field, c.value, "Chemicals", "LastModified", 4);
         EXPECT_EQ(field, c.stored) << c.value;
-        EXPECT_EQ(FiledProblems().size(), c.problem ? 1u : 0u) << c.value;
+        EXPECT_EQ(FiledProblems(), ProblemsOf(c.problem)) << c.value;
     }
 
     // A check box takes 1 or 0; a three-state answer keeps -1 for an empty value.
@@ -130,7 +128,13 @@ TEST(ImportCsvValues, DatesAndYesNoAnswers)
         SetCsvFacilityPropertyThreeStateBoolean(answer, c.value, "Manned", 2);
         EXPECT_EQ(box, c.twoState) << c.value;
         EXPECT_EQ(answer, c.threeState) << c.value;
-        EXPECT_EQ(FiledProblems().size(), c.problem ? 2u : 0u) << c.value;
+        const std::vector<std::string> expected = c.problem
+            ? std::vector<std::string>{"24: StateFields: <b>StateBool0 is not a valid true/false value: " +
+                                           std::string(c.value) + "</b>",
+                                       "24: Facilities: <b>Manned is not a valid true/false value: " +
+                                           std::string(c.value) + "</b>"}
+            : std::vector<std::string>{};
+        EXPECT_EQ(FiledProblems(), expected) << c.value;
     }
 }
 
@@ -139,15 +143,21 @@ TEST(ImportCsvValues, AmountCodes)
     const struct {
         const char* value;
         const char* stored;
-        bool problem;
-    } cases[] = {{"3", "03", false}, {"13", "13", false}, {"14", "", true}, {"0", "", true}, {" ", "", false}};
+        const char* problem;
+    } cases[] = {
+        {"3", "03", ""},
+        {"13", "13", ""},
+        {"14", "", "19: Chemicals: <b>AveDailyAmountCode is not a valid amount code: 14</b>"},
+        {"0", "", "19: Chemicals: <b>AveDailyAmountCode is not a valid amount code: 0</b>"},
+        {" ", "", ""},
+    };
     for (const auto& c : cases) {
         gQVF.ResetImportProblemsAndCounts();
         std::string field = "x";
         std::string value = c.value;
         SetCsvAmountCode(field, value, "Chemicals", "AveDailyAmountCode", 2);
         EXPECT_EQ(field, c.stored) << c.value;
-        EXPECT_EQ(FiledProblems().size(), c.problem ? 1u : 0u) << c.value;
+        EXPECT_EQ(FiledProblems(), ProblemsOf(c.problem)) << c.value;
     }
 }
 

@@ -164,6 +164,31 @@ TEST_F(SearchServer, EveryConditionKindFindsItsRecords)
          Criterion("facilities", "maxNumOccupants", 102, R"("numberValue":10)"),
          "",
          {"FA-1"}},
+        {"number greater than its own value",
+         "facilities",
+         Criterion("facilities", "maxNumOccupants", 102, R"("numberValue":50)"),
+         "",
+         {}},
+        {"number at least its own value",
+         "facilities",
+         Criterion("facilities", "maxNumOccupants", 103, R"("numberValue":50)"),
+         "",
+         {"FA-1"}},
+        {"number less than skips unset values",
+         "facilities",
+         Criterion("facilities", "maxNumOccupants", 104, R"("numberValue":50)"),
+         "",
+         {"FA-2", "FA-3", "FA-4", "FA-5"}},
+        {"number at most its own value",
+         "facilities",
+         Criterion("facilities", "maxNumOccupants", 105, R"("numberValue":10)"),
+         "",
+         {"FA-2", "FA-3", "FA-4", "FA-5"}},
+        {"number less than its own value",
+         "facilities",
+         Criterion("facilities", "maxNumOccupants", 104, R"("numberValue":10)"),
+         "",
+         {}},
         {"number not equal takes unset values",
          "facilities",
          Criterion("facilities", "maxNumOccupants", 101, R"("numberValue":10)"),
@@ -184,6 +209,42 @@ TEST_F(SearchServer, EveryConditionKindFindsItsRecords)
          Criterion("facilities", "dateSigned", 400, R"("dateValue":"2/1/2024")"),
          "",
          {"FA-1", "FA-2", "FA-4", "FA-5", "FA-6"}},
+        {"date before leaves out the day itself",
+         "facilities",
+         Criterion("facilities", "dateSigned", 401, R"("dateValue":"2/1/2024")"),
+         "",
+         {"FA-3"}},
+        {"date on or before takes the day itself",
+         "facilities",
+         Criterion("facilities", "dateSigned", 402, R"("dateValue":"2/1/2024")"),
+         "",
+         {"FA-1", "FA-2", "FA-3", "FA-4", "FA-5", "FA-6"}},
+        {"date after leaves out the day itself",
+         "facilities",
+         Criterion("facilities", "dateSigned", 403, R"("dateValue":"5/5/2023")"),
+         "",
+         {"FA-1", "FA-2", "FA-4", "FA-5", "FA-6"}},
+        {"date on or after takes the day itself",
+         "facilities",
+         Criterion("facilities", "dateSigned", 404, R"("dateValue":"2/1/2024")"),
+         "",
+         {"FA-1", "FA-2", "FA-4", "FA-5", "FA-6"}},
+        {"code greater than its own value",
+         "chemicals",
+         Criterion("chemicals", "maxAmountCode", 202, Text("4")),
+         "",
+         {}},
+        {"code at least its own value",
+         "chemicals",
+         Criterion("chemicals", "maxAmountCode", 203, Text("04")),
+         "",
+         {"FA-1-c1", "FA-1-c2", "FA-2-c1"}},
+        {"code less than its own value", "chemicals", Criterion("chemicals", "maxAmountCode", 204, Text("4")), "", {}},
+        {"code at most its own value",
+         "chemicals",
+         Criterion("chemicals", "maxAmountCode", 205, Text("4")),
+         "",
+         {"FA-1-c1", "FA-1-c2", "FA-2-c1"}},
         {"CAS number without dashes",
          "chemicals",
          Criterion("chemicals", "casNumber", 200, Text("7732185")),
@@ -327,10 +388,24 @@ TEST_F(SearchServer, PagesSelectionAndLandingOnAViewedRecord)
     const Ids all = ListIds("facilities");
     ASSERT_EQ(all.size(), 6u);
 
-    GenericTreeElement past = FindAction(Page("facilities", 5, 2), "list-page").O("page");
-    EXPECT_EQ(past.O("pageNumber").GetAsInteger(), 0);
-    EXPECT_EQ(past.O("records").GetArraySize(), 2);
-    EXPECT_EQ(past.O("records").GetArrayElement(0).O("fieldValues").GetArrayElement(0).GetAsString(false), all[0]);
+    // A page that starts at or past the end of the list falls back to the first.
+    const struct {
+        int page;
+        int pageSize;
+        int shown;
+        Ids ids;
+    } pages[] = {
+        {5, 2, 0, {all[0], all[1]}}, {3, 2, 0, {all[0], all[1]}}, {2, 2, 2, {all[4], all[5]}},
+        {1, 4, 1, {all[4], all[5]}}, {1, 5, 1, {all[5]}},         {1, 6, 0, all},
+    };
+    for (const auto& p : pages) {
+        GenericTreeElement shown = FindAction(Page("facilities", p.page, p.pageSize), "list-page").O("page");
+        EXPECT_EQ(shown.O("pageNumber").GetAsInteger(), p.shown) << p.page << " of " << p.pageSize;
+        Ids ids;
+        for (int i = 0; i < shown.O("records").GetArraySize(); ++i)
+            ids.push_back(shown.O("records").GetArrayElement(i).O("fieldValues").GetArrayElement(0).GetAsString(false));
+        EXPECT_EQ(ids, p.ids) << p.page << " of " << p.pageSize;
+    }
 
     GenericTreeElement landed = FindAction(
         Page("facilities", 0, 2, R"("viewStackRecordId":")" + all[4] + R"(","selectSingleRecord":true)"), "list-page");

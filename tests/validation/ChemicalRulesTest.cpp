@@ -254,6 +254,61 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
              c.maxAmount = 700;
          },
          {{1024, 211, "", kAveAboveMaxText}}},
+        {"average equal to the maximum",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 900;
+             c.maxAmount = 900;
+         },
+         {}},
+        {"average just above the maximum",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 900.5;
+             c.maxAmount = 900;
+         },
+         {{1024, 211, "", kAveAboveMaxText}}},
+        {"average code equal to the maximum code",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = EMPTY_NUMERIC_VALUE;
+             c.maxAmount = EMPTY_NUMERIC_VALUE;
+             c.aveAmountCode = "4";
+             c.maxAmountCode = "04";
+         },
+         {}},
+        {"average 100 at the bottom of code 02",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 100;
+             c.aveAmountCode = "02";
+         },
+         {}},
+        {"average 99.5 below the bottom of code 02",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 99.5;
+             c.aveAmountCode = "02";
+         },
+         {{1024, 213, "", kAveRangeText}}},
+        {"maximum 500 at the bottom of code 03",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 500;
+             c.maxAmount = 500;
+         },
+         {}},
+        {"maximum 999.5 at the top of code 03",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmount = 999.5; },
+         {}},
+        {"maximum 499.5 below the bottom of code 03",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = EMPTY_NUMERIC_VALUE;
+             c.maxAmount = 499.5;
+         },
+         {{1024, 214, "", kMaxRangeText}}},
         {"average code 5 above maximum code 04",
          "TX",
          [](EpcraChemical& c) {
@@ -280,6 +335,14 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          },
          // The details text stays with its own problem only.
          {{1024, 215, "", kContainerText, "", kContainerDetails}, {256, 0, "pressure", "", "storageLocations"}}},
+        {"largest container equal to the maximum amount",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmtLargestContainer = 900; },
+         {}},
+        {"largest container just above the maximum amount",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmtLargestContainer = 900.5; },
+         {{1024, 215, "", kContainerText, "", kContainerDetails}}},
         {"largest container 1000 above the top of code 03",
          "TX",
          [](EpcraChemical& c) {
