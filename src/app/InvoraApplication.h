@@ -451,7 +451,7 @@ public:
     CountyInfo _countyInfo;
     std::map<std::string, bool> _listOfListsChemicals;
     std::set<std::string> _listOfListsFlaggedCasNumbers;
-    int exportIndentLevel = 0;
+    int& exportIndentLevel = gExportIndentLevel;
     std::vector<ImportProblemCategory> _importProblemCategories;
     std::array<int, kImportProblemLogOnly + 1> _importProblemsLogged{};  // by type, for LogImportProblem
     std::map<std::string, std::vector<ImportIdConflict>> _matchingRecordIds;

@@ -8,7 +8,6 @@
 
 #include <utility>
 
-#include "app/HttpServer.h"
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
@@ -19,6 +18,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 
 namespace {
@@ -43,7 +43,7 @@ std::string ReadChildTable(const std::string& table, const std::string& what, Wa
         return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const int parentColumn = FindResultColumn(statement.Statement(), "parentRecordId");
     return StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) -> std::string {
-        if (IsOperationCanceled())
+        if (GetApplicationServices().IsOperationCanceled())
             return "canceled";
         const std::string parent = ColumnText(stmt, parentColumn);
         DatabaseRecord* owner = wanted(parent);
@@ -122,7 +122,7 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
     bool stoppedEarly = false;
     std::string failure;
     std::string status = "ok";
-    if (!_rowsEnded && !IsOperationCanceled())
+    if (!_rowsEnded && !GetApplicationServices().IsOperationCanceled())
         status = StepRows(_main.stmt, kCaller, [&](sqlite3_stmt* stmt) {
             const std::string id = ColumnText(stmt, _recordIdColumn);
             if (_selection && _selection->count(id) == 0)
@@ -136,7 +136,7 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
             }
             batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
-            stoppedEarly = batch.records.size() >= kExportBatchSize || IsOperationCanceled();
+            stoppedEarly = batch.records.size() >= kExportBatchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;
         });
     if (!failure.empty())

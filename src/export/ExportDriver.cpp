@@ -8,8 +8,6 @@
 
 #include <Poco/File.h>
 
-#include "app/HttpServer.h"
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Cache.h"
 #include "database/SqliteRows.h"
@@ -24,6 +22,7 @@
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -52,7 +51,7 @@ struct ExportRun {
 
 void Progress(const ExportRun& run, const std::string& message)
 {
-    gHttpServer.SetModalProgressMessage(run.opName, message);
+    GetApplicationServices().SetProgressMessage(run.opName, message);
 }
 
 void Log(const std::string& message)
@@ -69,7 +68,7 @@ std::string ReadWholeTable(const std::string& table, const std::string& what, On
     if (!statement.Ok())
         return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt*) -> std::string {
-        if (IsOperationCanceled())
+        if (GetApplicationServices().IsOperationCanceled())
             return "canceled";
         Record record;
         const std::string extracted = record.ExtractFromDatabaseStatement(db, statement.Container());
@@ -87,7 +86,7 @@ std::string ReadLinksAndPhones(ExportRun& run)
     Progress(run, "Reading contact links ...");
     std::string status = ReadWholeTable<EpcraContactLink>(
         "ContactLinks", "contact IDs", [&](EpcraContactLink& link) { run.contactLinks.push_back(link); });
-    if (status != "ok" || IsOperationCanceled())
+    if (status != "ok" || GetApplicationServices().IsOperationCanceled())
         return status;
     Progress(run, "Reading phone numbers ...");
     Log("starting export contactPhones read");
@@ -182,7 +181,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
     std::string status = reader.Start();
     if (status != "ok")
         return status;
-    for (int batchNumber = 0; !IsOperationCanceled(); ++batchNumber) {
+    for (int batchNumber = 0; !GetApplicationServices().IsOperationCanceled(); ++batchNumber) {
         Log("%%%%%%%%%%%%%%%%%%%%%%%% starting export batch " + std::to_string(batchNumber));
         ExportBatch batch;
         status = reader.ReadBatch(batchNumber, batch);
@@ -194,7 +193,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
         }
         Log("start write of " + std::to_string(batch.records.size()) + " records");
         for (auto& record : batch.records) {
-            if (IsOperationCanceled())
+            if (GetApplicationServices().IsOperationCanceled())
                 break;
             if (run.module == "facilities")
                 run.exportedFacilityIds.insert(record->GetRecordId());
@@ -227,7 +226,7 @@ std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
         return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const int idColumn = FindResultColumn(statement.Statement(), "recordId");
     std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) -> std::string {
-        if (IsOperationCanceled())
+        if (GetApplicationServices().IsOperationCanceled())
             return "canceled";
         const unsigned char* id = sqlite3_column_text(stmt, idColumn);
         if (!id || contactIds.count(reinterpret_cast<const char*>(id)) == 0)
@@ -291,7 +290,7 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
     if (status != "ok")
         return status;
     const bool xml = files.fileType == "xml";
-    if (run.module == "facilities" && !IsOperationCanceled()) {
+    if (run.module == "facilities" && !GetApplicationServices().IsOperationCanceled()) {
         if (xml) {
             DatabaseRecord::AddExportXmlTaggedLineCloser(files, "facilities");
             if (run.contactIdCount > 0)
@@ -301,7 +300,7 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
         if (status != "ok")
             return status;
     }
-    if (IsOperationCanceled())
+    if (GetApplicationServices().IsOperationCanceled())
         return "ok";
     if (xml) {
         if (run.contactIdCount > 0)
@@ -345,7 +344,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
 {
     ExportRun run(opName, options);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
-    run.dataFolder = gZorvanApplication._dataFilePath;
+    run.dataFolder = GetApplicationServices().DataFolderPath();
     std::string status = CheckRequest(options, run.module, run.dataFolder);
     if (status != "ok")
         return PrintError(status);
@@ -354,7 +353,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     if (status != "ok")
         return status;
     exportIndentLevel = 0;
-    if (!IsOperationCanceled()) {
+    if (!GetApplicationServices().IsOperationCanceled()) {
         status = ReadLinksAndPhones(run);
         if (status != "ok")
             return status;
@@ -367,15 +366,15 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     // The report writer reads its own batches and saves straight to the
     // chosen file; nothing is zipped.
     if (options.fileType == "pdf")
-        return IsOperationCanceled()
+        return GetApplicationServices().IsOperationCanceled()
             ? "ok"
             : ExportPdfRecords(opName, options, run.module, run.selection.get(), run.phonesByParent);
-    if (!IsOperationCanceled()) {
+    if (!GetApplicationServices().IsOperationCanceled()) {
         status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
         if (status != "ok")
             return status;
     }
-    if (IsOperationCanceled()) {
+    if (GetApplicationServices().IsOperationCanceled()) {
         Log("finished export");
         return "ok";
     }

@@ -9,13 +9,13 @@
 #include <sys/stat.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "export/ExportFiles.h"
 #include "export/ExportPaths.h"
+#include "util/ApplicationServices.h"
 
 std::string CheckExportOutputPath(const std::string& path)
 {
-    return CheckExportFilePath(path, gZorvanApplication._dataFilePath);
+    return CheckExportFilePath(path, GetApplicationServices().DataFolderPath());
 }
 
 void RemoveIncompleteExportFile(const std::string& path)

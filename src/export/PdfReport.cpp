@@ -9,7 +9,6 @@
 
 #include <memory>
 
-#include "app/HttpServer.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
@@ -22,6 +21,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 
@@ -162,23 +162,23 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     if ((status = ReadSelectedIds(options, module, selectedIds, recordIds)) != "ok")
         return status;
 
-    gHttpServer.SetModalProgressMessage(opName, "Creating file ...");
+    GetApplicationServices().SetProgressMessage(opName, "Creating file ...");
     ExportFiles files("pdf", module);
     if ((status = OpenPdfReport(files, options.filePath, counts)) != "ok")
         return status;
     size_t written = 0;
     for (const std::string& id : recordIds) {
-        if (IsOperationCanceled())
+        if (GetApplicationServices().IsOperationCanceled())
             return "ok";
         if (++written % kProgressInterval == 0)
-            gHttpServer.SetModalProgressMessage(
+            GetApplicationServices().SetProgressMessage(
                 opName, "Processed " + FormatNumberWithCommas(static_cast<int>(written)) + " records ...");
         std::unique_ptr<DatabaseRecord> record = NewModuleRecord(module);
         if ((status = ReadRecordWithChildren(*record, id, module)) != "ok")
             return status;
         WritePdfReportRecord(files, *record, contactsById, phonesByContact);
     }
-    if (IsOperationCanceled())
+    if (GetApplicationServices().IsOperationCanceled())
         return "ok";
     // A report without records still gets its page, so the file opens.
     if (files.pdfFile.PageCount() == 0)

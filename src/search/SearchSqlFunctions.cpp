@@ -9,12 +9,12 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraAttachment.h"
 #include "util/AmountCodes.h"
+#include "util/ApplicationServices.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
@@ -263,7 +263,7 @@ void GetAttachmentNotFoundBoolean(sqlite3_context* context, int, sqlite3_value**
         return;
     }
     const auto* attachment = static_cast<const EpcraAttachment*>(holder.GetRecord());
-    Poco::Path path(Poco::Path::forDirectory(gZorvanApplication._dataFilePath));
+    Poco::Path path(Poco::Path::forDirectory(GetApplicationServices().DataFolderPath()));
     path.pushDirectory("attachments");
     path.pushDirectory(attachment->parentRecordId);
     path.setFileName(attachment->fileName);

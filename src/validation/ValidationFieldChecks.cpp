@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/InvoraApplication.h"
+#include "util/ApplicationState.h"
 #include "util/Dates.h"
 #include "util/DomainChecks.h"
 #include "util/GenericTreeElement.h"
@@ -215,7 +215,7 @@ void ValidationFieldChecks::AddValidationProblemsForDate(std::vector<ValidationP
         Report(problems, req, problem, Finding::kMalformed);
     else if (value.compare("1900-01-01") < 0)
         Report(problems, req, problem, Finding::kInvalid);
-    else if (notAfterReportingYear && my_atoi(value.c_str()) > gQVF.GetDataReportingYear())
+    else if (notAfterReportingYear && my_atoi(value.c_str()) > GetApplicationState().DataReportingYear())
         Report(problems, req, problem, Finding::kInvalid);
     ResetTemplate(problem);
 }
