@@ -22,7 +22,7 @@
 #include "import/ImportRecordCounts.h"
 #include "import/ImportStagingResult.h"
 #include "records/DatabaseSettingsRecord.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "search/Search.h"
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"

@@ -15,6 +15,7 @@
 
 #include "database/SqliteContainers.h"
 #include "util/GenericTreeElement.h"
+#include "util/NumberText.h"
 
 class CsvExportFiles;
 class ExportFiles;
@@ -25,9 +26,8 @@ class DatabaseRecordsHolder;
 // exportIndentLevel refers to it).
 extern int gExportIndentLevel;
 
-// An unset number (integer or double) and an unanswered yes/no value; both
-// are stored as SQL NULL.
-constexpr int EMPTY_NUMERIC_VALUE = -1000000;
+// An unanswered yes/no value; stored as SQL NULL, as the unset number
+// EMPTY_NUMERIC_VALUE is.
 constexpr int BOOLEAN_NO_VALUE = -1;
 
 using ChildRecordOrder = std::map<std::string, std::vector<std::string>>;

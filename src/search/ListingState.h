@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 
 class GenericTreeElement;
 

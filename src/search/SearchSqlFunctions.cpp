@@ -17,6 +17,7 @@
 #include "util/ApplicationServices.h"
 #include "util/Dates.h"
 #include "util/Log.h"
+#include "util/NumberText.h"
 #include "util/TextHelpers.h"
 
 namespace SearchSqlFunctions {
@@ -126,7 +127,7 @@ double ScoreEhs(int value)
 {
     if (value == 1)
         return 0.0;
-    return value == -1000000 ? kSortLast : 1.0;
+    return value == EMPTY_NUMERIC_VALUE ? kSortLast : 1.0;
 }
 
 bool ContainsWordStartingWith(std::string_view text, std::string_view word)

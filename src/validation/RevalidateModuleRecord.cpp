@@ -10,7 +10,7 @@
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "util/Log.h"
 
 namespace {

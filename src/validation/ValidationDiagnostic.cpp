@@ -11,7 +11,7 @@
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "search/ListingState.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"

@@ -20,8 +20,6 @@ namespace {
 
 enum class Finding { kMissing, kMalformed, kInvalid };
 
-constexpr double kEmptyNumber = -1000000.0;
-
 DatabaseRecord::ValidationFlags FlagsFor(Finding finding, ValidationFieldChecks::RequirementFlags req)
 {
     const bool warning = (req & ValidationFieldChecks::kWarningLevel) != 0;
@@ -192,7 +190,7 @@ void ValidationFieldChecks::AddValidationProblemsForNumber(std::vector<Validatio
 {
     if (!allowDecimal && !(std::floor(value) == value)) {
         Report(problems, req, problem, Finding::kMalformed);
-    } else if (value == kEmptyNumber) {
+    } else if (value == EMPTY_NUMERIC_VALUE) {
         if (IsRequired(req))
             Report(problems, req, problem, Finding::kMissing);
     } else if (value < min || value > max) {
