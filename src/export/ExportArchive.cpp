@@ -1,9 +1,9 @@
 // ExportArchive.cpp
 //
 // Attachment copies and the final archive of an export. The archive is made
-// inside the data folder first and only then copied to the chosen file, so a
-// failed zip never leaves a half archive at the user's path, and a device or
-// full disk at that path is reported rather than removed.
+// inside the data folder first and then copied into the chosen file through
+// an AtomicOutputFile, so a failed zip or copy leaves the user's previous file
+// as it was, and a device or full disk at that path is reported.
 #include "export/ExportArchive.h"
 
 #include <cerrno>
@@ -16,6 +16,7 @@
 
 #include "export/ExportPaths.h"
 #include "records/EpcraAttachment.h"
+#include "util/AtomicOutputFile.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/ZipArchives.h"
@@ -31,21 +32,30 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-std::string CopyFileBytes(const std::string& from, const std::string& to)
+// Appends the bytes of the file from to the open stream out (named to).
+std::string CopyFileBytes(const std::string& from, FILE* out, const std::string& to)
 {
     FileHandle in(std::fopen(from.c_str(), "rb"));
     if (!in)
         return "cannot read " + from + ": " + std::strerror(errno);
-    FileHandle out(std::fopen(to.c_str(), "wb"));
-    if (!out)
-        return "cannot create " + to + ": " + std::strerror(errno);
     std::vector<char> buffer(1 << 16);
     size_t got;
     while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0)
-        if (std::fwrite(buffer.data(), 1, got, out.get()) != got)
+        if (std::fwrite(buffer.data(), 1, got, out) != got)
             return "cannot write " + to + ": " + std::strerror(errno);
     if (std::ferror(in.get()))
         return "cannot read " + from;
+    return "ok";
+}
+
+std::string CopyFileBytes(const std::string& from, const std::string& to)
+{
+    FileHandle out(std::fopen(to.c_str(), "wb"));
+    if (!out)
+        return "cannot create " + to + ": " + std::strerror(errno);
+    const std::string status = CopyFileBytes(from, out.get(), to);
+    if (status != "ok")
+        return status;
     const bool flushed = std::fflush(out.get()) == 0;
     const int flushErrno = errno;
     FILE* raw = out.release();
@@ -105,12 +115,14 @@ std::string ZipExportFolder(const std::string& buildFolder, const std::string& o
         std::remove(archivePath.c_str());
         return PrintError("Could not create the export archive: " + status);
     }
-    status = CopyFileBytes(archivePath, outputPath);
+    AtomicOutputFile output;
+    status = output.Open(outputPath);
+    if (status == "ok")
+        status = CopyFileBytes(archivePath, output.File(), outputPath);
+    if (status == "ok")
+        status = output.Commit();
     std::remove(archivePath.c_str());
-    if (status != "ok") {
-        if (IsRegularFile(outputPath))
-            std::remove(outputPath.c_str());
+    if (status != "ok")
         return PrintError("Could not save the export file " + outputPath + ": " + status);
-    }
     return "ok";
 }

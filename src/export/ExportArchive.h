@@ -16,7 +16,7 @@ class EpcraAttachment;
 std::string CopyExportAttachment(const EpcraAttachment& attachment, const std::string& dataFolder,
                                  const std::string& buildFolder, int* missing);
 
-// Zips the build folder's content into an archive beside it, then copies the
-// archive to outputPath. "ok", or a message when the archive cannot be made
-// or written in full (a partial regular output file is removed).
+// Zips the build folder's content into an archive beside it, then puts a
+// copy at outputPath whole or not at all. "ok", or a message when the archive
+// cannot be made or written in full (the previous file is then untouched).
 std::string ZipExportFolder(const std::string& buildFolder, const std::string& outputPath);

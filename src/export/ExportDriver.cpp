@@ -19,6 +19,7 @@
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
+#include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/PdfExport.h"
 #include "records/EpcraContact.h"
@@ -52,7 +53,7 @@ struct ExportRun {
 
 void Progress(const ExportRun& run, const std::string& message)
 {
-    gHttpServer.SetModalProgressMessage(run.opName, message);
+    ShowExportProgress(run.opName, message);
 }
 
 void Log(const std::string& message)
@@ -80,6 +81,19 @@ std::string ReadWholeTable(const std::string& table, const std::string& what, On
         return "ok";
     });
     return status == "canceled" ? "ok" : status;
+}
+
+// The caches of chemicals by facility and of contact links that the writers consult.
+void FillRecordCaches(const ExportRun& run)
+{
+    if (IsOperationCanceled())
+        return;
+    Progress(run, "Reading chemicals ...");
+    Cache::GetChemicalsForFacility(gDB.db, "");
+    if (IsOperationCanceled())
+        return;
+    Progress(run, "Reading contacts ...");
+    Cache::GetContactsForFacility(gDB.db, "");
 }
 
 std::string ReadLinksAndPhones(ExportRun& run)
@@ -325,6 +339,10 @@ std::string CheckRequest(const ExportOptions& options, const std::string& module
 
 std::string ClearBuildFolder(const ExportRun& run)
 {
+    // A folder that cannot be written would only fail after the deletion's retries.
+    const std::string writable = CheckExportBuildFolderWritable(run.dataFolder);
+    if (writable != "ok")
+        return PrintError(writable);
     Log("starting delete tmp directory");
     Progress(run, "Clearing temporary folder ...");
     my_remove(Poco::Path(run.buildFolder));
@@ -354,6 +372,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     if (status != "ok")
         return status;
     exportIndentLevel = 0;
+    FillRecordCaches(run);
     if (!IsOperationCanceled()) {
         status = ReadLinksAndPhones(run);
         if (status != "ok")
@@ -363,13 +382,13 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
         for (const EpcraContactLink& link : run.contactLinks)
             run.contactLinksByFacility[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
     FillSelection(run);
-    Progress(run, CreatingFileMessage(options));
-    // The report writer reads its own batches and saves straight to the
-    // chosen file; nothing is zipped.
+    // The report writer checks the facilities' validity, reads its own
+    // batches and saves straight to the chosen file; nothing is zipped.
     if (options.fileType == "pdf")
         return IsOperationCanceled()
             ? "ok"
             : ExportPdfRecords(opName, options, run.module, run.selection.get(), run.phonesByParent);
+    Progress(run, CreatingFileMessage(options));
     if (!IsOperationCanceled()) {
         status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
         if (status != "ok")
