@@ -81,6 +81,7 @@ int main()
                         gQVF._listOfListsFlaggedCasNumbers);
     ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
     gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+    gQVF.SetDefaultSettings();
 
     GeneratedDatabaseSize size;
     std::string status = GenerateAndOpenDatabase(folder, size, DatabaseManager::RecordIdIndexes);
