@@ -90,10 +90,10 @@ int FindResultColumn(sqlite3_stmt* stmt, const char* name)
 ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::string& module,
                                      const std::set<std::string>* selection,
                                      const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
-                                     const std::string& dataFolder, const std::string& buildFolder,
-                                     bool copyAttachments, int* missingAttachmentFiles)
+                                     const std::string& dataFolder, ExportArchive* attachmentArchive,
+                                     int* missingAttachmentFiles)
     : _options(options), _module(module), _selection(selection), _phonesByParent(phonesByParent),
-      _dataFolder(dataFolder), _buildFolder(buildFolder), _copyAttachments(copyAttachments),
+      _dataFolder(dataFolder), _attachmentArchive(attachmentArchive),
       _missingAttachmentFiles(missingAttachmentFiles)
 {}
 
@@ -193,9 +193,9 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
     status = ReadChildTable<EpcraAttachment>(
         "Attachments", "attachments", facilityOf, [this](DatabaseRecord* owner, EpcraAttachment& attachment) {
             static_cast<EpcraFacility*>(owner)->attachments.push_back(attachment);
-            if (!_copyAttachments)
-                return std::string("ok");
-            return CopyExportAttachment(attachment, _dataFolder, _buildFolder, _missingAttachmentFiles);
+            if (_attachmentArchive)
+                _attachmentArchive->AddAttachment(attachment, _dataFolder, _missingAttachmentFiles);
+            return std::string("ok");
         });
     if (status != "ok")
         return Finish(status);

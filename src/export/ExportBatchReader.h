@@ -15,6 +15,7 @@
 #include "records/DatabaseRecord.h"
 #include "records/EpcraPhone.h"
 
+class ExportArchive;
 class ExportOptions;
 
 constexpr size_t kExportBatchSize = 10000;
@@ -28,10 +29,10 @@ class ExportBatchReader {
 public:
     // selection null: every record of the module. phonesByParent holds every
     // phone of the database by owner (read once per export by the driver).
+    // Each facility's attachments go to attachmentArchive when it is not null.
     ExportBatchReader(const ExportOptions& options, const std::string& module, const std::set<std::string>* selection,
                       const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
-                      const std::string& dataFolder, const std::string& buildFolder, bool copyAttachments,
-                      int* missingAttachmentFiles);
+                      const std::string& dataFolder, ExportArchive* attachmentArchive, int* missingAttachmentFiles);
     ExportBatchReader(const ExportBatchReader&) = delete;
     ExportBatchReader& operator=(const ExportBatchReader&) = delete;
 
@@ -50,8 +51,7 @@ private:
     const std::set<std::string>* _selection;
     const std::map<std::string, std::vector<EpcraPhone>>& _phonesByParent;
     std::string _dataFolder;
-    std::string _buildFolder;
-    bool _copyAttachments;
+    ExportArchive* _attachmentArchive;  // null: attachments are not exported
     int* _missingAttachmentFiles;
     SqliteStmtContainer _main;
     int _recordIdColumn = -1;

@@ -2,8 +2,9 @@
 //
 // InvoraApplication::ExportFile: checks the request, clears the export's
 // build folder, reads the selected records in batches, hands each to its XML
-// or CSV writer, writes the contacts of the exported facilities, closes every
-// output with its errors reported, and zips the folder into the chosen file.
+// or CSV writer, whose files are entries of the archive being written beside
+// the chosen file, writes the contacts of the exported facilities, closes
+// every output with its errors reported, and puts the archive in place.
 #include "app/InvoraApplication.h"
 
 #include <Poco/File.h>
@@ -32,6 +33,7 @@
 namespace {
 
 const char kCaller[] = "ExportFile()";
+const char kXmlEntry[] = "epcra_tier2_data.xml";
 
 // Everything one export call keeps beside its batches.
 struct ExportRun {
@@ -42,6 +44,7 @@ struct ExportRun {
     std::string module;
     std::string dataFolder;
     std::string buildFolder;
+    ExportArchive* archive = nullptr;  // the XML or CSV archive being written
     std::vector<EpcraContactLink> contactLinks;  // ContactLinks in rowid order
     ContactLinksByFacility contactLinksByFacility;
     std::map<std::string, std::vector<EpcraPhone>> phonesByParent;
@@ -192,7 +195,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
 {
     const bool copyAttachments = run.options.includeAttachments && run.module == "facilities";
     ExportBatchReader reader(run.options, run.module, run.selection.get(), run.phonesByParent, run.dataFolder,
-                             run.buildFolder, copyAttachments, missing);
+                             copyAttachments ? run.archive : nullptr, missing);
     std::string status = reader.Start();
     if (status != "ok")
         return status;
@@ -269,10 +272,9 @@ std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
 std::string OpenOutputs(ExportRun& run, ExportFiles& files)
 {
     if (files.fileType == "xml") {
-        Poco::Path path(run.buildFolder, "epcra_tier2_data.xml");
-        files.xmlFile.Open(path, "w");
-        if (files.xmlFile.file == nullptr)
-            return "Could not open the export file: " + path.toString();
+        const std::string status = run.archive->OpenEntry(kXmlEntry, files.xmlFile);
+        if (status != "ok")
+            return status;
         UseLargeWriteBuffer(files.xmlFile);
         WriteExportLine(files.xmlFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
         DatabaseRecord::AddExportXmlTaggedLineOpener(files, "epcraTier2Dataset", "xmlns", kDataStandardNamespaceUri,
@@ -282,7 +284,7 @@ std::string OpenOutputs(ExportRun& run, ExportFiles& files)
         DatabaseRecord::AddExportXmlTaggedLineOpener(files, "facilities");
         return "ok";
     }
-    const std::string status = files.csvFiles.Open(Poco::Path(run.buildFolder), run.module);
+    const std::string status = files.csvFiles.Open(*run.archive, run.module);
     if (status != "ok")
         return "Could not open the CSV export files: " + status;
     return "ok";
@@ -291,7 +293,7 @@ std::string OpenOutputs(ExportRun& run, ExportFiles& files)
 std::string CloseOutputs(ExportRun& run, ExportFiles& files)
 {
     if (files.fileType == "xml")
-        return CloseExportFile(files.xmlFile, Poco::Path(run.buildFolder, "epcra_tier2_data.xml").toString());
+        return CloseExportFile(files.xmlFile, kXmlEntry);
     return files.csvFiles.Close();
 }
 
@@ -389,10 +391,19 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
             ? "ok"
             : ExportPdfRecords(opName, options, run.module, run.selection.get(), run.phonesByParent);
     Progress(run, CreatingFileMessage(options));
-    if (!IsOperationCanceled()) {
-        status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
-        if (status != "ok")
-            return status;
+    if (IsOperationCanceled())
+        return "ok";
+    ExportArchive archive;
+    status = archive.Open(options.filePath, run.buildFolder);
+    if (status != "ok")
+        return status;
+    run.archive = &archive;
+    status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
+    if (status != "ok") {
+        // A write into the archive that failed is the reason the files could not be closed.
+        const std::string written = archive.Status();
+        return written == "ok" ? status
+                               : PrintError("Could not save the export file " + options.filePath + ": " + written);
     }
     if (IsOperationCanceled()) {
         Log("finished export");
@@ -400,7 +411,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     }
     Progress(run, "Zipping files ...");
     Log("starting export zip");
-    status = ZipExportFolder(run.buildFolder, options.filePath);
+    status = archive.Commit();
     Log("finished export zip");
     if (status != "ok")
         return status;
