@@ -583,6 +583,47 @@ TEST_F(LargeExportServer, CancelWhileRunningLeavesNoPartialFile)
     }
 }
 
+// More facilities than one batch holds, their children stored in the reverse
+// order: every chemical and storage location is still written inside its own
+// facility and chemical.
+class ManyBatchesServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        const char* sql =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
+            "SELECT 'F-BATCH-' || i, 'Batch ' || i, 'KS' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1100 UNION ALL SELECT i - 1 FROM n WHERE i > 1) "
+            "INSERT INTO Chemicals (recordId, parentRecordId, chemName) "
+            "SELECT 'F-BATCH-' || i || '-chem', 'F-BATCH-' || i, 'Chemical ' || i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1100 UNION ALL SELECT i - 1 FROM n WHERE i > 1) "
+            "INSERT INTO StorageLocations (recordId, parentRecordId) "
+            "SELECT 'F-BATCH-' || i || '-chem-loc', 'F-BATCH-' || i || '-chem' FROM n;";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+};
+
+TEST_F(ManyBatchesServer, ChildrenStayWithTheirParentsAcrossBatches)
+{
+    const std::string archive = out + "/batches.zip";
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, "xml", "facilities", "all"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    const std::string xml = Unpacked(archive) + "/epcra_tier2_data.xml";
+    std::string output;
+    ASSERT_TRUE(exportcheck::XmlIsWellFormed(xml, &output)) << output;
+    const std::string script =
+        "import sys,xml.etree.ElementTree as E\n"
+        "ids=lambda e,t:[c.get('recordid') for c in e.iter() if c.tag.endswith('}'+t)]\n"
+        "fs=[f for f in E.parse(sys.argv[1]).iter() if f.tag.endswith('}facility')]\n"
+        "bad=[f.get('recordid') for f in fs if f.get('recordid').startswith('F-BATCH-') and\n"
+        "     (ids(f,'chemical')!=[f.get('recordid')+'-chem'] or ids(f,'storageLocation')!=[f.get('recordid')+'-chem-loc'])]\n"
+        "print(len(fs), bad[:3])\n";
+    ASSERT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(xml), &output), 0)
+        << output;
+    EXPECT_EQ(output, "1102 []\n");
+}
+
 // A server killed while it writes an archive leaves the file that was at the
 // chosen path before, byte for byte: the new archive is written beside it.
 TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
