@@ -62,9 +62,30 @@ void AddResultAction(GenericTreeElement& actions, const char* action, const std:
     AddAction(actions, action, "result", &result);
 }
 
+// A refusal of a value the request gave (file type, module, grouping or sort
+// field) or of a data folder that cannot be written: the user's to mend, so
+// it is shown as a plain error without the function's name.
+bool IsRefusedRequest(const std::string& message, std::string& shown)
+{
+    for (const char* fragment :
+         {"() cannot export the ", "() cannot group ", "() cannot sort ", "() cannot write to the folder "}) {
+        const size_t at = message.find(fragment);
+        if (at != std::string::npos && message.find(' ') > at) {
+            shown = message.substr(at + 3);
+            return true;
+        }
+    }
+    return false;
+}
+
 void AddExportError(GenericTreeElement& actions, const std::string& status)
 {
     const std::string message = CopyAndTrimString(status);
+    std::string refusal;
+    if (IsRefusedRequest(message, refusal)) {
+        AddShowErrorAction(actions, "An error was encountered during the export: " + refusal, nullptr, false);
+        return;
+    }
     if (StringContainsString(message, "None of the selected records have valid latitude/longitude coordinates")) {
         AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, false);
         return;

@@ -8,9 +8,7 @@
 #include "app/InvoraApplication.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include <Poco/URI.h>
 
@@ -23,6 +21,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/AtomicOutputFile.h"
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
 #include "util/Escaping.h"
@@ -389,20 +388,6 @@ std::string CountPlaceableFacilities(bool all, const std::set<std::string>& sele
         });
 }
 
-// Flushes and closes the file; "ok" or a message when a write or the close failed.
-std::string CloseKmlFile(TextFileObject& file, const std::string& path)
-{
-    FILE* stream = file.file;
-    file.file = nullptr;
-    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
-    const int writeError = errno;
-    failed = (std::fclose(stream) != 0) || failed;
-    if (!failed)
-        return "ok";
-    return PrintError(std::string(kCaller) + " could not write the file " + path + ": " +
-                      std::strerror(writeError ? writeError : errno));
-}
-
 }  // namespace
 
 void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line)
@@ -431,10 +416,12 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
     if (placeable == 0)
         return PrintError(kNoPlacemarks);
 
-    TextFileObject file(Poco::Path(options.filePath), "w");
-    if (!file.file)
+    // Written beside the chosen file and put in place only when whole: a map
+    // that stops half way cannot be opened, and the previous one stays.
+    AtomicOutputFile output;
+    if (output.Open(options.filePath) != "ok")
         return "Could not open the export file: " + options.filePath;
-    KmlWriter writer(file, options, tables);
+    KmlWriter writer(output.Stream(), options, tables);
     writer.WriteFrameStart();
     int placemarks = 0;
     status = ReadExportRecords<EpcraFacility>(
@@ -449,14 +436,11 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
         status = PrintError(kNoPlacemarks);
     if (status == "ok")
         writer.WriteFrameEnd();
-    const std::string closed = CloseKmlFile(file, options.filePath);
-    if (status == "ok")
-        status = closed;
-    if (status != "ok") {
-        // A map that stops half way cannot be opened; no file is better.
-        RemoveIncompleteExportFile(options.filePath);
+    if (status != "ok")
         return status;
-    }
+    status = output.Commit();
+    if (status != "ok")
+        return PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " + status);
     PrintMessage("finished kml export", 0);
     return "ok";
 }

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "app/InvoraApplication.h"
-#include "export/ExportOutputPath.h"
+#include "util/AtomicOutputFile.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -30,10 +30,6 @@ constexpr int kPageBreakY = kPageHeight - 50;
 constexpr int kWrapLimit = kPageWidth - 35;
 constexpr int kHalfPageX = kPageWidth / 2;
 constexpr int kCheckboxAdvance = 11;
-
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -321,13 +317,13 @@ void PdfExportFile::AddTextSplitLine(int indent, const std::string& left, const 
 
 std::string PdfExportFile::Save(const std::string& path)
 {
-    // libharu writes into its own stream first; the file is then written
-    // here so that every write and the close are checked, and a file that
-    // could not be written completely is removed rather than left truncated.
+    // libharu writes into its own stream first; the bytes then go through an
+    // AtomicOutputFile so that every write is checked and the chosen file is
+    // replaced only by a complete document.
     HPDF_STATUS status = _pdfDoc ? HPDF_SaveToStream(_pdfDoc) : HPDF_INVALID_DOCUMENT;
     if (status == HPDF_OK) {
-        std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-        if (!file) {
+        AtomicOutputFile file;
+        if (file.Open(path) != "ok") {
             status = HPDF_FILE_OPEN_ERROR;
         } else {
             // Reading exactly the stream's size: a read past its end would be
@@ -342,16 +338,14 @@ std::string PdfExportFile::Save(const std::string& path)
                     status = readStatus != HPDF_OK ? readStatus : HPDF_FILE_IO_ERROR;
                     break;
                 }
-                if (std::fwrite(buffer.data(), 1, size, file.get()) != size) {
+                if (std::fwrite(buffer.data(), 1, size, file.File()) != size) {
                     status = HPDF_FILE_IO_ERROR;
                     break;
                 }
                 remaining -= size;
             }
-            if (std::fclose(file.release()) != 0 && status == HPDF_OK)
+            if (status == HPDF_OK && file.Commit() != "ok")
                 status = HPDF_FILE_IO_ERROR;
-            if (status != HPDF_OK)
-                RemoveIncompleteExportFile(path);
         }
     }
     if (status == HPDF_OK)

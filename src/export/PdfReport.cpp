@@ -16,6 +16,7 @@
 #include "export/ExportBatchReader.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
+#include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
 #include "export/PdfExport.h"
@@ -30,7 +31,6 @@ namespace {
 constexpr const char* kCaller = "ExportPdfReport()";
 // The title of the progress display, that of the "ExportFile" operation.
 constexpr const char* kProgressTitle = "Export";
-constexpr size_t kProgressInterval = 100;
 
 bool IsSelected(const std::set<std::string>* selectedIds, const std::string& id)
 {
@@ -153,8 +153,11 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     Cache::GetContactsForFacility(gDB.db, "");
     std::string status;
     PdfReportValidity counts;
-    if (module == "facilities" && (status = CountFacilityValidity(selectedIds, counts)) != "ok")
-        return status;
+    if (module == "facilities") {
+        ShowExportProgress(opName, "Checking facility validity ...");
+        if ((status = CountFacilityValidity(selectedIds, counts)) != "ok")
+            return status;
+    }
     std::map<std::string, EpcraContact> contactsById;
     if (module == "facilities" && (status = ReadContactsOfFacilities(selectedIds, contactsById)) != "ok")
         return status;
@@ -162,7 +165,7 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     if ((status = ReadSelectedIds(options, module, selectedIds, recordIds)) != "ok")
         return status;
 
-    gHttpServer.SetModalProgressMessage(opName, "Creating file ...");
+    ShowExportProgress(opName, "Creating file ...");
     ExportFiles files("pdf", module);
     if ((status = OpenPdfReport(files, options.filePath, counts)) != "ok")
         return status;
@@ -170,13 +173,13 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     for (const std::string& id : recordIds) {
         if (IsOperationCanceled())
             return "ok";
-        if (++written % kProgressInterval == 0)
-            gHttpServer.SetModalProgressMessage(
-                opName, "Processed " + FormatNumberWithCommas(static_cast<int>(written)) + " records ...");
         std::unique_ptr<DatabaseRecord> record = NewModuleRecord(module);
         if ((status = ReadRecordWithChildren(*record, id, module)) != "ok")
             return status;
         WritePdfReportRecord(files, *record, contactsById, phonesByContact);
+        if (++written % kExportBatchSize == 0 || written == recordIds.size())
+            ShowExportProgress(opName, "Processed " + FormatNumberWithCommas(static_cast<int>(written)) +
+                                           (written == 1 ? " record ..." : " records ..."));
     }
     if (IsOperationCanceled())
         return "ok";
