@@ -30,6 +30,7 @@ constexpr int kPageBreakY = kPageHeight - 50;
 constexpr int kWrapLimit = kPageWidth - 35;
 constexpr int kHalfPageX = kPageWidth / 2;
 constexpr int kCheckboxAdvance = 11;
+constexpr HPDF_UINT kPagesPerNode = 1000;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
@@ -41,6 +42,35 @@ void PdfErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_dat
 {
     std::printf("ERROR: error_no = %lu, detail_no = %lu\n", static_cast<unsigned long>(error_no),
                 static_cast<unsigned long>(detail_no));
+    // libharu refuses every later call of a document once one failed, so the
+    // first error is the cause a failed save reports.
+    if (auto* firstError = static_cast<HPDF_STATUS*>(user_data))
+        if (*firstError == HPDF_OK)
+            *firstError = error_no;
+}
+
+std::string DescribePdfError(HPDF_STATUS error_no)
+{
+    std::string cause;
+    switch (error_no) {
+    case HPDF_FAILD_TO_ALLOC_MEM:
+        cause = "there was not enough memory for the report";
+        break;
+    case HPDF_FILE_IO_ERROR:
+        cause = "the file could not be written completely";
+        break;
+    case HPDF_ARRAY_COUNT_ERR:
+    case HPDF_DICT_COUNT_ERR:
+    case HPDF_XREF_COUNT_ERR:
+        cause = "the report has more pages or objects than the PDF writer can hold";
+        break;
+    default:
+        cause = "the PDF writer failed";
+        break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error_no));
+    return cause + " (libharu error " + code + ")";
 }
 
 PdfExportFile::~PdfExportFile()
@@ -55,8 +85,13 @@ std::string PdfExportFile::CreateDocument(const std::string& path, int numValida
     const std::string failure = "Could not create the PDF file: " + path;
     if (_pdfDoc)
         return failure;
-    _pdfDoc = HPDF_New(PdfErrorHandler, nullptr);
+    _firstError = HPDF_OK;
+    _pdfDoc = HPDF_New(PdfErrorHandler, &_firstError);
     if (!_pdfDoc)
+        return failure;
+    // Pages hang in a tree of nodes of kPagesPerNode pages each: one node
+    // holds at most HPDF_LIMIT_MAX_ARRAY pages, which a large report passes.
+    if (HPDF_SetPagesConfiguration(_pdfDoc, kPagesPerNode) != HPDF_OK)
         return failure;
     if (HPDF_SetCurrentEncoder(_pdfDoc, "CP1252") != HPDF_OK)
         return failure;
@@ -131,7 +166,7 @@ void PdfExportFile::PrintValidationBanner()
 
 void PdfExportFile::StartNewPage()
 {
-    if (!_pdfDoc)
+    if (Failed())
         return;
     HPDF_Page page = HPDF_AddPage(_pdfDoc);
     if (!page)
@@ -190,7 +225,7 @@ void PdfExportFile::PrintCheckbox(int x, int y, bool ticked)
 
 void PdfExportFile::PrintLine(const std::string& text, int flags)
 {
-    if (!_pdfDoc)
+    if (Failed())
         return;
     if (text.find('\n') != std::string::npos) {
         std::vector<std::string> pieces;
@@ -324,11 +359,13 @@ std::string PdfExportFile::Save(const std::string& path)
     // libharu writes into its own stream first; the file is then written
     // here so that every write and the close are checked, and a file that
     // could not be written completely is removed rather than left truncated.
-    HPDF_STATUS status = _pdfDoc ? HPDF_SaveToStream(_pdfDoc) : HPDF_INVALID_DOCUMENT;
+    if (!_pdfDoc)
+        return PrintError("Could not save the PDF file to " + path + ": the document was not created");
+    HPDF_STATUS status = _firstError != HPDF_OK ? _firstError : HPDF_SaveToStream(_pdfDoc);
     if (status == HPDF_OK) {
         std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
         if (!file) {
-            status = HPDF_FILE_OPEN_ERROR;
+            return PrintError("Could not open the export file: " + path);
         } else {
             // Reading exactly the stream's size: a read past its end would be
             // reported through the error handler as a failure.
@@ -356,5 +393,7 @@ std::string PdfExportFile::Save(const std::string& path)
     }
     if (status == HPDF_OK)
         return "ok";
-    return PrintError("Could not save the PDF file to " + path + ": " + IntToString(static_cast<long>(status)));
+    if (_firstError != HPDF_OK)
+        status = _firstError;
+    return PrintError("Could not save the PDF file to " + path + ": " + DescribePdfError(status));
 }

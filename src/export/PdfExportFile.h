@@ -22,7 +22,11 @@ enum PdfLineFlags : int {
 
 // libharu's error callback: one line on standard output, then the failing
 // call returns its error status to the writer.
+// user_data, when given, is the document's HPDF_STATUS of its first error.
 void PdfErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data);
+
+// A libharu error as the cause a user reads, with its number for support.
+std::string DescribePdfError(HPDF_STATUS error_no);
 
 class PdfExportFile {
 public:
@@ -36,6 +40,9 @@ public:
     // counts. "ok" or "Could not create the PDF file: " + path.
     std::string CreateDocument(const std::string& path, int numValidatedFacilities, int numNotValidatedFacilities);
     bool HasDocument() const { return _pdfDoc != nullptr; }
+    // No document, or libharu refused a call: nothing more is drawn and
+    // Save reports the first error.
+    bool Failed() const { return !_pdfDoc || _firstError != HPDF_OK; }
 
     // One line of UTF-8 text (one printed line per line feed), wrapped at the
     // right margin; "[X]", "[ ]" and "[O]" words are drawn as check boxes.
@@ -50,8 +57,9 @@ public:
     void AddTextSplitLine(int indent, const std::string& left, const std::string& right);
     // The owner or operator's certification box that ends a facility section.
     void AddSignatureBox(const std::string& nameAndTitle, const std::string& dateSigned);
-    // Writes the document to the file. "ok" or the PrintError text of
-    // "Could not save the PDF file to " + path + ": " + libharu's status.
+    // Writes the document to the file. "ok", "Could not open the export
+    // file: " + path, or "Could not save the PDF file to " + path + ": " and
+    // the cause of the document's first error (DescribePdfError).
     std::string Save(const std::string& path);
 
     int PageCount() const { return static_cast<int>(_pages.size()); }
@@ -68,6 +76,7 @@ private:
 
     int _fontSize = 9;
     HPDF_Doc _pdfDoc = nullptr;
+    HPDF_STATUS _firstError = HPDF_OK;
     HPDF_Font _font = nullptr;
     HPDF_Font _fontBold = nullptr;
     HPDF_Font _fontOblique = nullptr;

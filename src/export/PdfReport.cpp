@@ -177,6 +177,8 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
         if ((status = ReadRecordWithChildren(*record, id, module)) != "ok")
             return status;
         WritePdfReportRecord(files, *record, contactsById, phonesByContact);
+        if (files.pdfFile.Failed())
+            break;
     }
     if (IsOperationCanceled())
         return "ok";

@@ -442,3 +442,24 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(kml, &lint)) << lint;
     EXPECT_NE(exportcheck::ReadAll(kml).find("<Placemark>"), std::string::npos);
 }
+
+// A report that could not be saved names the cause; only a file that could
+// not be opened gets the hint to close a previous version of it.
+TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
+{
+    const std::string hint = "If a previous version of the file is open, close it";
+    const struct {
+        std::string path, message;
+        bool hinted;
+    } cases[] = {
+        {"/dev/full", "Could not save the PDF file to /dev/full: the file could not be written completely", false},
+        {"report.pdf", "Could not open the export file: report.pdf", true},
+    };
+    for (const auto& c : cases) {
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(c.path, "pdf", "facilities", "all"));
+        const std::string message = ErrorMessage(actions);
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.path << actions.GetAsJson();
+        EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << c.path << actions.GetAsJson();
+    }
+    EXPECT_TRUE(Poco::File("/dev/full").exists());
+}

@@ -15,6 +15,7 @@
 #include "ReportFixture.h"
 #include "app/ZorvanApplication.h"
 #include "export/ExportFiles.h"
+#include "export/PdfExportFile.h"
 #include "export/PdfReport.h"
 #include "records/StateFields.h"
 
@@ -458,4 +459,44 @@ TEST_F(PdfReportTest, StateFieldsFollowTheStateTables)
     for (const char* part : expected)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(text.find("yes"), std::string::npos);
+}
+
+// More pages than one node of the page tree can hold (32,767 in libharu):
+// the document still saves whole and the outside tools count every page.
+TEST_F(PdfReportTest, ReportPastOnePageNodeSavesEveryPage)
+{
+    const std::string path = PathOf("pages.pdf");
+    constexpr int kPages = 32768;
+    std::string status;
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        for (int page = 0; page < kPages; ++page)
+            pdf.StartNewPage();
+        EXPECT_FALSE(pdf.Failed());
+        status = pdf.Save(path);
+    }
+    ASSERT_EQ(status, "ok");
+    const std::string info = Run("pdfinfo '" + path + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+32768\\n"))) << info;
+    int qpdfStatus = -1;
+    const std::string check = Run("qpdf --check '" + path + "' 2>&1", &qpdfStatus);
+    EXPECT_EQ(qpdfStatus, 0) << check.substr(0, 2000);
+}
+
+// A failed save names its cause in words, with the library's number.
+TEST(PdfErrorCause, NamedInWords)
+{
+    const struct {
+        HPDF_STATUS error;
+        std::string text;
+    } cases[] = {
+        {HPDF_ARRAY_COUNT_ERR, "the report has more pages or objects than the PDF writer can hold (libharu error 0x1001)"},
+        {HPDF_XREF_COUNT_ERR, "the report has more pages or objects than the PDF writer can hold (libharu error 0x1065)"},
+        {HPDF_FAILD_TO_ALLOC_MEM, "there was not enough memory for the report (libharu error 0x1015)"},
+        {HPDF_FILE_IO_ERROR, "the file could not be written completely (libharu error 0x1016)"},
+        {HPDF_INVALID_PAGE, "the PDF writer failed (libharu error 0x1037)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescribePdfError(c.error), c.text) << c.error;
 }
