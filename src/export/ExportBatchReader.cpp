@@ -172,8 +172,8 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
     for (auto& record : batch.records) {
         auto* facility = static_cast<EpcraFacility*>(record.get());
         auto phones = _phonesByParent.find(facility->recordId);
-        if (phones != _phonesByParent.end() && !phones->second.empty())
-            facility->phone = phones->second.back();  // the row read last stays, as in the editor
+        if (phones != _phonesByParent.end())
+            facility->TakeEmergencyPhone(phones->second);
     }
     std::string status = ReadChildTable<EpcraStateFieldsFacilities>(
         "StateFieldsFacilities", "facility state fields", facilityOf,

@@ -176,6 +176,10 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
         std::unique_ptr<DatabaseRecord> record = NewModuleRecord(module);
         if ((status = ReadRecordWithChildren(*record, id, module)) != "ok")
             return status;
+        if (auto* facility = dynamic_cast<EpcraFacility*>(record.get())) {
+            auto phones = phonesByContact.find(id);
+            facility->TakeEmergencyPhone(phones == phonesByContact.end() ? std::vector<EpcraPhone>() : phones->second);
+        }
         WritePdfReportRecord(files, *record, contactsById, phonesByContact);
         if (files.pdfFile.Failed())
             break;
