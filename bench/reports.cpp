@@ -6,6 +6,8 @@
 // same work done the bare way in the same run (the same rows read with plain
 // SQLite, the same pages of text drawn with plain libharu, or the same bytes
 // written), with the ratio and the peak memory of each side.
+#include <malloc.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -41,10 +43,11 @@ long PeakMemoryKilobytes()
     return 0;
 }
 
-// Starts a new peak (Linux resets VmHWM to the current resident size), so
-// each side's peak is its own.
+// Starts a new peak (Linux resets VmHWM to the current resident size, after
+// the freed memory went back to the system), so each side's peak is its own.
 void ResetPeakMemory()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
