@@ -91,10 +91,10 @@ ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::st
                                      const std::set<std::string>* selection,
                                      const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
                                      const std::string& dataFolder, const std::string& buildFolder,
-                                     bool copyAttachments, int* missingAttachmentFiles)
+                                     bool copyAttachments, int* missingAttachmentFiles, size_t batchSize)
     : _options(options), _module(module), _selection(selection), _phonesByParent(phonesByParent),
       _dataFolder(dataFolder), _buildFolder(buildFolder), _copyAttachments(copyAttachments),
-      _missingAttachmentFiles(missingAttachmentFiles)
+      _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
 {}
 
 std::string ExportBatchReader::Start()
@@ -136,7 +136,7 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
             }
             batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
-            stoppedEarly = batch.records.size() >= kExportBatchSize || IsOperationCanceled();
+            stoppedEarly = batch.records.size() >= _batchSize || IsOperationCanceled();
             return !stoppedEarly;
         });
     if (!failure.empty())

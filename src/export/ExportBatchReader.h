@@ -28,10 +28,11 @@ class ExportBatchReader {
 public:
     // selection null: every record of the module. phonesByParent holds every
     // phone of the database by owner (read once per export by the driver).
+    // batchSize: the most records a batch holds.
     ExportBatchReader(const ExportOptions& options, const std::string& module, const std::set<std::string>* selection,
                       const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
                       const std::string& dataFolder, const std::string& buildFolder, bool copyAttachments,
-                      int* missingAttachmentFiles);
+                      int* missingAttachmentFiles, size_t batchSize = kExportBatchSize);
     ExportBatchReader(const ExportBatchReader&) = delete;
     ExportBatchReader& operator=(const ExportBatchReader&) = delete;
 
@@ -53,6 +54,7 @@ private:
     std::string _buildFolder;
     bool _copyAttachments;
     int* _missingAttachmentFiles;
+    size_t _batchSize;
     SqliteStmtContainer _main;
     int _recordIdColumn = -1;
     bool _rowsEnded = false;

@@ -17,6 +17,7 @@
 #include "util/ProductConstants.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/Transactions.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
 #include "export/ExportRecordRows.h"
@@ -421,6 +422,11 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
         return status;
     std::set<std::string> selectedIds;
     const bool all = GetExportSelection(options, "facilities", selectedIds);
+    // One read transaction: every read sees the same rows, and the database
+    // is locked once rather than around every statement.
+    DatabaseTransactionObject reading(gDB.db, kCaller);
+    if (reading.result != "ok")
+        return PrintError(std::string(kCaller) + " could not begin the read transaction: " + reading.result);
 
     KmlTables tables;
     if ((status = ReadKmlTables(options, all, selectedIds, tables)) != "ok")
@@ -445,6 +451,8 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
             ++placemarks;
             return std::string("ok");
         });
+    if (status == "ok")
+        status = reading.Commit();
     if (status == "ok" && placemarks == 0)
         status = PrintError(kNoPlacemarks);
     if (status == "ok")
