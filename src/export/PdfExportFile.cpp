@@ -1,8 +1,9 @@
 // PdfExportFile.cpp
 //
 // The report's page writer: page headers with the validation banner, line
-// placement and wrapping, check boxes, and saving the document. Text arrives
-// as UTF-8 and is drawn in Windows-1252, the encoding of the report's fonts.
+// placement and wrapping, check boxes as PDF operators on the spool's current
+// page, and saving the document. Text arrives as UTF-8 and is drawn in
+// Windows-1252, the encoding of the report's fonts.
 
 #include "export/PdfExportFile.h"
 
@@ -30,11 +31,43 @@ constexpr int kPageBreakY = kPageHeight - 50;
 constexpr int kWrapLimit = kPageWidth - 35;
 constexpr int kHalfPageX = kPageWidth / 2;
 constexpr int kCheckboxAdvance = 11;
-constexpr HPDF_UINT kPagesPerNode = 1000;
 
 struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
+
+// A coordinate or size as PDF writes numbers: at most three decimals, no
+// trailing zeros.
+std::string Number(double value)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    std::string number(text);
+    number.erase(number.find_last_not_of('0') + 1);
+    if (number.back() == '.')
+        number.pop_back();
+    return number == "-0" ? "0" : number;
+}
+
+// A PDF string of Windows-1252 text: parentheses and backslashes escaped,
+// control and 8-bit bytes as octal escapes.
+std::string PdfString(const std::string& text)
+{
+    std::string out = "(";
+    for (unsigned char c : text) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c > 0x7E) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + ")";
+}
 
 }  // namespace
 
@@ -59,11 +92,6 @@ std::string DescribePdfError(HPDF_STATUS error_no)
     case HPDF_FILE_IO_ERROR:
         cause = "the file could not be written completely";
         break;
-    case HPDF_ARRAY_COUNT_ERR:
-    case HPDF_DICT_COUNT_ERR:
-    case HPDF_XREF_COUNT_ERR:
-        cause = "the report has more pages or objects than the PDF writer can hold";
-        break;
     default:
         cause = "the PDF writer failed";
         break;
@@ -86,34 +114,42 @@ std::string PdfExportFile::CreateDocument(const std::string& path, int numValida
     if (_pdfDoc)
         return failure;
     _firstError = HPDF_OK;
+    // libharu serves the fonts' widths only: a libharu document holds every
+    // page in memory until it is saved (and one page-tree node at most 32,767
+    // pages), which a report of thousands of facilities passes.
     _pdfDoc = HPDF_New(PdfErrorHandler, &_firstError);
     if (!_pdfDoc)
-        return failure;
-    // Pages hang in a tree of nodes of kPagesPerNode pages each: one node
-    // holds at most HPDF_LIMIT_MAX_ARRAY pages, which a large report passes.
-    if (HPDF_SetPagesConfiguration(_pdfDoc, kPagesPerNode) != HPDF_OK)
         return failure;
     if (HPDF_SetCurrentEncoder(_pdfDoc, "CP1252") != HPDF_OK)
         return failure;
     _numValidatedFacilities = numValidatedFacilities;
     _numNotValidatedFacilities = numNotValidatedFacilities;
-    _font = HPDF_GetFont(_pdfDoc, "Helvetica", "CP1252");
-    _fontBold = HPDF_GetFont(_pdfDoc, "Helvetica-Bold", "CP1252");
-    _fontOblique = HPDF_GetFont(_pdfDoc, "Helvetica-Oblique", "CP1252");
-    _fontBoldOblique = HPDF_GetFont(_pdfDoc, "Helvetica-BoldOblique", "CP1252");
-    if (!_font || !_fontBold || !_fontOblique || !_fontBoldOblique)
+    ReportFont* fonts[] = {&_font, &_fontBold, &_fontOblique, &_fontBoldOblique};
+    for (int i = 0; i < 4; ++i) {
+        fonts[i]->metrics = HPDF_GetFont(_pdfDoc, PdfPageSpool::kFontNames[i], "CP1252");
+        fonts[i]->resource = "F" + std::to_string(i + 1);
+        if (!fonts[i]->metrics)
+            return failure;
+    }
+    if (!_spool.Open())
         return failure;
     return "ok";
 }
 
-void PdfExportFile::SelectFont(HPDF_Font font, double size)
+void PdfExportFile::SelectFont(const ReportFont& font, double size)
 {
-    HPDF_Page_SetFontAndSize(_pages.back(), font, static_cast<HPDF_REAL>(size));
+    _currentFont = &font;
+    _currentFontSize = static_cast<HPDF_REAL>(size);
+    _spool.Content() += "/" + font.resource + " " + Number(_currentFontSize) + " Tf\n";
 }
 
 int PdfExportFile::TextWidth(const std::string& text)
 {
-    return static_cast<int>(HPDF_Page_TextWidth(_pages.back(), text.c_str()));
+    if (!_currentFont || text.empty())
+        return 0;
+    const HPDF_TextWidth width = HPDF_Font_TextWidth(
+        _currentFont->metrics, reinterpret_cast<const HPDF_BYTE*>(text.data()), static_cast<HPDF_UINT>(text.size()));
+    return static_cast<int>(static_cast<HPDF_REAL>(width.width) * _currentFontSize / 1000);
 }
 
 void PdfExportFile::DrawText(double x, double y, const std::string& text)
@@ -121,20 +157,29 @@ void PdfExportFile::DrawText(double x, double y, const std::string& text)
     // An empty run draws nothing visible; leaving it out keeps the file small.
     if (text.empty())
         return;
-    HPDF_Page page = _pages.back();
-    HPDF_Page_BeginText(page);
-    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), text.c_str());
-    HPDF_Page_EndText(page);
+    _spool.Content() += "BT\n" + Number(x) + " " + Number(y) + " Td\n" + PdfString(text) + " Tj\nET\n";
+}
+
+void PdfExportFile::StrokeLines(const std::vector<std::pair<double, double>>& points, double lineWidth)
+{
+    std::string& content = _spool.Content();
+    content += Number(lineWidth) + " w\n";
+    for (size_t i = 0; i < points.size(); ++i)
+        content += Number(points[i].first) + " " + Number(points[i].second) + (i == 0 ? " m\n" : " l\n");
+    content += "S\n";
+}
+
+void PdfExportFile::StrokeRectangle(double x, double y, double width, double height, double lineWidth)
+{
+    _spool.Content() += Number(lineWidth) + " w\n" + Number(x) + " " + Number(y) + " " + Number(width) + " " +
+        Number(height) + " re\nS\n";
 }
 
 void PdfExportFile::DrawRule()
 {
     _currentY += 3;
-    HPDF_Page page = _pages.back();
-    HPDF_Page_SetLineWidth(page, 1);
-    HPDF_Page_MoveTo(page, kMargin, static_cast<HPDF_REAL>(kPageHeight - _currentY + 9));
-    HPDF_Page_LineTo(page, kPageWidth - kMargin, static_cast<HPDF_REAL>(kPageHeight - _currentY + 9));
-    HPDF_Page_Stroke(page);
+    const double y = kPageHeight - _currentY + 9;
+    StrokeLines({{kMargin, y}, {kPageWidth - kMargin, y}}, 1);
     _currentY += 3;
 }
 
@@ -168,11 +213,9 @@ void PdfExportFile::StartNewPage()
 {
     if (Failed())
         return;
-    HPDF_Page page = HPDF_AddPage(_pdfDoc);
-    if (!page)
+    _spool.BeginPage();
+    if (!_spool.Good())
         return;
-    _pages.push_back(page);
-    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
     SelectFont(_font, _fontSize);
     _currentY = kFirstLineY;
 
@@ -207,20 +250,13 @@ void PdfExportFile::StartNewPage()
 
 void PdfExportFile::PrintCheckbox(int x, int y, bool ticked)
 {
-    if (_pages.empty())
+    if (PageCount() == 0)
         return;
-    HPDF_Page page = _pages.back();
     const double base = kPageHeight - y;
-    HPDF_Page_SetLineWidth(page, 0.5f);
-    HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(base - 0.5), 8, 8);
-    HPDF_Page_Stroke(page);
+    StrokeRectangle(x, base - 0.5, 8, 8, 0.5);
     if (!ticked)
         return;
-    HPDF_Page_SetLineWidth(page, 1.25f);
-    HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(x + 2), static_cast<HPDF_REAL>(base + 3.5));
-    HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x + 4), static_cast<HPDF_REAL>(base + 2));
-    HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x + 6), static_cast<HPDF_REAL>(base + 5.5));
-    HPDF_Page_Stroke(page);
+    StrokeLines({{x + 2, base + 3.5}, {x + 4, base + 2}, {x + 6, base + 5.5}}, 1.25);
 }
 
 void PdfExportFile::PrintLine(const std::string& text, int flags)
@@ -246,7 +282,8 @@ void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
 {
     const bool bold = flags & PDF_LINE_BOLD;
     const bool oblique = flags & PDF_LINE_OBLIQUE;
-    HPDF_Font lineFont = bold && oblique ? _fontBoldOblique : bold ? _fontBold : oblique ? _fontOblique : nullptr;
+    const ReportFont* lineFont =
+        bold && oblique ? &_fontBoldOblique : bold ? &_fontBold : oblique ? &_fontOblique : nullptr;
 
     // The words are split once; a wrapped line continues from a word index,
     // so a long note is laid out in one pass without copying its rest.
@@ -259,12 +296,12 @@ void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
     size_t first = 0;
 
     for (;;) {
-        if (_pages.empty() || _currentY >= kPageBreakY)
+        if (PageCount() == 0 || _currentY >= kPageBreakY)
             StartNewPage();
-        if (_pages.empty())
+        if (PageCount() == 0 || Failed())
             return;
         if (lineFont)
-            SelectFont(lineFont, _fontSize);
+            SelectFont(*lineFont, _fontSize);
 
         int x = kMargin;
         if (flags & (PDF_LINE_RIGHT | PDF_LINE_CENTER)) {
@@ -356,44 +393,26 @@ void PdfExportFile::AddTextSplitLine(int indent, const std::string& left, const 
 
 std::string PdfExportFile::Save(const std::string& path)
 {
-    // libharu writes into its own stream first; the file is then written
+    // The document is finished in the spool first; the file is then written
     // here so that every write and the close are checked, and a file that
     // could not be written completely is removed rather than left truncated.
     if (!_pdfDoc)
         return PrintError("Could not save the PDF file to " + path + ": the document was not created");
-    HPDF_STATUS status = _firstError != HPDF_OK ? _firstError : HPDF_SaveToStream(_pdfDoc);
+    HPDF_STATUS status = _firstError;
+    if (status == HPDF_OK && !_spool.Finish())
+        status = HPDF_FILE_IO_ERROR;
     if (status == HPDF_OK) {
         std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-        if (!file) {
+        if (!file)
             return PrintError("Could not open the export file: " + path);
-        } else {
-            // Reading exactly the stream's size: a read past its end would be
-            // reported through the error handler as a failure.
-            HPDF_ResetStream(_pdfDoc);
-            HPDF_UINT32 remaining = HPDF_GetStreamSize(_pdfDoc);
-            std::vector<HPDF_BYTE> buffer(1 << 16);
-            while (remaining > 0) {
-                HPDF_UINT32 size = std::min<HPDF_UINT32>(remaining, static_cast<HPDF_UINT32>(buffer.size()));
-                HPDF_STATUS readStatus = HPDF_ReadFromStream(_pdfDoc, buffer.data(), &size);
-                if (readStatus != HPDF_OK || size == 0) {
-                    status = readStatus != HPDF_OK ? readStatus : HPDF_FILE_IO_ERROR;
-                    break;
-                }
-                if (std::fwrite(buffer.data(), 1, size, file.get()) != size) {
-                    status = HPDF_FILE_IO_ERROR;
-                    break;
-                }
-                remaining -= size;
-            }
-            if (std::fclose(file.release()) != 0 && status == HPDF_OK)
-                status = HPDF_FILE_IO_ERROR;
-            if (status != HPDF_OK)
-                RemoveIncompleteExportFile(path);
-        }
+        if (!_spool.CopyTo(file.get()))
+            status = HPDF_FILE_IO_ERROR;
+        if (std::fclose(file.release()) != 0 && status == HPDF_OK)
+            status = HPDF_FILE_IO_ERROR;
+        if (status != HPDF_OK)
+            RemoveIncompleteExportFile(path);
     }
     if (status == HPDF_OK)
         return "ok";
-    if (_firstError != HPDF_OK)
-        status = _firstError;
     return PrintError("Could not save the PDF file to " + path + ": " + DescribePdfError(status));
 }

@@ -461,8 +461,9 @@ TEST_F(PdfReportTest, StateFieldsFollowTheStateTables)
     EXPECT_EQ(text.find("yes"), std::string::npos);
 }
 
-// More pages than one node of the page tree can hold (32,767 in libharu):
-// the document still saves whole and the outside tools count every page.
+// More pages than a libharu document can hold in one page-tree node
+// (32,767): the report still saves whole and the outside tools count every
+// page.
 TEST_F(PdfReportTest, ReportPastOnePageNodeSavesEveryPage)
 {
     const std::string path = PathOf("pages.pdf");
@@ -491,8 +492,6 @@ TEST(PdfErrorCause, NamedInWords)
         HPDF_STATUS error;
         std::string text;
     } cases[] = {
-        {HPDF_ARRAY_COUNT_ERR, "the report has more pages or objects than the PDF writer can hold (libharu error 0x1001)"},
-        {HPDF_XREF_COUNT_ERR, "the report has more pages or objects than the PDF writer can hold (libharu error 0x1065)"},
         {HPDF_FAILD_TO_ALLOC_MEM, "there was not enough memory for the report (libharu error 0x1015)"},
         {HPDF_FILE_IO_ERROR, "the file could not be written completely (libharu error 0x1016)"},
         {HPDF_INVALID_PAGE, "the PDF writer failed (libharu error 0x1037)"},
