@@ -8,6 +8,7 @@
 #include "export/PdfExportFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -36,24 +37,32 @@ struct FileCloser {
     void operator()(FILE* file) const { std::fclose(file); }
 };
 
-// A coordinate or size as PDF writes numbers: at most three decimals, no
-// trailing zeros.
-std::string Number(double value)
+// Appends a coordinate or size as PDF writes numbers: rounded to three
+// decimals, without trailing zeros. Integer arithmetic, as the report writes
+// several numbers for every line.
+void AppendNumber(std::string& out, double value)
 {
-    char text[32];
-    std::snprintf(text, sizeof text, "%.3f", value);
-    std::string number(text);
-    number.erase(number.find_last_not_of('0') + 1);
-    if (number.back() == '.')
-        number.pop_back();
-    return number == "-0" ? "0" : number;
+    long long thousandths = std::llround(value * 1000);
+    if (thousandths < 0) {
+        out += '-';
+        thousandths = -thousandths;
+    }
+    out += std::to_string(thousandths / 1000);
+    int fraction = static_cast<int>(thousandths % 1000);
+    if (fraction == 0)
+        return;
+    out += '.';
+    for (int digit = 100; fraction != 0; digit /= 10) {
+        out += static_cast<char>('0' + fraction / digit);
+        fraction %= digit;
+    }
 }
 
-// A PDF string of Windows-1252 text: parentheses and backslashes escaped,
-// control and 8-bit bytes as octal escapes.
-std::string PdfString(const std::string& text)
+// Appends a PDF string of Windows-1252 text: parentheses and backslashes
+// escaped, control and 8-bit bytes as octal escapes.
+void AppendPdfString(std::string& out, const std::string& text)
 {
-    std::string out = "(";
+    out += '(';
     for (unsigned char c : text) {
         if (c == '(' || c == ')' || c == '\\') {
             out += '\\';
@@ -66,7 +75,7 @@ std::string PdfString(const std::string& text)
             out += static_cast<char>(c);
         }
     }
-    return out + ")";
+    out += ')';
 }
 
 }  // namespace
@@ -140,7 +149,12 @@ void PdfExportFile::SelectFont(const ReportFont& font, double size)
 {
     _currentFont = &font;
     _currentFontSize = static_cast<HPDF_REAL>(size);
-    _spool.Content() += "/" + font.resource + " " + Number(_currentFontSize) + " Tf\n";
+    std::string& content = _spool.Content();
+    content += '/';
+    content += font.resource;
+    content += ' ';
+    AppendNumber(content, _currentFontSize);
+    content += " Tf\n";
 }
 
 int PdfExportFile::TextWidth(const std::string& text)
@@ -157,22 +171,40 @@ void PdfExportFile::DrawText(double x, double y, const std::string& text)
     // An empty run draws nothing visible; leaving it out keeps the file small.
     if (text.empty())
         return;
-    _spool.Content() += "BT\n" + Number(x) + " " + Number(y) + " Td\n" + PdfString(text) + " Tj\nET\n";
+    std::string& content = _spool.Content();
+    content += "BT\n";
+    AppendNumber(content, x);
+    content += ' ';
+    AppendNumber(content, y);
+    content += " Td\n";
+    AppendPdfString(content, text);
+    content += " Tj\nET\n";
 }
 
 void PdfExportFile::StrokeLines(const std::vector<std::pair<double, double>>& points, double lineWidth)
 {
     std::string& content = _spool.Content();
-    content += Number(lineWidth) + " w\n";
-    for (size_t i = 0; i < points.size(); ++i)
-        content += Number(points[i].first) + " " + Number(points[i].second) + (i == 0 ? " m\n" : " l\n");
+    AppendNumber(content, lineWidth);
+    content += " w\n";
+    for (size_t i = 0; i < points.size(); ++i) {
+        AppendNumber(content, points[i].first);
+        content += ' ';
+        AppendNumber(content, points[i].second);
+        content += i == 0 ? " m\n" : " l\n";
+    }
     content += "S\n";
 }
 
 void PdfExportFile::StrokeRectangle(double x, double y, double width, double height, double lineWidth)
 {
-    _spool.Content() += Number(lineWidth) + " w\n" + Number(x) + " " + Number(y) + " " + Number(width) + " " +
-        Number(height) + " re\nS\n";
+    std::string& content = _spool.Content();
+    AppendNumber(content, lineWidth);
+    content += " w\n";
+    for (double value : {x, y, width, height}) {
+        AppendNumber(content, value);
+        content += ' ';
+    }
+    content += "re\nS\n";
 }
 
 void PdfExportFile::DrawRule()

@@ -72,8 +72,11 @@ void PdfPageSpool::FinishPage()
     if (_nodeKids.empty())
         _node = NewObject();
     const int contents = NewObject();
-    WriteObject(contents, "<< /Length " + std::to_string(_content.size()) + " >>\nstream\n" + _content +
-                              "\nendstream");
+    // Written in pieces: the content is not copied.
+    _offsets[static_cast<size_t>(contents)] = _written;
+    Write(std::to_string(contents) + " 0 obj\n<< /Length " + std::to_string(_content.size()) + " >>\nstream\n");
+    Write(_content);
+    Write("\nendstream\nendobj\n");
     const int page = NewObject();
     WriteObject(page, "<< /Type /Page /Parent " + Reference(_node) + " /MediaBox [0 0 612 792] /Contents " +
                           Reference(contents) + " /Resources " + Reference(kResourcesObject) + " >>");
