@@ -17,6 +17,7 @@
 #include "util/ProductConstants.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
 #include "database/Transactions.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
@@ -323,10 +324,11 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     if (options.kmlIncludeChemicals) {
         Cache::GetChemicalsForFacility(gDB.db, "");
         PrintMessage("starting read of kml chemical information", 0);
-        status = ReadExportRecords<EpcraChemical>(
-            "SELECT rowid, * FROM Chemicals", kCaller, "chemical record", [&](EpcraChemical& chemical) {
-                tables.chemicals[chemical.recordId] = {chemical.chemName, chemical.casNumber, chemical.ehs == 1};
-                return std::string("ok");
+        // Only the three columns the pop-ups show, not whole records.
+        status = ReadRows(
+            gDB.db, "SELECT recordId, chemName, casNumber, ehs FROM Chemicals", {}, kCaller, [&](sqlite3_stmt* stmt) {
+                tables.chemicals[SqliteColumnText(stmt, 0)] = {SqliteColumnText(stmt, 1), SqliteColumnText(stmt, 2),
+                                                               sqlite3_column_int(stmt, 3) == 1};
             });
         if (status != "ok")
             return status;
@@ -335,36 +337,40 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
 
     Cache::GetContactsForFacility(gDB.db, "");
     PrintMessage("starting read of kml contacts", 0);
-    status = ReadExportRecords<EpcraContact>(
-        "SELECT rowid, * FROM Contacts", kCaller, "contact record", [&](EpcraContact& contact) {
-            for (const std::string& type : contact.contactTypes) {
-                if (StringsAreEqualCaseInsensitive(type, "Emergency Contact"))
-                    tables.emergencyContactPhones[contact.recordId].clear();
-                else if (StringsAreEqualCaseInsensitive(type, "Fac. Emergency Coordinator") ||
-                         StringsAreEqualCaseInsensitive(type, "Facility Emergency Coordinator"))
-                    tables.coordinatorPhones[contact.recordId].clear();
-            }
-            return std::string("ok");
-        });
+    status = ReadRows(gDB.db, "SELECT recordId, contactTypes FROM Contacts", {}, kCaller, [&](sqlite3_stmt* stmt) {
+        const std::string contactId = SqliteColumnText(stmt, 0);
+        std::vector<std::string> types;
+        EpcraContact::GetContactTypes(SqliteColumnText(stmt, 1), types);
+        for (const std::string& type : types) {
+            if (StringsAreEqualCaseInsensitive(type, "Emergency Contact"))
+                tables.emergencyContactPhones[contactId].clear();
+            else if (StringsAreEqualCaseInsensitive(type, "Fac. Emergency Coordinator") ||
+                     StringsAreEqualCaseInsensitive(type, "Facility Emergency Coordinator"))
+                tables.coordinatorPhones[contactId].clear();
+        }
+    });
     if (status != "ok")
         return status;
     PrintMessage("finished read of kml contacts", 0);
 
     PrintMessage("starting read of kml phones", 0);
-    status =
-        ReadExportRecords<EpcraPhone>("SELECT rowid, * FROM Phones", kCaller, "phone record", [&](EpcraPhone& phone) {
-            if (Qualifies(all, selectedIds, phone.parentRecordId))
-                tables.facilityPhones[phone.parentRecordId] = phone.phoneNumber;
-            if (StringContainsString(phone.phoneType, "24", true) && !phone.phoneNumber.empty()) {
-                auto emergency = tables.emergencyContactPhones.find(phone.parentRecordId);
-                if (emergency != tables.emergencyContactPhones.end())
-                    emergency->second.push_back(phone.phoneNumber);
-                auto coordinator = tables.coordinatorPhones.find(phone.parentRecordId);
-                if (coordinator != tables.coordinatorPhones.end())
-                    coordinator->second.push_back(phone.phoneNumber);
-            }
-            return std::string("ok");
-        });
+    // In rowid order: of a facility's rows, the one stored last is its phone.
+    status = ReadRows(gDB.db, "SELECT parentRecordId, phoneType, phoneNumber FROM Phones ORDER BY rowid", {}, kCaller,
+                      [&](sqlite3_stmt* stmt) {
+                          const std::string owner = SqliteColumnText(stmt, 0);
+                          const std::string type = SqliteColumnText(stmt, 1);
+                          const std::string number = SqliteColumnText(stmt, 2);
+                          if (Qualifies(all, selectedIds, owner))
+                              tables.facilityPhones[owner] = number;
+                          if (!StringContainsString(type, "24", true) || number.empty())
+                              return;
+                          auto emergency = tables.emergencyContactPhones.find(owner);
+                          if (emergency != tables.emergencyContactPhones.end())
+                              emergency->second.push_back(number);
+                          auto coordinator = tables.coordinatorPhones.find(owner);
+                          if (coordinator != tables.coordinatorPhones.end())
+                              coordinator->second.push_back(number);
+                      });
     if (status != "ok")
         return status;
     PrintMessage("finished read of kml phones", 0);
