@@ -13,7 +13,9 @@
 #include <memory>
 
 #include "app/InvoraApplication.h"
+#include "app/ZorvanApplication.h"
 #include "export/ExportOutputPath.h"
+#include "export/ExportPaths.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -140,7 +142,7 @@ std::string PdfExportFile::CreateDocument(const std::string& path, int numValida
         if (!fonts[i]->metrics)
             return failure;
     }
-    if (!_spool.Open())
+    if (!_spool.Open(ExportBuildFolder(gZorvanApplication._dataFilePath)))
         return failure;
     return "ok";
 }
@@ -430,9 +432,10 @@ std::string PdfExportFile::Save(const std::string& path)
     // could not be written completely is removed rather than left truncated.
     if (!_pdfDoc)
         return PrintError("Could not save the PDF file to " + path + ": the document was not created");
+    if (_firstError == HPDF_OK && !_spool.Finish())
+        return PrintError("Could not save the PDF file to " + path +
+                          ": the report's temporary file could not be written (is the disk full?)");
     HPDF_STATUS status = _firstError;
-    if (status == HPDF_OK && !_spool.Finish())
-        status = HPDF_FILE_IO_ERROR;
     if (status == HPDF_OK) {
         std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
         if (!file)

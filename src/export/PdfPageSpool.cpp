@@ -7,6 +7,10 @@
 
 #include "export/PdfPageSpool.h"
 
+#include <unistd.h>
+
+#include <cstdlib>
+
 namespace {
 
 // Fixed object numbers; the pages and their nodes follow.
@@ -23,9 +27,19 @@ std::string Reference(int object)
 
 }  // namespace
 
-bool PdfPageSpool::Open()
+bool PdfPageSpool::Open(const std::string& folder)
 {
-    _file.reset(std::tmpfile());
+    std::string name = folder + "/report-pages-XXXXXX";
+    const int descriptor = folder.empty() ? -1 : ::mkstemp(name.data());
+    if (descriptor >= 0) {
+        // Unlinked at once: nothing is left behind, whatever happens next.
+        ::unlink(name.c_str());
+        _file.reset(::fdopen(descriptor, "w+b"));
+        if (!_file)
+            ::close(descriptor);
+    }
+    if (!_file)
+        _file.reset(std::tmpfile());
     if (!_file)
         return false;
     _offsets.assign(kFixedObjects, 0);

@@ -24,9 +24,11 @@ public:
     PdfPageSpool(const PdfPageSpool&) = delete;
     PdfPageSpool& operator=(const PdfPageSpool&) = delete;
 
-    // Opens the temporary file and writes the file header; false when the
-    // file could not be made.
-    bool Open();
+    // Opens the temporary file, unnamed from the start, in the folder (the
+    // export's build folder on the user's disk) or, when it cannot be made
+    // there, in the system's temporary folder; writes the file header. False
+    // when no file could be made.
+    bool Open(const std::string& folder);
     // Finishes the current page (when there is one) and starts the next,
     // whose content is then empty.
     void BeginPage();
