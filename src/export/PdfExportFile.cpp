@@ -100,9 +100,6 @@ std::string DescribePdfError(HPDF_STATUS error_no)
     case HPDF_FAILD_TO_ALLOC_MEM:
         cause = "there was not enough memory for the report";
         break;
-    case HPDF_FILE_IO_ERROR:
-        cause = "the file could not be written completely";
-        break;
     default:
         cause = "the PDF writer failed";
         break;
@@ -430,24 +427,20 @@ std::string PdfExportFile::Save(const std::string& path)
     // The document is finished in the spool first; the file is then written
     // here so that every write and the close are checked, and a file that
     // could not be written completely is removed rather than left truncated.
+    const std::string failure = "Could not save the PDF file to " + path + ": ";
     if (!_pdfDoc)
-        return PrintError("Could not save the PDF file to " + path + ": the document was not created");
-    if (_firstError == HPDF_OK && !_spool.Finish())
-        return PrintError("Could not save the PDF file to " + path +
-                          ": the report's temporary file could not be written (is the disk full?)");
-    HPDF_STATUS status = _firstError;
-    if (status == HPDF_OK) {
-        std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-        if (!file)
-            return PrintError("Could not open the export file: " + path);
-        if (!_spool.CopyTo(file.get()))
-            status = HPDF_FILE_IO_ERROR;
-        if (std::fclose(file.release()) != 0 && status == HPDF_OK)
-            status = HPDF_FILE_IO_ERROR;
-        if (status != HPDF_OK)
-            RemoveIncompleteExportFile(path);
-    }
-    if (status == HPDF_OK)
+        return PrintError(failure + "the document was not created");
+    if (_firstError != HPDF_OK)
+        return PrintError(failure + DescribePdfError(_firstError));
+    if (!_spool.Finish())
+        return PrintError(failure + "the report's temporary file could not be written (is the disk full?)");
+    std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file)
+        return PrintError("Could not open the export file: " + path);
+    bool written = _spool.CopyTo(file.get());
+    written = std::fclose(file.release()) == 0 && written;
+    if (written)
         return "ok";
-    return PrintError("Could not save the PDF file to " + path + ": " + DescribePdfError(status));
+    RemoveIncompleteExportFile(path);
+    return PrintError(failure + "the file could not be written completely");
 }

@@ -64,7 +64,8 @@ public:
     void AddSignatureBox(const std::string& nameAndTitle, const std::string& dateSigned);
     // Writes the document to the file. "ok", "Could not open the export
     // file: " + path, or "Could not save the PDF file to " + path + ": " and
-    // the cause of the document's first error (DescribePdfError).
+    // the cause: libharu's first error (DescribePdfError), the spool, or the
+    // file that could not be written completely.
     std::string Save(const std::string& path);
 
     int PageCount() const { return _spool.PageCount(); }

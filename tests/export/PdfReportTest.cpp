@@ -493,7 +493,6 @@ TEST(PdfErrorCause, NamedInWords)
         std::string text;
     } cases[] = {
         {HPDF_FAILD_TO_ALLOC_MEM, "there was not enough memory for the report (libharu error 0x1015)"},
-        {HPDF_FILE_IO_ERROR, "the file could not be written completely (libharu error 0x1016)"},
         {HPDF_INVALID_PAGE, "the PDF writer failed (libharu error 0x1037)"},
     };
     for (const auto& c : cases)
