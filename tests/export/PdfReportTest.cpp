@@ -498,3 +498,25 @@ TEST(PdfErrorCause, NamedInWords)
     for (const auto& c : cases)
         EXPECT_EQ(DescribePdfError(c.error), c.text) << c.error;
 }
+
+// Text outside ASCII and the characters a PDF string escapes come back
+// exactly as the record holds them.
+TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
+{
+    const std::string path = PathOf("text.pdf");
+    const std::string lines[] = {
+        "Caf\xC3\xA9 M\xC3\xBCller",                           // Café Müller
+        "\xE2\x80\x9CSe\xC3\xB1or\xE2\x80\x9D \xE2\x80\x93 na\xC3\xAFve",  // “Señor” – naïve
+        "(Tank) \\ 100% <A&B>",
+    };
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        for (const std::string& line : lines)
+            pdf.AddTextLine(1, line, 0);
+        ASSERT_EQ(pdf.Save(path), "ok");
+    }
+    const std::string text = Run("pdftotext -enc UTF-8 '" + path + "' -");
+    for (const std::string& line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
