@@ -100,7 +100,9 @@ void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
 
 std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner)
 {
-    return ReadExportRecords<EpcraPhone>("SELECT rowid, * FROM Phones", kCaller, "phone", [&](EpcraPhone& phone) {
+    // In the order the rows were stored, which picks a facility's phone.
+    const char* sql = "SELECT rowid, * FROM Phones ORDER BY rowid";
+    return ReadExportRecords<EpcraPhone>(sql, kCaller, "phone", [&](EpcraPhone& phone) {
         std::string owner;
         owner.swap(phone.parentRecordId);
         phone.lastModified.clear();
