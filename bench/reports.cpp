@@ -238,19 +238,29 @@ int main(int argc, char** argv)
     options.exportModule = "facilities";
     options.selectionType = "all";
     options.kmlIncludeChemicals = true;
+    // The map takes under a second: the best of three runs of each side,
+    // taking turns, as the machine is shared.
     std::string status;
-    const Measured ours = Measure([&] { status = gQVF.ExportKmlFile(options); });
-    if (status != "ok") {
-        std::fprintf(stderr, "%s", status.c_str());
-        return 1;
+    std::string kml;
+    Measured ours, bare;
+    for (int run = 0; run < 3; ++run) {
+        const Measured oursRun = Measure([&] { status = gQVF.ExportKmlFile(options); });
+        if (status != "ok") {
+            std::fprintf(stderr, "%s", status.c_str());
+            return 1;
+        }
+        kml = FileText(options.filePath);
+        const Measured bareRun = Measure([&] {
+            BareRead({"Facilities", "Chemicals", "Contacts", "Phones", "ContactLinks"});
+            FILE* file = std::fopen((output + "/bare.kml").c_str(), "w");
+            std::fwrite(kml.data(), 1, kml.size(), file);
+            std::fclose(file);
+        });
+        if (run == 0 || oursRun.seconds < ours.seconds)
+            ours = oursRun;
+        if (run == 0 || bareRun.seconds < bare.seconds)
+            bare = bareRun;
     }
-    const std::string kml = FileText(options.filePath);
-    const Measured bare = Measure([&] {
-        BareRead({"Facilities", "Chemicals", "Contacts", "Phones", "ContactLinks"});
-        FILE* file = std::fopen((output + "/bare.kml").c_str(), "w");
-        std::fwrite(kml.data(), 1, kml.size(), file);
-        std::fclose(file);
-    });
     std::printf("KML of %s: %zu bytes\n", largeLabel.c_str(), kml.size());
     Report("kml", ours, bare);
 

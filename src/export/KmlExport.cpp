@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include <Poco/URI.h>
 
@@ -128,7 +129,7 @@ bool ChemicalComesFirst(const KmlChemical* a, const KmlChemical* b)
 
 // What the pop-ups need of the other tables, read once before the file opens.
 struct KmlTables {
-    std::map<std::string, KmlChemical> chemicals;
+    std::unordered_map<std::string, KmlChemical> chemicals;  // looked up by id only
     std::map<std::string, std::string> facilityPhones;
     std::map<std::string, std::vector<std::string>> emergencyContactPhones;
     std::map<std::string, std::vector<std::string>> coordinatorPhones;
@@ -416,8 +417,10 @@ void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line
 {
     if (!file.file)
         return;
-    const std::string tabs(std::max(gQVF.exportIndentLevel, 0), '\t');
-    std::fprintf(file.file, "%s%s\n", tabs.c_str(), line.c_str());
+    for (int level = 0; level < gQVF.exportIndentLevel; ++level)
+        std::fputc('\t', file.file);
+    std::fwrite(line.data(), 1, line.size(), file.file);
+    std::fputc('\n', file.file);
 }
 
 std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
