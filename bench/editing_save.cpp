@@ -23,10 +23,11 @@
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
 #include "util/GenericTreeElement.h"
+#include "support/BenchScale.h"
 
 namespace {
 
-constexpr int kSaves = 300;
+const int kSaves = BenchCount(300, 5);
 
 std::vector<std::string> ReadIds(sqlite3* db, const std::string& sql)
 {

@@ -103,6 +103,8 @@ int main()
     const std::string folder = Poco::TemporaryFile::tempName();
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
+    // The export follows the list's sort order, kept in the settings.
+    gQVF.SetDefaultSettings();
     const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
     ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
                         gQVF._listOfListsFlaggedCasNumbers);

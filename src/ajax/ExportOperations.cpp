@@ -90,17 +90,19 @@ void AddExportError(GenericTreeElement& actions, const std::string& status)
         AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, false);
         return;
     }
-    for (const char* fragment : {"Could not save", "Could not open", "Could not create"}) {
-        if (StringContainsString(message, fragment, false)) {
-            AddShowErrorAction(
-                actions,
-                "An error was encountered during the export: " + message +
-                    "<br /><br />If a previous version of the file is open, close it and try saving again.",
-                nullptr, false);
-            return;
-        }
+    // Only a file that could not be opened may be held by another program;
+    // a failed save names its own cause.
+    if (StringContainsString(message, "Could not open", false)) {
+        AddShowErrorAction(
+            actions,
+            "An error was encountered during the export: " + message +
+                "<br /><br />If a previous version of the file is open, close it and try saving again.",
+            nullptr, false);
+        return;
     }
-    AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, true);
+    const bool fileFailure = StringContainsString(message, "Could not save", false) ||
+        StringContainsString(message, "Could not create", false);
+    AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, !fileFailure);
 }
 
 }  // namespace

@@ -70,10 +70,10 @@ ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::st
                                      const std::set<std::string>* selection,
                                      const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
                                      const std::string& dataFolder, ExportArchive* attachmentArchive,
-                                     int* missingAttachmentFiles)
+                                     int* missingAttachmentFiles, size_t batchSize)
     : _options(options), _module(module), _selection(selection), _phonesByParent(phonesByParent),
       _dataFolder(dataFolder), _attachmentArchive(attachmentArchive),
-      _missingAttachmentFiles(missingAttachmentFiles)
+      _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
 {}
 
 // The child rows of the listed records in export order: a chemical's
@@ -219,7 +219,7 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
             batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
             ++_lastPosition;
-            stoppedEarly = batch.records.size() >= kExportBatchSize || IsOperationCanceled();
+            stoppedEarly = batch.records.size() >= _batchSize || IsOperationCanceled();
             return !stoppedEarly;
         });
     if (!failure.empty())
@@ -251,8 +251,8 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
     for (auto& record : batch.records) {
         auto* facility = static_cast<EpcraFacility*>(record.get());
         auto phones = _phonesByParent.find(facility->recordId);
-        if (phones != _phonesByParent.end() && !phones->second.empty())
-            facility->phone = phones->second.back();  // the row read last stays, as in the editor
+        if (phones != _phonesByParent.end())
+            facility->TakeEmergencyPhone(phones->second);
     }
     std::string status = ReadChildRows<EpcraStateFieldsFacilities>(
         "StateFieldsFacilities", "facility state fields", batch.byId,

@@ -31,9 +31,11 @@ public:
     // selection null: every record of the module. phonesByParent holds every
     // phone of the database by owner (read once per export by the driver).
     // Each facility's attachments go to attachmentArchive when it is not null.
+    // batchSize: the most records a batch holds.
     ExportBatchReader(const ExportOptions& options, const std::string& module, const std::set<std::string>* selection,
                       const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
-                      const std::string& dataFolder, ExportArchive* attachmentArchive, int* missingAttachmentFiles);
+                      const std::string& dataFolder, ExportArchive* attachmentArchive, int* missingAttachmentFiles,
+                      size_t batchSize = kExportBatchSize);
     // Drops the export's list of selected ids.
     ~ExportBatchReader();
     ExportBatchReader(const ExportBatchReader&) = delete;
@@ -73,6 +75,7 @@ private:
     std::string _dataFolder;
     ExportArchive* _attachmentArchive;  // null: attachments are not exported
     int* _missingAttachmentFiles;
+    size_t _batchSize;
     SqliteStmtContainer _main;
     int _recordIdColumn = -1;
     bool _rowsEnded = false;

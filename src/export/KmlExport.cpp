@@ -9,12 +9,16 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <unordered_map>
 
 #include <Poco/URI.h>
 
 #include "util/ProductConstants.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
+#include "database/Transactions.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
 #include "export/ExportRecordRows.h"
@@ -125,7 +129,7 @@ bool ChemicalComesFirst(const KmlChemical* a, const KmlChemical* b)
 
 // What the pop-ups need of the other tables, read once before the file opens.
 struct KmlTables {
-    std::map<std::string, KmlChemical> chemicals;
+    std::unordered_map<std::string, KmlChemical> chemicals;  // looked up by id only
     std::map<std::string, std::string> facilityPhones;
     std::map<std::string, std::vector<std::string>> emergencyContactPhones;
     std::map<std::string, std::vector<std::string>> coordinatorPhones;
@@ -321,10 +325,11 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     if (options.kmlIncludeChemicals) {
         Cache::GetChemicalsForFacility(gDB.db, "");
         PrintMessage("starting read of kml chemical information", 0);
-        status = ReadExportRecords<EpcraChemical>(
-            "SELECT rowid, * FROM Chemicals", kCaller, "chemical record", [&](EpcraChemical& chemical) {
-                tables.chemicals[chemical.recordId] = {chemical.chemName, chemical.casNumber, chemical.ehs == 1};
-                return std::string("ok");
+        // Only the three columns the pop-ups show, not whole records.
+        status = ReadRows(
+            gDB.db, "SELECT recordId, chemName, casNumber, ehs FROM Chemicals", {}, kCaller, [&](sqlite3_stmt* stmt) {
+                tables.chemicals[SqliteColumnText(stmt, 0)] = {SqliteColumnText(stmt, 1), SqliteColumnText(stmt, 2),
+                                                               sqlite3_column_int(stmt, 3) == 1};
             });
         if (status != "ok")
             return status;
@@ -333,36 +338,40 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
 
     Cache::GetContactsForFacility(gDB.db, "");
     PrintMessage("starting read of kml contacts", 0);
-    status = ReadExportRecords<EpcraContact>(
-        "SELECT rowid, * FROM Contacts", kCaller, "contact record", [&](EpcraContact& contact) {
-            for (const std::string& type : contact.contactTypes) {
-                if (StringsAreEqualCaseInsensitive(type, "Emergency Contact"))
-                    tables.emergencyContactPhones[contact.recordId].clear();
-                else if (StringsAreEqualCaseInsensitive(type, "Fac. Emergency Coordinator") ||
-                         StringsAreEqualCaseInsensitive(type, "Facility Emergency Coordinator"))
-                    tables.coordinatorPhones[contact.recordId].clear();
-            }
-            return std::string("ok");
-        });
+    status = ReadRows(gDB.db, "SELECT recordId, contactTypes FROM Contacts", {}, kCaller, [&](sqlite3_stmt* stmt) {
+        const std::string contactId = SqliteColumnText(stmt, 0);
+        std::vector<std::string> types;
+        EpcraContact::GetContactTypes(SqliteColumnText(stmt, 1), types);
+        for (const std::string& type : types) {
+            if (StringsAreEqualCaseInsensitive(type, "Emergency Contact"))
+                tables.emergencyContactPhones[contactId].clear();
+            else if (StringsAreEqualCaseInsensitive(type, "Fac. Emergency Coordinator") ||
+                     StringsAreEqualCaseInsensitive(type, "Facility Emergency Coordinator"))
+                tables.coordinatorPhones[contactId].clear();
+        }
+    });
     if (status != "ok")
         return status;
     PrintMessage("finished read of kml contacts", 0);
 
     PrintMessage("starting read of kml phones", 0);
-    status =
-        ReadExportRecords<EpcraPhone>("SELECT rowid, * FROM Phones", kCaller, "phone record", [&](EpcraPhone& phone) {
-            if (Qualifies(all, selectedIds, phone.parentRecordId))
-                tables.facilityPhones[phone.parentRecordId] = phone.phoneNumber;
-            if (StringContainsString(phone.phoneType, "24", true) && !phone.phoneNumber.empty()) {
-                auto emergency = tables.emergencyContactPhones.find(phone.parentRecordId);
-                if (emergency != tables.emergencyContactPhones.end())
-                    emergency->second.push_back(phone.phoneNumber);
-                auto coordinator = tables.coordinatorPhones.find(phone.parentRecordId);
-                if (coordinator != tables.coordinatorPhones.end())
-                    coordinator->second.push_back(phone.phoneNumber);
-            }
-            return std::string("ok");
-        });
+    // In rowid order: of a facility's rows, the one stored last is its phone.
+    status = ReadRows(gDB.db, "SELECT parentRecordId, phoneType, phoneNumber FROM Phones ORDER BY rowid", {}, kCaller,
+                      [&](sqlite3_stmt* stmt) {
+                          const std::string owner = SqliteColumnText(stmt, 0);
+                          const std::string type = SqliteColumnText(stmt, 1);
+                          const std::string number = SqliteColumnText(stmt, 2);
+                          if (Qualifies(all, selectedIds, owner))
+                              tables.facilityPhones[owner] = number;
+                          if (!StringContainsString(type, "24", true) || number.empty())
+                              return;
+                          auto emergency = tables.emergencyContactPhones.find(owner);
+                          if (emergency != tables.emergencyContactPhones.end())
+                              emergency->second.push_back(number);
+                          auto coordinator = tables.coordinatorPhones.find(owner);
+                          if (coordinator != tables.coordinatorPhones.end())
+                              coordinator->second.push_back(number);
+                      });
     if (status != "ok")
         return status;
     PrintMessage("finished read of kml phones", 0);
@@ -394,8 +403,10 @@ void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line
 {
     if (!file.file)
         return;
-    const std::string tabs(std::max(gQVF.exportIndentLevel, 0), '\t');
-    std::fprintf(file.file, "%s%s\n", tabs.c_str(), line.c_str());
+    for (int level = 0; level < gQVF.exportIndentLevel; ++level)
+        std::fputc('\t', file.file);
+    std::fwrite(line.data(), 1, line.size(), file.file);
+    std::fputc('\n', file.file);
 }
 
 std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
@@ -406,6 +417,11 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
         return status;
     std::set<std::string> selectedIds;
     const bool all = GetExportSelection(options, "facilities", selectedIds);
+    // One read transaction: every read sees the same rows, and the database
+    // is locked once rather than around every statement.
+    DatabaseTransactionObject reading(gDB.db, kCaller);
+    if (reading.result != "ok")
+        return PrintError(std::string(kCaller) + " could not begin the read transaction: " + reading.result);
 
     KmlTables tables;
     if ((status = ReadKmlTables(options, all, selectedIds, tables)) != "ok")
@@ -432,6 +448,8 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
             ++placemarks;
             return std::string("ok");
         });
+    if (status == "ok")
+        status = reading.Commit();
     if (status == "ok" && placemarks == 0)
         status = PrintError(kNoPlacemarks);
     if (status == "ok")

@@ -190,6 +190,11 @@ bool EpcraFacility::BindToDatabaseColumns(SqliteStmtContainer& stmt)
     return !recordId.empty();
 }
 
+void EpcraFacility::TakeEmergencyPhone(const std::vector<EpcraPhone>& phonesInRowOrder)
+{
+    phone = phonesInRowOrder.empty() ? EpcraPhone() : phonesInRowOrder.back();
+}
+
 std::string EpcraFacility::ReadChildRecords(sqlite3* db)
 {
     DatabaseRecordsHolder phones;

@@ -670,3 +670,66 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(kml, &lint)) << lint;
     EXPECT_NE(exportcheck::ReadAll(kml).find("<Placemark>"), std::string::npos);
 }
+
+// A report that could not be saved names the cause; only a file that could
+// not be opened gets the hint to close a previous version of it.
+TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
+{
+    const std::string hint = "If a previous version of the file is open, close it";
+    const struct {
+        std::string path, message;
+        bool hinted;
+    } cases[] = {
+        {"/dev/full", "Could not save the PDF file to /dev/full: the file could not be written completely", false},
+        {"report.pdf", "Could not open the export file: report.pdf", true},
+    };
+    for (const auto& c : cases) {
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(c.path, "pdf", "facilities", "all"));
+        const std::string message = ErrorMessage(actions);
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.path << actions.GetAsJson();
+        EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << c.path << actions.GetAsJson();
+    }
+    EXPECT_TRUE(Poco::File("/dev/full").exists());
+}
+
+// A facility with two Phones rows: the row stored last is its phone.
+class TwoPhoneServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        for (const char* number : {"555-0111", "555-0222"}) {
+            EpcraPhone phone;
+            phone.parentRecordId = "F-TX";
+            phone.recordId = std::string("F-TX-phone-") + number;
+            phone.phoneType = "24-Hour";
+            phone.phoneNumber = number;
+            seed::Store(db, phone);
+        }
+    }
+};
+
+TEST_F(TwoPhoneServer, SubmissionCsvSetAndReportShowTheSamePhone)
+{
+    const struct {
+        std::string type, file, shown;
+    } cases[] = {
+        {"xml", "set.zip", "<phoneNumber>555-0222</phoneNumber>"},
+        {"csv", "csv.zip", "F-TX-phone-555-0222,F-TX,555-0222,24-Hour,"},
+        {"pdf", "report.pdf", "Emergency 24-Hour Phone Number: 555-0222"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = out + "/" + c.file;
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(path, c.type, "facilities", "all"));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << actions.GetAsJson();
+        std::string text;
+        if (c.type == "xml") {
+            text = exportcheck::ReadAll(Unpacked(path) + "/epcra_tier2_data.xml");
+        } else if (c.type == "csv") {
+            text = exportcheck::ReadAll(Unpacked(path) + "/Tier2Phones.csv");
+        } else {
+            EXPECT_EQ(exportcheck::Run("pdftotext " + exportcheck::Quoted(path) + " -", &text), 0);
+        }
+        EXPECT_NE(text.find(c.shown), std::string::npos) << c.type << ": " << text.substr(0, 3000);
+        EXPECT_EQ(text.find("555-0111"), std::string::npos) << c.type;
+    }
+}
