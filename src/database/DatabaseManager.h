@@ -49,7 +49,8 @@ public:
     // that holds no table at all, gets the tables and the indexes the option
     // asks for; a main database without an ImportHistory table gets one,
     // rebuilt from the facilities' import stamps and the import logs. A
-    // zero-length "data_deleted.db3" is replaced.
+    // zero-length "data_deleted.db3" is replaced. With ContactLinkIndexes an
+    // existing file is given the ContactLinks indexes it lacks.
     std::string OpenDatabase(Poco::Path& path, sqlite3** connection, IndexingOption option);
     // Closes through CloseConnection (the connection's statements and cache
     // go with it) and nulls the handle; "ok" or the close's message.
@@ -79,6 +80,10 @@ public:
     // indexes of the option; returns "ok" or the first failure (the remaining
     // statements still run).
     std::string CreateTables(sqlite3* connection, IndexingOption option);
+    // Creates the ContactLinks indexes of ContactLinkIndexes that the file
+    // lacks (a file made with fewer indexes), in one transaction; "ok" or
+    // the first failure, with nothing created.
+    std::string EnsureContactLinkIndexes(sqlite3* connection);
 
     // ---- import history (the connection is never replaced) ----------------
     std::string CreateImportHistoryTable(sqlite3* connection);
