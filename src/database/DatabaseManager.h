@@ -22,6 +22,7 @@
 class GenericTreeElement;
 class DatabaseSettingsRecord;
 class DatabaseValidationProblemCounts;
+class EpcraFacility;
 class EpcraFacilityId;
 class ListedRecord;
 class TextFileObject;
@@ -158,6 +159,10 @@ public:
                                                            const std::set<std::string>& stateIdValues);
     std::string EvaluateFacilityDeepValidity(sqlite3* connection, const std::string& facilityRecordId,
                                              bool chemicalsToo);
+    // Validates each chemical of the facility as read (with its children) and
+    // stores the flags that changed; "ok" or the first failure.
+    std::string UpdateValidationFlagsOfChemicals(sqlite3* connection, EpcraFacility& facility,
+                                                 const std::string& state);
     std::string RevalidateDatabase(sqlite3* connection, const std::string& folder, bool writeSummary,
                                    DatabaseValidationProblemCounts* counts);
     std::string MarkInvalidRecords(sqlite3* connection, const std::string& table, const std::set<std::string>& errorIds,
