@@ -158,7 +158,7 @@ int main()
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder + "/";
     Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
-    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::DisplayIndexes), "open");
+    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::ContactLinkIndexes), "open");
     const std::string source = "FAVR2024SOURCE";
     Seed(source);
 
