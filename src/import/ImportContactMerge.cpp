@@ -100,14 +100,23 @@ std::string MergeStagedContacts(ImportIntegrationSets& sets, const std::string& 
 
     // Step 2: contacts that bring something, then their phones (facility
     // phones came with the facilities).
+    // Contacts are read and written one by one: reading a contact keeps only
+    // its non-blank types.
     status = CopyStagedTable("contacts", importStamp,
                              [&](DatabaseRecord& contact) { return !unchanged.count(contact.GetRecordId()); });
     if (status != "ok")
         return status;
-    status = CopyStagedTable("phones", importStamp, [&](DatabaseRecord& phone) {
-        const std::string owner = phone.GetParentRecordId();
-        return !unchanged.count(owner) && sets.incomingContacts.count(owner);
-    });
+    StagedIdFilter unchangedContacts("import_unchanged_contacts");
+    status = unchangedContacts.Fill(unchanged);
+    if (status != "ok")
+        return status;
+    StagedIdFilter incomingContacts("import_incoming_contacts");
+    status = incomingContacts.Fill(sets.incomingContacts);
+    if (status != "ok")
+        return status;
+    status = InsertStagedRows("phones", importStamp,
+                              incomingContacts.Holds("parentRecordId") + " AND NOT ( " +
+                                  unchangedContacts.Holds("parentRecordId") + " )");
     if (status != "ok")
         return status;
 

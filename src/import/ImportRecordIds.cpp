@@ -96,11 +96,26 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
         HtmlText(prefixText) + " followed by a 4-digit year): <b>" + HtmlText(id) + "</b>";
 }
 
+int InvoraApplication::ImportReportingYear()
+{
+    return _importRunReportingYear != 0 ? _importRunReportingYear : GetDataReportingYear();
+}
+
+ImportReportingYearScope::ImportReportingYearScope()
+{
+    gQVF._importRunReportingYear = gQVF.GetDataReportingYear();
+}
+
+ImportReportingYearScope::~ImportReportingYearScope()
+{
+    gQVF._importRunReportingYear = 0;
+}
+
 void InvoraApplication::UpdateDataReportingYearInImportRecordIdInternal(std::string& id)
 {
     if (id.size() < kIdMinLength || id.compare(2, 2, "VR") != 0)
         return;
-    const int reportingYear = GetDataReportingYear();
+    const int reportingYear = ImportReportingYear();
     const int year = my_atoi(id.substr(4, 4).c_str());
     if (year >= kOldestMovedYear && year < reportingYear)
         id.replace(4, 4, GetPaddedIntString(reportingYear, 4, '0'));
@@ -128,7 +143,7 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
         id = regenerated->second;
         return;
     }
-    std::string fresh = GenerateQuentaId("xxVR", GetDataReportingYear());
+    std::string fresh = GenerateQuentaId("xxVR", ImportReportingYear());
     if (id.size() >= 3)
         fresh.replace(0, 2, id, 0, 2);
     _importFileIdToRegeneratedId.emplace(id, fresh);

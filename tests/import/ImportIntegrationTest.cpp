@@ -409,6 +409,45 @@ TEST_F(IntegrationTest, OnlyTheLastValidStagingPassIsIntegratedAndOnlyOnce)
     EXPECT_EQ(Dump(gDB.db), once);
 }
 
+TEST_F(IntegrationTest, TheUserTablesKeepEveryIndexWhetherTheyWereEmptyOrNot)
+{
+    // Tables that were empty have their indexes built after the rows; a
+    // failure late in the integration must leave them as they were too.
+    struct Case {
+        const char* name;
+        bool emptyUserTables;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"rows already stored", false, false},
+        {"empty tables", true, false},
+        {"empty tables, refused at the last write", true, true},
+    };
+    const char* const kUserTables[] = {
+        "Facilities",       "StateFieldsFacilities", "FacilityIds", "Attachments",          "Phones",
+        "Contacts",         "ContactLinks",          "Chemicals",   "StateFieldsChemicals", "StorageLocations",
+        "MixtureComponents"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        SeedMatchingImport();
+        if (c.emptyUserTables)
+            for (const char* table : kUserTables)
+                Exec(gDB.db, std::string("DELETE FROM ") + table);
+        if (c.refused)
+            Exec(gDB.db, "CREATE TRIGGER refuse BEFORE UPDATE ON Settings BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const std::string indexes = "SELECT name || ' ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name";
+        const std::vector<std::string> before = Column(indexes);
+        ASSERT_GT(before.size(), 10u);
+
+        EXPECT_EQ(Integrate("generate") == "ok", !c.refused);
+        EXPECT_EQ(Column(indexes), before);
+        EXPECT_EQ(Count("SELECT count(*) FROM Facilities"), c.refused ? 0 : c.emptyUserTables ? 2 : 3);
+        EXPECT_EQ(Count("SELECT count(*) FROM sqlite_temp_master"), 0);
+    }
+}
+
 TEST_F(IntegrationTest, AMissingStagingDatabaseIsRefusedWithoutCreatingOne)
 {
     gDB.CloseDatabase(&staging);
