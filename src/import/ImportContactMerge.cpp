@@ -120,7 +120,21 @@ std::string MergeStagedContacts(ImportIntegrationSets& sets, const std::string& 
     if (status != "ok")
         return status;
 
-    // Step 3: links, each pair of facility and contact once.
+    // Step 3: links, each pair of facility and contact once. When no
+    // facility or contact changed its identifier, no link needs a new one:
+    // the links are copied in bulk, the first of each pair kept.
+    if (sets.facilityNewIds.empty() && renamed.empty()) {
+        StagedIdFilter incomingFacilities("import_linked_facilities");
+        status = incomingFacilities.Fill(sets.incomingFacilities);
+        if (status != "ok")
+            return status;
+        return InsertStagedRows("contactLinks", importStamp,
+                                incomingFacilities.Holds("facilityRecordId") + " AND " +
+                                    incomingContacts.Holds("contactRecordId") +
+                                    " AND rowid IN ( SELECT min(rowid) FROM import.ContactLinks GROUP BY "
+                                    "facilityRecordId COLLATE BINARY, contactRecordId COLLATE BINARY )",
+                                "Integrating facility/contact links ...");
+    }
     const std::string linkPrefix = GetQuentaIdPrefixForModule("contactLinks");
     std::map<std::string, std::set<std::string>> added;
     return CopyStagedTable(

@@ -229,6 +229,8 @@ TEST_F(IntegrationTest, ContactsAreMergedByContent)
         if (!c.addedAsNew) {
             EXPECT_EQ(Count("SELECT count(*) FROM Contacts"), 1);
             EXPECT_EQ(linked, "C-1");
+            // The first staged link of the pair is the one kept.
+            EXPECT_NE(Value("SELECT linkId FROM ContactLinks WHERE facilityRecordId = 'F-9'"), "twice");
             continue;
         }
         EXPECT_EQ(Count("SELECT count(*) FROM Contacts"), 2);
