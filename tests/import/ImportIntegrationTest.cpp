@@ -450,6 +450,32 @@ TEST_F(IntegrationTest, TheUserTablesKeepEveryIndexWhetherTheyWereEmptyOrNot)
     }
 }
 
+TEST_F(IntegrationTest, StagedValuesArriveAsTheRecordWouldStoreThem)
+{
+    // Each staged value, after the staging pass's own changes, and what the
+    // user's table holds after the integration.
+    struct Case {
+        const char* column;
+        const char* staged;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"feesTotal", "-1000000", "NULL"},  // the empty number a year fix-up writes
+        {"feesTotal", "12.5", "12.5"},     {"longitude", "-97.25", "-97.25"},
+        {"validationFlags", "7", "0"},     {"facilityName", "'Plant ''A'''", "Plant 'A'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.staged);
+        TearDown();
+        SetUp();
+        seed::Facility(staging, "F-5", "TX");
+        Exec(staging, std::string("UPDATE Facilities SET ") + c.column + " = " + c.staged);
+        ASSERT_EQ(Integrate("generate"), "ok");
+        EXPECT_EQ(Value(std::string("SELECT coalesce(") + c.column + ", 'NULL') FROM Facilities"), c.stored);
+        EXPECT_EQ(Value("SELECT importDateTime FROM Facilities"), kStamp);
+    }
+}
+
 TEST_F(IntegrationTest, AMissingStagingDatabaseIsRefusedWithoutCreatingOne)
 {
     gDB.CloseDatabase(&staging);
