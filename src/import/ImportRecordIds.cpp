@@ -125,14 +125,10 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
 {
     std::string moved = id;
     UpdateDataReportingYearInImportRecordIdInternal(moved);
-    auto origin = _importUpdatedIdToFileId.find(moved);
-    if (origin == _importUpdatedIdToFileId.end()) {
-        _importUpdatedIdToFileId.emplace(moved, id);
-        id = moved;
-        return;
-    }
-    if (origin->second == id) {
-        id = moved;
+    // One look-up registers a new moved identifier or finds its origin.
+    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(std::move(moved), id);
+    if (added || origin->second == id) {
+        id = origin->first;
         return;
     }
     // Two identifiers of the file meet on one moved identifier: the first

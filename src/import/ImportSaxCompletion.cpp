@@ -30,7 +30,7 @@ const struct {
     {SaxElement::hazard,
      [](SaxReaderState& s) {
          // An unknown or empty category gives -1, which SetHazard ignores.
-         s.chemical.SetHazard(EpcraChemical::GetHazardIndex(s.hazardCategory.c_str()), s.hazardValue != 0);
+         s.chemical.SetHazard(SaxHazardIndex(s.hazardCategory), s.hazardValue != 0);
      }},
     {SaxElement::amount, [](SaxReaderState& s) { s.storageLocation.amount = s.amount; }},
     {SaxElement::componentPercentage,

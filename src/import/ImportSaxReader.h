@@ -224,6 +224,8 @@ private:
 
 // Whether the element's text sets a field (ImportSaxText.cpp).
 bool SaxElementHasText(SaxElement element);
+// EpcraChemical::GetHazardIndex of the name, each distinct name matched once.
+int SaxHazardIndex(const std::string& name);
 // Starts a dataset of the file: a year above every earlier one discards what
 // was staged and reported before it. Always "ok".
 std::string SaxStartDataset(int year);

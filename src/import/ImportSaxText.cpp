@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <array>
+#include <unordered_map>
 #include <utility>
 
 #include "app/InvoraApplication.h"
@@ -249,7 +250,7 @@ const std::array<TextRule, kSaxElementCount>& TextRules()
         {SaxElement::category,
          [](ElementText& t) {
              // Older spellings of a category are stored under today's name.
-             const int index = EpcraChemical::GetHazardIndex(t.text.c_str());
+             const int index = SaxHazardIndex(t.text);
              t.s.hazardCategory = EpcraChemical::GetHazardCategory(index);
              if (index < 0)
                  t.Problem("<b>constant is not a recognized hazard category: " + t.text + "</b>",
@@ -305,6 +306,21 @@ const std::array<TextRule, kSaxElementCount>& TextRules()
 }
 
 }  // namespace
+
+int SaxHazardIndex(const std::string& name)
+{
+    // A file names a few categories many times over: each distinct text is
+    // matched once, up to a bound on how many are kept.
+    constexpr size_t kMaxKept = 1024;
+    static std::unordered_map<std::string, int> known;
+    const auto found = known.find(name);
+    if (found != known.end())
+        return found->second;
+    const int index = EpcraChemical::GetHazardIndex(name.c_str());
+    if (known.size() < kMaxKept)
+        known.emplace(name, index);
+    return index;
+}
 
 bool SaxElementHasText(SaxElement element)
 {
