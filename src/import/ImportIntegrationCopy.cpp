@@ -125,7 +125,9 @@ std::string InsertStagedRows(const std::string& table, const std::string& import
     if (sqlite3_bind_text(insert.stmt, 1, importStamp.data(), static_cast<int>(importStamp.size()), SQLITE_STATIC) !=
         SQLITE_OK)
         return PrintError(std::string(caller) + " unable to bind the import stamp, " + SqliteErrorText(gDB.db));
-    status = StepToEnd(insert, caller);
+    status = StepRowsReporting(insert.stmt, IgnoreRow, [&]() {
+        return PrintError(std::string(caller) + " unable to add record to database: " + SqliteErrorText(gDB.db));
+    });
     Cache::InvalidateRecordCount(name);
     return status;
 }
