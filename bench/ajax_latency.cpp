@@ -30,12 +30,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "support/BenchScale.h"
+
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRequests = 200;
+const int kRequests = BenchCount(200, 8);
 constexpr int kClients = 4;
 
 int gPort = 0;

@@ -8,6 +8,7 @@
 // given as the argument (to measure another build the same way); the default
 // is this build's test server.
 #include "support/HeldConnections.h"
+#include "support/BenchScale.h"
 
 #include <Poco/File.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -39,7 +40,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 20;
+const int kRounds = BenchCount(20, 1);
 constexpr int kTimeoutSeconds = 10;
 
 int gPort = 0;
@@ -130,7 +131,7 @@ double SendHugeInvalidBody()
         Poco::Net::StreamSocket socket;
         socket.connect(Poco::Net::SocketAddress("127.0.0.1", static_cast<Poco::UInt16>(gPort)));
         socket.setReceiveTimeout(Poco::Timespan(300, 0));
-        const long long size = 50LL * 1024 * 1024;
+        const long long size = BenchCount(50, 1) * 1024LL * 1024;
         const std::string headers = "POST /ajax/Bad/-1 HTTP/1.1\r\nHost: 127.0.0.1:" + std::to_string(gPort) +
             "\r\nContent-Length: " + std::to_string(size) + "\r\nConnection: close\r\n\r\n";
         socket.sendBytes(headers.data(), static_cast<int>(headers.size()));
@@ -196,7 +197,7 @@ int main(int argc, char** argv)
     std::printf("quiet server           : median %.2f ms, max %.2f ms, unanswered %d of %d\n", quiet.median, quiet.max,
                 quiet.unanswered, 3 * rounds);
     {
-        HeldConnections load(gPort, 200, 50);
+        HeldConnections load(gPort, BenchCount(200, 4), BenchCount(50, 2));
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
         const int open = load.OpenCount();
         const Figures loaded = Measure(&rounds);

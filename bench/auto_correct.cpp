@@ -15,10 +15,11 @@
 
 #include "support/BenchTiming.h"
 #include "util/TextHelpers.h"
+#include "support/BenchScale.h"
 
 namespace {
 
-constexpr int kValues = 300000;
+const int kValues = BenchCount(300000, 1000);
 
 const char* const kStorageTypes[] = {
     "Steel drum",

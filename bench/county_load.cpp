@@ -11,6 +11,7 @@
 
 #include "util/CountyData.h"
 #include "support/BenchTiming.h"
+#include "support/BenchScale.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ size_t BareRead(const std::string& path)
 
 int main()
 {
-    const int loads = 20;
+    const int loads = BenchCount(20, 1);
     size_t bareBytes = 0;
     double bare = Seconds([&] {
                       for (int i = 0; i < loads; i++)
@@ -71,7 +72,7 @@ int main()
         {"CA", "San Bernardino County", -116.0, 34.5},           // large county, inside
         {"AK", "Aleutians West Census Area", -176.6581, 51.88},  // many parts
     };
-    const int rounds = 200000;
+    const int rounds = BenchCount(200000, 10);
     for (const Probe& p : probes) {
         const CountyBoundary& county = info.countyBoundaries[p.state][p.county];
         MyPoint point(p.x, p.y);
@@ -94,7 +95,7 @@ int main()
     // Validation's fallback when the county name is unknown: every county of the state.
     MyPoint denver(-104.9903, 39.7392);
     int found = 0;
-    const int stateRounds = 20000;
+    const int stateRounds = BenchCount(20000, 10);
     double state = Seconds([&] {
                        for (int i = 0; i < stateRounds; i++)
                            for (const auto& county : info.countyBoundaries["CO"])

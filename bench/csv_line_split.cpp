@@ -15,10 +15,11 @@
 #include <string>
 #include <vector>
 #include "support/BenchTiming.h"
+#include "support/BenchScale.h"
 
 namespace {
 
-constexpr int kRecords = 200000;
+const int kRecords = BenchCount(200000, 1000);
 constexpr int kFields = 8;
 
 void BareSplit(const std::string& line, std::vector<std::string>& fields)

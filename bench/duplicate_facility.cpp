@@ -24,13 +24,14 @@
 #include "records/EpcraFacilityId.h"
 #include "records/EpcraStorageLocation.h"
 #include "support/BenchTiming.h"
+#include "support/BenchScale.h"
 
 namespace {
 
-constexpr int kChemicals = 2000;
+const int kChemicals = BenchCount(2000, 20);
 constexpr int kLocationsPerChemical = 2;
 constexpr int kContacts = 5;
-constexpr int kRuns = 3;
+const int kRuns = BenchCount(3, 1);
 
 void Check(const std::string& status, const std::string& what)
 {
@@ -157,7 +158,7 @@ int main()
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder + "/";
     Poco::Path path(Poco::Path(folder).makeDirectory(), "data.db3");
-    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::DisplayIndexes), "open");
+    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::ContactLinkIndexes), "open");
     const std::string source = "FAVR2024SOURCE";
     Seed(source);
 

@@ -23,10 +23,11 @@
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
 #include "util/GenericTreeElement.h"
+#include "support/BenchScale.h"
 
 namespace {
 
-constexpr int kSaves = 300;
+const int kSaves = BenchCount(300, 5);
 
 std::vector<std::string> ReadIds(sqlite3* db, const std::string& sql)
 {
@@ -38,8 +39,9 @@ std::vector<std::string> ReadIds(sqlite3* db, const std::string& sql)
     return ids;
 }
 
-// Times one save per record, each a new value; prints median and p99.
-void TimeSaves(const char* what, const std::string& module, const std::string& field,
+// Times one save per record, each a new value; prints median and p99 and
+// returns the median.
+double TimeSaves(const char* what, const std::string& module, const std::string& field,
                const std::vector<std::string>& ids)
 {
     std::vector<double> ms;
@@ -63,12 +65,13 @@ void TimeSaves(const char* what, const std::string& module, const std::string& f
     std::sort(ms.begin(), ms.end());
     std::printf("SaveRecordEdits %-10s %zu saves: median %.2f ms, p99 %.2f ms, max %.2f ms, failures %d\n", what,
                 ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(), failures);
+    return ms[ms.size() / 2];
 }
 
 // The bare way: the same one-row UPDATE in its own transaction, and the
 // revalidation of the same record alone, to show where the time goes.
 void TimeBareSaves(const char* what, const std::string& table, const std::string& field,
-                   const std::vector<std::string>& ids)
+                   const std::vector<std::string>& ids, double savedMedian)
 {
     std::vector<double> update, revalidate;
     for (size_t i = 0; i < ids.size(); ++i) {
@@ -91,9 +94,9 @@ void TimeBareSaves(const char* what, const std::string& table, const std::string
     std::sort(update.begin(), update.end());
     std::sort(revalidate.begin(), revalidate.end());
     std::printf("  bare %-10s one-row UPDATE + COMMIT: median %.2f ms, p99 %.2f ms; "
-                "revalidation alone: median %.2f ms, p99 %.2f ms\n",
+                "revalidation alone: median %.2f ms, p99 %.2f ms; save / bare ratio %.2fx (goal <= 1.5x)\n",
                 what, update[update.size() / 2], update[update.size() * 99 / 100], revalidate[revalidate.size() / 2],
-                revalidate[revalidate.size() * 99 / 100]);
+                revalidate[revalidate.size() * 99 / 100], savedMedian / update[update.size() / 2]);
 }
 
 double BareUpdate(sqlite3* db, const std::string& value)
@@ -123,7 +126,8 @@ int main()
     gQVF.SetDefaultSettings();
 
     GeneratedDatabaseSize size;
-    std::string status = GenerateAndOpenDatabase(folder, size, DatabaseManager::RecordIdIndexes);
+    // Opened as the server opens its data file.
+    std::string status = GenerateAndOpenDatabase(folder, size, DatabaseManager::ContactLinkIndexes);
     if (status != "ok") {
         std::fprintf(stderr, "generating the database failed: %s\n", status.c_str());
         return 1;
@@ -131,12 +135,12 @@ int main()
 
     const std::vector<std::string> facilities =
         ReadIds(gDB.db, "SELECT recordId FROM Facilities ORDER BY random() LIMIT " + std::to_string(kSaves));
-    TimeSaves("facility", "facilities", "facilityName", facilities);
-    TimeBareSaves("facility", "facilities", "facilityName", facilities);
+    const double facilitySave = TimeSaves("facility", "facilities", "facilityName", facilities);
+    TimeBareSaves("facility", "facilities", "facilityName", facilities, facilitySave);
     const std::vector<std::string> someChemicals =
         ReadIds(gDB.db, "SELECT recordId FROM Chemicals ORDER BY random() LIMIT " + std::to_string(kSaves));
-    TimeSaves("chemical", "chemicals", "chemName", someChemicals);
-    TimeBareSaves("chemical", "chemicals", "chemName", someChemicals);
+    const double chemicalSave = TimeSaves("chemical", "chemicals", "chemName", someChemicals);
+    TimeBareSaves("chemical", "chemicals", "chemName", someChemicals, chemicalSave);
 
     const std::vector<std::string> all = ReadIds(gDB.db, "SELECT recordId FROM Chemicals");
     const std::set<std::string> chemicals(all.begin(), all.end());

@@ -2,10 +2,12 @@
 //
 // The XML submission archive and the CSV archive of 10,000 facilities,
 // 100,000 chemicals and 20,000 contacts, each beside a bare read of every row
-// of the tables it reads plus writing as many bytes as the export's files
+// of the tables it reads plus writing as many bytes as the archive's entries
 // hold, in the same run; then the submission validation status. Prints the
-// times and the ratios (goal: within 2x).
+// times, the ratios (goal: within 2x) and the export's peak memory (goal:
+// under 200 MB), taken from the kernel's high-water mark reset before it.
 #include <algorithm>
+#include <fstream>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -13,13 +15,13 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
+#include <zip.h>
 
 #include "app/InvoraApplication.h"
 #include "app/ReferenceFiles.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
-#include "export/ExportArchive.h"
 #include "export/ExportFiles.h"
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
@@ -59,14 +61,39 @@ long long BareReadAndWrite(sqlite3* db, long long bytesToWrite, const std::strin
     return rows;
 }
 
-long long FolderBytes(const std::string& folder)
+// The bytes the archive's entries hold once unpacked; -1 when it cannot be read.
+long long UnpackedBytes(const std::string& archive)
 {
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!zip)
+        return -1;
     long long total = 0;
-    std::vector<Poco::File> files;
-    Poco::File(folder).list(files);
-    for (Poco::File& file : files)
-        total += file.isFile() ? static_cast<long long>(file.getSize()) : 0;
+    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(zip, static_cast<zip_uint64_t>(i), 0, &stat) == 0)
+            total += static_cast<long long>(stat.size);
+    }
+    zip_close(zip);
     return total;
+}
+
+// Resets the process's peak resident size, so the next reading is one job's peak.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// The peak resident size since the last reset, in MB (VmHWM of /proc/self/status).
+double PeakMemoryMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024.0;
+    return -1;
 }
 
 }  // namespace
@@ -76,11 +103,14 @@ int main()
     const std::string folder = Poco::TemporaryFile::tempName();
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
+    // The export follows the list's sort order, kept in the settings.
+    gQVF.SetDefaultSettings();
     const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
     ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
                         gQVF._listOfListsFlaggedCasNumbers);
     ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
     gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+    gQVF.SetDefaultSettings();
 
     GeneratedDatabaseSize size;
     std::string status = GenerateAndOpenDatabase(folder, size, DatabaseManager::RecordIdIndexes);
@@ -90,7 +120,6 @@ int main()
     }
     const std::string outFolder = Poco::TemporaryFile::tempName();
     Poco::File(outFolder).createDirectories();
-    const std::string buildFolder = folder + "/tmp/export";
 
     for (const char* type : {"xml", "csv"}) {
         ExportOptions options;
@@ -99,27 +128,24 @@ int main()
         options.exportModule = "facilities";
         options.selectionType = "all";
         long long rows = 0;
-        double bare = 1e30, ours = 1e30;
+        double bare = 1e30, ours = 1e30, peak = 0;
         long long bytes = 0;
         for (int run = 0; run < 2; ++run) {
             int missing = 0;
+            ResetPeakMemory();
             ours = std::min(ours, Seconds([&] { status = gQVF.ExportFile("Export", options, &missing, nullptr); }));
+            peak = std::max(peak, PeakMemoryMb());
             if (status != "ok") {
                 std::fprintf(stderr, "%s export failed: %s\n", type, status.c_str());
                 return 1;
             }
-            bytes = FolderBytes(buildFolder);
+            bytes = UnpackedBytes(options.filePath);
             bare = std::min(bare, Seconds([&] { rows = BareReadAndWrite(gDB.db, bytes, outFolder + "/bare.out"); }));
         }
         const long long archive = static_cast<long long>(Poco::File(options.filePath).getSize());
-        // The archive step alone (deflate at maximum compression, then the
-        // copy to the chosen file), to show what the rows and lines cost.
-        const double zip = Seconds([&] { status = ZipExportFolder(buildFolder, outFolder + "/zip-only.zip"); });
-        std::printf("%s: %lld bytes of files, archive %lld bytes; export (read, write, zip) %.3f s; "
+        std::printf("%s: %lld bytes of files, archive %lld bytes; export %.3f s, peak memory %.0f MB (goal < 200); "
                     "bare read of %lld rows + write of %lld bytes %.3f s; ratio %.2f (goal <= 2)\n",
-                    type, bytes, archive, ours, rows, bytes, bare, ours / bare);
-        std::printf("%s: of which the archive step alone %.3f s; export without it %.3f s, ratio %.2f\n", type, zip,
-                    ours - zip, (ours - zip) / bare);
+                    type, bytes, archive, ours, peak, rows, bytes, bare, ours / bare);
     }
     int valid = 0, warnings = 0, invalid = 0;
     std::string first;

@@ -4,7 +4,8 @@
 // as the XML archive and as the CSV file set, into an empty data folder
 // through the import operations' own handlers: staging and integration
 // timed beside a bare INSERT of the same rows into the same schema in the
-// same run (goal: within 3x), and the revalidation after it on its own.
+// same run (goal: within 3x for the archive, 2x for the CSV set), and the
+// revalidation after it on its own.
 // The handlers' log lines go to standard output; the figures are the lines
 // starting with "xml:" and "csv:".
 #include <cstdio>
@@ -248,9 +249,9 @@ int main()
         const double bareSeconds = Seconds([&] { BareInsert(bare.db, rows); });
 
         std::printf("%s: %lld rows; stage %.3f s + integrate %.3f s = %.3f s; bare INSERT %.3f s; "
-                    "ratio %.2f (goal <= 3)\n",
+                    "ratio %.2f (goal <= %d)\n",
                     type, totalRows, stage, integrate, stage + integrate, bareSeconds,
-                    (stage + integrate) / bareSeconds);
+                    (stage + integrate) / bareSeconds, std::string(type) == "csv" ? 2 : 3);
         std::printf("%s: revalidation after the import %.3f s\n", type, revalidate);
         gDB.CloseDatabase(&gDB.db);
         bare.Close();

@@ -17,11 +17,12 @@
 
 #include "util/GenericTreeElement.h"
 #include "support/BenchTiming.h"
+#include "support/BenchScale.h"
 
 namespace {
 
-constexpr int kRecords = 5000;
-constexpr int kRounds = 10;
+const int kRecords = BenchCount(5000, 50);
+const int kRounds = BenchCount(10, 1);
 
 GenericTreeElement MakeTree()
 {

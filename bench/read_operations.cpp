@@ -124,7 +124,7 @@ int main()
 {
     const std::string folder = Poco::TemporaryFile::tempName();
     GeneratedDatabaseSize size;  // 10,000 / 100,000 / 20,000
-    Check(GenerateAndOpenDatabase(folder, size, DatabaseManager::DisplayIndexes) == "ok", "generate and open");
+    Check(GenerateAndOpenDatabase(folder, size, DatabaseManager::ContactLinkIndexes) == "ok", "generate and open");
     gZorvanApplication._dataFilePath = folder;
     gQVF.SetDefaultSettings();
 
@@ -142,9 +142,10 @@ int main()
     auto details = [&] {
         GenericTreeElement actions(GENERIC_TREE_ARRAY);
         gQVF.HanldeAjaxRequestGetRecordDetails(request, actions);
-        Check(actions.GetArraySize() == 1 &&
-                  actions.GetArrayElement(0).O("action").GetAsString(false) == "record-details",
-              "record details: " + actions.GetAsJson());
+        // The reply's text is made only for the message of a failure.
+        if (actions.GetArraySize() != 1 ||
+            actions.GetArrayElement(0).O("action").GetAsString(false) != "record-details")
+            Check(false, "record details: " + actions.GetAsJson());
     };
     details();
     const std::vector<std::string> id = {facilityId};
@@ -184,9 +185,9 @@ int main()
         summaryRequest.ParseJsonStringToObject(body);
         GenericTreeElement actions(GENERIC_TREE_ARRAY);
         HandleGetMultiEditRecordsSummary("GetMultiEditRecordsSummary", summaryRequest, actions);
-        Check(actions.GetArraySize() == 1 &&
-                  actions.GetArrayElement(0).O("action").GetAsString(false) == "multi-edit-records-summary",
-              "summary: " + actions.GetAsJson());
+        if (actions.GetArraySize() != 1 ||
+            actions.GetArrayElement(0).O("action").GetAsString(false) != "multi-edit-records-summary")
+            Check(false, "summary: " + actions.GetAsJson());
     };
     Report("multi-edit summary, 3 facilities", Time(50, [&] { summary("{\"module\": \"facilities\"}"); }),
            Time(50,

@@ -24,10 +24,11 @@
 #include "records/EpcraChemical.h"
 #include "util/GenericTreeElement.h"
 #include "support/BenchTiming.h"
+#include "support/BenchScale.h"
 
 namespace {
 
-constexpr int kChemicals = 100000;
+const int kChemicals = BenchCount(100000, 200);
 constexpr int kChemicalsPerFacility = 100;
 constexpr int kLocationsPerChemical = 2;
 constexpr int kReadPasses = 3;
@@ -375,7 +376,7 @@ int main()
     const Poco::Path base = Poco::Path(folder).makeDirectory();
     const std::vector<EpcraChemical> chemicals = MakeChemicals();
     const double rows = kChemicals * (1 + kLocationsPerChemical);
-    constexpr int kRounds = 3;
+    const int kRounds = BenchCount(3, 1);
 
     Times best;
     for (int round = 0; round < kRounds; ++round)

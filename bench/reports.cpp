@@ -1,13 +1,15 @@
 // reports.cpp
 //
 // The printed report and the map on generated data: the PDF of 100
-// facilities with 10 chemicals each, the PDF of 1,000 contacts and the KML of
-// 10,000 facilities, each beside the same work done the bare way in the same
-// run (the same rows read with plain SQLite, the same pages of text drawn with
-// plain libharu, or the same bytes written), with the ratio and peak memory.
-#include <sys/resource.h>
+// facilities with 10 chemicals each, the PDF of 1,000 contacts, then the PDF
+// and the KML of 10,000 facilities with 10 chemicals each, each beside the
+// same work done the bare way in the same run (the same rows read with plain
+// SQLite, the same pages of text drawn with plain libharu, or the same bytes
+// written), with the ratio and the peak memory of each side.
+#include <malloc.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,15 +27,44 @@
 #include "export/PdfReport.h"
 #include "records/EpcraFacility.h"
 #include "support/BenchTiming.h"
+#include "support/BenchScale.h"
 #include "support/DatabaseGenerator.h"
 
 namespace {
 
+// The process's peak resident memory since the last ResetPeakMemory, in KB.
 long PeakMemoryKilobytes()
 {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss;
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::strtol(line.c_str() + 6, nullptr, 10);
+    return 0;
+}
+
+// Starts a new peak (Linux resets VmHWM to the current resident size, after
+// the freed memory went back to the system), so each side's peak is its own.
+void ResetPeakMemory()
+{
+    malloc_trim(0);
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// Seconds and peak memory of one piece of work.
+struct Measured {
+    double seconds = 0;
+    long peakKilobytes = 0;
+};
+
+template <typename Work>
+Measured Measure(Work&& work)
+{
+    ResetPeakMemory();
+    Measured measured;
+    measured.seconds = Seconds(work);
+    measured.peakKilobytes = PeakMemoryKilobytes();
+    return measured;
 }
 
 volatile size_t gBytesSeen = 0;
@@ -77,10 +108,12 @@ int CountPages(const std::string& pdf)
 }
 
 // The same pages of text drawn with plain libharu: 57 lines of 100
-// characters a page in Helvetica, saved to a file.
+// characters a page in Helvetica, saved to a file. The pages hang in nodes of
+// 1,000, as one node holds at most 32,767.
 void BarePdf(int pages, const std::string& path)
 {
     HPDF_Doc doc = HPDF_New(nullptr, nullptr);
+    HPDF_SetPagesConfiguration(doc, 1000);
     HPDF_Font font = HPDF_GetFont(doc, "Helvetica", "WinAnsiEncoding");
     const std::string line(100, 'x');
     for (int p = 0; p < pages; ++p) {
@@ -113,12 +146,10 @@ void ReadFacilitiesWithChildren()
     }
 }
 
-// peakAfter is taken right after our work, before the benchmark reads the
-// file back, so the growth is the export's own.
-void Report(const char* what, double ours, double bare, long peakBefore, long peakAfter)
+void Report(const char* what, const Measured& ours, const Measured& bare)
 {
-    std::printf("%s: %.3f s, bare %.3f s, ratio %.2f, peak memory %ld MB (+%ld MB)\n", what, ours, bare, ours / bare,
-                peakAfter / 1024, (peakAfter - peakBefore) / 1024);
+    std::printf("%s: %.3f s, bare %.3f s, ratio %.2f; peak memory %ld MB, bare %ld MB\n", what, ours.seconds,
+                bare.seconds, ours.seconds / bare.seconds, ours.peakKilobytes / 1024, bare.peakKilobytes / 1024);
 }
 
 std::string OpenGenerated(const std::string& folder, const GeneratedDatabaseSize& size)
@@ -131,6 +162,36 @@ std::string OpenGenerated(const std::string& folder, const GeneratedDatabaseSize
     return GenerateAndOpenDatabase(folder, size, DatabaseManager::RecordIdIndexes);
 }
 
+const std::vector<std::string> kFacilityTables = {
+    "Facilities",           "Phones",           "StateFieldsFacilities", "FacilityIds", "Attachments", "Chemicals",
+    "StateFieldsChemicals", "StorageLocations", "MixtureComponents",     "Contacts",    "ContactLinks"};
+
+// The report of every record of the module beside a bare read of its tables
+// and plain libharu drawing as many pages; false when the report failed.
+bool BenchPdf(const std::string& module, const std::string& output, const std::string& label)
+{
+    ExportOptions options;
+    options.filePath = output + "/" + module + ".pdf";
+    options.fileType = "pdf";
+    options.exportModule = module;
+    options.selectionType = "all";
+    std::string status;
+    const Measured ours = Measure([&] { status = ExportPdfReport(options); });
+    if (status != "ok") {
+        std::fprintf(stderr, "%s", status.c_str());
+        return false;
+    }
+    const std::string pdf = FileText(options.filePath);
+    const int pages = CountPages(pdf);
+    const Measured bare = Measure([&] {
+        BareRead(module == "facilities" ? kFacilityTables : std::vector<std::string>{"Contacts", "Phones"});
+        BarePdf(pages, output + "/bare.pdf");
+    });
+    std::printf("PDF of %s: %d pages, %zu bytes\n", label.c_str(), pages, pdf.size());
+    Report(label.c_str(), ours, bare);
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -141,40 +202,18 @@ int main(int argc, char** argv)
     const std::string output = Poco::TemporaryFile::tempName();
     Poco::File(output).createDirectories();
     gZorvanApplication._dataFilePath = folder;
+    // The report follows the list's sort order, kept in the settings.
+    gQVF.SetDefaultSettings();
 
     GeneratedDatabaseSize small;
-    small.facilities = 100;
-    small.chemicals = 1000;
-    small.contacts = 1000;
+    small.facilities = BenchCount(100, 5);
+    small.chemicals = BenchCount(1000, 50);
+    small.contacts = BenchCount(1000, 10);
     if (OpenGenerated(folder, small) != "ok")
         return 1;
-
-    const std::vector<std::string> facilityTables = {
-        "Facilities",           "Phones",           "StateFieldsFacilities", "FacilityIds", "Attachments", "Chemicals",
-        "StateFieldsChemicals", "StorageLocations", "MixtureComponents",     "Contacts",    "ContactLinks"};
     for (const char* module : {"facilities", "contacts"}) {
-        ExportOptions options;
-        options.filePath = output + "/" + module + ".pdf";
-        options.fileType = "pdf";
-        options.exportModule = module;
-        options.selectionType = "all";
-        const long peakBefore = PeakMemoryKilobytes();
-        std::string status;
-        const double ours = Seconds([&] { status = ExportPdfReport(options); });
-        const long peakAfter = PeakMemoryKilobytes();
-        if (status != "ok") {
-            std::fprintf(stderr, "%s", status.c_str());
+        if (!BenchPdf(module, output, module))
             return 1;
-        }
-        const std::string pdf = FileText(options.filePath);
-        const int pages = CountPages(pdf);
-        const double bare = Seconds([&] {
-            BareRead(std::string(module) == "facilities" ? facilityTables
-                                                         : std::vector<std::string>{"Contacts", "Phones"});
-            BarePdf(pages, output + "/bare.pdf");
-        });
-        std::printf("PDF of %s: %d pages, %zu bytes\n", module, pages, pdf.size());
-        Report(module, ours, bare, peakBefore, peakAfter);
         if (std::string(module) == "facilities") {
             // How much of the report's time is reading the records with their
             // child rows through the record classes, rather than printing.
@@ -184,35 +223,46 @@ int main(int argc, char** argv)
     }
 
     GeneratedDatabaseSize large;
-    large.facilities = 10000;
-    large.chemicals = 30000;
-    large.contacts = 10000;
-    large.mixtureComponentsPerChemical = 0;
+    large.facilities = BenchCount(10000, 10);
+    large.chemicals = 10 * large.facilities;
+    large.contacts = BenchCount(20000, 20);
     if (OpenGenerated(folder, large) != "ok")
         return 1;
+    const std::string largeLabel = std::to_string(large.facilities) + " facilities x 10 chemicals";
+    if (!BenchPdf("facilities", output, largeLabel))
+        return 1;
+
     ExportOptions options;
     options.filePath = output + "/map.kml";
     options.fileType = "kml";
     options.exportModule = "facilities";
     options.selectionType = "all";
     options.kmlIncludeChemicals = true;
-    const long peakBefore = PeakMemoryKilobytes();
+    // The map takes under a second: the best of three runs of each side,
+    // taking turns, as the machine is shared.
     std::string status;
-    const double ours = Seconds([&] { status = gQVF.ExportKmlFile(options); });
-    const long peakAfter = PeakMemoryKilobytes();
-    if (status != "ok") {
-        std::fprintf(stderr, "%s", status.c_str());
-        return 1;
+    std::string kml;
+    Measured ours, bare;
+    for (int run = 0; run < 3; ++run) {
+        const Measured oursRun = Measure([&] { status = gQVF.ExportKmlFile(options); });
+        if (status != "ok") {
+            std::fprintf(stderr, "%s", status.c_str());
+            return 1;
+        }
+        kml = FileText(options.filePath);
+        const Measured bareRun = Measure([&] {
+            BareRead({"Facilities", "Chemicals", "Contacts", "Phones", "ContactLinks"});
+            FILE* file = std::fopen((output + "/bare.kml").c_str(), "w");
+            std::fwrite(kml.data(), 1, kml.size(), file);
+            std::fclose(file);
+        });
+        if (run == 0 || oursRun.seconds < ours.seconds)
+            ours = oursRun;
+        if (run == 0 || bareRun.seconds < bare.seconds)
+            bare = bareRun;
     }
-    const std::string kml = FileText(options.filePath);
-    const double bare = Seconds([&] {
-        BareRead({"Facilities", "Chemicals", "Contacts", "Phones", "ContactLinks"});
-        FILE* file = std::fopen((output + "/bare.kml").c_str(), "w");
-        std::fwrite(kml.data(), 1, kml.size(), file);
-        std::fclose(file);
-    });
-    std::printf("KML of 10,000 facilities: %zu bytes\n", kml.size());
-    Report("kml", ours, bare, peakBefore, peakAfter);
+    std::printf("KML of %s: %zu bytes\n", largeLabel.c_str(), kml.size());
+    Report("kml", ours, bare);
 
     gDB.CloseDatabase(&gDB.db);
     Poco::File(folder).remove(true);

@@ -19,6 +19,7 @@
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "search/Search.h"
+#include "support/BenchScale.h"
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
 #include "util/GenericTreeElement.h"
@@ -138,16 +139,18 @@ int main()
         const int pageSize = gQVF.GetModulePageSize("chemicals");
         const std::vector<ListedRecord>& list = gQVF.GetListedRecords("chemicals");
         int rows = 0;
+        // A page deep in the list (the first in a smoke run's short list).
+        const int pageIndex = BenchCount(700, 0);
         const Timing ourTime = Time(200, [&] {
-            int page = 700;
+            int page = pageIndex;
             GenericTreeElement out(GENERIC_TREE_ARRAY);
-            Check(search.GetListPage(nullptr, page, "", out) == "ok" && page == 700, "list page");
+            Check(search.GetListPage(nullptr, page, "", out) == "ok" && page == pageIndex, "list page");
             rows = out.GetArraySize();
         });
         size_t bareRows = 0;
         const Timing bareTime = Time(200, [&] {
             std::string ids;
-            for (int i = 700 * pageSize; i < 701 * pageSize; ++i)
+            for (int i = pageIndex * pageSize; i < (pageIndex + 1) * pageSize && i < static_cast<int>(list.size()); ++i)
                 ids += (ids.empty() ? "'" : ",'") + list[i].recordId + "'";
             const std::string sql =
                 "SELECT chemicals.recordId, chemicals.chemName, chemicals.casNumber, chemicals.ehs, facilityName, "
@@ -168,7 +171,7 @@ int main()
             sqlite3_finalize(stmt);
         });
         std::printf("chemicals found set of %zu, page size %d\n", all, pageSize);
-        Report("chemicals list page 700 by CAS", static_cast<size_t>(rows), bareRows, ourTime, bareTime);
+        Report(("chemicals list page " + std::to_string(pageIndex) + " by CAS").c_str(), static_cast<size_t>(rows), bareRows, ourTime, bareTime);
     }
 
     gDB.CloseDatabase(&gDB.db);

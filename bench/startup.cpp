@@ -6,6 +6,7 @@
 // bare way in the same run: opening the same SQLite file and counting every
 // table's rows. Prints both, and the ratio.
 #include "support/DatabaseGenerator.h"
+#include "support/BenchScale.h"
 
 #include <Poco/File.h>
 #include <Poco/Net/HTTPClientSession.h>
@@ -37,7 +38,7 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRuns = 5;
+const int kRuns = BenchCount(5, 1);
 
 double Milliseconds(Clock::time_point from, Clock::time_point to)
 {

@@ -10,11 +10,13 @@
 #include <string>
 
 #include "database/DatabaseManager.h"
+#include "support/BenchScale.h"
 
+// The default size is the full one, cut to a few records in a smoke run.
 struct GeneratedDatabaseSize {
-    int facilities = 10000;
-    int chemicals = 100000;  // spread evenly over the facilities
-    int contacts = 20000;    // each linked to one or two facilities
+    int facilities = BenchCount(10000, 10);
+    int chemicals = BenchCount(100000, 100);  // spread evenly over the facilities
+    int contacts = BenchCount(20000, 20);     // each linked to one or two facilities
     int storageLocationsPerChemical = 2;
     int mixtureComponentsPerChemical = 1;
     unsigned seed = 20240101;  // same seed, same file

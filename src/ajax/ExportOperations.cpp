@@ -61,24 +61,47 @@ void AddResultAction(GenericTreeElement& actions, const char* action, const std:
     AddAction(actions, action, "result", &result);
 }
 
+// A refusal of a value the request gave (file type, module, grouping or sort
+// field) or of a data folder that cannot be written: the user's to mend, so
+// it is shown as a plain error without the function's name.
+bool IsRefusedRequest(const std::string& message, std::string& shown)
+{
+    for (const char* fragment :
+         {"() cannot export the ", "() cannot group ", "() cannot sort ", "() cannot write to the folder "}) {
+        const size_t at = message.find(fragment);
+        if (at != std::string::npos && message.find(' ') > at) {
+            shown = message.substr(at + 3);
+            return true;
+        }
+    }
+    return false;
+}
+
 void AddExportError(GenericTreeElement& actions, const std::string& status)
 {
     const std::string message = CopyAndTrimString(status);
+    std::string refusal;
+    if (IsRefusedRequest(message, refusal)) {
+        AddShowErrorAction(actions, "An error was encountered during the export: " + refusal, nullptr, false);
+        return;
+    }
     if (StringContainsString(message, "None of the selected records have valid latitude/longitude coordinates")) {
         AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, false);
         return;
     }
-    for (const char* fragment : {"Could not save", "Could not open", "Could not create"}) {
-        if (StringContainsString(message, fragment, false)) {
-            AddShowErrorAction(
-                actions,
-                "An error was encountered during the export: " + message +
-                    "<br /><br />If a previous version of the file is open, close it and try saving again.",
-                nullptr, false);
-            return;
-        }
+    // Only a file that could not be opened may be held by another program;
+    // a failed save names its own cause.
+    if (StringContainsString(message, "Could not open", false)) {
+        AddShowErrorAction(
+            actions,
+            "An error was encountered during the export: " + message +
+                "<br /><br />If a previous version of the file is open, close it and try saving again.",
+            nullptr, false);
+        return;
     }
-    AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, true);
+    const bool fileFailure = StringContainsString(message, "Could not save", false) ||
+        StringContainsString(message, "Could not create", false);
+    AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, !fileFailure);
 }
 
 }  // namespace

@@ -7,6 +7,8 @@
 // the child rows every facility must have before showing one.
 #include "app/InvoraApplication.h"
 
+#include <utility>
+
 #include "app/AjaxActions.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
@@ -245,7 +247,7 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
     recordJson.SetObjectPropertyS("stateAbbreviation", stateAbbreviation);
     if (module == "chemicals" && !facilityImportDateTime.empty())
         recordJson.SetObjectPropertyS("importDateTime", facilityImportDateTime);
-    details.SetObjectPropertyE("details", recordJson);
+    details.SetObjectPropertyE("details", std::move(recordJson));
 
     int index = -1;
     int total = 0;
@@ -273,6 +275,6 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
         return;
     }
     MarkRecordSelected(module, selectedRecord.recordId, true);
-    details.SetObjectPropertyE("associatedRecords", associated);
+    details.SetObjectPropertyE("associatedRecords", std::move(associated));
     AddAction(actions, "record-details", "details", &details);
 }

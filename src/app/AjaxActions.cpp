@@ -4,6 +4,8 @@
 // "show-error" action that every failure reaches the user interface as.
 #include "app/AjaxActions.h"
 
+#include <utility>
+
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 
@@ -35,7 +37,7 @@ void AddAction(GenericTreeElement& actions, std::string actionName, std::string 
     GenericTreeElement action;
     MakeAction(action, actionName, key1, value1, key2, value2, key3, value3, key4, value4, key5, value5, key6, value6,
                key7, value7, key8, value8, key9, value9, key10, value10);
-    actions.PushArrayElement(action);
+    actions.PushArrayElement(std::move(action));
 }
 
 void MakeShowErrorAction(GenericTreeElement& action, std::string message, bool* showAsHtml, bool isInternalError)

@@ -10,6 +10,8 @@
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -162,6 +164,9 @@ public:
     // reporting year, the same way for a record and every reference to it.
     void UpdateDataReportingYearInImportRecordId(std::string& id);
     void UpdateDataReportingYearInImportRecordIdInternal(std::string& id);
+    // The data reporting year: read once per staging run (see
+    // ImportReportingYearScope), else from the settings.
+    int ImportReportingYear();
     // Checks the file's report year against the last three years; the
     // trimmed year goes to yearOut when it is a number.
     std::string SetImportReportYear(std::string year, std::string& yearOut, ImportProblemType& type);
@@ -457,9 +462,10 @@ public:
     std::map<std::string, std::vector<ImportIdConflict>> _matchingRecordIds;
     std::map<std::string, std::vector<ImportIdConflict>> _unrelatedChildRecordIdMatches;
     ImportRecordCounts _importRecordCounts;
-    std::set<std::string> _importUniqueIds;
-    std::map<std::string, std::string> _importUpdatedIdToFileId;
-    std::map<std::string, std::string> _importFileIdToRegeneratedId;
+    std::unordered_set<std::string> _importUniqueIds;
+    std::unordered_map<std::string, std::string> _importUpdatedIdToFileId;
+    std::unordered_map<std::string, std::string> _importFileIdToRegeneratedId;
+    int _importRunReportingYear = 0;  // 0 outside a staging run
     // Reference files of the data folder whose digest matched the
     // configuration's "resources" at this start.
     std::set<std::string> _verifiedResourceFiles;
@@ -471,3 +477,13 @@ private:
 };
 
 extern InvoraApplication gQVF;
+
+// Holds the data reporting year for ImportReportingYear() while one import
+// file is read, so that its identifiers do not each read the settings.
+class ImportReportingYearScope {
+public:
+    ImportReportingYearScope();
+    ~ImportReportingYearScope();
+    ImportReportingYearScope(const ImportReportingYearScope&) = delete;
+    ImportReportingYearScope& operator=(const ImportReportingYearScope&) = delete;
+};

@@ -83,7 +83,7 @@ std::string InvoraApplication::Init(const std::string& dataFolder)
 std::string InvoraApplication::InitDatabaseFiles(const std::string& dataFolder)
 {
     Poco::Path mainPath(Poco::Path::forDirectory(dataFolder), "data.db3");
-    std::string status = gDB.OpenDatabase(mainPath, &gDB.db, DatabaseManager::DisplayIndexes);
+    std::string status = gDB.OpenDatabase(mainPath, &gDB.db, DatabaseManager::ContactLinkIndexes);
     if (status != "ok")
         return status;
     // Opened only to create a missing archive or replace a zero-length one;

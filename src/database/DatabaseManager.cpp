@@ -85,6 +85,15 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
         }
     }
 
+    // The lookups of a facility's contacts and a contact's facilities go
+    // through these indexes; a file made before them gets them now. Without
+    // them the file still works, only slower, so a failure is logged only.
+    if (option == ContactLinkIndexes) {
+        std::string status = EnsureContactLinkIndexes(*connection);
+        if (status != "ok")
+            PrintError("OpenDatabase() " + pathText + ": " + status);
+    }
+
     if (!archive && !staging && !TableExists(*connection, "ImportHistory")) {
         DatabaseTransactionObject transaction(*connection, "CreateImportHistoryTable()");
         if (transaction.result == "ok" && CreateImportHistoryTable(*connection) == "ok")

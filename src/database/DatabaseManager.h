@@ -22,6 +22,7 @@
 class GenericTreeElement;
 class DatabaseSettingsRecord;
 class DatabaseValidationProblemCounts;
+class EpcraFacility;
 class EpcraFacilityId;
 class ListedRecord;
 class TextFileObject;
@@ -49,7 +50,8 @@ public:
     // that holds no table at all, gets the tables and the indexes the option
     // asks for; a main database without an ImportHistory table gets one,
     // rebuilt from the facilities' import stamps and the import logs. A
-    // zero-length "data_deleted.db3" is replaced.
+    // zero-length "data_deleted.db3" is replaced. With ContactLinkIndexes an
+    // existing file is given the ContactLinks indexes it lacks.
     std::string OpenDatabase(Poco::Path& path, sqlite3** connection, IndexingOption option);
     // Closes through CloseConnection (the connection's statements and cache
     // go with it) and nulls the handle; "ok" or the close's message.
@@ -79,6 +81,10 @@ public:
     // indexes of the option; returns "ok" or the first failure (the remaining
     // statements still run).
     std::string CreateTables(sqlite3* connection, IndexingOption option);
+    // Creates the ContactLinks indexes of ContactLinkIndexes that the file
+    // lacks (a file made with fewer indexes), in one transaction; "ok" or
+    // the first failure, with nothing created.
+    std::string EnsureContactLinkIndexes(sqlite3* connection);
 
     // ---- import history (the connection is never replaced) ----------------
     std::string CreateImportHistoryTable(sqlite3* connection);
@@ -153,6 +159,10 @@ public:
                                                            const std::set<std::string>& stateIdValues);
     std::string EvaluateFacilityDeepValidity(sqlite3* connection, const std::string& facilityRecordId,
                                              bool chemicalsToo);
+    // Validates each chemical of the facility as read (with its children) and
+    // stores the flags that changed; "ok" or the first failure.
+    std::string UpdateValidationFlagsOfChemicals(sqlite3* connection, EpcraFacility& facility,
+                                                 const std::string& state);
     std::string RevalidateDatabase(sqlite3* connection, const std::string& folder, bool writeSummary,
                                    DatabaseValidationProblemCounts* counts);
     std::string MarkInvalidRecords(sqlite3* connection, const std::string& table, const std::set<std::string>& errorIds,

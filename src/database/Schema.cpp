@@ -2,7 +2,8 @@
 //
 // The tables of a new database file, one per registered record class with
 // the columns of its field list, and the record-id, display and drop-down
-// indexes. Text columns compare without regard to ASCII case.
+// indexes, and the contact-link indexes an older file is given when it is
+// opened without them. Text columns compare without regard to ASCII case.
 #include <Poco/String.h>
 
 #include "database/DatabaseManager.h"
@@ -55,6 +56,12 @@ const IndexDefinition kContactLinkIndexes[] = {
     {"contact_links_contactrecordid_index", "ContactLinks", "contactRecordId"},
     {"contact_links_facilityrecordid_index", "ContactLinks", "facilityRecordId"},
 };
+
+std::string CreateIndexStatement(const IndexDefinition& index, bool ifNotExists)
+{
+    return std::string("CREATE INDEX ") + (ifNotExists ? "IF NOT EXISTS " : "") + index.name + " ON " + index.table +
+        " ( " + index.columns + " )";
+}
 
 bool EndsWith(const std::string& text, const std::string& suffix)
 {
@@ -111,7 +118,7 @@ std::string DatabaseManager::CreateTables(sqlite3* connection, IndexingOption op
     PrintMessage("creating display indexes ...", 0);
     auto createIndexes = [&](const IndexDefinition* begin, const IndexDefinition* end) {
         for (const IndexDefinition* index = begin; index != end; ++index)
-            run(std::string("CREATE INDEX ") + index->name + " ON " + index->table + " ( " + index->columns + " )");
+            run(CreateIndexStatement(*index, false));
     };
     if (option >= DisplayIndexes)
         createIndexes(std::begin(kDisplayIndexes), std::end(kDisplayIndexes));
@@ -121,4 +128,19 @@ std::string DatabaseManager::CreateTables(sqlite3* connection, IndexingOption op
     if (commit != "ok" && firstFailure == "ok")
         firstFailure = PrintError(commit);
     return firstFailure;
+}
+
+std::string DatabaseManager::EnsureContactLinkIndexes(sqlite3* connection)
+{
+    sqlite3* c = Connection(connection);
+    DatabaseTransactionObject transaction(c, "EnsureContactLinkIndexes()");
+    if (transaction.result != "ok")
+        return "EnsureContactLinkIndexes() could not begin transaction: " + transaction.result;
+    for (const IndexDefinition& index : kContactLinkIndexes) {
+        const std::string sql = CreateIndexStatement(index, true);
+        std::string status = DoDatabaseExec(sql, sql, c);
+        if (status != "ok")
+            return "EnsureContactLinkIndexes() " + status;
+    }
+    return transaction.Commit();
 }

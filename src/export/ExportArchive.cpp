@@ -1,26 +1,28 @@
 // ExportArchive.cpp
 //
-// Attachment copies and the final archive of an export. The archive is made
-// inside the data folder first and only then copied to the chosen file, so a
-// failed zip never leaves a half archive at the user's path, and a device or
-// full disk at that path is reported rather than removed.
+// The export's archive: entries deflated by a DeflatePool into a
+// ZipStreamWriter over an AtomicOutputFile. No uncompressed copy of the
+// export's text is kept anywhere; text written beside the first entry waits
+// compressed in an unnamed spill file until that entry is complete.
 #include "export/ExportArchive.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <memory>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "export/ExportPaths.h"
 #include "records/EpcraAttachment.h"
+#include "util/ChunkedFile.h"
 #include "util/Files.h"
 #include "util/Log.h"
-#include "util/ZipArchives.h"
 
 namespace {
+
+constexpr size_t kCopyBlock = 1 << 20;
+constexpr size_t kSpilledPending = 3;
 
 struct FileCloser {
     void operator()(FILE* file) const
@@ -31,86 +33,188 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-std::string CopyFileBytes(const std::string& from, const std::string& to)
+// A read-write file without a name in folder, gone when closed.
+FileHandle OpenSpillFile(const std::string& folder)
 {
-    FileHandle in(std::fopen(from.c_str(), "rb"));
-    if (!in)
-        return "cannot read " + from + ": " + std::strerror(errno);
-    FileHandle out(std::fopen(to.c_str(), "wb"));
-    if (!out)
-        return "cannot create " + to + ": " + std::strerror(errno);
-    std::vector<char> buffer(1 << 16);
-    size_t got;
-    while ((got = std::fread(buffer.data(), 1, buffer.size(), in.get())) > 0)
-        if (std::fwrite(buffer.data(), 1, got, out.get()) != got)
-            return "cannot write " + to + ": " + std::strerror(errno);
-    if (std::ferror(in.get()))
-        return "cannot read " + from;
-    const bool flushed = std::fflush(out.get()) == 0;
-    const int flushErrno = errno;
-    FILE* raw = out.release();
-    if (!flushed || std::fclose(raw) != 0)
-        return "cannot write " + to + ": " + std::strerror(flushed ? errno : flushErrno);
-    return "ok";
+    int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        std::string path = folder + "/spill-XXXXXX";
+        fd = ::mkostemp(path.data(), O_CLOEXEC);
+        if (fd >= 0)
+            ::unlink(path.c_str());
+    }
+    if (fd < 0)
+        return nullptr;
+    FILE* file = ::fdopen(fd, "w+b");
+    if (!file)
+        ::close(fd);
+    return FileHandle(file);
+}
+
+std::string ErrnoText()
+{
+    return std::strerror(errno);
 }
 
 }  // namespace
 
-std::string CopyExportAttachment(const EpcraAttachment& attachment, const std::string& dataFolder,
-                                 const std::string& buildFolder, int* missing)
+struct ExportArchive::Entry {
+    std::string name;
+    FileHandle spill;  // null for the entry written straight into the archive
+    std::unique_ptr<DeflateStream> stream;
+};
+
+ExportArchive::ExportArchive() = default;
+ExportArchive::~ExportArchive() = default;
+
+std::string ExportArchive::Open(const std::string& outputPath, const std::string& spillFolder)
 {
-    const std::string& facility = attachment.parentRecordId;
-    const std::string& name = attachment.fileName;
-    Poco::Path source(dataFolder);
-    source.makeDirectory();
-    source.pushDirectory("attachments");
-    const bool plainNames = IsPlainPathComponent(facility) && IsPlainPathComponent(name);
-    if (plainNames) {
-        source.pushDirectory(facility);
-        source.setFileName(name);
-    }
-    if (!plainNames || !IsRegularFile(source.toString())) {
-        if (missing)
-            ++*missing;
-        return "ok";
-    }
-    Poco::Path target(buildFolder);
-    target.makeDirectory();
-    target.pushDirectory("SitePlansTemp");
-    target.pushDirectory(facility);
-    try {
-        Poco::File(target).createDirectories();
-    } catch (const Poco::Exception& e) {
-        return PrintError("ExportFile() could not create the folder " + target.toString() + ": " + e.displayText());
-    }
-    target.setFileName(name);
-    const std::string status = CopyFileBytes(source.toString(), target.toString());
+    _outputPath = outputPath;
+    _spillFolder = spillFolder;
+    const std::string status = _output.Open(outputPath);
     if (status != "ok")
-        return PrintError("ExportFile() could not copy the attachment file: " + status);
+        return PrintError("Could not open the export file: " + outputPath + " (" + status + ")");
+    _zip = std::make_unique<ZipStreamWriter>(_output.File());
     return "ok";
 }
 
-std::string ZipExportFolder(const std::string& buildFolder, const std::string& outputPath)
+std::string ExportArchive::OpenEntry(const std::string& name, TextFileObject& file)
 {
-    Poco::Path archive(buildFolder);
-    archive.makeDirectory();
-    archive.popDirectory();
-    archive.setFileName("export_archive.zip");
-    const std::string archivePath = archive.toString();
-    std::string folder = buildFolder;
-    while (folder.size() > 1 && folder.back() == '/')
-        folder.pop_back();
-    std::string status = ZipDirectoryToZipArchive(folder.c_str(), archivePath.c_str());
-    if (status != "ok") {
-        std::remove(archivePath.c_str());
-        return PrintError("Could not create the export archive: " + status);
+    if (!_zip)
+        return PrintError("ExportArchive::OpenEntry() the archive is not open");
+    auto entry = std::make_unique<Entry>();
+    entry->name = name;
+    DeflateStream::Sink sink;
+    size_t pending = _pool.Threads() + 2;
+    if (_entries.empty()) {
+        if (_zip->BeginEntry(name) != "ok")
+            return PrintError("Could not save the export file " + _outputPath + ": " + _zip->Status());
+        sink = [this](const unsigned char* data, size_t size) { return _zip->WriteEntryBytes(data, size); };
+    } else {
+        entry->spill = OpenSpillFile(_spillFolder);
+        if (!entry->spill)
+            return PrintError("ExportArchive::OpenEntry() could not create a file in " + _spillFolder + ": " +
+                              ErrnoText());
+        FILE* spill = entry->spill.get();
+        sink = [spill, name](const unsigned char* data, size_t size) -> std::string {
+            if (std::fwrite(data, 1, size, spill) != size)
+                return "ExportArchive could not keep the text of " + name + ": " + ErrnoText();
+            return "ok";
+        };
+        pending = kSpilledPending;
     }
-    status = CopyFileBytes(archivePath, outputPath);
-    std::remove(archivePath.c_str());
+    entry->stream = std::make_unique<DeflateStream>(_pool, std::move(sink), pending);
+    file.Close();
+    file.file = entry->stream->OpenFile();
+    if (!file.file)
+        return PrintError("ExportArchive::OpenEntry() could not open a stream for " + name);
+    _entries.push_back(std::move(entry));
+    return "ok";
+}
+
+void ExportArchive::AddAttachment(const EpcraAttachment& attachment, const std::string& dataFolder, int* missing)
+{
+    const std::string& facility = attachment.parentRecordId;
+    const std::string& name = attachment.fileName;
+    std::string source;
+    if (IsPlainPathComponent(facility) && IsPlainPathComponent(name)) {
+        Poco::Path path(dataFolder);
+        path.makeDirectory();
+        path.pushDirectory("attachments");
+        path.pushDirectory(facility);
+        path.setFileName(name);
+        source = path.toString();
+    }
+    if (source.empty() || !IsRegularFile(source)) {
+        if (missing)
+            ++*missing;
+        return;
+    }
+    const std::string entryName = "SitePlansTemp/" + facility + "/" + name;
+    if (_attachmentNames.insert(entryName).second)
+        _attachments.push_back({entryName, facility, source});
+}
+
+std::string ExportArchive::AddFileEntry(const std::string& name, const std::string& sourcePath)
+{
+    FileHandle in(std::fopen(sourcePath.c_str(), "rb"));
+    if (!in)
+        return "cannot read " + sourcePath + ": " + ErrnoText();
+    if (_zip->BeginEntry(name) != "ok")
+        return _zip->Status();
+    DeflateStream stream(
+        _pool, [this](const unsigned char* data, size_t size) { return _zip->WriteEntryBytes(data, size); },
+        _pool.Threads() + 2);
+    std::vector<char> block(kCopyBlock);
+    size_t got;
+    while ((got = std::fread(block.data(), 1, block.size(), in.get())) > 0)
+        if (stream.Write(block.data(), got) != "ok")
+            break;
+    if (std::ferror(in.get()))
+        return "cannot read " + sourcePath;
+    const std::string status = stream.Finish();
+    if (status != "ok")
+        return status;
+    return _zip->EndEntry(stream.Crc(), stream.Size(), stream.CompressedSize());
+}
+
+std::string ExportArchive::AddAttachmentEntries()
+{
+    std::set<std::string> folders;
+    for (const Attachment& attachment : _attachments) {
+        for (const std::string& folder : {std::string("SitePlansTemp/"), "SitePlansTemp/" + attachment.facility + "/"})
+            if (folders.insert(folder).second && _zip->AddFolder(folder) != "ok")
+                return _zip->Status();
+        const std::string status = AddFileEntry(attachment.entryName, attachment.sourcePath);
+        if (status != "ok")
+            return status;
+    }
+    return "ok";
+}
+
+std::string ExportArchive::Status() const
+{
+    if (_zip && _zip->Status() != "ok")
+        return _zip->Status();
+    for (const auto& entry : _entries)
+        if (entry->stream->Status() != "ok")
+            return entry->stream->Status();
+    return "ok";
+}
+
+std::string ExportArchive::Commit()
+{
+    if (!_zip)
+        return PrintError("ExportArchive::Commit() the archive is not open");
+    std::string status = "ok";
+    for (size_t i = 0; i < _entries.size() && status == "ok"; ++i) {
+        Entry& entry = *_entries[i];
+        status = entry.stream->Finish();
+        if (status != "ok")
+            break;
+        if (entry.spill) {
+            status = _zip->BeginEntry(entry.name);
+            std::vector<unsigned char> block(kCopyBlock);
+            size_t got;
+            std::rewind(entry.spill.get());
+            while (status == "ok" && (got = std::fread(block.data(), 1, block.size(), entry.spill.get())) > 0)
+                status = _zip->WriteEntryBytes(block.data(), got);
+            if (status == "ok" && std::ferror(entry.spill.get()))
+                status = "ExportArchive could not read back the text of " + entry.name;
+            entry.spill.reset();
+        }
+        if (status == "ok")
+            status = _zip->EndEntry(entry.stream->Crc(), entry.stream->Size(), entry.stream->CompressedSize());
+    }
+    if (status == "ok")
+        status = AddAttachmentEntries();
+    if (status == "ok")
+        status = _zip->Finish();
+    if (status == "ok")
+        status = _output.Commit();
     if (status != "ok") {
-        if (IsRegularFile(outputPath))
-            std::remove(outputPath.c_str());
-        return PrintError("Could not save the export file " + outputPath + ": " + status);
+        _output.Discard();
+        return PrintError("Could not save the export file " + _outputPath + ": " + status);
     }
     return "ok";
 }

@@ -1,22 +1,69 @@
 // ExportArchive.h
 //
-// The last steps of an XML or CSV export: copying a facility's attachment
-// into the build folder and zipping the folder into the chosen file.
+// The zip archive of an XML or CSV export, written straight into the chosen
+// file while the records are written: the entries' text is deflated on
+// several threads as it comes, the facilities' attachments follow, and the
+// archive replaces the chosen file only when complete.
 #pragma once
 
+#include <memory>
+#include <set>
 #include <string>
+#include <vector>
+
+#include "util/AtomicOutputFile.h"
+#include "util/ParallelDeflate.h"
+#include "util/ZipStreamWriter.h"
 
 class EpcraAttachment;
+class TextFileObject;
 
-// Copies the attachment's file from the data folder's store into
-// SitePlansTemp/<facility>/<name> of the build folder. A name or facility id
-// that is not one plain component, or a source that is not a regular file,
-// counts as missing (missing is increased when not null) and is no failure;
-// a copy that fails is. "ok" or the message.
-std::string CopyExportAttachment(const EpcraAttachment& attachment, const std::string& dataFolder,
-                                 const std::string& buildFolder, int* missing);
+class ExportArchive {
+public:
+    ExportArchive();
+    ~ExportArchive();
+    ExportArchive(const ExportArchive&) = delete;
+    ExportArchive& operator=(const ExportArchive&) = delete;
 
-// Zips the build folder's content into an archive beside it, then copies the
-// archive to outputPath. "ok", or a message when the archive cannot be made
-// or written in full (a partial regular output file is removed).
-std::string ZipExportFolder(const std::string& buildFolder, const std::string& outputPath);
+    // Starts the archive beside outputPath; spillFolder holds the compressed
+    // text of entries written at the same time as the first. "ok" or the
+    // message.
+    std::string Open(const std::string& outputPath, const std::string& spillFolder);
+    // Opens file as the archive's entry name. The first entry is deflated
+    // straight into the archive; later ones, written while it is, go
+    // compressed to a spill file and follow it in the order opened. Each
+    // file must be closed (fclose ends its entry) before Commit.
+    std::string OpenEntry(const std::string& name, TextFileObject& file);
+    // Notes the attachment's file for SitePlansTemp/<facility>/<name>, after
+    // the text entries. A name or facility id that is not one plain
+    // component, or a file that is not in the attachment store, counts as
+    // missing (missing increased when not null) and is no failure.
+    void AddAttachment(const EpcraAttachment& attachment, const std::string& dataFolder, int* missing);
+    // Adds the spilled entries and the attachments, the central directory,
+    // then puts the archive in place. "ok" or the message; the chosen file
+    // is unchanged after a failure or when Commit is never reached.
+    std::string Commit();
+    // "ok", or the first failure of writing into the archive or a spill file
+    // (the reason an entry's file could not be written or closed).
+    std::string Status() const;
+
+private:
+    struct Entry;
+    struct Attachment {
+        std::string entryName;
+        std::string facility;
+        std::string sourcePath;
+    };
+
+    std::string AddAttachmentEntries();
+    std::string AddFileEntry(const std::string& name, const std::string& sourcePath);
+
+    std::string _outputPath;
+    std::string _spillFolder;
+    AtomicOutputFile _output;
+    DeflatePool _pool;
+    std::unique_ptr<ZipStreamWriter> _zip;
+    std::vector<std::unique_ptr<Entry>> _entries;
+    std::vector<Attachment> _attachments;
+    std::set<std::string> _attachmentNames;
+};

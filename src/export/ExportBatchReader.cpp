@@ -1,9 +1,12 @@
 // ExportBatchReader.cpp
 //
 // The reading half of the export loop. The selection is tested on the
-// recordId column before a row is extracted, child rows are matched to their
-// parent through maps and read in rowid order (the order shows in the files),
-// and phones come from the driver's one read of the Phones table.
+// recordId column before a row is extracted. The ids of the selected records
+// are first listed in export order in a temporary table; each child table is
+// then read by one query joined to that list, in export order and by rowid
+// within a parent (the order shows in the files), and each batch takes the
+// child rows up to its last record, so no table is read twice however small
+// the batches. Phones come from the driver's one read of the Phones table.
 #include "export/ExportBatchReader.h"
 
 #include <utility>
@@ -12,6 +15,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
+#include "database/Transactions.h"
 #include "export/ExportArchive.h"
 #include "export/ExportFiles.h"
 #include "export/ExportQuery.h"
@@ -31,32 +35,7 @@ std::string ColumnText(sqlite3_stmt* stmt, int column)
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-// Steps "SELECT rowid, * FROM <table> ORDER BY rowid" and hands every row
-// whose parentRecordId is wanted, extracted into a Record, to onRecord.
-template <class Record, class Wanted, class OnRecord>
-std::string ReadChildTable(const std::string& table, const std::string& what, Wanted wanted, OnRecord onRecord)
-{
-    sqlite3* db = gDB.db;
-    const std::string sql = "SELECT rowid, * FROM " + table + " ORDER BY rowid";
-    CachedStatement statement(db, sql);
-    if (!statement.Ok())
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
-    const int parentColumn = FindResultColumn(statement.Statement(), "parentRecordId");
-    return StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) -> std::string {
-        if (GetApplicationServices().IsOperationCanceled())
-            return "canceled";
-        const std::string parent = ColumnText(stmt, parentColumn);
-        DatabaseRecord* owner = wanted(parent);
-        if (!owner)
-            return "ok";
-        Record record;
-        const std::string status = record.ExtractFromDatabaseStatement(db, statement.Container());
-        if (status != "ok")
-            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
-                              status);
-        return onRecord(owner, record);
-    });
-}
+const char kOrderTable[] = "temp.ExportOrder";
 
 std::string Finish(const std::string& status)
 {
@@ -90,12 +69,115 @@ int FindResultColumn(sqlite3_stmt* stmt, const char* name)
 ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::string& module,
                                      const std::set<std::string>* selection,
                                      const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
-                                     const std::string& dataFolder, const std::string& buildFolder,
-                                     bool copyAttachments, int* missingAttachmentFiles)
+                                     const std::string& dataFolder, ExportArchive* attachmentArchive,
+                                     int* missingAttachmentFiles, size_t batchSize)
     : _options(options), _module(module), _selection(selection), _phonesByParent(phonesByParent),
-      _dataFolder(dataFolder), _buildFolder(buildFolder), _copyAttachments(copyAttachments),
-      _missingAttachmentFiles(missingAttachmentFiles)
+      _dataFolder(dataFolder), _attachmentArchive(attachmentArchive),
+      _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
 {}
+
+// The child rows of the listed records in export order: a chemical's
+// children, in a facilities export, by their chemical's order within its
+// facility. The list's position is the last column.
+std::string ChildQuery(const std::string& module, const std::string& table)
+{
+    const bool chemicalChild =
+        table == "StateFieldsChemicals" || table == "StorageLocations" || table == "MixtureComponents";
+    if (chemicalChild && module == "facilities")
+        return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable +
+            " o JOIN Chemicals p ON p.parentRecordId = o.recordId JOIN " + table +
+            " c ON c.parentRecordId = p.recordId ORDER BY o.position, p.rowid, c.rowid";
+    return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable + " o JOIN " + table +
+        " c ON c.parentRecordId = o.recordId ORDER BY o.position, c.rowid";
+}
+
+ExportBatchReader::~ExportBatchReader()
+{
+    _children.clear();
+    sqlite3_finalize(_main.stmt);
+    _main.stmt = nullptr;
+    if (_orderListed)
+        sqlite3_exec(gDB.db, (std::string("DROP TABLE IF EXISTS ") + kOrderTable).c_str(), nullptr, nullptr, nullptr);
+}
+
+std::string ExportBatchReader::ListSelectedInOrder()
+{
+    sqlite3* db = gDB.db;
+    const std::string create = std::string("CREATE TEMP TABLE IF NOT EXISTS ExportOrder "
+                                           "(position INTEGER PRIMARY KEY, recordId TEXT); DELETE FROM ") +
+        kOrderTable;
+    if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return PrintError(std::string(kCaller) + " could not list the selected records: " + SqliteErrorText(db));
+    _orderListed = true;
+    SqliteStmtContainer insert;
+    const std::string sql = std::string("INSERT INTO ") + kOrderTable + " (position, recordId) VALUES (?, ?)";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert.stmt, nullptr) != SQLITE_OK)
+        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
+    DatabaseTransactionObject transaction(db, kCaller);
+    if (transaction.result != "ok")
+        return PrintError(std::string(kCaller) + " could not begin transaction: " + transaction.result);
+    int64_t position = 0;
+    std::string status = StepRows(_main.stmt, kCaller, [&](sqlite3_stmt* stmt) -> std::string {
+        const std::string id = ColumnText(stmt, _recordIdColumn);
+        if (_selection && _selection->count(id) == 0)
+            return "ok";
+        sqlite3_bind_int64(insert.stmt, 1, ++position);
+        sqlite3_bind_text(insert.stmt, 2, id.c_str(), -1, SQLITE_TRANSIENT);
+        const int step = sqlite3_step(insert.stmt);
+        sqlite3_reset(insert.stmt);
+        if (step != SQLITE_DONE)
+            return PrintError(std::string(kCaller) + " could not list a selected record: " + SqliteErrorText(db));
+        return "ok";
+    });
+    sqlite3_reset(_main.stmt);
+    if (status != "ok")
+        return status;
+    return transaction.Commit();
+}
+
+template <class Record, class OnRecord>
+std::string ExportBatchReader::ReadChildRows(const std::string& table, const std::string& what,
+                                             const std::map<std::string, DatabaseRecord*>& owners, OnRecord onRecord)
+{
+    sqlite3* db = gDB.db;
+    ChildCursor& cursor = _children[table];
+    if (!cursor.statement.stmt) {
+        const std::string sql = ChildQuery(_module, table);
+        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &cursor.statement.stmt, nullptr) != SQLITE_OK)
+            return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql +
+                              "': " + SqliteErrorText(db));
+        cursor.parentColumn = FindResultColumn(cursor.statement.stmt, "parentRecordId");
+        cursor.positionColumn = sqlite3_column_count(cursor.statement.stmt) - 1;
+    }
+    sqlite3_stmt* stmt = cursor.statement.stmt;
+    while (!cursor.ended && !GetApplicationServices().IsOperationCanceled()) {
+        if (!cursor.onRow) {
+            const int step = sqlite3_step(stmt);
+            if (step == SQLITE_DONE) {
+                cursor.ended = true;
+                break;
+            }
+            if (step != SQLITE_ROW)
+                return PrintError(std::string(kCaller) + " failed while reading " + what + ": " + SqliteErrorText(db));
+            cursor.onRow = true;
+        }
+        if (sqlite3_column_int64(stmt, cursor.positionColumn) > _lastPosition)
+            break;
+        cursor.onRow = false;
+        auto owner = owners.find(ColumnText(stmt, cursor.parentColumn));
+        if (owner == owners.end())
+            continue;
+        Record record;
+        const std::string status = record.ExtractFromDatabaseStatement(db, cursor.statement);
+        if (status != "ok")
+            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
+                              status);
+        const std::string taken = onRecord(owner->second, record);
+        if (taken != "ok")
+            return taken;
+    }
+    return "ok";
+}
 
 std::string ExportBatchReader::Start()
 {
@@ -111,7 +193,7 @@ std::string ExportBatchReader::Start()
         return PrintError(std::string(kCaller) + " unable to bind the values of '" + sql +
                           "': " + SqliteErrorText(gDB.db));
     _recordIdColumn = FindResultColumn(_main.stmt, "recordId");
-    return "ok";
+    return _module == "contacts" ? "ok" : ListSelectedInOrder();
 }
 
 std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
@@ -136,7 +218,8 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
             }
             batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
-            stoppedEarly = batch.records.size() >= kExportBatchSize || GetApplicationServices().IsOperationCanceled();
+            ++_lastPosition;
+            stoppedEarly = batch.records.size() >= _batchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;
         });
     if (!failure.empty())
@@ -165,42 +248,38 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
 
 std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch& batch)
 {
-    auto facilityOf = [&batch](const std::string& id) -> DatabaseRecord* {
-        auto it = batch.byId.find(id);
-        return it == batch.byId.end() ? nullptr : it->second;
-    };
     for (auto& record : batch.records) {
         auto* facility = static_cast<EpcraFacility*>(record.get());
         auto phones = _phonesByParent.find(facility->recordId);
-        if (phones != _phonesByParent.end() && !phones->second.empty())
-            facility->phone = phones->second.back();  // the row read last stays, as in the editor
+        if (phones != _phonesByParent.end())
+            facility->TakeEmergencyPhone(phones->second);
     }
-    std::string status = ReadChildTable<EpcraStateFieldsFacilities>(
-        "StateFieldsFacilities", "facility state fields", facilityOf,
+    std::string status = ReadChildRows<EpcraStateFieldsFacilities>(
+        "StateFieldsFacilities", "facility state fields", batch.byId,
         [](DatabaseRecord* owner, EpcraStateFieldsFacilities& fields) -> std::string {
             static_cast<EpcraFacility*>(owner)->stateFieldsFacilities = std::move(fields);
             return "ok";
         });
     if (status != "ok")
         return Finish(status);
-    status = ReadChildTable<EpcraFacilityId>(
-        "FacilityIds", "facility IDs", facilityOf, [](DatabaseRecord* owner, EpcraFacilityId& id) -> std::string {
+    status = ReadChildRows<EpcraFacilityId>(
+        "FacilityIds", "facility IDs", batch.byId, [](DatabaseRecord* owner, EpcraFacilityId& id) -> std::string {
             static_cast<EpcraFacility*>(owner)->facilityIds.push_back(std::move(id));
             return "ok";
         });
     if (status != "ok")
         return Finish(status);
-    status = ReadChildTable<EpcraAttachment>(
-        "Attachments", "attachments", facilityOf, [this](DatabaseRecord* owner, EpcraAttachment& attachment) {
+    status = ReadChildRows<EpcraAttachment>(
+        "Attachments", "attachments", batch.byId, [this](DatabaseRecord* owner, EpcraAttachment& attachment) {
             static_cast<EpcraFacility*>(owner)->attachments.push_back(attachment);
-            if (!_copyAttachments)
-                return std::string("ok");
-            return CopyExportAttachment(attachment, _dataFolder, _buildFolder, _missingAttachmentFiles);
+            if (_attachmentArchive)
+                _attachmentArchive->AddAttachment(attachment, _dataFolder, _missingAttachmentFiles);
+            return std::string("ok");
         });
     if (status != "ok")
         return Finish(status);
-    status = ReadChildTable<EpcraChemical>(
-        "Chemicals", "chemicals", facilityOf, [](DatabaseRecord* owner, EpcraChemical& chemical) -> std::string {
+    status = ReadChildRows<EpcraChemical>(
+        "Chemicals", "chemicals", batch.byId, [](DatabaseRecord* owner, EpcraChemical& chemical) -> std::string {
             static_cast<EpcraFacility*>(owner)->chemicals.push_back(std::move(chemical));
             return "ok";
         });
@@ -216,28 +295,24 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
 
 std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, std::map<std::string, DatabaseRecord*>& chemicals)
 {
-    auto chemicalOf = [&chemicals](const std::string& id) -> DatabaseRecord* {
-        auto it = chemicals.find(id);
-        return it == chemicals.end() ? nullptr : it->second;
-    };
-    std::string status = ReadChildTable<EpcraStateFieldsChemicals>(
-        "StateFieldsChemicals", "chemical state fields", chemicalOf,
+    std::string status = ReadChildRows<EpcraStateFieldsChemicals>(
+        "StateFieldsChemicals", "chemical state fields", chemicals,
         [](DatabaseRecord* owner, EpcraStateFieldsChemicals& fields) -> std::string {
             static_cast<EpcraChemical*>(owner)->stateFieldsChemicals = std::move(fields);
             return "ok";
         });
     if (status != "ok")
         return Finish(status);
-    status = ReadChildTable<EpcraStorageLocation>(
-        "StorageLocations", "storage locations", chemicalOf,
+    status = ReadChildRows<EpcraStorageLocation>(
+        "StorageLocations", "storage locations", chemicals,
         [](DatabaseRecord* owner, EpcraStorageLocation& location) -> std::string {
             static_cast<EpcraChemical*>(owner)->storageLocations.push_back(std::move(location));
             return "ok";
         });
     if (status != "ok")
         return Finish(status);
-    status = ReadChildTable<EpcraMixtureComponent>(
-        "MixtureComponents", "mixture components", chemicalOf,
+    status = ReadChildRows<EpcraMixtureComponent>(
+        "MixtureComponents", "mixture components", chemicals,
         [](DatabaseRecord* owner, EpcraMixtureComponent& component) -> std::string {
             static_cast<EpcraChemical*>(owner)->mixtureComponents.push_back(std::move(component));
             return "ok";

@@ -1,8 +1,9 @@
 // ExportBatchReader.h
 //
-// Reads the records of an export in batches of at most 10,000 with all their
-// child records. The main query stays open between batches and advances by
-// stepping, so each row is read once however many batches there are.
+// Reads the records of an export in batches of a few hundred with all their
+// child records. The main query and one query per child table stay open
+// between batches and advance by stepping, so each row is read once however
+// many batches there are, and only one batch is held in memory.
 #pragma once
 
 #include <map>
@@ -15,9 +16,10 @@
 #include "records/DatabaseRecord.h"
 #include "records/EpcraPhone.h"
 
+class ExportArchive;
 class ExportOptions;
 
-constexpr size_t kExportBatchSize = 10000;
+constexpr size_t kExportBatchSize = 500;
 
 struct ExportBatch {
     std::vector<std::unique_ptr<DatabaseRecord>> records;  // in export order
@@ -28,34 +30,58 @@ class ExportBatchReader {
 public:
     // selection null: every record of the module. phonesByParent holds every
     // phone of the database by owner (read once per export by the driver).
+    // Each facility's attachments go to attachmentArchive when it is not null.
+    // batchSize: the most records a batch holds.
     ExportBatchReader(const ExportOptions& options, const std::string& module, const std::set<std::string>* selection,
                       const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
-                      const std::string& dataFolder, const std::string& buildFolder, bool copyAttachments,
-                      int* missingAttachmentFiles);
+                      const std::string& dataFolder, ExportArchive* attachmentArchive, int* missingAttachmentFiles,
+                      size_t batchSize = kExportBatchSize);
+    // Drops the export's list of selected ids.
+    ~ExportBatchReader();
     ExportBatchReader(const ExportBatchReader&) = delete;
     ExportBatchReader& operator=(const ExportBatchReader&) = delete;
 
-    // Prepares the main query; "ok" or the message.
+    // Prepares the main query and lists the selected ids in its order; "ok"
+    // or the message.
     std::string Start();
     // Fills the next batch (empty when the rows are used up or the user
     // canceled); "ok" or the message that ends the export.
     std::string ReadBatch(int batchNumber, ExportBatch& batch);
 
 private:
+    // One child table's query, joined to the list of selected ids: the row it
+    // stands on belongs to a later batch until that batch reads it.
+    struct ChildCursor {
+        SqliteStmtContainer statement;
+        int parentColumn = -1;
+        int positionColumn = -1;
+        bool onRow = false;
+        bool ended = false;
+    };
+
+    std::string ListSelectedInOrder();
     std::string ReadFacilityChildren(int batchNumber, ExportBatch& batch);
     std::string ReadChemicalChildren(int batchNumber, std::map<std::string, DatabaseRecord*>& chemicals);
+    // Hands the table's rows up to the batch's last record, each extracted
+    // into a Record, with the owner its parentRecordId names, to onRecord.
+    template <class Record, class OnRecord>
+    std::string ReadChildRows(const std::string& table, const std::string& what,
+                              const std::map<std::string, DatabaseRecord*>& owners, OnRecord onRecord);
 
     const ExportOptions& _options;
     std::string _module;
     const std::set<std::string>* _selection;
     const std::map<std::string, std::vector<EpcraPhone>>& _phonesByParent;
     std::string _dataFolder;
-    std::string _buildFolder;
-    bool _copyAttachments;
+    ExportArchive* _attachmentArchive;  // null: attachments are not exported
     int* _missingAttachmentFiles;
+    size_t _batchSize;
     SqliteStmtContainer _main;
     int _recordIdColumn = -1;
     bool _rowsEnded = false;
+    bool _orderListed = false;
+    int64_t _lastPosition = 0;  // export-order position of the last record read
+    std::map<std::string, ChildCursor> _children;
 };
 
 // A new record of the export module's class; null for any other module.

@@ -2,8 +2,9 @@
 //
 // InvoraApplication::ExportFile: checks the request, clears the export's
 // build folder, reads the selected records in batches, hands each to its XML
-// or CSV writer, writes the contacts of the exported facilities, closes every
-// output with its errors reported, and zips the folder into the chosen file.
+// or CSV writer, whose files are entries of the archive being written beside
+// the chosen file, writes the contacts of the exported facilities, closes
+// every output with its errors reported, and puts the archive in place.
 #include "app/InvoraApplication.h"
 
 #include <Poco/File.h>
@@ -17,6 +18,7 @@
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
+#include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/PdfExport.h"
 #include "records/EpcraContact.h"
@@ -30,6 +32,7 @@
 namespace {
 
 const char kCaller[] = "ExportFile()";
+const char kXmlEntry[] = "epcra_tier2_data.xml";
 
 // Everything one export call keeps beside its batches.
 struct ExportRun {
@@ -40,6 +43,7 @@ struct ExportRun {
     std::string module;
     std::string dataFolder;
     std::string buildFolder;
+    ExportArchive* archive = nullptr;  // the XML or CSV archive being written
     std::vector<EpcraContactLink> contactLinks;  // ContactLinks in rowid order
     ContactLinksByFacility contactLinksByFacility;
     std::map<std::string, std::vector<EpcraPhone>> phonesByParent;
@@ -51,7 +55,7 @@ struct ExportRun {
 
 void Progress(const ExportRun& run, const std::string& message)
 {
-    GetApplicationServices().SetProgressMessage(run.opName, message);
+    ShowExportProgress(run.opName, message);
 }
 
 void Log(const std::string& message)
@@ -79,6 +83,19 @@ std::string ReadWholeTable(const std::string& table, const std::string& what, On
         return "ok";
     });
     return status == "canceled" ? "ok" : status;
+}
+
+// The caches of chemicals by facility and of contact links that the writers consult.
+void FillRecordCaches(const ExportRun& run)
+{
+    if (GetApplicationServices().IsOperationCanceled())
+        return;
+    Progress(run, "Reading chemicals ...");
+    Cache::GetChemicalsForFacility(gDB.db, "");
+    if (GetApplicationServices().IsOperationCanceled())
+        return;
+    Progress(run, "Reading contacts ...");
+    Cache::GetContactsForFacility(gDB.db, "");
 }
 
 std::string ReadLinksAndPhones(ExportRun& run)
@@ -177,7 +194,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
 {
     const bool copyAttachments = run.options.includeAttachments && run.module == "facilities";
     ExportBatchReader reader(run.options, run.module, run.selection.get(), run.phonesByParent, run.dataFolder,
-                             run.buildFolder, copyAttachments, missing);
+                             copyAttachments ? run.archive : nullptr, missing);
     std::string status = reader.Start();
     if (status != "ok")
         return status;
@@ -254,10 +271,9 @@ std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
 std::string OpenOutputs(ExportRun& run, ExportFiles& files)
 {
     if (files.fileType == "xml") {
-        Poco::Path path(run.buildFolder, "epcra_tier2_data.xml");
-        files.xmlFile.Open(path, "w");
-        if (files.xmlFile.file == nullptr)
-            return "Could not open the export file: " + path.toString();
+        const std::string status = run.archive->OpenEntry(kXmlEntry, files.xmlFile);
+        if (status != "ok")
+            return status;
         UseLargeWriteBuffer(files.xmlFile);
         WriteExportLine(files.xmlFile, "<?xml version=\"1.0\" encoding=\"utf-8\"?>");
         DatabaseRecord::AddExportXmlTaggedLineOpener(files, "epcraTier2Dataset", "xmlns", kDataStandardNamespaceUri,
@@ -267,7 +283,7 @@ std::string OpenOutputs(ExportRun& run, ExportFiles& files)
         DatabaseRecord::AddExportXmlTaggedLineOpener(files, "facilities");
         return "ok";
     }
-    const std::string status = files.csvFiles.Open(Poco::Path(run.buildFolder), run.module);
+    const std::string status = files.csvFiles.Open(*run.archive, run.module);
     if (status != "ok")
         return "Could not open the CSV export files: " + status;
     return "ok";
@@ -276,7 +292,7 @@ std::string OpenOutputs(ExportRun& run, ExportFiles& files)
 std::string CloseOutputs(ExportRun& run, ExportFiles& files)
 {
     if (files.fileType == "xml")
-        return CloseExportFile(files.xmlFile, Poco::Path(run.buildFolder, "epcra_tier2_data.xml").toString());
+        return CloseExportFile(files.xmlFile, kXmlEntry);
     return files.csvFiles.Close();
 }
 
@@ -324,6 +340,10 @@ std::string CheckRequest(const ExportOptions& options, const std::string& module
 
 std::string ClearBuildFolder(const ExportRun& run)
 {
+    // A folder that cannot be written would only fail after the deletion's retries.
+    const std::string writable = CheckExportBuildFolderWritable(run.dataFolder);
+    if (writable != "ok")
+        return PrintError(writable);
     Log("starting delete tmp directory");
     Progress(run, "Clearing temporary folder ...");
     my_remove(Poco::Path(run.buildFolder));
@@ -353,6 +373,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     if (status != "ok")
         return status;
     exportIndentLevel = 0;
+    FillRecordCaches(run);
     if (!GetApplicationServices().IsOperationCanceled()) {
         status = ReadLinksAndPhones(run);
         if (status != "ok")
@@ -362,17 +383,26 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
         for (const EpcraContactLink& link : run.contactLinks)
             run.contactLinksByFacility[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
     FillSelection(run);
-    Progress(run, CreatingFileMessage(options));
-    // The report writer reads its own batches and saves straight to the
-    // chosen file; nothing is zipped.
+    // The report writer checks the facilities' validity, reads its own
+    // batches and saves straight to the chosen file; nothing is zipped.
     if (options.fileType == "pdf")
         return GetApplicationServices().IsOperationCanceled()
             ? "ok"
             : ExportPdfRecords(opName, options, run.module, run.selection.get(), run.phonesByParent);
-    if (!GetApplicationServices().IsOperationCanceled()) {
-        status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
-        if (status != "ok")
-            return status;
+    Progress(run, CreatingFileMessage(options));
+    if (GetApplicationServices().IsOperationCanceled())
+        return "ok";
+    ExportArchive archive;
+    status = archive.Open(options.filePath, run.buildFolder);
+    if (status != "ok")
+        return status;
+    run.archive = &archive;
+    status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
+    if (status != "ok") {
+        // A write into the archive that failed is the reason the files could not be closed.
+        const std::string written = archive.Status();
+        return written == "ok" ? status
+                               : PrintError("Could not save the export file " + options.filePath + ": " + written);
     }
     if (GetApplicationServices().IsOperationCanceled()) {
         Log("finished export");
@@ -380,7 +410,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     }
     Progress(run, "Zipping files ...");
     Log("starting export zip");
-    status = ZipExportFolder(run.buildFolder, options.filePath);
+    status = archive.Commit();
     Log("finished export zip");
     if (status != "ok")
         return status;

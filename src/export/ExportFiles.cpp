@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "export/ExportArchive.h"
 #include "records/EpcraAttachment.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
@@ -88,16 +89,34 @@ bool ModuleOpens(const std::string& module, CsvModules openedFor)
 std::string CsvExportFiles::Open(Poco::Path folder, const std::string& module)
 {
     folder.makeDirectory();
-    for (const CsvFileEntry& entry : kCsvFiles) {
-        if (!ModuleOpens(module, entry.openedFor))
-            continue;
-        Poco::Path path(folder, entry.fileName);
-        TextFileObject& file = this->*entry.member;
+    return OpenEach(module, [&folder](const std::string& name, TextFileObject& file) -> std::string {
+        const Poco::Path path(folder, name);
         file.Open(path, "w");
         if (file.file == nullptr)
             return PrintError("could not create the file " + path.toString());
+        return "ok";
+    });
+}
+
+std::string CsvExportFiles::Open(ExportArchive& archive, const std::string& module)
+{
+    return OpenEach(module, [&archive](const std::string& name, TextFileObject& file) {
+        return archive.OpenEntry(name, file);
+    });
+}
+
+std::string CsvExportFiles::OpenEach(
+    const std::string& module, const std::function<std::string(const std::string& name, TextFileObject& file)>& opener)
+{
+    for (const CsvFileEntry& entry : kCsvFiles) {
+        if (!ModuleOpens(module, entry.openedFor))
+            continue;
+        TextFileObject& file = this->*entry.member;
+        const std::string status = opener(entry.fileName, file);
+        if (status != "ok")
+            return status;
         UseLargeWriteBuffer(file);
-        _opened.emplace_back(&file, path.toString());
+        _opened.emplace_back(&file, entry.fileName);
     }
     EpcraFacility().WriteCsvHeader(*this);
     EpcraFacilityId().WriteCsvHeader(*this);

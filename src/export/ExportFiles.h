@@ -5,6 +5,7 @@
 // hands to every record writer.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -13,6 +14,8 @@
 
 #include "export/PdfExportFile.h"
 #include "util/ChunkedFile.h"
+
+class ExportArchive;
 
 class ExportOptions {
 public:
@@ -44,6 +47,8 @@ public:
     // Opens the module's files in folder and writes each one's header; "ok"
     // or "could not create the file <path>" (through PrintError).
     std::string Open(Poco::Path folder, const std::string& module);
+    // The same with each file an entry of the archive, in the files' order.
+    std::string Open(ExportArchive& archive, const std::string& module);
     // Flushes and closes every open file; "ok" or the first write or close
     // failure, naming the file. A set that lost a line never reports "ok".
     std::string Close();
@@ -60,6 +65,10 @@ public:
     TextFileObject mixtureComponentsFile;
 
 private:
+    // opener(name, file) opens one file; then the headers are written.
+    std::string OpenEach(const std::string& module,
+                         const std::function<std::string(const std::string& name, TextFileObject& file)>& opener);
+
     std::vector<std::pair<TextFileObject*, std::string>> _opened;  // file and its path
 };
 

@@ -5,9 +5,6 @@
 
 #include "export/ExportOutputPath.h"
 
-#include <cstdio>
-#include <sys/stat.h>
-
 #include "app/InvoraApplication.h"
 #include "export/ExportFiles.h"
 #include "export/ExportPaths.h"
@@ -16,13 +13,6 @@
 std::string CheckExportOutputPath(const std::string& path)
 {
     return CheckExportFilePath(path, GetApplicationServices().DataFolderPath());
-}
-
-void RemoveIncompleteExportFile(const std::string& path)
-{
-    struct stat info;
-    if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode))
-        std::remove(path.c_str());
 }
 
 bool GetExportSelection(const ExportOptions& options, const std::string& module, std::set<std::string>& ids)

@@ -13,10 +13,6 @@ class ExportOptions;
 // overwrite the database or its working files.
 std::string CheckExportOutputPath(const std::string& path);
 
-// Removes the file an export left incomplete; only a regular file, so a
-// device or anything else the user named is never deleted.
-void RemoveIncompleteExportFile(const std::string& path);
-
 // The records of `module` the request selects: true for "all" (ids left
 // empty); else false with the one detail record, or the module's listed
 // records (only the selected ones for "selected").

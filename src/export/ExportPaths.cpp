@@ -2,15 +2,22 @@
 //
 // Output path and component checks of the exports. The output path comes
 // from the client, so it is resolved before the data folder test: a path that
-// reaches the data folder through ".." or a link is refused like a direct one.
+// reaches the data folder through "..", a link (dangling or not) or a second
+// hard link of one of its files is refused like a direct one.
 #include "export/ExportPaths.h"
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <Poco/Path.h>
 
+#include "util/AtomicOutputFile.h"
 #include "util/Files.h"
 
 namespace {
@@ -28,6 +35,23 @@ bool IsInsideFolder(const std::string& path, const std::string& folder)
     return path == folder || path.compare(0, folder.size() + 1, folder + "/") == 0;
 }
 
+// True when the existing file is also reachable under another name inside
+// the folder: only a file with more than one link can be.
+bool IsLinkedIntoFolder(const struct stat& file, const std::string& folder)
+{
+    if (!S_ISREG(file.st_mode) || file.st_nlink < 2)
+        return false;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    fs::recursive_directory_iterator entry(folder, fs::directory_options::skip_permission_denied, error);
+    for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+        struct stat info;
+        if (::lstat(entry->path().c_str(), &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 std::string CheckExportFilePath(const std::string& path, const std::string& dataFolder)
@@ -39,16 +63,41 @@ std::string CheckExportFilePath(const std::string& path, const std::string& data
     const std::string name = target.getFileName();
     if (!IsPlainPathComponent(name))
         return refused;
-    const std::string parent = ResolvedPath(target.parent().toString());
+    const std::string resolved = ResolveOutputPath(path);
+    if (resolved.empty())
+        return refused;
+    const std::string folder = ResolvedPath(dataFolder);
+    if (IsInsideFolder(resolved, folder))
+        return refused;
     struct stat info;
-    if (parent.empty() || ::stat(parent.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+    const bool exists = ::stat(resolved.c_str(), &info) == 0;
+    if (exists && (S_ISDIR(info.st_mode) || IsLinkedIntoFolder(info, folder)))
         return refused;
-    if (::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode))
-        return refused;
-    const std::string existing = ResolvedPath(path);
-    const std::string resolved = existing.empty() ? parent + "/" + name : existing;
-    if (IsInsideFolder(resolved, ResolvedPath(dataFolder)))
-        return refused;
+    return "ok";
+}
+
+std::string CheckExportBuildFolderWritable(const std::string& dataFolder)
+{
+    const std::string build = ExportBuildFolder(dataFolder);
+    const std::string tmp = Poco::Path(build).parent().toString();
+    for (std::string folder : {dataFolder, tmp, build}) {
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        struct stat info;
+        if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+            break;
+        const std::string probe = folder + "/.export-write-check-" + std::to_string(::getpid());
+        ::unlink(probe.c_str());
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        int error = fd < 0 ? errno : 0;
+        if (fd >= 0) {
+            ::close(fd);
+            if (::unlink(probe.c_str()) != 0)
+                error = errno;
+        }
+        if (error != 0)
+            return "ExportFile() cannot write to the folder " + folder + ": " + std::strerror(error);
+    }
     return "ok";
 }
 

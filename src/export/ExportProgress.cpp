@@ -1,0 +1,13 @@
+// ExportProgress.cpp
+//
+// One place for an export's progress messages: the display and the log.
+#include "export/ExportProgress.h"
+
+#include "util/ApplicationServices.h"
+#include "util/Log.h"
+
+void ShowExportProgress(const std::string& opName, const std::string& message)
+{
+    GetApplicationServices().SetProgressMessage(opName, message);
+    PrintMessage(opName + " progress: " + message, kPrintTimePrefix);
+}

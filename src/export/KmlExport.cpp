@@ -8,21 +8,24 @@
 #include "app/InvoraApplication.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include <Poco/URI.h>
 
 #include "util/ProductConstants.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
+#include "database/Transactions.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
 #include "export/ExportRecordRows.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/AtomicOutputFile.h"
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
 #include "util/Escaping.h"
@@ -126,7 +129,7 @@ bool ChemicalComesFirst(const KmlChemical* a, const KmlChemical* b)
 
 // What the pop-ups need of the other tables, read once before the file opens.
 struct KmlTables {
-    std::map<std::string, KmlChemical> chemicals;
+    std::unordered_map<std::string, KmlChemical> chemicals;  // looked up by id only
     std::map<std::string, std::string> facilityPhones;
     std::map<std::string, std::vector<std::string>> emergencyContactPhones;
     std::map<std::string, std::vector<std::string>> coordinatorPhones;
@@ -322,10 +325,11 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     if (options.kmlIncludeChemicals) {
         Cache::GetChemicalsForFacility(gDB.db, "");
         PrintMessage("starting read of kml chemical information", 0);
-        status = ReadExportRecords<EpcraChemical>(
-            "SELECT rowid, * FROM Chemicals", kCaller, "chemical record", [&](EpcraChemical& chemical) {
-                tables.chemicals[chemical.recordId] = {chemical.chemName, chemical.casNumber, chemical.ehs == 1};
-                return std::string("ok");
+        // Only the three columns the pop-ups show, not whole records.
+        status = ReadRows(
+            gDB.db, "SELECT recordId, chemName, casNumber, ehs FROM Chemicals", {}, kCaller, [&](sqlite3_stmt* stmt) {
+                tables.chemicals[SqliteColumnText(stmt, 0)] = {SqliteColumnText(stmt, 1), SqliteColumnText(stmt, 2),
+                                                               sqlite3_column_int(stmt, 3) == 1};
             });
         if (status != "ok")
             return status;
@@ -334,36 +338,40 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
 
     Cache::GetContactsForFacility(gDB.db, "");
     PrintMessage("starting read of kml contacts", 0);
-    status = ReadExportRecords<EpcraContact>(
-        "SELECT rowid, * FROM Contacts", kCaller, "contact record", [&](EpcraContact& contact) {
-            for (const std::string& type : contact.contactTypes) {
-                if (StringsAreEqualCaseInsensitive(type, "Emergency Contact"))
-                    tables.emergencyContactPhones[contact.recordId].clear();
-                else if (StringsAreEqualCaseInsensitive(type, "Fac. Emergency Coordinator") ||
-                         StringsAreEqualCaseInsensitive(type, "Facility Emergency Coordinator"))
-                    tables.coordinatorPhones[contact.recordId].clear();
-            }
-            return std::string("ok");
-        });
+    status = ReadRows(gDB.db, "SELECT recordId, contactTypes FROM Contacts", {}, kCaller, [&](sqlite3_stmt* stmt) {
+        const std::string contactId = SqliteColumnText(stmt, 0);
+        std::vector<std::string> types;
+        EpcraContact::GetContactTypes(SqliteColumnText(stmt, 1), types);
+        for (const std::string& type : types) {
+            if (StringsAreEqualCaseInsensitive(type, "Emergency Contact"))
+                tables.emergencyContactPhones[contactId].clear();
+            else if (StringsAreEqualCaseInsensitive(type, "Fac. Emergency Coordinator") ||
+                     StringsAreEqualCaseInsensitive(type, "Facility Emergency Coordinator"))
+                tables.coordinatorPhones[contactId].clear();
+        }
+    });
     if (status != "ok")
         return status;
     PrintMessage("finished read of kml contacts", 0);
 
     PrintMessage("starting read of kml phones", 0);
-    status =
-        ReadExportRecords<EpcraPhone>("SELECT rowid, * FROM Phones", kCaller, "phone record", [&](EpcraPhone& phone) {
-            if (Qualifies(all, selectedIds, phone.parentRecordId))
-                tables.facilityPhones[phone.parentRecordId] = phone.phoneNumber;
-            if (StringContainsString(phone.phoneType, "24", true) && !phone.phoneNumber.empty()) {
-                auto emergency = tables.emergencyContactPhones.find(phone.parentRecordId);
-                if (emergency != tables.emergencyContactPhones.end())
-                    emergency->second.push_back(phone.phoneNumber);
-                auto coordinator = tables.coordinatorPhones.find(phone.parentRecordId);
-                if (coordinator != tables.coordinatorPhones.end())
-                    coordinator->second.push_back(phone.phoneNumber);
-            }
-            return std::string("ok");
-        });
+    // In rowid order: of a facility's rows, the one stored last is its phone.
+    status = ReadRows(gDB.db, "SELECT parentRecordId, phoneType, phoneNumber FROM Phones ORDER BY rowid", {}, kCaller,
+                      [&](sqlite3_stmt* stmt) {
+                          const std::string owner = SqliteColumnText(stmt, 0);
+                          const std::string type = SqliteColumnText(stmt, 1);
+                          const std::string number = SqliteColumnText(stmt, 2);
+                          if (Qualifies(all, selectedIds, owner))
+                              tables.facilityPhones[owner] = number;
+                          if (!StringContainsString(type, "24", true) || number.empty())
+                              return;
+                          auto emergency = tables.emergencyContactPhones.find(owner);
+                          if (emergency != tables.emergencyContactPhones.end())
+                              emergency->second.push_back(number);
+                          auto coordinator = tables.coordinatorPhones.find(owner);
+                          if (coordinator != tables.coordinatorPhones.end())
+                              coordinator->second.push_back(number);
+                      });
     if (status != "ok")
         return status;
     PrintMessage("finished read of kml phones", 0);
@@ -389,28 +397,16 @@ std::string CountPlaceableFacilities(bool all, const std::set<std::string>& sele
         });
 }
 
-// Flushes and closes the file; "ok" or a message when a write or the close failed.
-std::string CloseKmlFile(TextFileObject& file, const std::string& path)
-{
-    FILE* stream = file.file;
-    file.file = nullptr;
-    bool failed = std::fflush(stream) != 0 || std::ferror(stream);
-    const int writeError = errno;
-    failed = (std::fclose(stream) != 0) || failed;
-    if (!failed)
-        return "ok";
-    return PrintError(std::string(kCaller) + " could not write the file " + path + ": " +
-                      std::strerror(writeError ? writeError : errno));
-}
-
 }  // namespace
 
 void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line)
 {
     if (!file.file)
         return;
-    const std::string tabs(std::max(gQVF.exportIndentLevel, 0), '\t');
-    std::fprintf(file.file, "%s%s\n", tabs.c_str(), line.c_str());
+    for (int level = 0; level < gQVF.exportIndentLevel; ++level)
+        std::fputc('\t', file.file);
+    std::fwrite(line.data(), 1, line.size(), file.file);
+    std::fputc('\n', file.file);
 }
 
 std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
@@ -421,6 +417,11 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
         return status;
     std::set<std::string> selectedIds;
     const bool all = GetExportSelection(options, "facilities", selectedIds);
+    // One read transaction: every read sees the same rows, and the database
+    // is locked once rather than around every statement.
+    DatabaseTransactionObject reading(gDB.db, kCaller);
+    if (reading.result != "ok")
+        return PrintError(std::string(kCaller) + " could not begin the read transaction: " + reading.result);
 
     KmlTables tables;
     if ((status = ReadKmlTables(options, all, selectedIds, tables)) != "ok")
@@ -431,10 +432,12 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
     if (placeable == 0)
         return PrintError(kNoPlacemarks);
 
-    TextFileObject file(Poco::Path(options.filePath), "w");
-    if (!file.file)
+    // Written beside the chosen file and put in place only when whole: a map
+    // that stops half way cannot be opened, and the previous one stays.
+    AtomicOutputFile output;
+    if (output.Open(options.filePath) != "ok")
         return "Could not open the export file: " + options.filePath;
-    KmlWriter writer(file, options, tables);
+    KmlWriter writer(output.Stream(), options, tables);
     writer.WriteFrameStart();
     int placemarks = 0;
     status = ReadExportRecords<EpcraFacility>(
@@ -445,18 +448,17 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
             ++placemarks;
             return std::string("ok");
         });
+    if (status == "ok")
+        status = reading.Commit();
     if (status == "ok" && placemarks == 0)
         status = PrintError(kNoPlacemarks);
     if (status == "ok")
         writer.WriteFrameEnd();
-    const std::string closed = CloseKmlFile(file, options.filePath);
-    if (status == "ok")
-        status = closed;
-    if (status != "ok") {
-        // A map that stops half way cannot be opened; no file is better.
-        RemoveIncompleteExportFile(options.filePath);
+    if (status != "ok")
         return status;
-    }
+    status = output.Commit();
+    if (status != "ok")
+        return PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " + status);
     PrintMessage("finished kml export", 0);
     return "ok";
 }

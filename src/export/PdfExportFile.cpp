@@ -1,17 +1,21 @@
 // PdfExportFile.cpp
 //
 // The report's page writer: page headers with the validation banner, line
-// placement and wrapping, check boxes, and saving the document. Text arrives
-// as UTF-8 and is drawn in Windows-1252, the encoding of the report's fonts.
+// placement and wrapping, check boxes as PDF operators on the spool's current
+// page, and saving the document. Text arrives as UTF-8 and is drawn in
+// Windows-1252, the encoding of the report's fonts.
 
 #include "export/PdfExportFile.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
 #include "app/InvoraApplication.h"
-#include "export/ExportOutputPath.h"
+#include "export/ExportPaths.h"
+#include "util/ApplicationServices.h"
+#include "util/AtomicOutputFile.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -31,9 +35,46 @@ constexpr int kWrapLimit = kPageWidth - 35;
 constexpr int kHalfPageX = kPageWidth / 2;
 constexpr int kCheckboxAdvance = 11;
 
-struct FileCloser {
-    void operator()(FILE* file) const { std::fclose(file); }
-};
+// Appends a coordinate or size as PDF writes numbers: rounded to three
+// decimals, without trailing zeros. Integer arithmetic, as the report writes
+// several numbers for every line.
+void AppendNumber(std::string& out, double value)
+{
+    long long thousandths = std::llround(value * 1000);
+    if (thousandths < 0) {
+        out += '-';
+        thousandths = -thousandths;
+    }
+    out += std::to_string(thousandths / 1000);
+    int fraction = static_cast<int>(thousandths % 1000);
+    if (fraction == 0)
+        return;
+    out += '.';
+    for (int digit = 100; fraction != 0; digit /= 10) {
+        out += static_cast<char>('0' + fraction / digit);
+        fraction %= digit;
+    }
+}
+
+// Appends a PDF string of Windows-1252 text: parentheses and backslashes
+// escaped, control and 8-bit bytes as octal escapes.
+void AppendPdfString(std::string& out, const std::string& text)
+{
+    out += '(';
+    for (unsigned char c : text) {
+        if (c == '(' || c == ')' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c > 0x7E) {
+            char octal[8];
+            std::snprintf(octal, sizeof octal, "\\%03o", c);
+            out += octal;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    out += ')';
+}
 
 }  // namespace
 
@@ -41,6 +82,27 @@ void PdfErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_dat
 {
     std::printf("ERROR: error_no = %lu, detail_no = %lu\n", static_cast<unsigned long>(error_no),
                 static_cast<unsigned long>(detail_no));
+    // libharu refuses every later call of a document once one failed, so the
+    // first error is the cause a failed save reports.
+    if (auto* firstError = static_cast<HPDF_STATUS*>(user_data))
+        if (*firstError == HPDF_OK)
+            *firstError = error_no;
+}
+
+std::string DescribePdfError(HPDF_STATUS error_no)
+{
+    std::string cause;
+    switch (error_no) {
+    case HPDF_FAILD_TO_ALLOC_MEM:
+        cause = "there was not enough memory for the report";
+        break;
+    default:
+        cause = "the PDF writer failed";
+        break;
+    }
+    char code[16];
+    std::snprintf(code, sizeof code, "0x%04lX", static_cast<unsigned long>(error_no));
+    return cause + " (libharu error " + code + ")";
 }
 
 PdfExportFile::~PdfExportFile()
@@ -55,30 +117,48 @@ std::string PdfExportFile::CreateDocument(const std::string& path, int numValida
     const std::string failure = "Could not create the PDF file: " + path;
     if (_pdfDoc)
         return failure;
-    _pdfDoc = HPDF_New(PdfErrorHandler, nullptr);
+    _firstError = HPDF_OK;
+    // libharu serves the fonts' widths only: a libharu document holds every
+    // page in memory until it is saved (and one page-tree node at most 32,767
+    // pages), which a report of thousands of facilities passes.
+    _pdfDoc = HPDF_New(PdfErrorHandler, &_firstError);
     if (!_pdfDoc)
         return failure;
     if (HPDF_SetCurrentEncoder(_pdfDoc, "CP1252") != HPDF_OK)
         return failure;
     _numValidatedFacilities = numValidatedFacilities;
     _numNotValidatedFacilities = numNotValidatedFacilities;
-    _font = HPDF_GetFont(_pdfDoc, "Helvetica", "CP1252");
-    _fontBold = HPDF_GetFont(_pdfDoc, "Helvetica-Bold", "CP1252");
-    _fontOblique = HPDF_GetFont(_pdfDoc, "Helvetica-Oblique", "CP1252");
-    _fontBoldOblique = HPDF_GetFont(_pdfDoc, "Helvetica-BoldOblique", "CP1252");
-    if (!_font || !_fontBold || !_fontOblique || !_fontBoldOblique)
+    ReportFont* fonts[] = {&_font, &_fontBold, &_fontOblique, &_fontBoldOblique};
+    for (int i = 0; i < 4; ++i) {
+        fonts[i]->metrics = HPDF_GetFont(_pdfDoc, PdfPageSpool::kFontNames[i], "CP1252");
+        fonts[i]->resource = "F" + std::to_string(i + 1);
+        if (!fonts[i]->metrics)
+            return failure;
+    }
+    if (!_spool.Open(ExportBuildFolder(GetApplicationServices().DataFolderPath())))
         return failure;
     return "ok";
 }
 
-void PdfExportFile::SelectFont(HPDF_Font font, double size)
+void PdfExportFile::SelectFont(const ReportFont& font, double size)
 {
-    HPDF_Page_SetFontAndSize(_pages.back(), font, static_cast<HPDF_REAL>(size));
+    _currentFont = &font;
+    _currentFontSize = static_cast<HPDF_REAL>(size);
+    std::string& content = _spool.Content();
+    content += '/';
+    content += font.resource;
+    content += ' ';
+    AppendNumber(content, _currentFontSize);
+    content += " Tf\n";
 }
 
 int PdfExportFile::TextWidth(const std::string& text)
 {
-    return static_cast<int>(HPDF_Page_TextWidth(_pages.back(), text.c_str()));
+    if (!_currentFont || text.empty())
+        return 0;
+    const HPDF_TextWidth width = HPDF_Font_TextWidth(
+        _currentFont->metrics, reinterpret_cast<const HPDF_BYTE*>(text.data()), static_cast<HPDF_UINT>(text.size()));
+    return static_cast<int>(static_cast<HPDF_REAL>(width.width) * _currentFontSize / 1000);
 }
 
 void PdfExportFile::DrawText(double x, double y, const std::string& text)
@@ -86,20 +166,47 @@ void PdfExportFile::DrawText(double x, double y, const std::string& text)
     // An empty run draws nothing visible; leaving it out keeps the file small.
     if (text.empty())
         return;
-    HPDF_Page page = _pages.back();
-    HPDF_Page_BeginText(page);
-    HPDF_Page_TextOut(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(y), text.c_str());
-    HPDF_Page_EndText(page);
+    std::string& content = _spool.Content();
+    content += "BT\n";
+    AppendNumber(content, x);
+    content += ' ';
+    AppendNumber(content, y);
+    content += " Td\n";
+    AppendPdfString(content, text);
+    content += " Tj\nET\n";
+}
+
+void PdfExportFile::StrokeLines(const std::vector<std::pair<double, double>>& points, double lineWidth)
+{
+    std::string& content = _spool.Content();
+    AppendNumber(content, lineWidth);
+    content += " w\n";
+    for (size_t i = 0; i < points.size(); ++i) {
+        AppendNumber(content, points[i].first);
+        content += ' ';
+        AppendNumber(content, points[i].second);
+        content += i == 0 ? " m\n" : " l\n";
+    }
+    content += "S\n";
+}
+
+void PdfExportFile::StrokeRectangle(double x, double y, double width, double height, double lineWidth)
+{
+    std::string& content = _spool.Content();
+    AppendNumber(content, lineWidth);
+    content += " w\n";
+    for (double value : {x, y, width, height}) {
+        AppendNumber(content, value);
+        content += ' ';
+    }
+    content += "re\nS\n";
 }
 
 void PdfExportFile::DrawRule()
 {
     _currentY += 3;
-    HPDF_Page page = _pages.back();
-    HPDF_Page_SetLineWidth(page, 1);
-    HPDF_Page_MoveTo(page, kMargin, static_cast<HPDF_REAL>(kPageHeight - _currentY + 9));
-    HPDF_Page_LineTo(page, kPageWidth - kMargin, static_cast<HPDF_REAL>(kPageHeight - _currentY + 9));
-    HPDF_Page_Stroke(page);
+    const double y = kPageHeight - _currentY + 9;
+    StrokeLines({{kMargin, y}, {kPageWidth - kMargin, y}}, 1);
     _currentY += 3;
 }
 
@@ -131,13 +238,11 @@ void PdfExportFile::PrintValidationBanner()
 
 void PdfExportFile::StartNewPage()
 {
-    if (!_pdfDoc)
+    if (Failed())
         return;
-    HPDF_Page page = HPDF_AddPage(_pdfDoc);
-    if (!page)
+    _spool.BeginPage();
+    if (!_spool.Good())
         return;
-    _pages.push_back(page);
-    HPDF_Page_SetSize(page, HPDF_PAGE_SIZE_LETTER, HPDF_PAGE_PORTRAIT);
     SelectFont(_font, _fontSize);
     _currentY = kFirstLineY;
 
@@ -172,25 +277,18 @@ void PdfExportFile::StartNewPage()
 
 void PdfExportFile::PrintCheckbox(int x, int y, bool ticked)
 {
-    if (_pages.empty())
+    if (PageCount() == 0)
         return;
-    HPDF_Page page = _pages.back();
     const double base = kPageHeight - y;
-    HPDF_Page_SetLineWidth(page, 0.5f);
-    HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(x), static_cast<HPDF_REAL>(base - 0.5), 8, 8);
-    HPDF_Page_Stroke(page);
+    StrokeRectangle(x, base - 0.5, 8, 8, 0.5);
     if (!ticked)
         return;
-    HPDF_Page_SetLineWidth(page, 1.25f);
-    HPDF_Page_MoveTo(page, static_cast<HPDF_REAL>(x + 2), static_cast<HPDF_REAL>(base + 3.5));
-    HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x + 4), static_cast<HPDF_REAL>(base + 2));
-    HPDF_Page_LineTo(page, static_cast<HPDF_REAL>(x + 6), static_cast<HPDF_REAL>(base + 5.5));
-    HPDF_Page_Stroke(page);
+    StrokeLines({{x + 2, base + 3.5}, {x + 4, base + 2}, {x + 6, base + 5.5}}, 1.25);
 }
 
 void PdfExportFile::PrintLine(const std::string& text, int flags)
 {
-    if (!_pdfDoc)
+    if (Failed())
         return;
     if (text.find('\n') != std::string::npos) {
         std::vector<std::string> pieces;
@@ -211,7 +309,8 @@ void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
 {
     const bool bold = flags & PDF_LINE_BOLD;
     const bool oblique = flags & PDF_LINE_OBLIQUE;
-    HPDF_Font lineFont = bold && oblique ? _fontBoldOblique : bold ? _fontBold : oblique ? _fontOblique : nullptr;
+    const ReportFont* lineFont =
+        bold && oblique ? &_fontBoldOblique : bold ? &_fontBold : oblique ? &_fontOblique : nullptr;
 
     // The words are split once; a wrapped line continues from a word index,
     // so a long note is laid out in one pass without copying its rest.
@@ -224,12 +323,12 @@ void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
     size_t first = 0;
 
     for (;;) {
-        if (_pages.empty() || _currentY >= kPageBreakY)
+        if (PageCount() == 0 || _currentY >= kPageBreakY)
             StartNewPage();
-        if (_pages.empty())
+        if (PageCount() == 0 || Failed())
             return;
         if (lineFont)
-            SelectFont(lineFont, _fontSize);
+            SelectFont(*lineFont, _fontSize);
 
         int x = kMargin;
         if (flags & (PDF_LINE_RIGHT | PDF_LINE_CENTER)) {
@@ -321,40 +420,20 @@ void PdfExportFile::AddTextSplitLine(int indent, const std::string& left, const 
 
 std::string PdfExportFile::Save(const std::string& path)
 {
-    // libharu writes into its own stream first; the file is then written
-    // here so that every write and the close are checked, and a file that
-    // could not be written completely is removed rather than left truncated.
-    HPDF_STATUS status = _pdfDoc ? HPDF_SaveToStream(_pdfDoc) : HPDF_INVALID_DOCUMENT;
-    if (status == HPDF_OK) {
-        std::unique_ptr<FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-        if (!file) {
-            status = HPDF_FILE_OPEN_ERROR;
-        } else {
-            // Reading exactly the stream's size: a read past its end would be
-            // reported through the error handler as a failure.
-            HPDF_ResetStream(_pdfDoc);
-            HPDF_UINT32 remaining = HPDF_GetStreamSize(_pdfDoc);
-            std::vector<HPDF_BYTE> buffer(1 << 16);
-            while (remaining > 0) {
-                HPDF_UINT32 size = std::min<HPDF_UINT32>(remaining, static_cast<HPDF_UINT32>(buffer.size()));
-                HPDF_STATUS readStatus = HPDF_ReadFromStream(_pdfDoc, buffer.data(), &size);
-                if (readStatus != HPDF_OK || size == 0) {
-                    status = readStatus != HPDF_OK ? readStatus : HPDF_FILE_IO_ERROR;
-                    break;
-                }
-                if (std::fwrite(buffer.data(), 1, size, file.get()) != size) {
-                    status = HPDF_FILE_IO_ERROR;
-                    break;
-                }
-                remaining -= size;
-            }
-            if (std::fclose(file.release()) != 0 && status == HPDF_OK)
-                status = HPDF_FILE_IO_ERROR;
-            if (status != HPDF_OK)
-                RemoveIncompleteExportFile(path);
-        }
-    }
-    if (status == HPDF_OK)
+    // The document is finished in the spool first; the file is then written
+    // through an AtomicOutputFile, so that every write is checked and the
+    // chosen file is replaced only by a complete document.
+    const std::string failure = "Could not save the PDF file to " + path + ": ";
+    if (!_pdfDoc)
+        return PrintError(failure + "the document was not created");
+    if (_firstError != HPDF_OK)
+        return PrintError(failure + DescribePdfError(_firstError));
+    if (!_spool.Finish())
+        return PrintError(failure + "the report's temporary file could not be written (is the disk full?)");
+    AtomicOutputFile file;
+    if (file.Open(path) != "ok")
+        return PrintError("Could not open the export file: " + path);
+    if (_spool.CopyTo(file.File()) && file.Commit() == "ok")
         return "ok";
-    return PrintError("Could not save the PDF file to " + path + ": " + IntToString(static_cast<long>(status)));
+    return PrintError(failure + "the file could not be written completely");
 }

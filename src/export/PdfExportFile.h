@@ -1,14 +1,19 @@
 // PdfExportFile.h
 //
-// The printed Tier II report as a line printer on libharu: section writers
-// hand it one line at a time with PdfLineFlags; it places, wraps, draws check
-// boxes, breaks pages with the report's page header and owns the document.
+// The printed Tier II report as a line printer: section writers hand it one
+// line at a time with PdfLineFlags; it places, wraps, draws check boxes and
+// breaks pages with the report's page header. Text is measured with
+// libharu's metrics of the standard fonts; the pages go to a PdfPageSpool as
+// they are made, so the memory of a report does not grow with its length.
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <hpdf.h>
+
+#include "export/PdfPageSpool.h"
 
 // Bit flags of one printed line; 0 is a regular left-aligned line that advances.
 enum PdfLineFlags : int {
@@ -22,7 +27,11 @@ enum PdfLineFlags : int {
 
 // libharu's error callback: one line on standard output, then the failing
 // call returns its error status to the writer.
+// user_data, when given, is the document's HPDF_STATUS of its first error.
 void PdfErrorHandler(HPDF_STATUS error_no, HPDF_STATUS detail_no, void* user_data);
+
+// A libharu error as the cause a user reads, with its number for support.
+std::string DescribePdfError(HPDF_STATUS error_no);
 
 class PdfExportFile {
 public:
@@ -31,11 +40,14 @@ public:
     PdfExportFile(const PdfExportFile&) = delete;
     PdfExportFile& operator=(const PdfExportFile&) = delete;
 
-    // Makes the document with the CP1252 encoder and the four Helvetica
-    // fonts (standard, not embedded) and stores the report's validation
-    // counts. "ok" or "Could not create the PDF file: " + path.
+    // Loads the metrics of the four Helvetica fonts (standard, not
+    // embedded; text in Windows-1252), opens the page spool and stores the
+    // report's validation counts. "ok" or "Could not create the PDF file: " + path.
     std::string CreateDocument(const std::string& path, int numValidatedFacilities, int numNotValidatedFacilities);
     bool HasDocument() const { return _pdfDoc != nullptr; }
+    // No document, libharu refused a call or the spool could not be
+    // written: nothing more is drawn and Save reports the first error.
+    bool Failed() const { return !_pdfDoc || _firstError != HPDF_OK || !_spool.Good(); }
 
     // One line of UTF-8 text (one printed line per line feed), wrapped at the
     // right margin; "[X]", "[ ]" and "[O]" words are drawn as check boxes.
@@ -50,29 +62,45 @@ public:
     void AddTextSplitLine(int indent, const std::string& left, const std::string& right);
     // The owner or operator's certification box that ends a facility section.
     void AddSignatureBox(const std::string& nameAndTitle, const std::string& dateSigned);
-    // Writes the document to the file. "ok" or the PrintError text of
-    // "Could not save the PDF file to " + path + ": " + libharu's status.
+    // Writes the document to the file. "ok", "Could not open the export
+    // file: " + path, or "Could not save the PDF file to " + path + ": " and
+    // the cause: libharu's first error (DescribePdfError), the spool, or the
+    // file that could not be written completely.
     std::string Save(const std::string& path);
 
-    int PageCount() const { return static_cast<int>(_pages.size()); }
+    int PageCount() const { return _spool.PageCount(); }
     int CurrentY() const { return _currentY; }
 
 private:
+    // One of the four fonts: libharu's metrics and the page resource name.
+    struct ReportFont {
+        HPDF_Font metrics = nullptr;
+        std::string resource;
+    };
+
     // Lays out text already in Windows-1252, one continuation line at a time.
     void PrintConvertedLine(const std::string& text, int flags);
-    void SelectFont(HPDF_Font font, double size);
+    void SelectFont(const ReportFont& font, double size);
+    // The width of Windows-1252 text in the current font, in points.
     int TextWidth(const std::string& text);
     void DrawText(double x, double y, const std::string& text);
+    // Strokes the lines through the points (x, y from the bottom edge).
+    void StrokeLines(const std::vector<std::pair<double, double>>& points, double lineWidth);
+    void StrokeRectangle(double x, double y, double width, double height, double lineWidth);
     void DrawRule();
     void PrintValidationBanner();
 
     int _fontSize = 9;
+    // Holds only the fonts' metrics; the pages are in _spool.
     HPDF_Doc _pdfDoc = nullptr;
-    HPDF_Font _font = nullptr;
-    HPDF_Font _fontBold = nullptr;
-    HPDF_Font _fontOblique = nullptr;
-    HPDF_Font _fontBoldOblique = nullptr;
-    std::vector<HPDF_Page> _pages;
+    HPDF_STATUS _firstError = HPDF_OK;
+    ReportFont _font;
+    ReportFont _fontBold;
+    ReportFont _fontOblique;
+    ReportFont _fontBoldOblique;
+    const ReportFont* _currentFont = nullptr;
+    HPDF_REAL _currentFontSize = 0;
+    PdfPageSpool _spool;
     int _numValidatedFacilities = 0;
     int _numNotValidatedFacilities = 0;
     std::string _facilityName;

@@ -2,8 +2,9 @@
 //
 // Runs a PDF export: counts the validated facilities for the banner, prints
 // each selected record in the export's order with its child rows, and saves
-// the document only when all went well. The export driver calls it with its
-// checked request; ExportPdfReport runs it alone.
+// the document only when all went well. The records come in batches from the
+// export's batch reader, all reads inside one read transaction. The export
+// driver calls it with its checked request; ExportPdfReport runs it alone.
 
 #include "export/PdfReport.h"
 
@@ -12,9 +13,11 @@
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
+#include "database/Transactions.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
+#include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
 #include "export/PdfExport.h"
@@ -30,34 +33,13 @@ namespace {
 constexpr const char* kCaller = "ExportPdfReport()";
 // The title of the progress display, that of the "ExportFile" operation.
 constexpr const char* kProgressTitle = "Export";
-constexpr size_t kProgressInterval = 100;
+// Records printed per batch: each batch reads every child table once, and
+// only one batch of records with their children is held while printing.
+constexpr size_t kPdfBatchSize = 1000;
 
 bool IsSelected(const std::set<std::string>* selectedIds, const std::string& id)
 {
     return !selectedIds || selectedIds->count(id) > 0;
-}
-
-// The ids of the module's selected records in the export's order (the list's
-// sort order; a grouped export's group only). Only the ids are held: each
-// record is read with its children when its turn comes, so the memory of a
-// report does not grow with the number of records.
-std::string ReadSelectedIds(const ExportOptions& options, const std::string& module,
-                            const std::set<std::string>* selectedIds, std::vector<std::string>& ids)
-{
-    std::string sql;
-    std::vector<std::string> parameters;
-    std::string status = BuildExportQuery(options, module, sql, parameters);
-    if (status != "ok")
-        return PrintError(status);
-    int idColumn = -1;
-    return ReadRows(gDB.db, sql, parameters, kCaller, [&](sqlite3_stmt* stmt) {
-        if (idColumn < 0)
-            idColumn = FindResultColumn(stmt, "recordId");
-        const unsigned char* text = sqlite3_column_text(stmt, idColumn);
-        std::string id = text ? reinterpret_cast<const char*>(text) : "";
-        if (IsSelected(selectedIds, id))
-            ids.push_back(id);
-    });
 }
 
 // The contacts linked to at least one facility of the report.
@@ -77,22 +59,6 @@ std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds,
             }
             return std::string("ok");
         });
-}
-
-std::string ReadRecordWithChildren(DatabaseRecord& record, const std::string& id, const std::string& module)
-{
-    record.keyField1 = "recordId";
-    record.keyValue1 = id;
-    std::string status = record.ReadFromDatabase(gDB.db, true);
-    if (status != "ok")
-        return PrintError(std::string(kCaller) + " failed to read record " + id + ": " + status);
-    // A contact's phones come from the report's phone map.
-    if (module == "contacts")
-        return "ok";
-    status = record.ReadChildRecords(gDB.db);
-    if (status != "ok")
-        return PrintError(std::string(kCaller) + " failed to read the child records of " + id + ": " + status);
-    return "ok";
 }
 
 }  // namespace
@@ -134,7 +100,9 @@ void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
 
 std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner)
 {
-    return ReadExportRecords<EpcraPhone>("SELECT rowid, * FROM Phones", kCaller, "phone", [&](EpcraPhone& phone) {
+    // In the order the rows were stored, which picks a facility's phone.
+    const char* sql = "SELECT rowid, * FROM Phones ORDER BY rowid";
+    return ReadExportRecords<EpcraPhone>(sql, kCaller, "phone", [&](EpcraPhone& phone) {
         std::string owner;
         owner.swap(phone.parentRecordId);
         phone.lastModified.clear();
@@ -149,37 +117,53 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
 {
     if (!NewModuleRecord(module))
         return PrintError(std::string(kCaller) + " cannot export the module \"" + module + "\"");
+    // One read transaction: every read sees the same rows, and the database
+    // is locked once rather than around every statement.
+    DatabaseTransactionObject reading(gDB.db, kCaller);
+    if (reading.result != "ok")
+        return PrintError(std::string(kCaller) + " could not begin the read transaction: " + reading.result);
     Cache::GetChemicalsForFacility(gDB.db, "");
     Cache::GetContactsForFacility(gDB.db, "");
     std::string status;
     PdfReportValidity counts;
-    if (module == "facilities" && (status = CountFacilityValidity(selectedIds, counts)) != "ok")
-        return status;
+    if (module == "facilities") {
+        ShowExportProgress(opName, "Checking facility validity ...");
+        if ((status = CountFacilityValidity(selectedIds, counts)) != "ok")
+            return status;
+    }
     std::map<std::string, EpcraContact> contactsById;
     if (module == "facilities" && (status = ReadContactsOfFacilities(selectedIds, contactsById)) != "ok")
         return status;
-    std::vector<std::string> recordIds;
-    if ((status = ReadSelectedIds(options, module, selectedIds, recordIds)) != "ok")
+    ExportBatchReader reader(options, module, selectedIds, phonesByContact, "", nullptr, nullptr, kPdfBatchSize);
+    if ((status = reader.Start()) != "ok")
         return status;
 
-    GetApplicationServices().SetProgressMessage(opName, "Creating file ...");
+    ShowExportProgress(opName, "Creating file ...");
     ExportFiles files("pdf", module);
     if ((status = OpenPdfReport(files, options.filePath, counts)) != "ok")
         return status;
     size_t written = 0;
-    for (const std::string& id : recordIds) {
+    for (int batchNumber = 1; !files.pdfFile.Failed(); ++batchNumber) {
+        ExportBatch batch;
+        if ((status = reader.ReadBatch(batchNumber, batch)) != "ok")
+            return status;
         if (GetApplicationServices().IsOperationCanceled())
             return "ok";
-        if (++written % kProgressInterval == 0)
-            GetApplicationServices().SetProgressMessage(
-                opName, "Processed " + FormatNumberWithCommas(static_cast<int>(written)) + " records ...");
-        std::unique_ptr<DatabaseRecord> record = NewModuleRecord(module);
-        if ((status = ReadRecordWithChildren(*record, id, module)) != "ok")
-            return status;
-        WritePdfReportRecord(files, *record, contactsById, phonesByContact);
+        if (batch.records.empty())
+            break;
+        for (const auto& record : batch.records) {
+            if (GetApplicationServices().IsOperationCanceled())
+                return "ok";
+            WritePdfReportRecord(files, *record, contactsById, phonesByContact);
+        }
+        written += batch.records.size();
+        ShowExportProgress(opName, "Processed " + FormatNumberWithCommas(static_cast<int>(written)) +
+                                       (written == 1 ? " record ..." : " records ..."));
     }
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";
+    if ((status = reading.Commit()) != "ok")
+        return PrintError(std::string(kCaller) + " could not end the read transaction: " + status);
     // A report without records still gets its page, so the file opens.
     if (files.pdfFile.PageCount() == 0)
         files.pdfFile.StartNewPage();

@@ -22,18 +22,15 @@ constexpr int kMaxDroppedCharacters = 1000;
 
 void PdfExportFile::AddSignatureBox(const std::string& nameAndTitle, const std::string& dateSigned)
 {
-    if (!_pdfDoc)
+    if (Failed())
         return;
-    if (_pages.empty() || _currentY >= kPageHeight - 183)
+    if (PageCount() == 0 || _currentY >= kPageHeight - 183)
         StartNewPage();
-    if (_pages.empty())
+    if (PageCount() == 0 || Failed())
         return;
-    HPDF_Page page = _pages.back();
     const int t = static_cast<int>(kPageHeight - _currentY - 10);
 
-    HPDF_Page_SetLineWidth(page, 1);
-    HPDF_Page_Rectangle(page, 36, static_cast<HPDF_REAL>(t - kBoxHeight), kPageWidth - 72, 153);
-    HPDF_Page_Stroke(page);
+    StrokeRectangle(36, t - kBoxHeight, kPageWidth - 72, 153, 1);
 
     SelectFont(_fontBold, _fontSize * 1.25);
     DrawText(43, t, "Certification (Read and sign after completing all sections)");

@@ -100,18 +100,41 @@ std::string MergeStagedContacts(ImportIntegrationSets& sets, const std::string& 
 
     // Step 2: contacts that bring something, then their phones (facility
     // phones came with the facilities).
+    // Contacts are read and written one by one: reading a contact keeps only
+    // its non-blank types.
     status = CopyStagedTable("contacts", importStamp,
                              [&](DatabaseRecord& contact) { return !unchanged.count(contact.GetRecordId()); });
     if (status != "ok")
         return status;
-    status = CopyStagedTable("phones", importStamp, [&](DatabaseRecord& phone) {
-        const std::string owner = phone.GetParentRecordId();
-        return !unchanged.count(owner) && sets.incomingContacts.count(owner);
-    });
+    StagedIdFilter unchangedContacts("import_unchanged_contacts");
+    status = unchangedContacts.Fill(unchanged);
+    if (status != "ok")
+        return status;
+    StagedIdFilter incomingContacts("import_incoming_contacts");
+    status = incomingContacts.Fill(sets.incomingContacts);
+    if (status != "ok")
+        return status;
+    status = InsertStagedRows("phones", importStamp,
+                              incomingContacts.Holds("parentRecordId") + " AND NOT ( " +
+                                  unchangedContacts.Holds("parentRecordId") + " )");
     if (status != "ok")
         return status;
 
-    // Step 3: links, each pair of facility and contact once.
+    // Step 3: links, each pair of facility and contact once. When no
+    // facility or contact changed its identifier, no link needs a new one:
+    // the links are copied in bulk, the first of each pair kept.
+    if (sets.facilityNewIds.empty() && renamed.empty()) {
+        StagedIdFilter incomingFacilities("import_linked_facilities");
+        status = incomingFacilities.Fill(sets.incomingFacilities);
+        if (status != "ok")
+            return status;
+        return InsertStagedRows("contactLinks", importStamp,
+                                incomingFacilities.Holds("facilityRecordId") + " AND " +
+                                    incomingContacts.Holds("contactRecordId") +
+                                    " AND rowid IN ( SELECT min(rowid) FROM import.ContactLinks GROUP BY "
+                                    "facilityRecordId COLLATE BINARY, contactRecordId COLLATE BINARY )",
+                                "Integrating facility/contact links ...");
+    }
     const std::string linkPrefix = GetQuentaIdPrefixForModule("contactLinks");
     std::map<std::string, std::set<std::string>> added;
     return CopyStagedTable(

@@ -5,6 +5,8 @@
 // a facility or to a contact read before them.
 #include "import/ImportCsvReader.h"
 
+#include <unordered_set>
+
 #include "app/InvoraApplication.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
@@ -174,7 +176,7 @@ private:
         };
     }
 
-    std::set<std::string> _linkedPairs;
+    std::unordered_set<std::string> _linkedPairs;
 };
 
 // ---- phones ---------------------------------------------------------------------

@@ -11,6 +11,8 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <Poco/Path.h>
@@ -39,11 +41,11 @@ struct CsvImportState {
     TextFileObject* outputFile = nullptr;  // the import log, null when it is not open
     // Ids read so far under "facilities", "chemicals" and "contacts", for the
     // parent checks of the later kinds.
-    std::map<std::string, std::set<std::string>> recordIds;
+    std::unordered_map<std::string, std::unordered_set<std::string>> recordIds;
     // Facility id to the facility's state code in capitals.
-    std::map<std::string, std::string> facilityStates;
+    std::unordered_map<std::string, std::string> facilityStates;
     // Ids of facility and contact rows passed over because they were empty.
-    std::set<std::string> skippedEmptyRecordIds;
+    std::unordered_set<std::string> skippedEmptyRecordIds;
 };
 extern CsvImportState gCsvImport;
 

@@ -138,16 +138,25 @@ std::string IntegrateStagedRecords(const std::string& choice, const std::string&
             return PrintError("IntegrateImportRecords(): " + status);
         matching.clear();
     }
+    DeferredIndexes deferred;
+    status = deferred.DropOfEmptyTables();
+    if (status != "ok")
+        return status;
+    StagedIdFilter incomingFacilities("import_incoming_facilities");
+    status = incomingFacilities.Fill(sets.incomingFacilities);
+    if (status != "ok")
+        return status;
     for (const char* table : kFirstCopyTables) {
+        // Contact phones follow their contacts in the contact merge.
         const bool phones = std::string(table) == "phones";
-        status = CopyStagedTable(table, importStamp, [&](DatabaseRecord& record) {
-            // Contact phones follow their contacts in the contact merge.
-            return !phones || sets.incomingFacilities.count(record.GetParentRecordId()) != 0;
-        });
+        status = InsertStagedRows(table, importStamp, phones ? incomingFacilities.Holds("parentRecordId") : "");
         if (status != "ok")
             return status;
     }
     status = MergeStagedContacts(sets, importStamp, gQVF.GetDataReportingYear());
+    if (status != "ok")
+        return status;
+    status = deferred.Recreate();
     if (status != "ok")
         return status;
     status = holding.CopyStagedFolders(sets.facilityNewIds);

@@ -9,6 +9,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 class DatabaseRecord;
 
@@ -18,6 +19,45 @@ class DatabaseRecord;
 // read row by row and one cached INSERT; any step error is a failure.
 std::string CopyStagedTable(const std::string& table, const std::string& importStamp,
                             const std::function<bool(DatabaseRecord&)>& keep, const std::string& progressMessage = "");
+
+// Copies the rows of import.<table> that `condition` admits (SQL over the
+// table's own column names; empty for every row) into the user's table of the
+// same name by one INSERT ... SELECT, in staged order, stamped with the import
+// stamp and with validation flags 0; the progress message as CopyStagedTable's.
+std::string InsertStagedRows(const std::string& table, const std::string& importStamp, const std::string& condition,
+                             const std::string& progressMessage = "");
+
+// A set of identifiers as a temporary table of the main connection, for the
+// condition of InsertStagedRows; dropped with the object.
+class StagedIdFilter {
+public:
+    // `name` is our own table name, unique among the filters alive at once.
+    explicit StagedIdFilter(std::string name);
+    ~StagedIdFilter();
+    StagedIdFilter(const StagedIdFilter&) = delete;
+    StagedIdFilter& operator=(const StagedIdFilter&) = delete;
+
+    std::string Fill(const std::set<std::string>& ids);
+    // The condition "column is one of the identifiers", compared exactly.
+    std::string Holds(const std::string& column) const;
+
+private:
+    std::string _name;
+    bool _created = false;
+};
+
+// The indexes of the user's tables that hold no rows: dropped before the
+// copies and created again after them, so that each is built once from all
+// its rows. Both run inside the integration's transaction, which restores
+// the indexes when it is rolled back.
+class DeferredIndexes {
+public:
+    std::string DropOfEmptyTables();
+    std::string Recreate();
+
+private:
+    std::vector<std::string> _createStatements;
+};
 
 // The identifier sets and maps of one integration.
 struct ImportIntegrationSets {

@@ -96,11 +96,26 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
         HtmlText(prefixText) + " followed by a 4-digit year): <b>" + HtmlText(id) + "</b>";
 }
 
+int InvoraApplication::ImportReportingYear()
+{
+    return _importRunReportingYear != 0 ? _importRunReportingYear : GetDataReportingYear();
+}
+
+ImportReportingYearScope::ImportReportingYearScope()
+{
+    gQVF._importRunReportingYear = gQVF.GetDataReportingYear();
+}
+
+ImportReportingYearScope::~ImportReportingYearScope()
+{
+    gQVF._importRunReportingYear = 0;
+}
+
 void InvoraApplication::UpdateDataReportingYearInImportRecordIdInternal(std::string& id)
 {
     if (id.size() < kIdMinLength || id.compare(2, 2, "VR") != 0)
         return;
-    const int reportingYear = GetDataReportingYear();
+    const int reportingYear = ImportReportingYear();
     const int year = my_atoi(id.substr(4, 4).c_str());
     if (year >= kOldestMovedYear && year < reportingYear)
         id.replace(4, 4, GetPaddedIntString(reportingYear, 4, '0'));
@@ -110,14 +125,10 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
 {
     std::string moved = id;
     UpdateDataReportingYearInImportRecordIdInternal(moved);
-    auto origin = _importUpdatedIdToFileId.find(moved);
-    if (origin == _importUpdatedIdToFileId.end()) {
-        _importUpdatedIdToFileId.emplace(moved, id);
-        id = moved;
-        return;
-    }
-    if (origin->second == id) {
-        id = moved;
+    // One look-up registers a new moved identifier or finds its origin.
+    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(std::move(moved), id);
+    if (added || origin->second == id) {
+        id = origin->first;
         return;
     }
     // Two identifiers of the file meet on one moved identifier: the first
@@ -128,7 +139,7 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
         id = regenerated->second;
         return;
     }
-    std::string fresh = GenerateQuentaId("xxVR", GetDataReportingYear());
+    std::string fresh = GenerateQuentaId("xxVR", ImportReportingYear());
     if (id.size() >= 3)
         fresh.replace(0, 2, id, 0, 2);
     _importFileIdToRegeneratedId.emplace(id, fresh);

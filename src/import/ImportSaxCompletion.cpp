@@ -13,28 +13,29 @@
 namespace {
 
 const struct {
-    const char* element;
+    SaxElement element;
     void (*end)(SaxReaderState& s);
 } kPartEnds[] = {
-    {"streetAddress", [](SaxReaderState& s) { s.facility.streetAddress = s.streetAddress; }},
-    {"mailingAddress",
+    {SaxElement::streetAddress, [](SaxReaderState& s) { s.facility.streetAddress = s.streetAddress; }},
+    {SaxElement::mailingAddress,
      [](SaxReaderState& s) {
-         const bool ofContact = s.Ancestor(0) == "contact";
+         const bool ofContact = s.Ancestor(0) == SaxElement::contact;
          InvoraApplication::ImportAutoCorrectMailingAddress(s.mailingAddress, !ofContact, true);
          if (ofContact)
              s.contact.mailingAddress = s.mailingAddress;
          else
              s.facility.mailingAddress = s.mailingAddress;
      }},
-    {"latLong", [](SaxReaderState& s) { s.facility.latLong = s.latLong; }},
-    {"hazard",
+    {SaxElement::latLong, [](SaxReaderState& s) { s.facility.latLong = s.latLong; }},
+    {SaxElement::hazard,
      [](SaxReaderState& s) {
          // An unknown or empty category gives -1, which SetHazard ignores.
-         s.chemical.SetHazard(EpcraChemical::GetHazardIndex(s.hazardCategory.c_str()), s.hazardValue != 0);
+         s.chemical.SetHazard(SaxHazardIndex(s.hazardCategory), s.hazardValue != 0);
      }},
-    {"amount", [](SaxReaderState& s) { s.storageLocation.amount = s.amount; }},
-    {"componentPercentage", [](SaxReaderState& s) { s.mixtureComponent.componentPercentage = s.componentPercentage; }},
-    {"contactType", [](SaxReaderState& s) { s.contact.contactTypes.push_back(s.contactType); }},
+    {SaxElement::amount, [](SaxReaderState& s) { s.storageLocation.amount = s.amount; }},
+    {SaxElement::componentPercentage,
+     [](SaxReaderState& s) { s.mixtureComponent.componentPercentage = s.componentPercentage; }},
+    {SaxElement::contactType, [](SaxReaderState& s) { s.contact.contactTypes.push_back(s.contactType); }},
 };
 
 // The state fields of a facility or chemical of the given state: dropped with
@@ -74,42 +75,42 @@ bool MySaxContentHandler::Write(DatabaseRecord& record, const char* failure)
     return false;
 }
 
-void MySaxContentHandler::EndElementAction(const std::string& localName)
+void MySaxContentHandler::EndElementAction(SaxElement element)
 {
     SaxReaderState& s = gSaxReader;
     for (const auto& part : kPartEnds) {
-        if (localName == part.element) {
+        if (element == part.element) {
             part.end(s);
             return;
         }
     }
-    if (localName == "facility")
+    if (element == SaxElement::facility)
         EndFacility();
-    else if (localName == "chemical")
+    else if (element == SaxElement::chemical)
         EndChemical();
-    else if (localName == "contact")
+    else if (element == SaxElement::contact)
         EndContact();
-    else if (localName == "phone")
+    else if (element == SaxElement::phone)
         EndPhone();
-    else if (localName == "contactId")
+    else if (element == SaxElement::contactId)
         EndContactId();
-    else if (localName == "attachment")
+    else if (element == SaxElement::attachment)
         EndAttachment();
-    else if (localName == "facilityId")
+    else if (element == SaxElement::facilityId)
         EndFacilityId();
-    else if (localName == "stateField") {
-        if (s.Ancestor(0) == "stateFields") {
-            const std::string owner = s.Ancestor(1);
-            if (owner == "facility")
+    else if (element == SaxElement::stateField) {
+        if (s.Ancestor(0) == SaxElement::stateFields) {
+            const SaxElement owner = s.Ancestor(1);
+            if (owner == SaxElement::facility)
                 s.facility.stateFieldsFacilities.SetFromXmlFieldNameAndValue(s.stateFieldName, s.stateFieldValue,
                                                                              _locator);
-            else if (owner == "chemical")
+            else if (owner == SaxElement::chemical)
                 s.chemical.stateFieldsChemicals.SetFromXmlFieldNameAndValue(s.stateFieldName, s.stateFieldValue,
                                                                             _locator);
         }
         s.stateFieldName.clear();
         s.stateFieldValue.clear();
-    } else if (localName == "storageLocation") {
+    } else if (element == SaxElement::storageLocation) {
         if (s.storageLocation.IsEmpty()) {
             SaxPrintError("skipping empty storage location record " + s.storageLocation.recordId, _locator,
                           kImportProblemLogOnly);
@@ -117,7 +118,7 @@ void MySaxContentHandler::EndElementAction(const std::string& localName)
         }
         s.storageLocation.parentRecordId = s.chemical.recordId;
         Write(s.storageLocation, "unable to write storage location");
-    } else if (localName == "mixtureComponent") {
+    } else if (element == SaxElement::mixtureComponent) {
         if (s.mixtureComponent.IsEmpty()) {
             SaxPrintError("skipping empty mixture component record " + s.mixtureComponent.recordId, _locator,
                           kImportProblemLogOnly);
@@ -134,7 +135,8 @@ void MySaxContentHandler::EndFacility()
     UpdateSaxProgress();
     const std::string state = s.facility.streetAddress.state;
     CompleteStateFields(*this, s.facility.stateFieldsFacilities, s.facility, state, "facility",
-                        "unable to save facility state fields", &InvoraApplication::ImportAutoCorrectStateFieldsFacilities);
+                        "unable to save facility state fields",
+                        &InvoraApplication::ImportAutoCorrectStateFieldsFacilities);
     s.facility.county = gQVF.ImportAutoCorrectCounty(state, s.facility.county);
     Write(s.facility, "unable to write facility");
     // Later problems no longer name this facility.
@@ -169,16 +171,16 @@ void MySaxContentHandler::EndPhone()
         SaxPrintError("skipping empty phone record " + s.phone.recordId, _locator, kImportProblemLogOnly);
         return;
     }
-    const std::string parent = s.Ancestor(0);
-    const std::string grandparent = s.Ancestor(1);
-    if (parent == "facility") {
+    const SaxElement parent = s.Ancestor(0);
+    const SaxElement grandparent = s.Ancestor(1);
+    if (parent == SaxElement::facility) {
         s.phone.parentRecordId = s.facility.recordId;
         Write(s.phone, "unable to write phone");
-    } else if (grandparent == "contact") {
+    } else if (grandparent == SaxElement::contact) {
         s.phone.parentRecordId = s.contact.recordId;
         Write(s.phone, "unable to write phone");
     } else {
-        SaxPrintError("phone element appeared in an unknown context: " + grandparent, _locator,
+        SaxPrintError("phone element appeared in an unknown context: " + s.AncestorName(1), _locator,
                       kImportProblemXmlStructure);
     }
 }

@@ -4,7 +4,8 @@
 // stack, the record started by each record element with its identifier
 // attribute, the root element's namespace and version checks, and the child
 // counts checked when an element ends. Elements are known by local name only.
-#include <unordered_map>
+#include <array>
+#include <cstring>
 #include <vector>
 
 #include <Poco/SAX/SAXException.h>
@@ -24,63 +25,65 @@ namespace {
 // starts (or ends), tested when `checkedAt` ends.
 struct CounterRule {
     SaxElementCounter counter;
-    const char* resetAt;
-    const char* raisedAt;
+    SaxElement resetAt;
+    SaxElement raisedAt;
     bool raisedAtEnd;
-    const char* checkedAt;
+    SaxElement checkedAt;
     bool exactlyOne;  // else at least one
     const char* message;
 };
 
 const CounterRule kCounterRules[] = {
-    {kSaxDatasets, "epcraTier2Dataset", "dataset", false, "epcraTier2Dataset", false,
+    {kSaxDatasets, SaxElement::epcraTier2Dataset, SaxElement::dataset, false, SaxElement::epcraTier2Dataset, false,
      "<b>epcraTier2Dataset element did not contain at least one dataset element</b>"},
-    {kSaxFacilities, "facilities", "facility", false, "facilities", false,
+    {kSaxFacilities, SaxElement::facilities, SaxElement::facility, false, SaxElement::facilities, false,
      "<b>facilities element did not contain at least one facility element</b>"},
-    {kSaxLatitudes, "latLong", "latitude", false, "latLong", true,
+    {kSaxLatitudes, SaxElement::latLong, SaxElement::latitude, false, SaxElement::latLong, true,
      "<b>latLong element did not contain one latitude and one longitude</b>"},
-    {kSaxLongitudes, "latLong", "longitude", false, "latLong", true,
+    {kSaxLongitudes, SaxElement::latLong, SaxElement::longitude, false, SaxElement::latLong, true,
      "<b>latLong element did not contain one latitude and one longitude</b>"},
-    {kSaxPhones, "phones", "phone", true, "phones", false,
+    {kSaxPhones, SaxElement::phones, SaxElement::phone, true, SaxElement::phones, false,
      "<b>phones element did not contain at least one phone element</b>"},
-    {kSaxPhoneNumbers, "phone", "phoneNumber", false, "phone", true,
+    {kSaxPhoneNumbers, SaxElement::phone, SaxElement::phoneNumber, false, SaxElement::phone, true,
      "<b>phone element did not contain exactly one phoneNumber element</b>"},
-    {kSaxPhoneTypes, "phone", "phoneType", false, "phone", true,
+    {kSaxPhoneTypes, SaxElement::phone, SaxElement::phoneType, false, SaxElement::phone, true,
      "<b>phone element did not contain exactly one phoneType element</b>"},
-    {kSaxStateFieldData, "stateField", "data", false, "stateField", true,
+    {kSaxStateFieldData, SaxElement::stateField, SaxElement::data, false, SaxElement::stateField, true,
      "<b>stateField element did not contain exactly one data element</b>"},
-    {kSaxContactIds, "contactIds", "contactId", false, "contactIds", false,
+    {kSaxContactIds, SaxElement::contactIds, SaxElement::contactId, false, SaxElement::contactIds, false,
      "<b>contactIds element did not contain at least one contactId element</b>"},
-    {kSaxChemicals, "chemicals", "chemical", false, "chemicals", false,
+    {kSaxChemicals, SaxElement::chemicals, SaxElement::chemical, false, SaxElement::chemicals, false,
      "<b>chemicals element did not contain at least one chemical element</b>"},
-    {kSaxHazards, "hazards", "hazard", false, "hazards", false,
+    {kSaxHazards, SaxElement::hazards, SaxElement::hazard, false, SaxElement::hazards, false,
      "<b>hazards element did not contain any hazard elements</b>"},
-    {kSaxHazardCategories, "hazard", "category", false, "hazard", true,
+    {kSaxHazardCategories, SaxElement::hazard, SaxElement::category, false, SaxElement::hazard, true,
      "<b>hazard element did not contain exactly one category element</b>"},
-    {kSaxHazardValues, "hazard", "value", false, "hazard", true,
+    {kSaxHazardValues, SaxElement::hazard, SaxElement::value, false, SaxElement::hazard, true,
      "<b>hazard element did not contain exactly one value element</b>"},
-    {kSaxStorageLocations, "storageLocations", "storageLocation", true, "storageLocations", false,
+    {kSaxStorageLocations, SaxElement::storageLocations, SaxElement::storageLocation, true,
+     SaxElement::storageLocations, false,
      "<b>storageLocations element did not contain at least one storageLocation element</b>"},
-    {kSaxMixtureComponents, "mixtureComponents", "mixtureComponent", true, "mixtureComponents", false,
+    {kSaxMixtureComponents, SaxElement::mixtureComponents, SaxElement::mixtureComponent, true,
+     SaxElement::mixtureComponents, false,
      "<b>mixtureComponents element did not contain at least one mixtureComponent element</b>"},
-    {kSaxFacilityIds, "facilityIds", "facilityId", false, "facilityIds", false,
+    {kSaxFacilityIds, SaxElement::facilityIds, SaxElement::facilityId, false, SaxElement::facilityIds, false,
      "<b>facilityIds element did not contain at least one facilityId element</b>"},
-    {kSaxFacilityIdIds, "facilityId", "id", false, "facilityId", true,
+    {kSaxFacilityIdIds, SaxElement::facilityId, SaxElement::id, false, SaxElement::facilityId, true,
      "<b>facilityId element did not contain exactly one id element</b>"},
-    {kSaxAttachments, "attachments", "attachment", true, "attachments", false,
+    {kSaxAttachments, SaxElement::attachments, SaxElement::attachment, true, SaxElement::attachments, false,
      "<b>attachments element did not contain at least one attachment element</b>"},
-    {kSaxAttachmentFileNames, "attachment", "fileName", false, "attachment", true,
+    {kSaxAttachmentFileNames, SaxElement::attachment, SaxElement::fileName, false, SaxElement::attachment, true,
      "<b>attachment element did not contain exactly one fileName element</b>"},
-    {kSaxContacts, "contacts", "contact", true, "contacts", false,
+    {kSaxContacts, SaxElement::contacts, SaxElement::contact, true, SaxElement::contacts, false,
      "<b>contacts element did not contain at least one contact element</b>"},
-    {kSaxContactTypes, "contactTypes", "contactType", false, "contactTypes", false,
+    {kSaxContactTypes, SaxElement::contactTypes, SaxElement::contactType, false, SaxElement::contactTypes, false,
      "<b>contactTypes element did not contain at least one contactType element</b>"},
 };
 
 // A record element: the record it starts, its identifier attribute and the
 // prefix its identifier is registered under.
 struct RecordStart {
-    const char* element;
+    SaxElement element;
     const char* idAttribute;
     const char* prefix;
     // Replaces the record in progress and returns where its identifier goes.
@@ -88,49 +91,49 @@ struct RecordStart {
 };
 
 const RecordStart kRecordStarts[] = {
-    {"facility", "recordid", "FAVR",
+    {SaxElement::facility, "recordid", "FAVR",
      [](SaxReaderState& s) -> std::string& {
          ++gQVF._importRecordCounts.facilities;
          s.facility = EpcraFacility();
          return s.facility.recordId;
      }},
-    {"phone", "recordid", "PHVR",
+    {SaxElement::phone, "recordid", "PHVR",
      [](SaxReaderState& s) -> std::string& {
          s.phone = EpcraPhone();
          return s.phone.recordId;
      }},
-    {"contactId", "linkId", "CKVR",
+    {SaxElement::contactId, "linkId", "CKVR",
      [](SaxReaderState& s) -> std::string& {
          s.contactLink = EpcraContactLink();
          return s.contactLink.linkId;
      }},
-    {"chemical", "recordid", "CVVR",
+    {SaxElement::chemical, "recordid", "CVVR",
      [](SaxReaderState& s) -> std::string& {
          ++gQVF._importRecordCounts.chemicals;
          s.chemical = EpcraChemical();
          return s.chemical.recordId;
      }},
-    {"storageLocation", "recordid", "CLVR",
+    {SaxElement::storageLocation, "recordid", "CLVR",
      [](SaxReaderState& s) -> std::string& {
          s.storageLocation = EpcraStorageLocation();
          return s.storageLocation.recordId;
      }},
-    {"mixtureComponent", "recordid", "CMVR",
+    {SaxElement::mixtureComponent, "recordid", "CMVR",
      [](SaxReaderState& s) -> std::string& {
          s.mixtureComponent = EpcraMixtureComponent();
          return s.mixtureComponent.recordId;
      }},
-    {"facilityId", "recordid", "FDVR",
+    {SaxElement::facilityId, "recordid", "FDVR",
      [](SaxReaderState& s) -> std::string& {
          s.facilityId = EpcraFacilityId();
          return s.facilityId.recordId;
      }},
-    {"attachment", "recordid", "SKVR",
+    {SaxElement::attachment, "recordid", "SKVR",
      [](SaxReaderState& s) -> std::string& {
          s.attachment = EpcraAttachment();
          return s.attachment.recordId;
      }},
-    {"contact", "recordid", "CTVR",
+    {SaxElement::contact, "recordid", "CTVR",
      [](SaxReaderState& s) -> std::string& {
          ++gQVF._importRecordCounts.contacts;
          s.contact = EpcraContact();
@@ -140,21 +143,21 @@ const RecordStart kRecordStarts[] = {
 
 // Elements whose start only replaces a record part or clears a scratch value.
 const struct {
-    const char* element;
+    SaxElement element;
     void (*start)(SaxReaderState& s);
 } kPartStarts[] = {
-    {"streetAddress", [](SaxReaderState& s) { s.streetAddress = EpcraStreetAddress(); }},
-    {"mailingAddress", [](SaxReaderState& s) { s.mailingAddress = EpcraMailingAddress(); }},
-    {"latLong", [](SaxReaderState& s) { s.latLong = EpcraLatLong(); }},
-    {"hazard",
+    {SaxElement::streetAddress, [](SaxReaderState& s) { s.streetAddress = EpcraStreetAddress(); }},
+    {SaxElement::mailingAddress, [](SaxReaderState& s) { s.mailingAddress = EpcraMailingAddress(); }},
+    {SaxElement::latLong, [](SaxReaderState& s) { s.latLong = EpcraLatLong(); }},
+    {SaxElement::hazard,
      [](SaxReaderState& s) {
          s.hazardCategory.clear();
          s.hazardValue = 0;
      }},
-    {"contactType", [](SaxReaderState& s) { s.contactType.clear(); }},
+    {SaxElement::contactType, [](SaxReaderState& s) { s.contactType.clear(); }},
 };
 
-const RecordStart* FindRecordStart(const std::string& element)
+const RecordStart* FindRecordStart(SaxElement element)
 {
     for (const RecordStart& start : kRecordStarts)
         if (element == start.element)
@@ -176,9 +179,15 @@ int MySaxContentHandler::Column() const
 
 void MySaxContentHandler::characters(const Poco::XML::XMLChar ch[], int start, int length)
 {
-    // Text outside every element is dropped.
-    if (length != 0 && !gSaxReader.elementStack.empty())
+    // Only the text of an element that sets a field is kept; text outside
+    // every element, and the white space between record elements, is dropped.
+    if (length != 0 && _collectText)
         _text.append(ch + start, static_cast<size_t>(length));
+}
+
+void MySaxContentHandler::CollectTextOf(SaxElement element)
+{
+    _collectText = gSaxReader.depth != 0 && SaxElementHasText(element);
 }
 
 void MySaxContentHandler::startElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
@@ -186,47 +195,50 @@ void MySaxContentHandler::startElement(const Poco::XML::XMLString& uri, const Po
 {
     // Text before a child element belongs to no field.
     _text.clear();
-    gSaxReader.elementStack.push_back(localName);
-    StartElementAction(localName, uri, attributes);
-    CountElement(localName, true);
+    const SaxElement element = SaxElementOf(localName);
+    gSaxReader.PushElement(element, localName);
+    CollectTextOf(element);
+    StartElementAction(element, uri, attributes);
+    CountElement(element, true);
 }
 
-void MySaxContentHandler::StartElementAction(const std::string& localName, const Poco::XML::XMLString& uri,
+void MySaxContentHandler::StartElementAction(SaxElement element, const Poco::XML::XMLString& uri,
                                              const Poco::XML::Attributes& attributes)
 {
     SaxReaderState& s = gSaxReader;
-    if (const RecordStart* record = FindRecordStart(localName)) {
+    if (const RecordStart* record = FindRecordStart(element)) {
         std::string& id = record->start(s);
-        const bool found = GetSaxAttribute(attributes, record->element, record->idAttribute, id, _locator, true);
-        if (localName == "facility")
+        const bool found =
+            GetSaxAttribute(attributes, SaxElementName(element), record->idAttribute, id, _locator, true);
+        if (element == SaxElement::facility)
             s.facilityOriginalId = id;
         if (found)
             AddSaxUniqueId(record->prefix, id, _locator);
-        if (localName == "facilityId") {
+        if (element == SaxElement::facilityId) {
             std::string type;
             GetSaxAttribute(attributes, "facilityId", "type", type, _locator, false);
             s.facilityId.SetType(InvoraApplication::ImportAutoCorrectFacilityIdType(type));
         }
-        if (localName == "contact" && found)
+        if (element == SaxElement::contact && found)
             StartContact(attributes);
         return;
     }
     for (const auto& part : kPartStarts) {
-        if (localName == part.element) {
+        if (element == part.element) {
             part.start(s);
             return;
         }
     }
-    if (localName == "epcraTier2Dataset")
+    if (element == SaxElement::epcraTier2Dataset)
         StartRoot(uri, attributes);
-    else if (localName == "dataset")
+    else if (element == SaxElement::dataset)
         StartDataset(attributes);
-    else if (localName == "amount") {
+    else if (element == SaxElement::amount) {
         s.amount = EpcraAmount();
         std::string unit;
         GetSaxAttribute(attributes, "amount", "unit", unit, _locator, false);
         s.amount.unit = InvoraApplication::ImportAutoCorrectAmountUnits(unit);
-    } else if (localName == "componentPercentage")
+    } else if (element == SaxElement::componentPercentage)
         StartComponentPercentage(attributes);
 }
 
@@ -257,6 +269,7 @@ void MySaxContentHandler::StartDataset(const Poco::XML::Attributes& attributes)
     SaxStartDataset(my_atoi(year.c_str()));
     ImportProblemType type = kImportProblemReportYear;
     const std::string status = gQVF.SetImportReportYear(year, s.dataSet.reportYear, type);
+    s.datasetYear = my_atoi(s.dataSet.reportYear.c_str());
     if (status != "ok")
         SaxPrintError(status, _locator, type);
 }
@@ -291,8 +304,8 @@ void MySaxContentHandler::StartComponentPercentage(const Poco::XML::Attributes& 
 
 namespace {
 
-// The counter rules that concern one element name, found with one lookup per
-// element event instead of a walk over every rule.
+// The counter rules that concern one element, found by its number instead of
+// a walk over every rule.
 struct CounterRulesOfElement {
     std::vector<const CounterRule*> resets;
     std::vector<const CounterRule*> raisesAtStart;
@@ -300,47 +313,42 @@ struct CounterRulesOfElement {
     std::vector<const CounterRule*> checks;
 };
 
-const CounterRulesOfElement* CounterRulesFor(const std::string& localName)
+const CounterRulesOfElement& CounterRulesFor(SaxElement element)
 {
-    static const std::unordered_map<std::string, CounterRulesOfElement> index = [] {
-        std::unordered_map<std::string, CounterRulesOfElement> rules;
+    static const std::array<CounterRulesOfElement, kSaxElementCount> index = [] {
+        std::array<CounterRulesOfElement, kSaxElementCount> rules;
         for (const CounterRule& rule : kCounterRules) {
-            rules[rule.resetAt].resets.push_back(&rule);
-            (rule.raisedAtEnd ? rules[rule.raisedAt].raisesAtEnd : rules[rule.raisedAt].raisesAtStart)
-                .push_back(&rule);
-            rules[rule.checkedAt].checks.push_back(&rule);
+            rules[SaxElementIndex(rule.resetAt)].resets.push_back(&rule);
+            CounterRulesOfElement& raised = rules[SaxElementIndex(rule.raisedAt)];
+            (rule.raisedAtEnd ? raised.raisesAtEnd : raised.raisesAtStart).push_back(&rule);
+            rules[SaxElementIndex(rule.checkedAt)].checks.push_back(&rule);
         }
         return rules;
     }();
-    const auto found = index.find(localName);
-    return found == index.end() ? nullptr : &found->second;
+    return index[SaxElementIndex(element)];
 }
 
 }  // namespace
 
-void MySaxContentHandler::CountElement(const std::string& localName, bool atStart)
+void MySaxContentHandler::CountElement(SaxElement element, bool atStart)
 {
-    const CounterRulesOfElement* rules = CounterRulesFor(localName);
-    if (!rules)
-        return;
+    const CounterRulesOfElement& rules = CounterRulesFor(element);
     auto& counters = gSaxReader.counters;
     if (atStart)
-        for (const CounterRule* rule : rules->resets)
+        for (const CounterRule* rule : rules.resets)
             counters[rule->counter] = 0;
-    for (const CounterRule* rule : atStart ? rules->raisesAtStart : rules->raisesAtEnd)
+    for (const CounterRule* rule : atStart ? rules.raisesAtStart : rules.raisesAtEnd)
         ++counters[rule->counter];
 }
 
-void MySaxContentHandler::CheckElementCounts(const std::string& localName)
+void MySaxContentHandler::CheckElementCounts(SaxElement element)
 {
-    const CounterRulesOfElement* rules = CounterRulesFor(localName);
-    if (!rules)
-        return;
-    std::string reported;  // latLong's two counts share one message
-    for (const CounterRule* rule : rules->checks) {
+    const CounterRulesOfElement& rules = CounterRulesFor(element);
+    const char* reported = nullptr;  // latLong's two counts share one message
+    for (const CounterRule* rule : rules.checks) {
         const int count = gSaxReader.counters[rule->counter];
         const bool failed = rule->exactlyOne ? count != 1 : count < 1;
-        if (!failed || reported == rule->message)
+        if (!failed || (reported && std::strcmp(reported, rule->message) == 0))
             continue;
         SaxPrintError(rule->message, _locator, kImportProblemMissingElement);
         reported = rule->message;
@@ -359,19 +367,22 @@ void MySaxContentHandler::endElement(const Poco::XML::XMLString& uri, const Poco
         characters_complete();
     if (localName.empty())
         return;
-    std::vector<std::string>& stack = gSaxReader.elementStack;
-    if (stack.empty()) {
+    SaxReaderState& s = gSaxReader;
+    if (s.depth == 0) {
         SaxPrintError("---- SaxEndElement() got " + localName + " but the stack is empty", _locator,
                       kImportProblemXmlStructure);
         return;
     }
-    if (stack.back() != localName) {
-        SaxPrintError("---- SaxEndElement() got " + localName + " instead of expected end of element " + stack.back(),
+    const SaxReaderState::OpenElement& top = s.openElements[s.depth - 1];
+    if (top.name != localName) {
+        SaxPrintError("---- SaxEndElement() got " + localName + " instead of expected end of element " + top.name,
                       _locator, kImportProblemXmlStructure);
         return;
     }
-    stack.pop_back();
-    CheckElementCounts(localName);
-    CountElement(localName, false);
-    EndElementAction(localName);
+    const SaxElement element = top.element;
+    s.PopElement();
+    CollectTextOf(s.Ancestor(0));
+    CheckElementCounts(element);
+    CountElement(element, false);
+    EndElementAction(element);
 }

@@ -7,7 +7,9 @@
 // look-up, identifier registration and progress helpers of the handler.
 #include "import/ImportSaxReader.h"
 
+#include <algorithm>
 #include <istream>
+#include <vector>
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
@@ -31,16 +33,18 @@
 
 SaxReaderState gSaxReader;
 
-std::string SaxReaderState::Ancestor(size_t depth) const
+void SaxReaderState::PushElement(SaxElement element, const std::string& name)
 {
-    if (elementStack.size() < depth + 1)
-        return "";
-    return elementStack[elementStack.size() - 1 - depth];
+    if (depth == openElements.size())
+        openElements.emplace_back();
+    OpenElement& open = openElements[depth++];
+    open.element = element;
+    open.name.assign(name);
 }
 
-int SaxReaderState::DatasetYear() const
+std::string SaxReaderState::AncestorName(size_t up) const
 {
-    return my_atoi(dataSet.reportYear.c_str());
+    return depth > up ? openElements[depth - 1 - up].name : std::string();
 }
 
 void SaxParseErrorRecorder::Record(const Poco::XML::SAXException& exception)
@@ -159,7 +163,7 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
 
     SaxReaderState& s = gSaxReader;
     s.filePath = xmlPath;
-    s.elementStack.clear();
+    s.ClearElements();
     s.db = transaction.db;
     s.bestDatasetYear = 0;
     s.documentProblems.clear();
@@ -182,7 +186,10 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
                       kImportProblemMissingElement);
     if (fileReportYear && s.bestDatasetYear >= 2001 && s.bestDatasetYear <= 2099)
         *fileReportYear = s.bestDatasetYear;
-    for (const std::string& id : s.expectedContactRecordIds)
+    // Reported in identifier order, whatever order the set keeps.
+    std::vector<std::string> missing(s.expectedContactRecordIds.begin(), s.expectedContactRecordIds.end());
+    std::sort(missing.begin(), missing.end());
+    for (const std::string& id : missing)
         SaxPrintError("<b>contact with record ID " + id +
                           " is referenced by a facility but there is no such contact in the file</b>",
                       nullptr, kImportProblemMissingContact);

@@ -7,8 +7,8 @@
 #pragma once
 
 #include <array>
-#include <set>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include <Poco/Path.h>
@@ -21,6 +21,7 @@
 
 #include "import/ImportProblemCategory.h"
 #include "import/ImportProblemType.h"
+#include "import/ImportSaxElementIds.h"
 #include "records/EpcraAddress.h"
 #include "records/EpcraAmount.h"
 #include "records/EpcraAttachment.h"
@@ -69,12 +70,20 @@ enum SaxElementCounter : int {
 struct SaxReaderState {
     bool parsing = false;  // a problem is filed as an import problem only during a parse
     std::string filePath;
-    std::vector<std::string> elementStack;  // local names, outermost first
+    // The open elements, outermost first: the first `depth` entries. Entries
+    // past the depth keep their storage for the next element started there.
+    struct OpenElement {
+        SaxElement element = SaxElement::other;
+        std::string name;  // the local name as the file wrote it
+    };
+    std::vector<OpenElement> openElements;
+    size_t depth = 0;
     Poco::Path attachmentCopyFolderPath;
-    sqlite3* db = nullptr;  // the staging database
+    sqlite3* db = nullptr;                 // the staging database
     TextFileObject* outputFile = nullptr;  // the import log when it is open
     int bestDatasetYear = 0;
-    std::set<std::string> expectedContactRecordIds;
+    int datasetYear = 0;  // the current dataset's report year as a number
+    std::unordered_set<std::string> expectedContactRecordIds;
     int numDocumentEpcraTier2Dataset = 0;
     // The problems filed up to and with the root element: they belong to the
     // document, so a later dataset that replaces the staged content keeps them.
@@ -108,11 +117,19 @@ struct SaxReaderState {
     std::string facilityOriginalId;  // the facility's id as the file wrote it
 
     void ZeroCounters() { counters.fill(0); }
-    // The element below the top of the stack (depth 1) or the one below that
-    // (depth 2); empty when the stack is not that deep.
-    std::string Ancestor(size_t depth) const;
+    void PushElement(SaxElement element, const std::string& name);
+    void PopElement() { --depth; }
+    void ClearElements() { depth = 0; }
+    // The element on top of the stack (up 0), the one below it (up 1) or the
+    // one below that (up 2); `other` when the stack is not that deep.
+    SaxElement Ancestor(size_t up) const
+    {
+        return depth > up ? openElements[depth - 1 - up].element : SaxElement::other;
+    }
+    // Its local name; empty when the stack is not that deep.
+    std::string AncestorName(size_t up) const;
     // The integer value of the current dataset's report year.
-    int DatasetYear() const;
+    int DatasetYear() const { return datasetYear; }
     // Records are written only for the best (latest) dataset seen so far.
     bool BestYearHolds() const { return DatasetYear() >= bestDatasetYear; }
 };
@@ -167,12 +184,15 @@ private:
     void StartDataset(const Poco::XML::Attributes& attributes);
     void StartContact(const Poco::XML::Attributes& attributes);
     void StartComponentPercentage(const Poco::XML::Attributes& attributes);
-    void StartElementAction(const std::string& localName, const Poco::XML::XMLString& uri,
+    void StartElementAction(SaxElement element, const Poco::XML::XMLString& uri,
                             const Poco::XML::Attributes& attributes);
-    void CountElement(const std::string& localName, bool atStart);
-    void CheckElementCounts(const std::string& localName);
+    void CountElement(SaxElement element, bool atStart);
+    void CheckElementCounts(SaxElement element);
+    // Collects the text of the element now on top of the stack only when it
+    // sets a field.
+    void CollectTextOf(SaxElement element);
     // ImportSaxCompletion.cpp
-    void EndElementAction(const std::string& localName);
+    void EndElementAction(SaxElement element);
     void EndFacility();
     void EndChemical();
     void EndContact();
@@ -186,6 +206,7 @@ private:
 
     const Poco::XML::Locator* _locator = nullptr;
     std::string _text;
+    bool _collectText = false;
 };
 
 // Remembers the first fatal parse error with its position, for the reader to
@@ -209,6 +230,10 @@ private:
 // belong to the document and outlive the datasets.
 void KeepDocumentProblems();
 
+// Whether the element's text sets a field (ImportSaxText.cpp).
+bool SaxElementHasText(SaxElement element);
+// EpcraChemical::GetHazardIndex of the name, each distinct name matched once.
+int SaxHazardIndex(const std::string& name);
 // Starts a dataset of the file: a year above every earlier one discards what
 // was staged and reported before it. Always "ok".
 std::string SaxStartDataset(int year);

@@ -7,8 +7,9 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <functional>
+#include <array>
 #include <unordered_map>
+#include <utility>
 
 #include "app/InvoraApplication.h"
 #include "import/ImportSaxReader.h"
@@ -30,7 +31,7 @@ bool StartsOrEndsWithLineOrSpace(const std::string& text)
 // store it into a field, filing what cannot be stored.
 class ElementText {
 public:
-    ElementText(const std::string& element, std::string text, const Poco::XML::Locator* locator)
+    ElementText(const char* element, std::string text, const Poco::XML::Locator* locator)
         : s(gSaxReader), name(element), text(std::move(text)), _locator(locator)
     {
         if (this->text == "1" || this->text == "true") {
@@ -45,17 +46,17 @@ public:
     const std::string name;
     std::string text;
 
-    std::string Parent() const { return s.Ancestor(1); }
+    SaxElement Parent() const { return s.Ancestor(1); }
     // "street", "city", "state" and "zipcode" belong to the street address
     // only directly inside "streetAddress".
     EpcraStreetAddress& Address() const
     {
-        if (Parent() == "streetAddress")
+        if (Parent() == SaxElement::streetAddress)
             return s.streetAddress;
         return s.mailingAddress;
     }
 
-    void Plain(std::string& field) { field = text; }
+    void Plain(std::string& field) { field = std::move(text); }
     void Corrected(std::string& field, std::string (*correct)(const std::string&)) { field = correct(text); }
 
     // False, with the problem filed, when the text is not a number.
@@ -114,7 +115,8 @@ public:
         std::string date = text;
         if (!IsXmlDateString(date)) {
             if (!IsXmlDateStringEquivalentToEmpty(date))
-                Problem("<b>" + name + " does not have a valid date format: " + date + "</b>", kImportProblemDateFormat);
+                Problem("<b>" + name + " does not have a valid date format: " + date + "</b>",
+                        kImportProblemDateFormat);
             date.clear();
         }
         field = NormalizeDateStringForStorage(date);
@@ -158,159 +160,187 @@ private:
     int _answer = -1;  // the yes/no answer, -1 when the text gives none
 };
 
-using TextRule = std::function<void(ElementText&)>;
+using TextRule = void (*)(ElementText&);
 
-// Element local name to the field its text sets. Names used by two owners
-// look at the parent element.
-const std::unordered_map<std::string, TextRule>& TextRules()
+// The field each element's text sets. Names used by two owners look at the
+// parent element.
+const std::array<TextRule, kSaxElementCount>& TextRules()
 {
     using A = InvoraApplication;
-    static const std::unordered_map<std::string, TextRule> rules = {
-        {"facilityName", [](ElementText& t) { t.Plain(t.s.facility.facilityName); }},
-        {"street", [](ElementText& t) { t.Plain(t.Address().street); }},
-        {"city", [](ElementText& t) { t.Plain(t.Address().city); }},
-        {"state", [](ElementText& t) { t.Corrected(t.Address().state, A::ImportAutoCorrectState); }},
-        {"zipcode", [](ElementText& t) { t.Plain(t.Address().zipcode); }},
-        {"country", [](ElementText& t) { t.Plain(t.s.mailingAddress.country); }},
-        {"county", [](ElementText& t) { t.Plain(t.s.facility.county); }},
-        {"fireDistrict", [](ElementText& t) { t.Plain(t.s.facility.fireDistrict); }},
-        {"latitude", [](ElementText& t) { t.Coordinate(t.s.latLong.latitude, 90, "latitude"); }},
-        {"longitude", [](ElementText& t) { t.Coordinate(t.s.latLong.longitude, 180, "longitude"); }},
-        {"department", [](ElementText& t) { t.Plain(t.s.facility.department); }},
+    static const std::pair<SaxElement, TextRule> list[] = {
+        {SaxElement::facilityName, [](ElementText& t) { t.Plain(t.s.facility.facilityName); }},
+        {SaxElement::street, [](ElementText& t) { t.Plain(t.Address().street); }},
+        {SaxElement::city, [](ElementText& t) { t.Plain(t.Address().city); }},
+        {SaxElement::state, [](ElementText& t) { t.Corrected(t.Address().state, A::ImportAutoCorrectState); }},
+        {SaxElement::zipcode, [](ElementText& t) { t.Plain(t.Address().zipcode); }},
+        {SaxElement::country, [](ElementText& t) { t.Plain(t.s.mailingAddress.country); }},
+        {SaxElement::county, [](ElementText& t) { t.Plain(t.s.facility.county); }},
+        {SaxElement::fireDistrict, [](ElementText& t) { t.Plain(t.s.facility.fireDistrict); }},
+        {SaxElement::latitude, [](ElementText& t) { t.Coordinate(t.s.latLong.latitude, 90, "latitude"); }},
+        {SaxElement::longitude, [](ElementText& t) { t.Coordinate(t.s.latLong.longitude, 180, "longitude"); }},
+        {SaxElement::department, [](ElementText& t) { t.Plain(t.s.facility.department); }},
         // Checked only: a staged record starts with validation flags 0.
-        {"failedInvoraValidation",
+        {SaxElement::failedInvoraValidation,
          [](ElementText& t) {
              bool ignored = false;
              t.Flag(ignored);
          }},
-        {"facilityInfoSameAsLastYear", [](ElementText& t) { t.Flag(t.s.facility.facilityInfoSameAsLastYear); }},
-        {"sitePlanAttached", [](ElementText& t) { t.Flag(t.s.facility.sitePlanAttached); }},
-        {"siteCoordAbbrevAttached", [](ElementText& t) { t.Flag(t.s.facility.siteCoordAbbrevAttached); }},
-        {"dikeDescriptionAttached", [](ElementText& t) { t.Flag(t.s.facility.dikeDescriptionAttached); }},
-        {"manned", [](ElementText& t) { t.YesNo(t.s.facility.manned); }},
-        {"subjectToChemAccidentPrevention",
+        {SaxElement::facilityInfoSameAsLastYear,
+         [](ElementText& t) { t.Flag(t.s.facility.facilityInfoSameAsLastYear); }},
+        {SaxElement::sitePlanAttached, [](ElementText& t) { t.Flag(t.s.facility.sitePlanAttached); }},
+        {SaxElement::siteCoordAbbrevAttached, [](ElementText& t) { t.Flag(t.s.facility.siteCoordAbbrevAttached); }},
+        {SaxElement::dikeDescriptionAttached, [](ElementText& t) { t.Flag(t.s.facility.dikeDescriptionAttached); }},
+        {SaxElement::manned, [](ElementText& t) { t.YesNo(t.s.facility.manned); }},
+        {SaxElement::subjectToChemAccidentPrevention,
          [](ElementText& t) { t.YesNo(t.s.facility.subjectToChemAccidentPrevention); }},
-        {"subjectToEmergencyPlanning", [](ElementText& t) { t.YesNo(t.s.facility.subjectToEmergencyPlanning302); }},
-        {"subjectToEmergencyPlanning302",
+        {SaxElement::subjectToEmergencyPlanning,
          [](ElementText& t) { t.YesNo(t.s.facility.subjectToEmergencyPlanning302); }},
-        {"notes", [](ElementText& t) { t.Plain(t.s.facility.notes); }},
-        {"nameAndTitleOfCertifier", [](ElementText& t) { t.Plain(t.s.facility.nameAndTitleOfCertifier); }},
-        {"dateSigned", [](ElementText& t) { t.Date(t.s.facility.dateSigned); }},
-        {"feesTotal", [](ElementText& t) { t.Decimal(t.s.facility.feesTotal); }},
-        {"maxNumOccupants", [](ElementText& t) { t.WholeNumber(t.s.facility.maxNumOccupants); }},
-        {"lastModified",
+        {SaxElement::subjectToEmergencyPlanning302,
+         [](ElementText& t) { t.YesNo(t.s.facility.subjectToEmergencyPlanning302); }},
+        {SaxElement::notes, [](ElementText& t) { t.Plain(t.s.facility.notes); }},
+        {SaxElement::nameAndTitleOfCertifier, [](ElementText& t) { t.Plain(t.s.facility.nameAndTitleOfCertifier); }},
+        {SaxElement::dateSigned, [](ElementText& t) { t.Date(t.s.facility.dateSigned); }},
+        {SaxElement::feesTotal, [](ElementText& t) { t.Decimal(t.s.facility.feesTotal); }},
+        {SaxElement::maxNumOccupants, [](ElementText& t) { t.WholeNumber(t.s.facility.maxNumOccupants); }},
+        {SaxElement::lastModified,
          [](ElementText& t) {
-             const std::string parent = t.Parent();
-             if (parent == "facility")
+             const SaxElement parent = t.Parent();
+             if (parent == SaxElement::facility)
                  t.LastModified(t.s.facility.lastModified);
-             else if (parent == "contact")
+             else if (parent == SaxElement::contact)
                  t.LastModified(t.s.contact.lastModified);
              else
                  t.LastModified(t.s.chemical.lastModified);
          }},
-        {"phoneNumber", [](ElementText& t) { t.Plain(t.s.phone.phoneNumber); }},
-        {"phoneType", [](ElementText& t) { t.Corrected(t.s.phone.phoneType, A::ImportAutoCorrectPhoneType); }},
-        {"qvfFieldname", [](ElementText& t) { t.Plain(t.s.stateFieldName); }},
-        {"data", [](ElementText& t) { t.Plain(t.s.stateFieldValue); }},
-        {"contactId",
+        {SaxElement::phoneNumber, [](ElementText& t) { t.Plain(t.s.phone.phoneNumber); }},
+        {SaxElement::phoneType,
+         [](ElementText& t) { t.Corrected(t.s.phone.phoneType, A::ImportAutoCorrectPhoneType); }},
+        {SaxElement::qvfFieldname, [](ElementText& t) { t.Plain(t.s.stateFieldName); }},
+        {SaxElement::data, [](ElementText& t) { t.Plain(t.s.stateFieldValue); }},
+        {SaxElement::contactId,
          [](ElementText& t) {
              gQVF.UpdateDataReportingYearInImportRecordId(t.text);
              t.s.contactLink.contactRecordId = t.text;
              if (!t.text.empty())
                  t.s.expectedContactRecordIds.insert(t.text);
          }},
-        {"chemName", [](ElementText& t) { t.Plain(t.s.chemical.chemName); }},
-        {"casNumber",
+        {SaxElement::chemName, [](ElementText& t) { t.Plain(t.s.chemical.chemName); }},
+        {SaxElement::casNumber,
          [](ElementText& t) {
              std::string& field =
-                 t.Parent() == "chemical" ? t.s.chemical.casNumber : t.s.mixtureComponent.casNumber;
+                 t.Parent() == SaxElement::chemical ? t.s.chemical.casNumber : t.s.mixtureComponent.casNumber;
              field = A::ImportAutoCorrectCasNumber(t.text, nullptr);
          }},
-        {"ehs",
+        {SaxElement::ehs,
          [](ElementText& t) {
-             if (t.Parent() == "chemical")
+             if (t.Parent() == SaxElement::chemical)
                  t.Flag(t.s.chemical.ehs);
              else
                  t.Flag(t.s.mixtureComponent.ehs);
          }},
-        {"pure", [](ElementText& t) { t.Flag(t.s.chemical.pure); }},
-        {"mixture", [](ElementText& t) { t.Flag(t.s.chemical.mixture); }},
-        {"solid", [](ElementText& t) { t.Flag(t.s.chemical.solid); }},
-        {"liquid", [](ElementText& t) { t.Flag(t.s.chemical.liquid); }},
-        {"gas", [](ElementText& t) { t.Flag(t.s.chemical.gas); }},
-        {"sameAsLastYear", [](ElementText& t) { t.Flag(t.s.chemical.sameAsLastYear); }},
-        {"belowReportingThresholds", [](ElementText& t) { t.Flag(t.s.chemical.belowReportingThresholds); }},
-        {"confidentialStorageLocs", [](ElementText& t) { t.Flag(t.s.chemical.confidentialStorageLocs); }},
-        {"tradeSecret", [](ElementText& t) { t.Flag(t.s.chemical.tradeSecret); }},
-        {"category",
+        {SaxElement::pure, [](ElementText& t) { t.Flag(t.s.chemical.pure); }},
+        {SaxElement::mixture, [](ElementText& t) { t.Flag(t.s.chemical.mixture); }},
+        {SaxElement::solid, [](ElementText& t) { t.Flag(t.s.chemical.solid); }},
+        {SaxElement::liquid, [](ElementText& t) { t.Flag(t.s.chemical.liquid); }},
+        {SaxElement::gas, [](ElementText& t) { t.Flag(t.s.chemical.gas); }},
+        {SaxElement::sameAsLastYear, [](ElementText& t) { t.Flag(t.s.chemical.sameAsLastYear); }},
+        {SaxElement::belowReportingThresholds, [](ElementText& t) { t.Flag(t.s.chemical.belowReportingThresholds); }},
+        {SaxElement::confidentialStorageLocs, [](ElementText& t) { t.Flag(t.s.chemical.confidentialStorageLocs); }},
+        {SaxElement::tradeSecret, [](ElementText& t) { t.Flag(t.s.chemical.tradeSecret); }},
+        {SaxElement::category,
          [](ElementText& t) {
              // Older spellings of a category are stored under today's name.
-             const int index = EpcraChemical::GetHazardIndex(t.text.c_str());
+             const int index = SaxHazardIndex(t.text);
              t.s.hazardCategory = EpcraChemical::GetHazardCategory(index);
              if (index < 0)
                  t.Problem("<b>constant is not a recognized hazard category: " + t.text + "</b>",
                            kImportProblemUnrecognizedConstant);
          }},
-        {"value", [](ElementText& t) { t.Flag(t.s.hazardValue, "hazard setting"); }},
-        {"aveAmount", [](ElementText& t) { t.Decimal(t.s.chemical.aveAmount); }},
-        {"aveAmountCode", [](ElementText& t) { t.AmountCode(t.s.chemical.aveAmountCode); }},
-        {"maxAmount", [](ElementText& t) { t.Decimal(t.s.chemical.maxAmount); }},
-        {"maxAmountCode",
+        {SaxElement::value, [](ElementText& t) { t.Flag(t.s.hazardValue, "hazard setting"); }},
+        {SaxElement::aveAmount, [](ElementText& t) { t.Decimal(t.s.chemical.aveAmount); }},
+        {SaxElement::aveAmountCode, [](ElementText& t) { t.AmountCode(t.s.chemical.aveAmountCode); }},
+        {SaxElement::maxAmount, [](ElementText& t) { t.Decimal(t.s.chemical.maxAmount); }},
+        {SaxElement::maxAmountCode,
          [](ElementText& t) {
-             if (t.Parent() == "chemical")
+             if (t.Parent() == SaxElement::chemical)
                  t.AmountCode(t.s.chemical.maxAmountCode);
              else
                  t.AmountCode(t.s.mixtureComponent.maxAmountCode);
          }},
-        {"daysOnSite", [](ElementText& t) { t.WholeNumber(t.s.chemical.daysOnSite); }},
-        {"maxAmtLargestContainer", [](ElementText& t) { t.Decimal(t.s.chemical.maxAmtLargestContainer); }},
-        {"locationDescription", [](ElementText& t) { t.Plain(t.s.storageLocation.locationDescription); }},
-        {"storageType",
+        {SaxElement::daysOnSite, [](ElementText& t) { t.WholeNumber(t.s.chemical.daysOnSite); }},
+        {SaxElement::maxAmtLargestContainer, [](ElementText& t) { t.Decimal(t.s.chemical.maxAmtLargestContainer); }},
+        {SaxElement::locationDescription, [](ElementText& t) { t.Plain(t.s.storageLocation.locationDescription); }},
+        {SaxElement::storageType,
          [](ElementText& t) { t.Corrected(t.s.storageLocation.storageType, A::ImportAutoCorrectStorageType); }},
-        {"pressure", [](ElementText& t) { t.Corrected(t.s.storageLocation.pressure, A::ImportAutoCorrectPressure); }},
-        {"temperature",
+        {SaxElement::pressure,
+         [](ElementText& t) { t.Corrected(t.s.storageLocation.pressure, A::ImportAutoCorrectPressure); }},
+        {SaxElement::temperature,
          [](ElementText& t) { t.Corrected(t.s.storageLocation.temperature, A::ImportAutoCorrectTemperature); }},
-        {"amount", [](ElementText& t) { t.Decimal(t.s.amount.amount); }},
-        {"componentName", [](ElementText& t) { t.Plain(t.s.mixtureComponent.componentName); }},
-        {"componentPercentage",
+        {SaxElement::amount, [](ElementText& t) { t.Decimal(t.s.amount.amount); }},
+        {SaxElement::componentName, [](ElementText& t) { t.Plain(t.s.mixtureComponent.componentName); }},
+        {SaxElement::componentPercentage,
          [](ElementText& t) {
              if (StringEndsWith(t.text, "%"))
                  t.text.pop_back();
              t.Decimal(t.s.componentPercentage.componentPercentage);
          }},
-        {"id", [](ElementText& t) { t.Plain(t.s.facilityId.id); }},
-        {"description", [](ElementText& t) { t.Plain(t.s.facilityId.description); }},
-        {"fileName", [](ElementText& t) { t.Plain(t.s.attachment.fileName); }},
-        {"firstName", [](ElementText& t) { t.Plain(t.s.contact.firstName); }},
-        {"lastName", [](ElementText& t) { t.Plain(t.s.contact.lastName); }},
-        {"title", [](ElementText& t) { t.Plain(t.s.contact.title); }},
-        {"email", [](ElementText& t) { t.Plain(t.s.contact.email); }},
-        {"contactType", [](ElementText& t) { t.Corrected(t.s.contactType, A::ImportAutoCorrectContactType); }},
-        {"parentCompanyDunAndBradstreet", [](ElementText& t) { t.Plain(t.s.contact.parentCompanyDunAndBradstreet); }},
+        {SaxElement::id, [](ElementText& t) { t.Plain(t.s.facilityId.id); }},
+        {SaxElement::description, [](ElementText& t) { t.Plain(t.s.facilityId.description); }},
+        {SaxElement::fileName, [](ElementText& t) { t.Plain(t.s.attachment.fileName); }},
+        {SaxElement::firstName, [](ElementText& t) { t.Plain(t.s.contact.firstName); }},
+        {SaxElement::lastName, [](ElementText& t) { t.Plain(t.s.contact.lastName); }},
+        {SaxElement::title, [](ElementText& t) { t.Plain(t.s.contact.title); }},
+        {SaxElement::email, [](ElementText& t) { t.Plain(t.s.contact.email); }},
+        {SaxElement::contactType,
+         [](ElementText& t) { t.Corrected(t.s.contactType, A::ImportAutoCorrectContactType); }},
+        {SaxElement::parentCompanyDunAndBradstreet,
+         [](ElementText& t) { t.Plain(t.s.contact.parentCompanyDunAndBradstreet); }},
     };
+    static const std::array<TextRule, kSaxElementCount> rules = [] {
+        std::array<TextRule, kSaxElementCount> byElement{};
+        for (const auto& [element, rule] : list)
+            byElement[SaxElementIndex(element)] = rule;
+        return byElement;
+    }();
     return rules;
 }
 
 }  // namespace
 
+int SaxHazardIndex(const std::string& name)
+{
+    // A file names a few categories many times over: each distinct text is
+    // matched once, up to a bound on how many are kept.
+    constexpr size_t kMaxKept = 1024;
+    static std::unordered_map<std::string, int> known;
+    const auto found = known.find(name);
+    if (found != known.end())
+        return found->second;
+    const int index = EpcraChemical::GetHazardIndex(name.c_str());
+    if (known.size() < kMaxKept)
+        known.emplace(name, index);
+    return index;
+}
+
+bool SaxElementHasText(SaxElement element)
+{
+    return TextRules()[SaxElementIndex(element)] != nullptr;
+}
+
 void MySaxContentHandler::characters_complete()
 {
-    if (gSaxReader.elementStack.empty()) {
+    const SaxElement element = gSaxReader.Ancestor(0);
+    const TextRule rule = TextRules()[SaxElementIndex(element)];
+    if (gSaxReader.depth == 0 || !rule) {
         _text.clear();
         return;
     }
-    const std::string element = gSaxReader.elementStack.back();
     std::string text = std::move(_text);
     _text.clear();
     // Notes and file names keep their line breaks; every other value becomes one tidy line.
-    InvoraApplication::CleanImportString(text, !(element == "notes" || element == "fileName"));
+    InvoraApplication::CleanImportString(text, !(element == SaxElement::notes || element == SaxElement::fileName));
     if (StartsOrEndsWithLineOrSpace(text))
         text = CopyAndTrimString(text);
-
-    const auto& rules = TextRules();
-    const auto rule = rules.find(element);
-    if (rule == rules.end())
-        return;
-    ElementText elementText(element, std::move(text), _locator);
-    rule->second(elementText);
+    ElementText elementText(SaxElementName(element), std::move(text), _locator);
+    rule(elementText);
 }

@@ -239,6 +239,8 @@ std::string InvoraApplication::ProcessImportFile(const std::string& path, TextFi
         PrintMessage("starting import processing ...", kPrintTimePrefix);
         if (log.file != nullptr)
             std::fprintf(log.file, "Import of %s file %s\n\n", CopyStringToUpper(kind).c_str(), path.c_str());
+        // The reporting year is read once for the whole file.
+        ImportReportingYearScope reportingYear;
         if (kind == "xml")
             status = ProcessImportFileWithSax(readPath, log, transaction, attachmentsFolder, fileReportYear);
         else if (kind == "csv" || kind == "mer")

@@ -22,10 +22,29 @@ bool IsLineEndOrSpace(char c)
     return c == ' ' || c == '\n' || c == '\r';
 }
 
+// Whether the full clean-up would leave the text as it is: no byte below 32,
+// no no-break space, no run of spaces and no space at either end. Most values
+// are like that, and are then neither scanned again nor copied.
+bool IsAlreadyClean(const std::string& value)
+{
+    if (!value.empty() && (value.front() == ' ' || value.back() == ' '))
+        return false;
+    char previous = 0;
+    for (char c : value) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte < 32 || (byte == 0xA0 && previous == '\xC2') || (c == ' ' && previous == ' '))
+            return false;
+        previous = c;
+    }
+    return true;
+}
+
 }  // namespace
 
 void InvoraApplication::CleanImportString(std::string& value, bool full)
 {
+    if (full && IsAlreadyClean(value))
+        return;
     // A NUL byte is removed like every other control byte: stopping at it, as
     // C string handling would, lets the control bytes behind it reach the
     // database.

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <sqlite3.h>
@@ -135,6 +136,11 @@ public:
     std::string ReadFromDatabase(sqlite3* db, bool extract);
     std::string ReadManyFromDatabase(sqlite3* db, std::vector<std::unique_ptr<DatabaseRecord>>& out);
     std::string ReadManyFromDatabase(sqlite3* db, DatabaseRecordsHolder& out);
+    // The rows of this table, in the record's database, that belong to a row
+    // of parentTable whose own parent is grandparentId (the storage locations
+    // of all chemicals of one facility), in row order.
+    std::string ReadManyOfGrandparent(sqlite3* db, const std::string& parentTable, const std::string& grandparentId,
+                                      std::vector<std::unique_ptr<DatabaseRecord>>& out);
     std::string ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt);
     std::string AddToDatabase(sqlite3* db);
     std::string UpdateOrAddToDatabase(sqlite3* db);
@@ -216,7 +222,7 @@ GenericTreeElement ChildrenAsJson(std::vector<Child>& children)
     for (Child& child : children) {
         GenericTreeElement element;
         child.GetAsJson(element);
-        array.PushArrayElement(element);
+        array.PushArrayElement(std::move(element));
     }
     return array;
 }

@@ -221,6 +221,44 @@ std::string DatabaseRecord::ReadFromDatabase(sqlite3* db, bool extract)
     return "ok";
 }
 
+namespace {
+
+// The rows of the record's table, in its database, that the condition (our
+// own text, with the values bound by `bind`) selects, each made by Generate().
+template <class Bind>
+std::string ReadManySelected(DatabaseRecord& prototype, sqlite3* db, const std::string& condition, Bind&& bind,
+                             std::vector<std::unique_ptr<DatabaseRecord>>& out)
+{
+    sqlite3* c = gDB.Connection(db);
+    const std::string& databaseName = prototype.databaseName;
+    const std::string table =
+        databaseName.empty() ? prototype.GetTableName() : databaseName + "." + prototype.GetTableName();
+    CachedStatement select(c, "SELECT rowid, * FROM " + table + condition);
+    if (!select.Ok())
+        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " +
+                          CommonTail(prototype, c));
+    bind(select.Statement());
+    auto readRow = [&](sqlite3_stmt*) -> std::string {
+        std::unique_ptr<DatabaseRecord> record(prototype.Generate());
+        if (!record)
+            return PrintError("DatabaseRecord::ReadManyFromDatabase() cannot make records for " +
+                              CommonTail(prototype, c));
+        record->databaseName = databaseName;
+        if (record->ExtractFromDatabaseStatement(c, select.Container()) != "ok")
+            return PrintError("DatabaseRecord::ReadManyFromDatabase() failed in ExtractFromDatabaseStatement() "
+                              "for " +
+                              CommonTail(prototype, c));
+        out.push_back(std::move(record));
+        return "ok";
+    };
+    return StepRowsReporting(select.Statement(), readRow, [&]() {
+        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to step statement for " +
+                          CommonTail(prototype, c));
+    });
+}
+
+}  // namespace
+
 std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, DatabaseRecordsHolder& out)
 {
     return ReadManyFromDatabase(db, out.records);
@@ -228,34 +266,28 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, DatabaseRecordsHol
 
 std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, std::vector<std::unique_ptr<DatabaseRecord>>& out)
 {
-    sqlite3* c = gDB.Connection(db);
     const std::string condition = KeyCondition(*this, " WHERE ", " AND ( ");
     if (condition.empty() || (!databaseName.empty() && !IsPlainIdentifier(databaseName)))
         return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " + GetTableName() +
                           ", keyField1 = " + keyField1 + ", keyField2 = " + keyField2 +
                           ", the key or database name is not valid");
-    const std::string table = databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
-    CachedStatement select(c, "SELECT rowid, * FROM " + table + condition);
-    if (!select.Ok())
-        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " +
-                          CommonTail(*this, c));
-    BindKeys(*this, select.Statement(), 1);
-    auto readRow = [&](sqlite3_stmt*) -> std::string {
-        std::unique_ptr<DatabaseRecord> record(Generate());
-        if (!record)
-            return PrintError("DatabaseRecord::ReadManyFromDatabase() cannot make records for " + CommonTail(*this, c));
-        record->databaseName = databaseName;
-        if (record->ExtractFromDatabaseStatement(c, select.Container()) != "ok")
-            return PrintError("DatabaseRecord::ReadManyFromDatabase() failed in ExtractFromDatabaseStatement() "
-                              "for " +
-                              CommonTail(*this, c));
-        out.push_back(std::move(record));
-        return "ok";
+    return ReadManySelected(*this, db, condition, [&](sqlite3_stmt* stmt) { BindKeys(*this, stmt, 1); }, out);
+}
+
+std::string DatabaseRecord::ReadManyOfGrandparent(sqlite3* db, const std::string& parentTable,
+                                                  const std::string& grandparentId,
+                                                  std::vector<std::unique_ptr<DatabaseRecord>>& out)
+{
+    if (!databaseName.empty() && !IsPlainIdentifier(databaseName))
+        return PrintError("DatabaseRecord::ReadManyOfGrandparent() unable to prepare statement for " + GetTableName() +
+                          ", the database name is not valid");
+    const std::string parents = databaseName.empty() ? parentTable : databaseName + "." + parentTable;
+    const std::string condition =
+        " WHERE parentRecordId IN ( SELECT recordId FROM " + parents + " WHERE parentRecordId = ? ) ORDER BY rowid";
+    auto bind = [&](sqlite3_stmt* stmt) {
+        sqlite3_bind_text(stmt, 1, grandparentId.data(), static_cast<int>(grandparentId.size()), SQLITE_TRANSIENT);
     };
-    return StepRowsReporting(select.Statement(), readRow, [&]() {
-        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to step statement for " +
-                          CommonTail(*this, c));
-    });
+    return ReadManySelected(*this, db, condition, bind, out);
 }
 
 std::string DatabaseRecord::ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt)

@@ -4,6 +4,8 @@
 // tag or category name, unset numbers as held), its name and date fields.
 #include "records/EpcraChemical.h"
 
+#include <utility>
+
 #include "util/GenericTreeElement.h"
 #include "util/TextHelpers.h"
 
@@ -40,7 +42,7 @@ void EpcraChemical::GetAsJson(GenericTreeElement& node)
     node.SetObjectPropertyI("daysOnSite", daysOnSite);
     GenericTreeElement stateFields;
     stateFieldsChemicals.GetAsJson(stateFields);
-    node.SetObjectPropertyE("stateFieldsChemicals", stateFields);
+    node.SetObjectPropertyE("stateFieldsChemicals", std::move(stateFields));
     node.SetObjectPropertyS("lastModified", lastModified);
     node.SetObjectPropertyS("importDateTime", importDateTime);
     node.SetObjectPropertyE("storageLocations", ChildrenAsJson(storageLocations));

@@ -17,6 +17,7 @@
 #include "records/StateFields.h"
 #include "validation/DatabaseValidatedRecord.h"
 
+class EpcraFacility;
 class ExportFiles;
 
 class EpcraChemical : public DatabaseValidatedRecord {
@@ -58,6 +59,11 @@ public:
     // Reads the state fields, storage locations, mixture components and the
     // parent facility's name and notes from the chemical's own database.
     std::string ReadChildRecords(sqlite3* db) override;
+    // The same for every chemical of the facility (all read from the
+    // facility's database), with one statement per child table; a table that
+    // cannot be read is logged and leaves those children empty.
+    static void ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility& facility,
+                                            std::vector<EpcraChemical>& chemicals);
     // Sorts storageLocations and mixtureComponents into display order and
     // records their recordIds under "storageLocations" and "mixtureComponents".
     void SortChildRecords(ChildRecordOrder& childOrder) override;

@@ -2,11 +2,15 @@
 //
 // Reading a chemical's children: its state-field row, storage locations,
 // mixture components and its facility's name and notes, all from the
-// database the chemical was read from (for example the import staging one).
+// database the chemical was read from (for example the import staging one);
+// for all chemicals of a facility at once, with one statement per table.
+#include <unordered_map>
+
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "util/Log.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -38,7 +42,74 @@ std::string ReadChildList(sqlite3* db, const EpcraChemical& chemical, std::vecto
     return "ok";
 }
 
+// The rows of one child table for all chemicals of the facility, grouped by
+// the chemical they belong to; the key is folded as the NOCASE columns
+// compare, and each group keeps the row order.
+template <typename Child>
+using ChildrenByChemical = std::unordered_map<std::string, std::vector<Child>>;
+
+template <typename Child>
+std::string ReadChildrenOfChemicals(sqlite3* db, const EpcraFacility& facility, ChildrenByChemical<Child>& groups)
+{
+    Child prototype;
+    prototype.databaseName = facility.databaseName;
+    std::vector<std::unique_ptr<DatabaseRecord>> rows;
+    std::string status = prototype.ReadManyOfGrandparent(db, "Chemicals", facility.recordId, rows);
+    if (status != "ok")
+        return status;
+    for (auto& row : rows) {
+        Child& child = static_cast<Child&>(*row);
+        groups[CopyStringToLower(child.parentRecordId)].push_back(std::move(child));
+    }
+    return "ok";
+}
+
+// The group of the chemical, moved out (a second chemical with the same id
+// gets a copy, as its own read would give it the same rows).
+template <typename Child>
+std::vector<Child> TakeGroup(ChildrenByChemical<Child>& groups, const std::string& chemicalId, bool last)
+{
+    const auto group = groups.find(CopyStringToLower(chemicalId));
+    if (group == groups.end())
+        return {};
+    return last ? std::move(group->second) : group->second;
+}
+
 }  // namespace
+
+void EpcraChemical::ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility& facility,
+                                                std::vector<EpcraChemical>& chemicals)
+{
+    ChildrenByChemical<EpcraStateFieldsChemicals> stateFields;
+    ChildrenByChemical<EpcraStorageLocation> locations;
+    ChildrenByChemical<EpcraMixtureComponent> components;
+    std::string status = ReadChildrenOfChemicals(db, facility, stateFields);
+    if (status == "ok")
+        status = ReadChildrenOfChemicals(db, facility, locations);
+    if (status == "ok")
+        status = ReadChildrenOfChemicals(db, facility, components);
+    // The chemicals are still listed: the facility's read goes on, and the
+    // failure is in the log.
+    if (status != "ok")
+        PrintError("EpcraChemical::ReadChildRecordsOfChemicals() for facility " + facility.recordId + ": " + status);
+
+    std::unordered_map<std::string, int> remaining;
+    for (const EpcraChemical& chemical : chemicals)
+        ++remaining[CopyStringToLower(chemical.recordId)];
+    for (EpcraChemical& chemical : chemicals) {
+        const bool last = --remaining[CopyStringToLower(chemical.recordId)] == 0;
+        std::vector<EpcraStateFieldsChemicals> rows = TakeGroup(stateFields, chemical.recordId, last);
+        if (!rows.empty())
+            chemical.stateFieldsChemicals = std::move(rows.front());
+        if (rows.size() > 1)
+            PrintError("For chemical " + chemical.recordId + " there are " + std::to_string(rows.size()) +
+                       " stateFieldsChemicals child records");
+        chemical.storageLocations = TakeGroup(locations, chemical.recordId, last);
+        chemical.mixtureComponents = TakeGroup(components, chemical.recordId, last);
+        chemical.facilityName = facility.facilityName;
+        chemical.facilityNotes = facility.notes;
+    }
+}
 
 std::string EpcraChemical::ReadChildRecords(sqlite3* db)
 {

@@ -4,6 +4,7 @@
 #include "records/EpcraContact.h"
 
 #include <set>
+#include <utility>
 
 #include "records/DatabaseRecordHolder.h"
 #include "util/GenericTreeElement.h"
@@ -39,10 +40,10 @@ void EpcraContact::GetAsJson(GenericTreeElement& node)
     node.SetObjectPropertyS("email", email);
     GenericTreeElement address;
     mailingAddress.GetAsJson(address);
-    node.SetObjectPropertyE("mailingAddress", address);
+    node.SetObjectPropertyE("mailingAddress", std::move(address));
     GenericTreeElement types(GENERIC_TREE_ARRAY);
     types.SetFromStringArray(contactTypes);
-    node.SetObjectPropertyE("contactTypes", types);
+    node.SetObjectPropertyE("contactTypes", std::move(types));
     node.SetObjectPropertyS("parentCompanyDunAndBradstreet", parentCompanyDunAndBradstreet);
     node.SetObjectPropertyS("lastModified", lastModified);
     node.SetObjectPropertyS("importDateTime", importDateTime);

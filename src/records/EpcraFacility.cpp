@@ -14,7 +14,7 @@ void PushPart(GenericTreeElement& node, const char* key, DatabaseRecord& part)
 {
     GenericTreeElement element;
     part.GetAsJson(element);
-    node.SetObjectPropertyE(key, element);
+    node.SetObjectPropertyE(key, std::move(element));
 }
 
 // Reads the rows of the child table whose `column` holds the facility's id,
@@ -30,11 +30,12 @@ std::string ReadChildren(sqlite3* db, const EpcraFacility& facility, const char*
 }
 
 template <typename Record>
-void CopyRows(DatabaseRecordsHolder& rows, std::vector<Record>& children)
+void MoveRows(DatabaseRecordsHolder& rows, std::vector<Record>& children)
 {
     children.clear();
+    children.reserve(rows.records.size());
     for (auto& row : rows.records)
-        children.push_back(static_cast<Record&>(*row));
+        children.push_back(std::move(static_cast<Record&>(*row)));
 }
 
 }  // namespace
@@ -190,6 +191,11 @@ bool EpcraFacility::BindToDatabaseColumns(SqliteStmtContainer& stmt)
     return !recordId.empty();
 }
 
+void EpcraFacility::TakeEmergencyPhone(const std::vector<EpcraPhone>& phonesInRowOrder)
+{
+    phone = phonesInRowOrder.empty() ? EpcraPhone() : phonesInRowOrder.back();
+}
+
 std::string EpcraFacility::ReadChildRecords(sqlite3* db)
 {
     DatabaseRecordsHolder phones;
@@ -216,31 +222,25 @@ std::string EpcraFacility::ReadChildRecords(sqlite3* db)
     status = ReadChildren<EpcraContactLink>(db, *this, "facilityRecordId", links);
     if (status != "ok")
         return status;
-    CopyRows(links, contactLinks);
+    MoveRows(links, contactLinks);
 
     DatabaseRecordsHolder chemicalRows;
     status = ReadChildren<EpcraChemical>(db, *this, "parentRecordId", chemicalRows);
     if (status != "ok")
         return status;
-    chemicals.clear();
-    for (auto& row : chemicalRows.records) {
-        EpcraChemical chemical = static_cast<EpcraChemical&>(*row);
-        // A chemical whose own children cannot be read is still listed: the
-        // facility's read goes on, and the failure is in the log.
-        chemical.ReadChildRecords(db);
-        chemicals.push_back(std::move(chemical));
-    }
+    MoveRows(chemicalRows, chemicals);
+    EpcraChemical::ReadChildRecordsOfChemicals(db, *this, chemicals);
 
     DatabaseRecordsHolder ids;
     status = ReadChildren<EpcraFacilityId>(db, *this, "parentRecordId", ids);
     if (status != "ok")
         return status;
-    CopyRows(ids, facilityIds);
+    MoveRows(ids, facilityIds);
 
     DatabaseRecordsHolder files;
     status = ReadChildren<EpcraAttachment>(db, *this, "parentRecordId", files);
     if (status != "ok")
         return status;
-    CopyRows(files, attachments);
+    MoveRows(files, attachments);
     return "ok";
 }

@@ -63,6 +63,10 @@ public:
     // Phone, state fields, contact links, chemicals (with their children),
     // identifiers, attachments; stops at the first failing read.
     std::string ReadChildRecords(sqlite3* db) override;
+    // Sets the emergency phone from the facility's Phones rows in the order
+    // they were stored: the row stored last is the phone, in every export
+    // (submission, CSV set and printed report); none leaves the phone empty.
+    void TakeEmergencyPhone(const std::vector<EpcraPhone>& phonesInRowOrder);
     // Identifiers (Dun & Bradstreet, then NAICS first), attachments, chemicals.
     void SortChildRecords(ChildRecordOrder& childOrder) override;
     // The facility rules with no summaries and the frame's data folder.

@@ -5,6 +5,8 @@
 // ehs and an unset percentage are stored as NULL.
 #include "records/EpcraMixtureComponent.h"
 
+#include <utility>
+
 #include "util/GenericTreeElement.h"
 #include "util/TextHelpers.h"
 
@@ -19,7 +21,7 @@ void EpcraMixtureComponent::GetAsJson(GenericTreeElement& node)
     node.SetObjectPropertyS("maxAmountCode", maxAmountCode);
     GenericTreeElement percentageNode;
     componentPercentage.GetAsJson(percentageNode);
-    node.SetObjectPropertyE("componentPercentage", percentageNode);
+    node.SetObjectPropertyE("componentPercentage", std::move(percentageNode));
     node.SetObjectPropertyS("lastModified", lastModified);
 }
 

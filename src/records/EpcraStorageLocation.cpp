@@ -5,6 +5,8 @@
 // columns read NULL as the empty text; an unset amount is stored as NULL.
 #include "records/EpcraStorageLocation.h"
 
+#include <utility>
+
 #include "util/GenericTreeElement.h"
 #include "util/TextHelpers.h"
 
@@ -19,7 +21,7 @@ void EpcraStorageLocation::GetAsJson(GenericTreeElement& node)
     node.SetObjectPropertyS("temperature", temperature);
     GenericTreeElement amountNode;
     amount.GetAsJson(amountNode);
-    node.SetObjectPropertyE("amount", amountNode);
+    node.SetObjectPropertyE("amount", std::move(amountNode));
     node.SetObjectPropertyS("lastModified", lastModified);
 }
 

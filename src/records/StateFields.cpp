@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <utility>
 
 #include "util/GenericTreeElement.h"
 #include "util/TextHelpers.h"
@@ -43,7 +44,7 @@ GenericTreeElement TextArray(const std::array<std::string, EpcraStateFields::kVa
     for (const std::string& value : values) {
         GenericTreeElement element(GENERIC_TREE_STRING);
         element.SetString(value, true);
-        array.PushArrayElement(element);
+        array.PushArrayElement(std::move(element));
     }
     return array;
 }
@@ -129,15 +130,15 @@ void EpcraStateFields::GetAsJson(GenericTreeElement& node)
     for (int i = 0; i < kValueCount; ++i) {
         GenericTreeElement check(GENERIC_TREE_INTEGER);
         check.SetInteger(boolValues[i], true);
-        bools.PushArrayElement(check);
+        bools.PushArrayElement(std::move(check));
 
         GenericTreeElement number;  // null: no value
         if (numberValues[i] != kEmptyNumber)
             number.SetDouble(numberValues[i], true);
-        numbers.PushArrayElement(number);
+        numbers.PushArrayElement(std::move(number));
     }
-    node.SetObjectPropertyE("boolValues", bools);
-    node.SetObjectPropertyE("numberValues", numbers);
+    node.SetObjectPropertyE("boolValues", std::move(bools));
+    node.SetObjectPropertyE("numberValues", std::move(numbers));
     node.SetObjectPropertyE("dateValues", TextArray(dateValues));
 }
 

@@ -1,0 +1,179 @@
+// AtomicOutputFile.cpp
+//
+// Writing a user's file through a temporary sibling and rename(2), so the
+// destination always holds either its previous bytes or the complete new file.
+#include "util/AtomicOutputFile.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <random>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kMaxLinkHops = 40;
+constexpr int kCreateAttempts = 100;
+constexpr size_t kTemporaryNameKeep = 200;  // bytes of the destination's name kept in the temporary name
+
+std::string FolderOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path)
+{
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string Joined(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+std::string ErrnoText(int error)
+{
+    return std::strerror(error);
+}
+
+std::string RandomSuffix()
+{
+    static const char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    thread_local std::mt19937 generator(std::random_device{}());
+    std::uniform_int_distribution<int> pick(0, sizeof kLetters - 2);
+    std::string suffix;
+    for (int i = 0; i < 10; ++i)
+        suffix += kLetters[pick(generator)];
+    return suffix;
+}
+
+// Creates a new, empty file beside destination; its descriptor, or -1 with errno set.
+int CreateTemporary(const std::string& destination, std::string& path)
+{
+    const std::string folder = FolderOf(destination);
+    const std::string name = NameOf(destination).substr(0, kTemporaryNameKeep);
+    for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+        path = Joined(folder, "." + name + "." + RandomSuffix() + ".part");
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+void SyncFolder(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+std::string ResolveOutputPath(const std::string& path)
+{
+    std::string current = path;
+    for (int hop = 0;; ++hop) {
+        struct stat info;
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            break;
+        if (hop == kMaxLinkHops)
+            return "";
+        std::string target(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), target.data(), target.size());
+        if (length <= 0 || static_cast<size_t>(length) >= target.size())
+            return "";
+        target.resize(static_cast<size_t>(length));
+        current = target[0] == '/' ? target : Joined(FolderOf(current), target);
+    }
+    const std::string name = NameOf(current);
+    if (name.empty() || name == "." || name == "..")
+        return "";
+    char folder[PATH_MAX];
+    struct stat info;
+    if (!::realpath(FolderOf(current).c_str(), folder) || ::stat(folder, &info) != 0 || !S_ISDIR(info.st_mode))
+        return "";
+    return Joined(folder, name);
+}
+
+AtomicOutputFile::~AtomicOutputFile()
+{
+    Discard();
+}
+
+std::string AtomicOutputFile::Open(const std::string& destination)
+{
+    Discard();
+    _destination = ResolveOutputPath(destination);
+    if (_destination.empty())
+        return "AtomicOutputFile::Open() cannot resolve the folder of " + destination;
+    struct stat existing;
+    const bool exists = ::stat(_destination.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode)) {
+        _stream.OpenFile(_destination.c_str(), "wb");
+        if (!_stream.file)
+            return "AtomicOutputFile::Open() cannot open " + destination + ": " + ErrnoText(errno);
+        return "ok";
+    }
+    const int fd = CreateTemporary(_destination, _temporary);
+    if (fd < 0) {
+        const int error = errno;
+        _temporary.clear();
+        return "AtomicOutputFile::Open() cannot create a file in the folder of " + destination + ": " +
+            ErrnoText(error);
+    }
+    if (exists)
+        ::fchmod(fd, existing.st_mode & 07777);  // the replacement keeps the old file's permissions
+    _stream.file = ::fdopen(fd, "wb");
+    if (!_stream.file) {
+        const int error = errno;
+        ::close(fd);
+        Discard();
+        return "AtomicOutputFile::Open() cannot open a stream for " + destination + ": " + ErrnoText(error);
+    }
+    return "ok";
+}
+
+std::string AtomicOutputFile::Commit()
+{
+    FILE* file = _stream.file;
+    if (!file)
+        return "AtomicOutputFile::Commit() no file is open for " + _destination;
+    int error = 0;
+    errno = 0;
+    if (std::fflush(file) != 0 || std::ferror(file))
+        error = errno ? errno : EIO;
+    if (error == 0 && !_temporary.empty() && ::fsync(::fileno(file)) != 0)
+        error = errno;
+    _stream.file = nullptr;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && !_temporary.empty() && ::rename(_temporary.c_str(), _destination.c_str()) != 0)
+        error = errno;
+    if (error != 0) {
+        Discard();
+        return "AtomicOutputFile::Commit() could not write " + _destination + ": " + ErrnoText(error);
+    }
+    if (!_temporary.empty())
+        SyncFolder(FolderOf(_destination));
+    _temporary.clear();
+    return "ok";
+}
+
+void AtomicOutputFile::Discard()
+{
+    _stream.Close();
+    if (!_temporary.empty())
+        ::unlink(_temporary.c_str());
+    _temporary.clear();
+}

@@ -1,0 +1,46 @@
+// AtomicOutputFile.h
+//
+// A file written whole or not at all: the bytes go to a temporary file in the
+// destination's folder, which is flushed to disk and renamed over the
+// destination only when the writer commits. Anything else (an error, a
+// cancel, a crashed process) leaves the previous file untouched.
+#pragma once
+
+#include <string>
+
+#include "util/ChunkedFile.h"
+
+// The name a write to path creates or replaces: symbolic links followed to
+// their last target, whose folder is resolved. Empty when that folder does not
+// exist, the links loop, or the name is not a plain file name.
+std::string ResolveOutputPath(const std::string& path);
+
+class AtomicOutputFile {
+public:
+    AtomicOutputFile() = default;
+    // Discards whatever was written when Commit was not reached.
+    ~AtomicOutputFile();
+    AtomicOutputFile(const AtomicOutputFile&) = delete;
+    AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
+
+    // Creates the temporary file beside the resolved destination. A
+    // destination that exists and is not a regular file (a device, a pipe) is
+    // opened and written directly, as it cannot be replaced. "ok" or the
+    // message naming destination.
+    std::string Open(const std::string& destination);
+    // The stream to write to; its handle is null when nothing is open.
+    TextFileObject& Stream() { return _stream; }
+    FILE* File() const { return _stream.file; }
+    // Flushes, syncs and closes the stream, then puts the file in place. "ok"
+    // or the message; after a failure the destination is as it was.
+    std::string Commit();
+    // Closes the stream and removes the temporary file, if any.
+    void Discard();
+    // The temporary file being written; empty when writing directly.
+    const std::string& TemporaryPath() const { return _temporary; }
+
+private:
+    std::string _destination;  // the resolved name the commit replaces
+    std::string _temporary;
+    TextFileObject _stream;
+};

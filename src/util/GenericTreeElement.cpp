@@ -225,6 +225,13 @@ void GenericTreeElement::SetObjectPropertyE(const std::string& key, const Generi
     _members[key] = std::move(copy);
 }
 
+void GenericTreeElement::SetObjectPropertyE(const std::string& key, GenericTreeElement&& value)
+{
+    // Moved out first: the value may lie inside the member it replaces.
+    GenericTreeElement taken(std::move(value));
+    _members[key] = std::move(taken);
+}
+
 void GenericTreeElement::ClearObjectProperty(const std::string& key)
 {
     _members.erase(key);
@@ -235,6 +242,13 @@ void GenericTreeElement::PushArrayElement(const GenericTreeElement& element)
     // A copy first: the element may live in this very sequence, which may reallocate.
     GenericTreeElement copy(element);
     _elements.push_back(std::move(copy));
+}
+
+void GenericTreeElement::PushArrayElement(GenericTreeElement&& element)
+{
+    // Moved out first: the element may live in this very sequence, which may reallocate.
+    GenericTreeElement taken(std::move(element));
+    _elements.push_back(std::move(taken));
 }
 
 GenericTreeElement& GenericTreeElement::GetArrayElement(int index)

@@ -69,10 +69,14 @@ public:
     // Limits the value to the largest finite double in either sign (an infinity is stored as that bound).
     void SetObjectPropertyD(const std::string& key, double value);
     void SetObjectPropertyE(const std::string& key, const GenericTreeElement& value);
+    // Takes the value over instead of copying it.
+    void SetObjectPropertyE(const std::string& key, GenericTreeElement&& value);
     void ClearObjectProperty(const std::string& key);
 
     // Array access. A bad index logs one error line and throws std::runtime_error.
     void PushArrayElement(const GenericTreeElement& element);
+    // Takes the element over instead of copying it.
+    void PushArrayElement(GenericTreeElement&& element);
     GenericTreeElement& GetArrayElement(int index);
     const GenericTreeElement& GetArrayElement(int index) const;
 

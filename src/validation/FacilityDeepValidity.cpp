@@ -1,7 +1,8 @@
 // FacilityDeepValidity.cpp
 //
 // Recomputes and stores the flags of one facility (and, when asked, of each
-// of its chemicals first) after something it depends on has changed.
+// of its chemicals first) after something it depends on has changed, and the
+// flags of the chemicals of a facility already read.
 #include "database/DatabaseManager.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
@@ -23,15 +24,11 @@ std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std
     // Chemical rules depend on the facility's state, taken once for all.
     const std::string state = facility->GetStateAbbreviation(db);
     if (chemicalsToo) {
-        for (EpcraChemical& chemical : facility->chemicals) {
-            std::vector<DatabaseRecord::ValidationProblem> problems;
-            ChildRecordOrder order;
-            status = chemical.UpdateValidationFlags(db, problems, order, state.c_str(), true);
-            if (status != "ok")
-                return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
-                                  "chemical.UpdateValidationFlags(), " +
-                                  status);
-        }
+        status = UpdateValidationFlagsOfChemicals(db, *facility, state);
+        if (status != "ok")
+            return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
+                              "chemical.UpdateValidationFlags(), " +
+                              status);
     }
     std::vector<DatabaseRecord::ValidationProblem> problems;
     ChildRecordOrder order;
@@ -40,5 +37,18 @@ std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std
         return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
                           "facility.UpdateValidationFlags(), " +
                           status);
+    return "ok";
+}
+
+std::string DatabaseManager::UpdateValidationFlagsOfChemicals(sqlite3* db, EpcraFacility& facility,
+                                                              const std::string& state)
+{
+    for (EpcraChemical& chemical : facility.chemicals) {
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        std::string status = chemical.UpdateValidationFlags(db, problems, order, state.c_str(), true);
+        if (status != "ok")
+            return status;
+    }
     return "ok";
 }

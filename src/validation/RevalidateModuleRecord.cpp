@@ -10,6 +10,7 @@
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
+#include "records/EpcraFacility.h"
 #include "records/ListedRecord.h"
 #include "util/Log.h"
 
@@ -50,9 +51,21 @@ std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::stri
                           " could not validate record id " + recordId + ", " + status);
 
     // A dependent facility that cannot be re-evaluated is a failure of this
-    // call too: its stored flags are now out of date.
-    if (owner == "facilities")
-        return EvaluateFacilityDeepValidity(db, record->GetRecordId(), true);
+    // call too: its stored flags are now out of date. A facility's own flags
+    // are stored above (its rules never read stored flags), so only its
+    // chemicals are left, from the record already read.
+    if (owner == "facilities") {
+        auto* facility = dynamic_cast<EpcraFacility*>(record);
+        if (!facility)
+            return PrintError("DatabaseManager::RevalidateModuleRecord() record id " + recordId +
+                              " is not a facility");
+        status = UpdateValidationFlagsOfChemicals(db, *facility, state);
+        if (status != "ok")
+            return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
+                              "chemical.UpdateValidationFlags(), " +
+                              status);
+        return "ok";
+    }
     if (owner == "chemicals")
         return EvaluateFacilityDeepValidity(db, record->GetParentRecordId(), false);
     if (owner != "contacts")

@@ -173,3 +173,44 @@ TEST_F(OpenDatabaseTest, TablesThatCannotBeMadeAreAFailureNamingTheTable)
     EXPECT_NE(status.find("CREATE TABLE Chemicals"), std::string::npos) << status;
     EXPECT_EQ(opened, nullptr);
 }
+
+TEST_F(OpenDatabaseTest, ContactLinkIndexesAreGivenToAFileThatLacksThem)
+{
+    const std::vector<std::string> linkIndexes = {"contact_links_contactrecordid_index",
+                                                  "contact_links_facilityrecordid_index", "contact_links_linkid_index"};
+    const std::string linkIndexNames =
+        "SELECT name FROM sqlite_master WHERE type = 'index' AND tbl_name = 'ContactLinks' ORDER BY name";
+    const struct {
+        const char* name;
+        DatabaseManager::IndexingOption madeWith;
+        DatabaseManager::IndexingOption openedWith;
+        bool linkIndexesAfter;
+    } cases[] = {
+        {"older.db3", DatabaseManager::DisplayIndexes, DatabaseManager::ContactLinkIndexes, true},
+        {"newer.db3", DatabaseManager::ContactLinkIndexes, DatabaseManager::ContactLinkIndexes, true},
+        {"display.db3", DatabaseManager::DisplayIndexes, DatabaseManager::DisplayIndexes, false},
+    };
+    for (const auto& c : cases) {
+        {
+            SqliteDatabaseContainer made;
+            ASSERT_EQ(Open(c.name, &made.db, c.madeWith), "ok") << c.name;
+            Exec("INSERT INTO ContactLinks (importDateTime, linkId, contactRecordId, facilityRecordId) "
+                 "VALUES ('2020-01-01 00:00:00.000', 'L1', 'C1', 'F1')",
+                 made.db);
+        }
+        SqliteDatabaseContainer file;
+        ASSERT_EQ(Open(c.name, &file.db, c.openedWith), "ok") << c.name;
+        EXPECT_EQ(Column(linkIndexNames, file.db), c.linkIndexesAfter ? linkIndexes : std::vector<std::string>{})
+            << c.name;
+        EXPECT_EQ(Names("index", file.db).size(), MainIndexes().size() + (c.linkIndexesAfter ? 3 : 0)) << c.name;
+        // The rows are found through the indexes as before, ignoring case.
+        EXPECT_EQ(Column("SELECT linkId FROM ContactLinks WHERE facilityRecordId = 'f1'", file.db),
+                  std::vector<std::string>{"L1"})
+            << c.name;
+        EXPECT_EQ(Column("SELECT linkId FROM ContactLinks WHERE contactRecordId = 'c1'", file.db),
+                  std::vector<std::string>{"L1"})
+            << c.name;
+        // The file alone holds the data after every commit: no write-ahead log.
+        EXPECT_EQ(Column("PRAGMA journal_mode", file.db), std::vector<std::string>{"delete"}) << c.name;
+    }
+}

@@ -2,8 +2,8 @@
 //
 // Independent checks of exported files by tools this program did not write:
 // xmllint for well-formed XML, Python's XML parser for the values it reads
-// back, unzip for archives, Python's csv module for CSV files whose every
-// record must have the header's number of fields.
+// back, unzip and Python's zipfile for archives, Python's csv module for CSV
+// files whose every record must have the header's number of fields.
 #pragma once
 
 #include <cstdio>
@@ -53,9 +53,15 @@ inline bool XmlIsWellFormed(const std::string& path, std::string* output)
     return Run("xmllint --noout " + Quoted(path), output) == 0;
 }
 
+// unzip -t, then Python's zipfile reading every entry back against its CRC.
 inline bool ZipIsSound(const std::string& path, std::string* output)
 {
-    return Run("unzip -t " + Quoted(path), output) == 0;
+    if (Run("unzip -t " + Quoted(path), output) != 0)
+        return false;
+    const std::string script = "import sys,zipfile\n"
+                               "bad=zipfile.ZipFile(sys.argv[1]).testzip()\n"
+                               "sys.exit('bad entry %s' % bad if bad else 0)\n";
+    return Run("python3 -c " + Quoted(script) + " " + Quoted(path), output) == 0;
 }
 
 inline bool Unzip(const std::string& archive, const std::string& folder)

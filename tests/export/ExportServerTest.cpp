@@ -7,8 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
 #include <future>
+#include <map>
 #include <thread>
+#include <unistd.h>
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
@@ -45,6 +49,25 @@ std::string SubmissionBody(const std::string& path, const std::string& selection
 {
     return "{\"filePath\": " + JsonText(path) + ", \"selectionType\": " + JsonText(selection) +
         ", \"detailRecordId\": \"\", \"groupByField\": " + JsonText(groupField) + "}";
+}
+
+// Every file below folder with its bytes; "tmp", where exports build, and the
+// server's logs left out.
+std::map<std::string, std::string> FolderSnapshot(const std::string& folder)
+{
+    namespace fs = std::filesystem;
+    std::map<std::string, std::string> files;
+    for (auto entry = fs::recursive_directory_iterator(folder); entry != fs::recursive_directory_iterator(); ++entry) {
+        if (entry->path().filename() == "tmp") {
+            entry.disable_recursion_pending();
+            continue;
+        }
+        if (entry->path().filename() == "stdout.txt" || entry->path().filename() == "stderr.txt")
+            continue;
+        if (entry->is_regular_file())
+            files[entry->path().string()] = exportcheck::ReadAll(entry->path().string());
+    }
+    return files;
 }
 
 std::string ErrorMessage(const GenericTreeElement& actions)
@@ -225,6 +248,145 @@ TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
     EXPECT_NE(ErrorMessage(actions).find("Could not save the export file /dev/full"), std::string::npos)
         << actions.GetAsJson();
     EXPECT_TRUE(Poco::File("/dev/full").exists());
+}
+
+// A chosen path that is a second name of a file in the data folder, or a
+// dangling link into it, is refused and the data folder keeps every byte.
+TEST_F(ExportServer, LinksIntoTheDataFolderAreRefused)
+{
+    const std::string attachment = dataFolder + "/attachments/F-NH/site-plan.pdf";
+    const struct {
+        std::string name, type, hardLinkTo, symbolicLinkTo;
+    } cases[] = {
+        {"hard.zip", "xml", dataFolder + "/data.db3", ""},
+        {"hard-set.zip", "csv", dataFolder + "/data.db3", ""},
+        {"hard.pdf", "pdf", attachment, ""},
+        {"hard.kml", "kml", attachment, ""},
+        {"dangling.zip", "xml", "", dataFolder + "/made.zip"},
+        {"dangling.pdf", "pdf", "", dataFolder + "/made.pdf"},
+        {"dangling.kml", "kml", "", dataFolder + "/attachments/made.kml"},
+    };
+    const auto before = FolderSnapshot(dataFolder);
+    ASSERT_TRUE(before.count(dataFolder + "/data.db3") && before.count(attachment));
+    for (const auto& c : cases) {
+        const std::string path = out + "/" + c.name;
+        if (!c.hardLinkTo.empty())
+            ASSERT_EQ(::link(c.hardLinkTo.c_str(), path.c_str()), 0) << c.name;
+        else
+            ASSERT_EQ(::symlink(c.symbolicLinkTo.c_str(), path.c_str()), 0) << c.name;
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(path, c.type, "facilities", "all"));
+        EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << c.name << actions.GetAsJson();
+        EXPECT_NE(ErrorMessage(actions).find("Could not open the export file: " + path), std::string::npos)
+            << c.name << actions.GetAsJson();
+        const auto after = FolderSnapshot(dataFolder);
+        EXPECT_EQ(after.size(), before.size()) << c.name;
+        for (const auto& file : after)
+            EXPECT_TRUE(before.count(file.first) && before.at(file.first) == file.second) << c.name << " " << file.first;
+    }
+}
+
+// Folders made immutable for one test (root ignores permission bits, not
+// this attribute); false from Set when the file system cannot do it.
+class ImmutableFolders {
+public:
+    ImmutableFolders() = default;
+    ImmutableFolders(const ImmutableFolders&) = delete;
+    ImmutableFolders& operator=(const ImmutableFolders&) = delete;
+    ~ImmutableFolders()
+    {
+        for (const std::string& folder : _folders)
+            exportcheck::Run("chattr -i " + exportcheck::Quoted(folder));
+    }
+    bool Set(const std::string& folder)
+    {
+        if (exportcheck::Run("chattr +i " + exportcheck::Quoted(folder)) != 0)
+            return false;
+        _folders.push_back(folder);
+        return true;
+    }
+
+private:
+    std::vector<std::string> _folders;
+};
+
+TEST_F(ExportServer, ReadOnlyDataFolderFailsAtOnceNamingIt)
+{
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(out + "/first.zip", "xml", "facilities", "all"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    ImmutableFolders immutable;
+    for (const char* folder : {"", "/tmp", "/tmp/export"})
+        if (!immutable.Set(dataFolder + folder))
+            GTEST_SKIP() << "chattr +i is not available here";
+    for (const char* type : {"xml", "csv", "pdf"}) {
+        const auto start = std::chrono::steady_clock::now();
+        actions = server.Ajax("ExportFile", ExportBody(out + "/second." + type, type, "facilities", "all"));
+        const auto seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 10.0) << type;  // not after the deletion retries of 20 s
+        EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << type << actions.GetAsJson();
+        EXPECT_NE(ErrorMessage(actions).find("cannot write to the folder " + dataFolder + ":"), std::string::npos)
+            << type << actions.GetAsJson();
+        EXPECT_FALSE(Poco::File(out + "/second." + type).exists()) << type;
+    }
+}
+
+// A request value the export cannot write is the user's mistake: a plain
+// error naming the value, not an internal one.
+TEST_F(ExportServer, RefusedRequestValuesArePlainErrorsNamingThem)
+{
+    const std::string lead = "[ { \"action\": \"show-error\", \"message\": \"An error was encountered during the export: ";
+    const struct {
+        std::string type, module, groupModule, groupField, json;
+    } cases[] = {
+        {"txt", "facilities", "", "", lead + "cannot export the file type \\\"txt\\\"\" } ]"},
+        {"KML", "facilities", "", "", lead + "cannot export the file type \\\"KML\\\"\" } ]"},
+        {"csv", "Facilities", "", "", lead + "cannot export the module \\\"Facilities\\\"\" } ]"},
+        {"pdf", "phones", "", "", lead + "cannot export the module \\\"phones\\\"\" } ]"},
+        {"csv", "facilities", "facilities", "noSuchField",
+         lead + "cannot group by the field noSuchField of facilities\" } ]"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = out + "/refused." + c.type;
+        GenericTreeElement actions =
+            server.Ajax("ExportFile", ExportBody(path, c.type, c.module, "all", c.groupModule, c.groupField));
+        EXPECT_EQ(actions.GetAsJson(), c.json) << c.type << " " << c.module << " " << c.groupField;
+        EXPECT_FALSE(Poco::File(path).exists()) << c.type;
+    }
+}
+
+// Each export shows the steps it goes through, in order, and the report
+// counts its records per batch.
+TEST_F(ExportServer, ProgressNamesEachStepInOrder)
+{
+    const struct {
+        const char* type;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {"xml",
+         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...", "Reading contact links ...",
+          "Reading phone numbers ...", "Creating file ...", "Processed 2 records ...", "Writing contacts ...",
+          "Zipping files ..."}},
+        {"csv",
+         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...",
+          "Reading phone numbers ...", "Creating file ...", "Processed 2 records ...", "Writing contacts ..."}},
+        {"pdf",
+         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...",
+          "Reading phone numbers ...", "Checking facility validity ...", "Creating file ...",
+          "Processed 2 records ..."}},
+    };
+    for (const auto& c : cases) {
+        const size_t logStart = server.CapturedLog().size();
+        GenericTreeElement actions =
+            server.Ajax("ExportFile", ExportBody(out + "/progress." + c.type, c.type, "facilities", "all"));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << actions.GetAsJson();
+        const std::string log = server.CapturedLog().substr(logStart);
+        size_t at = 0;
+        for (const std::string& step : c.steps) {
+            const size_t found = log.find("Export progress: " + step + "\n", at);
+            EXPECT_NE(found, std::string::npos) << c.type << ": " << step << " missing or out of order in\n" << log;
+            at = found == std::string::npos ? at : found;
+        }
+    }
 }
 
 TEST_F(ExportServer, GroupedSubmissionWritesOneArchivePerState)
@@ -421,6 +583,72 @@ TEST_F(LargeExportServer, CancelWhileRunningLeavesNoPartialFile)
     }
 }
 
+// More facilities than one batch holds, their children stored in the reverse
+// order: every chemical and storage location is still written inside its own
+// facility and chemical.
+class ManyBatchesServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        const char* sql =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
+            "SELECT 'F-BATCH-' || i, 'Batch ' || i, 'KS' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1100 UNION ALL SELECT i - 1 FROM n WHERE i > 1) "
+            "INSERT INTO Chemicals (recordId, parentRecordId, chemName) "
+            "SELECT 'F-BATCH-' || i || '-chem', 'F-BATCH-' || i, 'Chemical ' || i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1100 UNION ALL SELECT i - 1 FROM n WHERE i > 1) "
+            "INSERT INTO StorageLocations (recordId, parentRecordId) "
+            "SELECT 'F-BATCH-' || i || '-chem-loc', 'F-BATCH-' || i || '-chem' FROM n;";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+};
+
+TEST_F(ManyBatchesServer, ChildrenStayWithTheirParentsAcrossBatches)
+{
+    const std::string archive = out + "/batches.zip";
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, "xml", "facilities", "all"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    const std::string xml = Unpacked(archive) + "/epcra_tier2_data.xml";
+    std::string output;
+    ASSERT_TRUE(exportcheck::XmlIsWellFormed(xml, &output)) << output;
+    const std::string script =
+        "import sys,xml.etree.ElementTree as E\n"
+        "ids=lambda e,t:[c.get('recordid') for c in e.iter() if c.tag.endswith('}'+t)]\n"
+        "fs=[f for f in E.parse(sys.argv[1]).iter() if f.tag.endswith('}facility')]\n"
+        "bad=[f.get('recordid') for f in fs if f.get('recordid').startswith('F-BATCH-') and\n"
+        "     (ids(f,'chemical')!=[f.get('recordid')+'-chem'] or ids(f,'storageLocation')!=[f.get('recordid')+'-chem-loc'])]\n"
+        "print(len(fs), bad[:3])\n";
+    ASSERT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(xml), &output), 0)
+        << output;
+    EXPECT_EQ(output, "1102 []\n");
+}
+
+// A server killed while it writes an archive leaves the file that was at the
+// chosen path before, byte for byte: the new archive is written beside it.
+TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
+{
+    const std::string archive = out + "/previous.zip";
+    const std::string previous = "the previous export, not to be lost\n";
+    server.WriteFile(archive, previous);
+    auto reply = std::async(std::launch::async, [&] {
+        return server.AjaxWithSerial("ExportFile", 1, ExportBody(archive, "xml", "facilities", "all"));
+    });
+    // Kill as soon as anything is written: a file beside the archive, or the archive itself.
+    bool writing = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!writing && std::chrono::steady_clock::now() < deadline &&
+           reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        std::vector<std::string> names;
+        Poco::File(out).list(names);
+        writing = names.size() > 1 || exportcheck::ReadAll(archive) != previous;
+    }
+    ASSERT_TRUE(writing) << "the export ended before it was seen writing";
+    ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
+    reply.wait();
+    EXPECT_EQ(exportcheck::ReadAll(archive), previous);
+}
+
 }  // namespace
 
 // The report and map file types go through the same operation to their
@@ -441,4 +669,67 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
     std::string lint;
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(kml, &lint)) << lint;
     EXPECT_NE(exportcheck::ReadAll(kml).find("<Placemark>"), std::string::npos);
+}
+
+// A report that could not be saved names the cause; only a file that could
+// not be opened gets the hint to close a previous version of it.
+TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
+{
+    const std::string hint = "If a previous version of the file is open, close it";
+    const struct {
+        std::string path, message;
+        bool hinted;
+    } cases[] = {
+        {"/dev/full", "Could not save the PDF file to /dev/full: the file could not be written completely", false},
+        {"report.pdf", "Could not open the export file: report.pdf", true},
+    };
+    for (const auto& c : cases) {
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(c.path, "pdf", "facilities", "all"));
+        const std::string message = ErrorMessage(actions);
+        EXPECT_NE(message.find(c.message), std::string::npos) << c.path << actions.GetAsJson();
+        EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << c.path << actions.GetAsJson();
+    }
+    EXPECT_TRUE(Poco::File("/dev/full").exists());
+}
+
+// A facility with two Phones rows: the row stored last is its phone.
+class TwoPhoneServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        for (const char* number : {"555-0111", "555-0222"}) {
+            EpcraPhone phone;
+            phone.parentRecordId = "F-TX";
+            phone.recordId = std::string("F-TX-phone-") + number;
+            phone.phoneType = "24-Hour";
+            phone.phoneNumber = number;
+            seed::Store(db, phone);
+        }
+    }
+};
+
+TEST_F(TwoPhoneServer, SubmissionCsvSetAndReportShowTheSamePhone)
+{
+    const struct {
+        std::string type, file, shown;
+    } cases[] = {
+        {"xml", "set.zip", "<phoneNumber>555-0222</phoneNumber>"},
+        {"csv", "csv.zip", "F-TX-phone-555-0222,F-TX,555-0222,24-Hour,"},
+        {"pdf", "report.pdf", "Emergency 24-Hour Phone Number: 555-0222"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = out + "/" + c.file;
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(path, c.type, "facilities", "all"));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << actions.GetAsJson();
+        std::string text;
+        if (c.type == "xml") {
+            text = exportcheck::ReadAll(Unpacked(path) + "/epcra_tier2_data.xml");
+        } else if (c.type == "csv") {
+            text = exportcheck::ReadAll(Unpacked(path) + "/Tier2Phones.csv");
+        } else {
+            EXPECT_EQ(exportcheck::Run("pdftotext " + exportcheck::Quoted(path) + " -", &text), 0);
+        }
+        EXPECT_NE(text.find(c.shown), std::string::npos) << c.type << ": " << text.substr(0, 3000);
+        EXPECT_EQ(text.find("555-0111"), std::string::npos) << c.type;
+    }
 }

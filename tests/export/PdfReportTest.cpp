@@ -18,6 +18,7 @@
 #include "ReportFixture.h"
 #include "app/ZorvanApplication.h"
 #include "export/ExportFiles.h"
+#include "export/PdfExportFile.h"
 #include "export/PdfReport.h"
 #include "records/StateFields.h"
 
@@ -608,4 +609,64 @@ TEST_F(PdfReportTest, StateFieldsFollowTheStateTables)
     for (const char* part : expected)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(text.find("yes"), std::string::npos);
+}
+
+// More pages than a libharu document can hold in one page-tree node
+// (32,767): the report still saves whole and the outside tools count every
+// page.
+TEST_F(PdfReportTest, ReportPastOnePageNodeSavesEveryPage)
+{
+    const std::string path = PathOf("pages.pdf");
+    constexpr int kPages = 32768;
+    std::string status;
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        for (int page = 0; page < kPages; ++page)
+            pdf.StartNewPage();
+        EXPECT_FALSE(pdf.Failed());
+        status = pdf.Save(path);
+    }
+    ASSERT_EQ(status, "ok");
+    const std::string info = Run("pdfinfo '" + path + "'");
+    EXPECT_TRUE(std::regex_search(info, std::regex("Pages:\\s+32768\\n"))) << info;
+    int qpdfStatus = -1;
+    const std::string check = Run("qpdf --check '" + path + "' 2>&1", &qpdfStatus);
+    EXPECT_EQ(qpdfStatus, 0) << check.substr(0, 2000);
+}
+
+// A failed save names its cause in words, with the library's number.
+TEST(PdfErrorCause, NamedInWords)
+{
+    const struct {
+        HPDF_STATUS error;
+        std::string text;
+    } cases[] = {
+        {HPDF_FAILD_TO_ALLOC_MEM, "there was not enough memory for the report (libharu error 0x1015)"},
+        {HPDF_INVALID_PAGE, "the PDF writer failed (libharu error 0x1037)"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DescribePdfError(c.error), c.text) << c.error;
+}
+
+// Text outside ASCII and the characters a PDF string escapes come back
+// exactly as the record holds them.
+TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
+{
+    const std::string path = PathOf("text.pdf");
+    const std::string lines[] = {
+        "Caf\xC3\xA9 M\xC3\xBCller",                           // Café Müller
+        "\xE2\x80\x9CSe\xC3\xB1or\xE2\x80\x9D \xE2\x80\x93 na\xC3\xAFve",  // “Señor” – naïve
+        "(Tank) \\ 100% <A&B>",
+    };
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        for (const std::string& line : lines)
+            pdf.AddTextLine(1, line, 0);
+        ASSERT_EQ(pdf.Save(path), "ok");
+    }
+    const std::string text = Run("pdftotext -enc UTF-8 '" + path + "' -");
+    for (const std::string& line : lines)
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
 }

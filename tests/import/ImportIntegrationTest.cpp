@@ -229,6 +229,8 @@ TEST_F(IntegrationTest, ContactsAreMergedByContent)
         if (!c.addedAsNew) {
             EXPECT_EQ(Count("SELECT count(*) FROM Contacts"), 1);
             EXPECT_EQ(linked, "C-1");
+            // The first staged link of the pair is the one kept.
+            EXPECT_NE(Value("SELECT linkId FROM ContactLinks WHERE facilityRecordId = 'F-9'"), "twice");
             continue;
         }
         EXPECT_EQ(Count("SELECT count(*) FROM Contacts"), 2);
@@ -407,6 +409,71 @@ TEST_F(IntegrationTest, OnlyTheLastValidStagingPassIsIntegratedAndOnlyOnce)
     const std::string once = Dump(gDB.db);
     EXPECT_NE(gQVF.IntegrateImportRecords("generate", kStamp, numFacilities), "ok");
     EXPECT_EQ(Dump(gDB.db), once);
+}
+
+TEST_F(IntegrationTest, TheUserTablesKeepEveryIndexWhetherTheyWereEmptyOrNot)
+{
+    // Tables that were empty have their indexes built after the rows; a
+    // failure late in the integration must leave them as they were too.
+    struct Case {
+        const char* name;
+        bool emptyUserTables;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"rows already stored", false, false},
+        {"empty tables", true, false},
+        {"empty tables, refused at the last write", true, true},
+    };
+    const char* const kUserTables[] = {
+        "Facilities",       "StateFieldsFacilities", "FacilityIds", "Attachments",          "Phones",
+        "Contacts",         "ContactLinks",          "Chemicals",   "StateFieldsChemicals", "StorageLocations",
+        "MixtureComponents"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        SeedMatchingImport();
+        if (c.emptyUserTables)
+            for (const char* table : kUserTables)
+                Exec(gDB.db, std::string("DELETE FROM ") + table);
+        if (c.refused)
+            Exec(gDB.db, "CREATE TRIGGER refuse BEFORE UPDATE ON Settings BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const std::string indexes = "SELECT name || ' ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name";
+        const std::vector<std::string> before = Column(indexes);
+        ASSERT_GT(before.size(), 10u);
+
+        EXPECT_EQ(Integrate("generate") == "ok", !c.refused);
+        EXPECT_EQ(Column(indexes), before);
+        EXPECT_EQ(Count("SELECT count(*) FROM Facilities"), c.refused ? 0 : c.emptyUserTables ? 2 : 3);
+        EXPECT_EQ(Count("SELECT count(*) FROM sqlite_temp_master"), 0);
+    }
+}
+
+TEST_F(IntegrationTest, StagedValuesArriveAsTheRecordWouldStoreThem)
+{
+    // Each staged value, after the staging pass's own changes, and what the
+    // user's table holds after the integration.
+    struct Case {
+        const char* column;
+        const char* staged;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {"feesTotal", "-1000000", "NULL"},  // the empty number a year fix-up writes
+        {"feesTotal", "12.5", "12.5"},     {"longitude", "-97.25", "-97.25"},
+        {"validationFlags", "7", "0"},     {"facilityName", "'Plant ''A'''", "Plant 'A'"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.column) + " = " + c.staged);
+        TearDown();
+        SetUp();
+        seed::Facility(staging, "F-5", "TX");
+        Exec(staging, std::string("UPDATE Facilities SET ") + c.column + " = " + c.staged);
+        ASSERT_EQ(Integrate("generate"), "ok");
+        EXPECT_EQ(Value(std::string("SELECT coalesce(") + c.column + ", 'NULL') FROM Facilities"), c.stored);
+        EXPECT_EQ(Value("SELECT importDateTime FROM Facilities"), kStamp);
+    }
 }
 
 TEST_F(IntegrationTest, AMissingStagingDatabaseIsRefusedWithoutCreatingOne)

@@ -149,3 +149,45 @@ TEST_F(RecordHolderTest, LinkedRecordsOfAFacilityAndOfAContact)
     EXPECT_EQ(capital.GetAssociatedRecordsAsJson(nullptr, untouched), "ok");
     EXPECT_EQ(untouched.GetArraySize(), 0);
 }
+
+TEST_F(RecordHolderTest, FacilityReadGivesEachChemicalItsOwnChildrenInRowOrder)
+{
+    Exec("INSERT INTO Facilities (importDateTime, recordId, facilityName, notes) VALUES ('', 'F1', 'Plant', 'Note')");
+    Exec("INSERT INTO Chemicals (importDateTime, recordId, parentRecordId) VALUES ('', 'C1', 'F1'), ('', 'C2', "
+         "'f1'), ('', 'C3', 'F2')");
+    // Row order differs from chemical order, and one parent id differs in case only.
+    Exec("INSERT INTO StorageLocations (importDateTime, recordId, parentRecordId) VALUES ('', 'L1', 'C1'), ('', "
+         "'L2', 'c2'), ('', 'L3', 'C1'), ('', 'L4', 'C3')");
+    Exec("INSERT INTO MixtureComponents (importDateTime, recordId, parentRecordId) VALUES ('', 'M1', 'C2'), ('', "
+         "'M2', 'C3')");
+    Exec("INSERT INTO StateFieldsChemicals (importDateTime, parentRecordId, state) VALUES ('', 'C1', 'TX'), ('', "
+         "'C3', 'OH')");
+
+    DatabaseRecordHolder holder("facilities", ListedRecord("F1"));
+    ASSERT_EQ(holder.Read(nullptr, true), "ok");
+    const auto& facility = static_cast<const EpcraFacility&>(*holder.GetRecord());
+    const struct {
+        const char* chemical;
+        std::vector<std::string> locations;
+        std::vector<std::string> components;
+        const char* state;
+    } expected[] = {
+        {"C1", {"L1", "L3"}, {}, "TX"},
+        {"C2", {"L2"}, {"M1"}, ""},
+    };
+    ASSERT_EQ(facility.chemicals.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const EpcraChemical& chemical = facility.chemicals[i];
+        EXPECT_EQ(chemical.recordId, expected[i].chemical);
+        std::vector<std::string> locations, components;
+        for (const auto& location : chemical.storageLocations)
+            locations.push_back(location.recordId);
+        for (const auto& component : chemical.mixtureComponents)
+            components.push_back(component.recordId);
+        EXPECT_EQ(locations, expected[i].locations) << expected[i].chemical;
+        EXPECT_EQ(components, expected[i].components) << expected[i].chemical;
+        EXPECT_EQ(chemical.stateFieldsChemicals.state, expected[i].state) << expected[i].chemical;
+        EXPECT_EQ(chemical.facilityName, "Plant") << expected[i].chemical;
+        EXPECT_EQ(chemical.facilityNotes, "Note") << expected[i].chemical;
+    }
+}
