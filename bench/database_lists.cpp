@@ -21,7 +21,7 @@
 
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "support/DatabaseGenerator.h"
 #include "util/GenericTreeElement.h"
 #include "support/BenchTiming.h"

@@ -19,8 +19,6 @@
 
 namespace {
 
-const char kFastNoThreadPrefix[] = "FastNoThread_";
-
 // Set once at start-up, before the server listens.
 ExtraAjaxOperationHandler gExtraHandler = nullptr;
 

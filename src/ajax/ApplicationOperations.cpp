@@ -8,8 +8,8 @@
 #include "app/AjaxActions.h"
 #include "app/InvoraApplication.h"
 #include "app/RemoteConfiguration.h"
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
+#include "util/ApplicationServices.h"
 #include "util/GenericTreeElement.h"
 
 namespace {
@@ -20,7 +20,7 @@ GenericTreeElement VersionObject()
     version.SetObjectPropertyS("buildNumber", "");
     version.SetObjectPropertyS("version", kProgramVersion);
     version.SetObjectPropertyS("versionSuffix", "");
-    version.SetObjectPropertyS("dataFolder", gZorvanApplication._dataFilePath);
+    version.SetObjectPropertyS("dataFolder", GetApplicationServices().DataFolderPath());
     return version;
 }
 

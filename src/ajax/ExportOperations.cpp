@@ -11,12 +11,11 @@
 #include <Poco/String.h>
 
 #include "app/AjaxActions.h"
-#include "app/HttpServer.h"
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "export/ExportFiles.h"
+#include "util/ApplicationServices.h"
 #include "util/Escaping.h"
 #include "util/GenericTreeElement.h"
 #include "util/TextHelpers.h"
@@ -122,7 +121,7 @@ bool HandleExportFile(const std::string&, GenericTreeElement& request, GenericTr
     options.groupByField = Text(request, "groupByField");
     options.kmlIncludeChemicals = request.O("kmlIncludeChemicals").GetAsBoolean();
     options.kmlComment = CleanKmlComment(Text(request, "kmlComment"));
-    gHttpServer.SetModalProgressMessage("Export", "Exporting ...");
+    GetApplicationServices().SetProgressMessage("Export", "Exporting ...");
 
     int missing = 0;
     std::string status;
@@ -136,7 +135,7 @@ bool HandleExportFile(const std::string&, GenericTreeElement& request, GenericTr
         AddExportError(actions, status);
         return false;
     }
-    if (IsOperationCanceled()) {
+    if (GetApplicationServices().IsOperationCanceled()) {
         AddAction(actions, "operation-canceled");
         return true;
     }
@@ -170,7 +169,7 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
     options.includeAttachments = true;
     if (!options.groupByField.empty())
         options.groupByModule = "facilities";
-    gHttpServer.SetModalProgressMessage("WriteSubmissionFile", "Writing submission file ...");
+    GetApplicationServices().SetProgressMessage("WriteSubmissionFile", "Writing submission file ...");
 
     int missing = 0;
     int confidential = 0;
@@ -183,7 +182,7 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
                            nullptr, true);
         return false;
     }
-    if (IsOperationCanceled()) {
+    if (GetApplicationServices().IsOperationCanceled()) {
         AddAction(actions, "operation-canceled");
         return true;
     }
@@ -213,7 +212,7 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
 bool HandleGetSubmitValidationStatus(const std::string&, GenericTreeElement& request, GenericTreeElement& actions)
 {
     const std::string selection = Text(request, "selectionType");
-    Poco::Path flag(gZorvanApplication._dataFilePath);
+    Poco::Path flag(GetApplicationServices().DataFolderPath());
     flag.makeDirectory();
     flag.setFileName("run_submit_validation_in_diagnostic_mode.txt");
     const bool diagnosticMode = Poco::File(flag).exists();

@@ -9,8 +9,8 @@
 #include <Poco/Path.h>
 
 #include "app/AjaxActions.h"
-#include "app/ZorvanApplication.h"
 #include "export/ExportPaths.h"
+#include "util/ApplicationServices.h"
 #include "util/Files.h"
 #include "util/GenericTreeElement.h"
 
@@ -36,7 +36,7 @@ bool HandleOpenAttachmentFile(const std::string&, GenericTreeElement& request, G
     const std::string fileName = request.O("fileName").GetAsString(true);
     // Both names come from the client: each must be one plain component, or
     // the path could leave the facility's folder.
-    Poco::Path path(gZorvanApplication._dataFilePath);
+    Poco::Path path(GetApplicationServices().DataFolderPath());
     path.makeDirectory();
     path.pushDirectory("attachments");
     const bool plain = IsPlainPathComponent(facilityId) && IsPlainPathComponent(fileName);

@@ -12,8 +12,8 @@
 #include "ajax/AjaxOperations.h"
 #include "ajax/ImportsFolder.h"
 #include "app/AjaxActions.h"
-#include "app/HttpServer.h"
 #include "app/InvoraApplication.h"
+#include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
 #include "util/Files.h"
@@ -69,7 +69,7 @@ bool HandleProcessImportFile(const std::string&, GenericTreeElement& request, Ge
     if (closed != "ok")
         PrintError("HandleProcessImportFile() the import log " + logPath + ": " + closed);
 
-    const bool cancelled = IsOperationCanceled();
+    const bool cancelled = GetApplicationServices().IsOperationCanceled();
     ImportStagingResult staged;
     staged.valid = status == "ok" && noErrors && !cancelled;
     staged.cancelled = cancelled;

@@ -16,7 +16,7 @@
 #include "ajax/AjaxOperations.h"
 #include "ajax/ImportsFolder.h"
 #include "app/AjaxActions.h"
-#include "app/ZorvanApplication.h"
+#include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
 #include "util/Escaping.h"
@@ -96,7 +96,7 @@ std::string WriteWholeFile(const std::string& path, std::string text)
 
 std::string ImportsFolderPath()
 {
-    return gZorvanApplication._dataFilePath + "/imports";
+    return GetApplicationServices().DataFolderPath() + "/imports";
 }
 
 bool EnsureImportsFolder()

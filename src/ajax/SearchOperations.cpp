@@ -14,9 +14,9 @@
 
 #include "app/AjaxActions.h"
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
+#include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 #include "util/GenericTreeElement.h"
 #include "util/TextHelpers.h"
@@ -42,7 +42,7 @@ int ClampToInt(long long value)
 // False when the list file is missing, so the search runs as typed.
 bool ReadAutomatedSearchTests(std::string& json)
 {
-    Poco::Path folder(Poco::Path::forDirectory(gZorvanApplication._dataFilePath));
+    Poco::Path folder(Poco::Path::forDirectory(GetApplicationServices().DataFolderPath()));
     folder.pushDirectory("resources");
     folder.pushDirectory("AutomatedTesting");
     folder.pushDirectory("search");

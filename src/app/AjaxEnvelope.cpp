@@ -18,8 +18,6 @@
 
 namespace {
 
-const char kFastNoThreadPrefix[] = "FastNoThread_";
-
 thread_local std::function<bool()> tClientGone;
 
 bool ClientGone()

@@ -12,6 +12,10 @@
 
 class GenericTreeElement;
 
+// The start of an operation name that runs on the request's thread without
+// waiting for the running operation; the application sees the name without it.
+inline constexpr char kFastNoThreadPrefix[] = "FastNoThread_";
+
 void HandleApplicationHttpServerStarting();
 void HandleApplicationHttpServerStartFailed();
 bool HandleApplicationSpecificHttpRequest(Poco::Net::HTTPServerRequest& request,

@@ -7,11 +7,12 @@
 
 #include "app/ApplicationSettings.h"
 #include "app/HttpServer.h"
+#include "app/InvoraApplicationState.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
+#include "util/DomainChecks.h"
 #include "util/Log.h"
-
-#include <cctype>
+#include "util/ReferenceKeys.h"
 
 ProductApplication* gProductApplication = nullptr;
 
@@ -22,6 +23,9 @@ void ProductApplication::ShutDown() {}
 InvoraApplication::InvoraApplication()
 {
     gProductApplication = this;
+    // The lower layers read the reporting year, the reference data and the
+    // found sets through these from the moment the application object exists.
+    RegisterInvoraApplicationState();
 }
 
 void InvoraApplication::SetDefaultSettings()
@@ -49,11 +53,7 @@ int InvoraApplication::GetDataReportingYear()
 
 bool InvoraApplication::IsNecState(const std::string& state)
 {
-    static const char* const kNecStates[] = {"AK", "CT", "MA", "ME", "NH", "RI", "VT", "GA"};
-    for (const char* nec : kNecStates)
-        if (state == nec)
-            return true;
-    return false;
+    return ::IsNecState(state);
 }
 
 std::string InvoraApplication::RevalidateDatabaseIfRequired()
@@ -74,12 +74,5 @@ std::string InvoraApplication::RevalidateDatabaseIfRequired()
 
 std::string InvoraApplication::GetSimplifiedStringForImportAutoCorrect(const std::string& text)
 {
-    std::string simplified;
-    simplified.reserve(text.size());
-    for (unsigned char c : text) {
-        if (c >= 0x80 || !std::isalnum(c))
-            continue;
-        simplified += static_cast<char>(std::tolower(c));
-    }
-    return simplified;
+    return ::GetSimplifiedStringForImportAutoCorrect(text);
 }

@@ -24,7 +24,7 @@
 #include "import/ImportRecordCounts.h"
 #include "import/ImportStagingResult.h"
 #include "records/DatabaseSettingsRecord.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "search/Search.h"
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"
@@ -456,7 +456,7 @@ public:
     CountyInfo _countyInfo;
     std::map<std::string, bool> _listOfListsChemicals;
     std::set<std::string> _listOfListsFlaggedCasNumbers;
-    int exportIndentLevel = 0;
+    int& exportIndentLevel = gExportIndentLevel;
     std::vector<ImportProblemCategory> _importProblemCategories;
     std::array<int, kImportProblemLogOnly + 1> _importProblemsLogged{};  // by type, for LogImportProblem
     std::map<std::string, std::vector<ImportIdConflict>> _matchingRecordIds;

@@ -275,3 +275,18 @@ void InvoraApplication::SetScreenZoomLevel(double level)
     _settingsRecord.Changed();
     SaveSettings();
 }
+
+std::string InvoraApplication::SetFoundSet(const std::string& module, const std::string& parentModule,
+                                           const std::string& parentRecordId)
+{
+    Search search;
+    search.module = module;
+    search.searchType = Search::kSearchAll;
+    search.associatedOriginatingModule = parentModule;
+    search.associatedOriginatingRecordId = parentRecordId;
+    const std::string status = search.DoSearchSql();
+    if (status != "ok")
+        return "Search failed in SetFoundSet(): " + status;
+    _activeSearch.CopyFrom(search);
+    return "ok";
+}

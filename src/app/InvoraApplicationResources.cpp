@@ -12,6 +12,8 @@
 #include "app/DataFolderFiles.h"
 #include "app/ZorvanApplication.h"
 
+#include "util/ReferenceKeys.h"
+
 #include <Poco/Exception.h>
 #include <Poco/File.h>
 

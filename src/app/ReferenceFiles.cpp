@@ -5,9 +5,9 @@
 // skipped.
 #include "app/ReferenceFiles.h"
 
-#include "app/InvoraApplication.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
+#include "util/ReferenceKeys.h"
 #include "util/TextHelpers.h"
 
 #include <Poco/Exception.h>
@@ -16,8 +16,6 @@
 #include <functional>
 
 namespace {
-
-const char kOrganorhodium[] = "Organorhodium Complex";
 
 bool FileExists(const std::string& path)
 {
@@ -52,16 +50,6 @@ bool IsUpdatableReferenceFileName(const std::string& name)
     return name == "list_of_lists.txt" || name == "naics.txt" || name == "urls.txt" || name == "helpUrls.txt";
 }
 
-std::string GetSimplifiedCasPlusChemicalName(const std::string& cas, const std::string& name)
-{
-    const std::string effectiveName =
-        CopyStringToLower(name).find(CopyStringToLower(kOrganorhodium)) != std::string::npos
-        ? std::string(kOrganorhodium)
-        : name;
-    return InvoraApplication::GetSimplifiedStringForImportAutoCorrect(cas) + "+" +
-        InvoraApplication::GetSimplifiedStringForImportAutoCorrect(effectiveName);
-}
-
 void ReadListOfListsFile(const std::string& path, std::map<std::string, bool>& chemicals,
                          std::set<std::string>& flagged)
 {
@@ -71,12 +59,12 @@ void ReadListOfListsFile(const std::string& path, std::map<std::string, bool>& c
         if (fields.size() != 3 || fields[0] == "cas")
             return;
         // The one listed chemical without a CAS number is kept under its name.
-        if (fields[0].empty() && !StringStartsWith(fields[2], kOrganorhodium))
+        if (fields[0].empty() && !StringStartsWith(fields[2], kOrganorhodiumComplex))
             return;
         const bool ehs = fields[1] == "T";
         chemicals[GetSimplifiedCasPlusChemicalName(fields[0], fields[2])] = ehs;
         if (ehs && !StringIsEmptyOrWhitespace(fields[0]))
-            flagged.insert(InvoraApplication::GetSimplifiedStringForImportAutoCorrect(fields[0]));
+            flagged.insert(GetSimplifiedStringForImportAutoCorrect(fields[0]));
     });
 }
 

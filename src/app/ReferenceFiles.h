@@ -17,11 +17,6 @@ using StringPairs = std::vector<std::pair<std::string, std::string>>;
 // The four reference files that a configuration may update in the data folder.
 bool IsUpdatableReferenceFileName(const std::string& name);
 
-// The chemical key: the lower-cased ASCII letters and digits of the CAS
-// number, "+", then those of the name, where any name containing
-// "Organorhodium Complex" (in any case) counts as exactly that.
-std::string GetSimplifiedCasPlusChemicalName(const std::string& cas, const std::string& name);
-
 // Adds the rows of a "list_of_lists.txt" (CAS TAB flag TAB name): each key is
 // true when the flag is exactly "T", and the simplified CAS numbers of those
 // rows go into flagged.

@@ -10,7 +10,7 @@
 #include "database/SqliteRows.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraFacilityId.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "util/Log.h"
 
 std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection, const std::set<std::string>& linkIds,

@@ -7,7 +7,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "records/EpcraContact.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"

@@ -10,6 +10,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/StatementCache.h"
+#include "util/Escaping.h"
 #include "util/Log.h"
 
 namespace {
@@ -17,16 +18,6 @@ namespace {
 std::string TransactionDescription(const char* what, const std::string& databaseName, const std::string& name)
 {
     return std::string("===> ") + what + " transaction on database: " + databaseName + " (" + name + ")";
-}
-
-bool IsPlainAlias(const std::string& alias)
-{
-    if (alias.empty())
-        return false;
-    for (char c : alias)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
 }
 
 }  // namespace
@@ -58,7 +49,7 @@ std::string DatabaseManager::AttachDatabase(const std::string& path, const std::
 {
     if (attachedDatabases.count(alias))
         return PrintError("The database " + alias + " cannot be attached because it is already attached");
-    if (!IsPlainAlias(alias))
+    if (!IsPlainIdentifier(alias))
         return PrintError("unable to attach database: " + path + ", " + alias + ", the alias must be a plain name");
     std::string status = DoDatabaseExecBound("ATTACH ? AS " + alias, {path}, "attach " + alias + " database", db);
     if (status != "ok")

@@ -12,11 +12,11 @@
 #include <system_error>
 
 #include "app/AjaxActions.h"
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "editing/EditingSupport.h"
 #include "records/EpcraAttachment.h"
+#include "util/ApplicationServices.h"
 #include "util/Dates.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -44,7 +44,7 @@ bool HasRecordIdForm(const std::string& id)
 
 fs::path FacilityFolder(const std::string& facilityId)
 {
-    return fs::path(gZorvanApplication._dataFilePath) / "attachments" / facilityId;
+    return fs::path(GetApplicationServices().DataFolderPath()) / "attachments" / facilityId;
 }
 
 // True when the facility's folder and the attachment store, as far as they
@@ -53,7 +53,7 @@ fs::path FacilityFolder(const std::string& facilityId)
 bool StaysInDataFolder(const std::string& facilityId)
 {
     std::error_code error;
-    const fs::path data = fs::canonical(gZorvanApplication._dataFilePath, error);
+    const fs::path data = fs::canonical(GetApplicationServices().DataFolderPath(), error);
     if (error)
         return false;
     for (const fs::path& folder : {FacilityFolder(facilityId).parent_path(), FacilityFolder(facilityId)}) {

@@ -12,13 +12,13 @@
 #include <Poco/Path.h>
 #include <Poco/String.h>
 
-#include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "editing/EditingSupport.h"
 #include "editing/ModuleRecords.h"
+#include "util/ApplicationServices.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -213,7 +213,7 @@ void InvoraApplication::MovePendingAttachmentFolders()
 {
     std::vector<std::string> facilityIds;
     facilityIds.swap(_pendingAttachmentFolderMoves);
-    const Poco::Path dataFolder = Poco::Path::forDirectory(gZorvanApplication._dataFilePath);
+    const Poco::Path dataFolder = Poco::Path::forDirectory(GetApplicationServices().DataFolderPath());
     for (const std::string& facilityId : facilityIds) {
         // Ids come from the database; one that is not a plain name never
         // names a folder here.

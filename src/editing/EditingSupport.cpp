@@ -8,11 +8,11 @@
 #include <Poco/Path.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecordHolder.h"
+#include "util/ApplicationServices.h"
 #include "validation/ValidationFieldChecks.h"
 
 std::string RevalidateRecordAsJson(const std::string& module, const std::string& recordId, GenericTreeElement& problems,
@@ -72,5 +72,5 @@ void SetLastModifiedOfFacilitiesAssociatedWithContact(const std::string& contact
 
 std::string DeletedDatabasePath()
 {
-    return Poco::Path(Poco::Path::forDirectory(gZorvanApplication._dataFilePath), "data_deleted.db3").toString();
+    return Poco::Path(Poco::Path::forDirectory(GetApplicationServices().DataFolderPath()), "data_deleted.db3").toString();
 }

@@ -11,7 +11,6 @@
 
 #include <utility>
 
-#include "app/HttpServer.h"
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
@@ -23,6 +22,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 
 namespace {
@@ -150,7 +150,7 @@ std::string ExportBatchReader::ReadChildRows(const std::string& table, const std
         cursor.positionColumn = sqlite3_column_count(cursor.statement.stmt) - 1;
     }
     sqlite3_stmt* stmt = cursor.statement.stmt;
-    while (!cursor.ended && !IsOperationCanceled()) {
+    while (!cursor.ended && !GetApplicationServices().IsOperationCanceled()) {
         if (!cursor.onRow) {
             const int step = sqlite3_step(stmt);
             if (step == SQLITE_DONE) {
@@ -204,7 +204,7 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
     bool stoppedEarly = false;
     std::string failure;
     std::string status = "ok";
-    if (!_rowsEnded && !IsOperationCanceled())
+    if (!_rowsEnded && !GetApplicationServices().IsOperationCanceled())
         status = StepRows(_main.stmt, kCaller, [&](sqlite3_stmt* stmt) {
             const std::string id = ColumnText(stmt, _recordIdColumn);
             if (_selection && _selection->count(id) == 0)
@@ -219,7 +219,7 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
             batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
             ++_lastPosition;
-            stoppedEarly = batch.records.size() >= _batchSize || IsOperationCanceled();
+            stoppedEarly = batch.records.size() >= _batchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;
         });
     if (!failure.empty())

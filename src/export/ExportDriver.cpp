@@ -9,8 +9,6 @@
 
 #include <Poco/File.h>
 
-#include "app/HttpServer.h"
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Cache.h"
 #include "database/SqliteRows.h"
@@ -26,6 +24,7 @@
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -73,7 +72,7 @@ std::string ReadWholeTable(const std::string& table, const std::string& what, On
     if (!statement.Ok())
         return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt*) -> std::string {
-        if (IsOperationCanceled())
+        if (GetApplicationServices().IsOperationCanceled())
             return "canceled";
         Record record;
         const std::string extracted = record.ExtractFromDatabaseStatement(db, statement.Container());
@@ -89,11 +88,11 @@ std::string ReadWholeTable(const std::string& table, const std::string& what, On
 // The caches of chemicals by facility and of contact links that the writers consult.
 void FillRecordCaches(const ExportRun& run)
 {
-    if (IsOperationCanceled())
+    if (GetApplicationServices().IsOperationCanceled())
         return;
     Progress(run, "Reading chemicals ...");
     Cache::GetChemicalsForFacility(gDB.db, "");
-    if (IsOperationCanceled())
+    if (GetApplicationServices().IsOperationCanceled())
         return;
     Progress(run, "Reading contacts ...");
     Cache::GetContactsForFacility(gDB.db, "");
@@ -104,7 +103,7 @@ std::string ReadLinksAndPhones(ExportRun& run)
     Progress(run, "Reading contact links ...");
     std::string status = ReadWholeTable<EpcraContactLink>(
         "ContactLinks", "contact IDs", [&](EpcraContactLink& link) { run.contactLinks.push_back(link); });
-    if (status != "ok" || IsOperationCanceled())
+    if (status != "ok" || GetApplicationServices().IsOperationCanceled())
         return status;
     Progress(run, "Reading phone numbers ...");
     Log("starting export contactPhones read");
@@ -199,7 +198,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
     std::string status = reader.Start();
     if (status != "ok")
         return status;
-    for (int batchNumber = 0; !IsOperationCanceled(); ++batchNumber) {
+    for (int batchNumber = 0; !GetApplicationServices().IsOperationCanceled(); ++batchNumber) {
         Log("%%%%%%%%%%%%%%%%%%%%%%%% starting export batch " + std::to_string(batchNumber));
         ExportBatch batch;
         status = reader.ReadBatch(batchNumber, batch);
@@ -211,7 +210,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
         }
         Log("start write of " + std::to_string(batch.records.size()) + " records");
         for (auto& record : batch.records) {
-            if (IsOperationCanceled())
+            if (GetApplicationServices().IsOperationCanceled())
                 break;
             if (run.module == "facilities")
                 run.exportedFacilityIds.insert(record->GetRecordId());
@@ -244,7 +243,7 @@ std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
         return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const int idColumn = FindResultColumn(statement.Statement(), "recordId");
     std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) -> std::string {
-        if (IsOperationCanceled())
+        if (GetApplicationServices().IsOperationCanceled())
             return "canceled";
         const unsigned char* id = sqlite3_column_text(stmt, idColumn);
         if (!id || contactIds.count(reinterpret_cast<const char*>(id)) == 0)
@@ -307,7 +306,7 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
     if (status != "ok")
         return status;
     const bool xml = files.fileType == "xml";
-    if (run.module == "facilities" && !IsOperationCanceled()) {
+    if (run.module == "facilities" && !GetApplicationServices().IsOperationCanceled()) {
         if (xml) {
             DatabaseRecord::AddExportXmlTaggedLineCloser(files, "facilities");
             if (run.contactIdCount > 0)
@@ -317,7 +316,7 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
         if (status != "ok")
             return status;
     }
-    if (IsOperationCanceled())
+    if (GetApplicationServices().IsOperationCanceled())
         return "ok";
     if (xml) {
         if (run.contactIdCount > 0)
@@ -365,7 +364,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
 {
     ExportRun run(opName, options);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
-    run.dataFolder = gZorvanApplication._dataFilePath;
+    run.dataFolder = GetApplicationServices().DataFolderPath();
     std::string status = CheckRequest(options, run.module, run.dataFolder);
     if (status != "ok")
         return PrintError(status);
@@ -375,7 +374,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
         return status;
     exportIndentLevel = 0;
     FillRecordCaches(run);
-    if (!IsOperationCanceled()) {
+    if (!GetApplicationServices().IsOperationCanceled()) {
         status = ReadLinksAndPhones(run);
         if (status != "ok")
             return status;
@@ -387,11 +386,11 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     // The report writer checks the facilities' validity, reads its own
     // batches and saves straight to the chosen file; nothing is zipped.
     if (options.fileType == "pdf")
-        return IsOperationCanceled()
+        return GetApplicationServices().IsOperationCanceled()
             ? "ok"
             : ExportPdfRecords(opName, options, run.module, run.selection.get(), run.phonesByParent);
     Progress(run, CreatingFileMessage(options));
-    if (IsOperationCanceled())
+    if (GetApplicationServices().IsOperationCanceled())
         return "ok";
     ExportArchive archive;
     status = archive.Open(options.filePath, run.buildFolder);
@@ -405,7 +404,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
         return written == "ok" ? status
                                : PrintError("Could not save the export file " + options.filePath + ": " + written);
     }
-    if (IsOperationCanceled()) {
+    if (GetApplicationServices().IsOperationCanceled()) {
         Log("finished export");
         return "ok";
     }

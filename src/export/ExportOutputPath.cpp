@@ -6,13 +6,13 @@
 #include "export/ExportOutputPath.h"
 
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "export/ExportFiles.h"
 #include "export/ExportPaths.h"
+#include "util/ApplicationServices.h"
 
 std::string CheckExportOutputPath(const std::string& path)
 {
-    return CheckExportFilePath(path, gZorvanApplication._dataFilePath);
+    return CheckExportFilePath(path, GetApplicationServices().DataFolderPath());
 }
 
 bool GetExportSelection(const ExportOptions& options, const std::string& module, std::set<std::string>& ids)

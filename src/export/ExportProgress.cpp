@@ -3,11 +3,11 @@
 // One place for an export's progress messages: the display and the log.
 #include "export/ExportProgress.h"
 
-#include "app/HttpServer.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 
 void ShowExportProgress(const std::string& opName, const std::string& message)
 {
-    gHttpServer.SetModalProgressMessage(opName, message);
+    GetApplicationServices().SetProgressMessage(opName, message);
     PrintMessage(opName + " progress: " + message, kPrintTimePrefix);
 }

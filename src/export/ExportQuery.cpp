@@ -11,6 +11,7 @@
 #include "export/ExportFiles.h"
 #include "records/DatabaseRecord.h"
 #include "records/EpcraChemical.h"
+#include "util/NumberText.h"
 
 namespace {
 
@@ -68,7 +69,7 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
         const int type = DatabaseRecord::GetFieldType(options.groupByModule, options.groupByField);
         if (options.groupByValue.empty() &&
             (type == DatabaseRecord::kFieldNumeric || type == DatabaseRecord::kFieldBoolean))
-            condition += " OR " + column + " = " + (type == DatabaseRecord::kFieldNumeric ? "-1000000" : "-1") +
+            condition += " OR " + column + " = " + (type == DatabaseRecord::kFieldNumeric ? kEmptyNumericText : "-1") +
                 " OR " + column + " IS NULL";
         condition += ")";
         if (groupTable == table || (table == "Chemicals" && groupTable == "Facilities"))

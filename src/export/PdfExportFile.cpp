@@ -13,8 +13,8 @@
 #include <memory>
 
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "export/ExportPaths.h"
+#include "util/ApplicationServices.h"
 #include "util/AtomicOutputFile.h"
 #include "util/Dates.h"
 #include "util/Log.h"
@@ -135,7 +135,7 @@ std::string PdfExportFile::CreateDocument(const std::string& path, int numValida
         if (!fonts[i]->metrics)
             return failure;
     }
-    if (!_spool.Open(ExportBuildFolder(gZorvanApplication._dataFilePath)))
+    if (!_spool.Open(ExportBuildFolder(GetApplicationServices().DataFolderPath())))
         return failure;
     return "ok";
 }

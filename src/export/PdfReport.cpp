@@ -10,7 +10,6 @@
 
 #include <memory>
 
-#include "app/HttpServer.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
@@ -25,6 +24,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 
@@ -147,12 +147,12 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
         ExportBatch batch;
         if ((status = reader.ReadBatch(batchNumber, batch)) != "ok")
             return status;
-        if (IsOperationCanceled())
+        if (GetApplicationServices().IsOperationCanceled())
             return "ok";
         if (batch.records.empty())
             break;
         for (const auto& record : batch.records) {
-            if (IsOperationCanceled())
+            if (GetApplicationServices().IsOperationCanceled())
                 return "ok";
             WritePdfReportRecord(files, *record, contactsById, phonesByContact);
         }
@@ -160,7 +160,7 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
         ShowExportProgress(opName, "Processed " + FormatNumberWithCommas(static_cast<int>(written)) +
                                        (written == 1 ? " record ..." : " records ..."));
     }
-    if (IsOperationCanceled())
+    if (GetApplicationServices().IsOperationCanceled())
         return "ok";
     if ((status = reading.Commit()) != "ok")
         return PrintError(std::string(kCaller) + " could not end the read transaction: " + status);

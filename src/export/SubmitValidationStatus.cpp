@@ -9,13 +9,12 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/HttpServer.h"
-#include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "export/ExportFiles.h"
 #include "export/ExportQuery.h"
+#include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
@@ -30,7 +29,7 @@ using StatusById = std::map<std::string, std::string>;
 
 std::string DataFolderFile(const char* name)
 {
-    Poco::Path path(gZorvanApplication._dataFilePath);
+    Poco::Path path(GetApplicationServices().DataFolderPath());
     path.makeDirectory();
     path.setFileName(name);
     return path.toString();
@@ -117,13 +116,13 @@ std::string InvoraApplication::GetSubmitValidationStatus(const std::string& sele
 {
     Cache::ClearCachesRelatedToModule("");
     if (diagnosticMode) {
-        gHttpServer.SetModalProgressMessage("Submit", "Validating the database for diagnostic purposes ...");
+        GetApplicationServices().SetProgressMessage("Submit", "Validating the database for diagnostic purposes ...");
         const std::string status = gDB.ValidateDatabaseDetailedDiagnostic(nullptr, selection);
         if (status != "ok")
             return status;
     }
-    gHttpServer.SetModalProgressMessage("Submit", "Checking the database ...");
-    std::string status = gDB.RevalidateDatabase(nullptr, gZorvanApplication._dataFilePath, diagnosticMode, nullptr);
+    GetApplicationServices().SetProgressMessage("Submit", "Checking the database ...");
+    std::string status = gDB.RevalidateDatabase(nullptr, GetApplicationServices().DataFolderPath(), diagnosticMode, nullptr);
     if (status != "ok")
         return status;
     if (diagnosticMode)
@@ -135,7 +134,7 @@ std::string InvoraApplication::GetSubmitValidationStatus(const std::string& sele
         for (const ListedRecord& listed : GetListedRecords("facilities"))
             if (selection != "selected" || listed.recordIsSelected)
                 ids.insert(listed.recordId);
-    gHttpServer.SetModalProgressMessage("Submit", "Reading record validation status ...");
+    GetApplicationServices().SetProgressMessage("Submit", "Reading record validation status ...");
     // Errors first, then warnings, each in the list order: the first facility
     // with issues is the first one in error when there is one.
     const std::string sql = "SELECT recordId, validationFlags FROM Facilities " +

@@ -34,7 +34,7 @@ bool ReadWholeNumber(const std::string& text, double& number)
 
 std::string CorrectCoordinate(const std::string& fieldName, const std::string& typed, std::string& message)
 {
-    std::string value = typed == "-1000000" ? std::string() : typed;
+    std::string value = typed == kEmptyNumericText ? std::string() : typed;
     if (value.empty())
         return value;
     const double limit = fieldName == "latitude" ? 90.0 : 180.0;

@@ -8,7 +8,7 @@
 #include <Poco/Path.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 #include "util/TextCompare.h"
 
@@ -59,7 +59,7 @@ void ImportAutoCorrectLog::WriteLine(const std::string& line)
 
 ImportAutoCorrectLog& ImportAutoCorrectLog::ForDataFolder()
 {
-    static ImportAutoCorrectLog log(gZorvanApplication._dataFilePath);
+    static ImportAutoCorrectLog log(GetApplicationServices().DataFolderPath());
     return log;
 }
 

@@ -128,7 +128,7 @@ void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& mod
         }
     }
     out = EMPTY_NUMERIC_VALUE;
-    if (text.empty() || text == "-1000000" || text == "-1")
+    if (text.empty() || text == kEmptyNumericText || text == "-1")
         return;
     CsvPrintError("<b>" + fieldName + " not a valid number: " + Quoted(value) + "</b>", moduleName, lineNumber,
                   kImportProblemNumberFormat);

@@ -12,8 +12,6 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/HttpServer.h"
-#include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
@@ -25,6 +23,7 @@
 #include "import/ImportIntegrationRekey.h"
 #include "import/ImportIntegrationSteps.h"
 #include "records/DatabaseRecordHolder.h"
+#include "util/ApplicationServices.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -84,7 +83,7 @@ std::string CheckImportStagingPassForIntegration(const std::string& importStamp)
 
 std::string DataFolderFile(const std::string& folder, const std::string& name)
 {
-    Poco::Path path = Poco::Path::forDirectory(gZorvanApplication._dataFilePath);
+    Poco::Path path = Poco::Path::forDirectory(GetApplicationServices().DataFolderPath());
     if (!folder.empty())
         path.pushDirectory(folder);
     return Poco::Path(path, name).toString();
@@ -173,7 +172,7 @@ std::string IntegrateStagedRecords(const std::string& choice, const std::string&
 
 void ShowImportProgress(const std::string& message)
 {
-    gHttpServer.SetModalProgressMessage("Import", message);
+    GetApplicationServices().SetProgressMessage("Import", message);
 }
 
 std::string CopyStagedTable(const std::string& table, const std::string& importStamp,

@@ -14,8 +14,8 @@
 #include <Poco/Path.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ZorvanApplication.h"
 #include "import/ImportIntegrationSteps.h"
+#include "util/ApplicationServices.h"
 #include "util/Files.h"
 #include "util/Log.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 fs::path DataFolder()
 {
-    return fs::path(Poco::Path::forDirectory(gZorvanApplication._dataFilePath).toString());
+    return fs::path(Poco::Path::forDirectory(GetApplicationServices().DataFolderPath()).toString());
 }
 
 fs::path StagedBase()

@@ -6,9 +6,9 @@
 // it, so a failed one is retried at the next opportunity.
 #include "app/InvoraApplication.h"
 
-#include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "import/ImportIntegrationSteps.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 
 bool DatabaseNeedsRevalidationFlag()
@@ -40,7 +40,7 @@ std::string SaveDatabaseNeedsRevalidationFlag(bool value)
 std::string InvoraApplication::RevalidateDatabaseAfterImport()
 {
     ShowImportProgress("Checking the database ...");
-    const std::string status = gDB.RevalidateDatabase(nullptr, gZorvanApplication._dataFilePath, false, nullptr);
+    const std::string status = gDB.RevalidateDatabase(nullptr, GetApplicationServices().DataFolderPath(), false, nullptr);
     if (status != "ok") {
         // Flags that cannot be trusted: the mark stays (stored) for a retry.
         if (!DatabaseNeedsRevalidationFlag())

@@ -14,6 +14,7 @@
 #include "database/Transactions.h"
 #include "editing/RequiredChildRecords.h"
 #include "util/Log.h"
+#include "util/NumberText.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ std::string InvoraApplication::EnsureImportRequiredFacilityIdChildRecords(sqlite
     sqlite3* db = gDB.Connection(stagingDb);
     std::set<std::string> facilityIds;
     std::string status = gDB.ReadTextFieldToStringSet(db, "facilities", "recordId", facilityIds, nullptr,
-                                                      -1000000);
+                                                      EMPTY_NUMERIC_VALUE);
     if (status != "ok")
         return PrintError(std::string(kCaller) + " unable to read facility record IDs: " + status);
 
@@ -55,7 +56,7 @@ std::string InvoraApplication::EnsureImportRequiredFacilityIdChildRecords(sqlite
     }
 
     std::set<std::string> phoneParents;
-    status = gDB.ReadTextFieldToStringSet(db, "phones", "parentRecordId", phoneParents, nullptr, -1000000);
+    status = gDB.ReadTextFieldToStringSet(db, "phones", "parentRecordId", phoneParents, nullptr, EMPTY_NUMERIC_VALUE);
     if (status != "ok")
         return PrintError(std::string(kCaller) + " unable to read phone parent record IDs: " + status);
     for (const std::string& facilityId : facilityIds) {

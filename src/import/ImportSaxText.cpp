@@ -87,7 +87,7 @@ public:
             field = my_atoi(tidied.c_str());
             return;
         }
-        if (!tidied.empty() && tidied != "-1000000")
+        if (!tidied.empty() && tidied != kEmptyNumericText)
             Problem("<b>" + name + " is not a valid number: " + tidied + "</b>", kImportProblemNumberFormat);
         field = EMPTY_NUMERIC_VALUE;
     }

@@ -5,7 +5,7 @@
 // and the key members.
 #include "records/DatabaseRecord.h"
 
-#include "app/InvoraApplication.h"
+#include "util/DomainChecks.h"
 #include "util/TextHelpers.h"
 
 const std::vector<std::string>& DatabaseRecord::GetFieldNames() const
@@ -69,7 +69,7 @@ bool DatabaseRecord::IsIntegerField(const std::string& module, const std::string
     if (module == "stateFieldsChemicals") {
         if (state == "GA")
             return field == "number02" || field == "number04";
-        if (InvoraApplication::IsNecState(state))
+        if (IsNecState(state))
             return field == "number02";
     }
     return false;

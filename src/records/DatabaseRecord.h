@@ -16,14 +16,19 @@
 
 #include "database/SqliteContainers.h"
 #include "util/GenericTreeElement.h"
+#include "util/NumberText.h"
 
 class CsvExportFiles;
 class ExportFiles;
 class DatabaseRecordsHolder;
 
-// An unset number (integer or double) and an unanswered yes/no value; both
-// are stored as SQL NULL.
-constexpr int EMPTY_NUMERIC_VALUE = -1000000;
+// The depth of the export file's open elements: the number of tabs before
+// each line the record classes write (the application object's
+// exportIndentLevel refers to it).
+extern int gExportIndentLevel;
+
+// An unanswered yes/no value; stored as SQL NULL, as the unset number
+// EMPTY_NUMERIC_VALUE is.
 constexpr int BOOLEAN_NO_VALUE = -1;
 
 using ChildRecordOrder = std::map<std::string, std::vector<std::string>>;
@@ -153,7 +158,7 @@ public:
 
     // ---- XML export lines (ExportXmlLines.cpp) ------------------------------
     // One line each: an opening tag, a closing tag or a whole leaf element,
-    // indented by gQVF.exportIndentLevel tabs; nothing is written unless the
+    // indented by gExportIndentLevel tabs; nothing is written unless the
     // export's fileType is "xml", but openers and closers always keep the
     // depth balanced. Values of the converting forms are made UTF-8 and
     // escaped (in place where the value is a non-const reference).

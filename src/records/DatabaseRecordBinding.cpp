@@ -13,6 +13,7 @@
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecord.h"
 #include "records/DatabaseRecordHolder.h"
+#include "util/Escaping.h"
 #include "util/Log.h"
 #include "validation/DatabaseValidatedRecord.h"
 
@@ -22,16 +23,6 @@ namespace {
 struct ColumnFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
-
-bool IsPlainIdentifier(const std::string& name)
-{
-    if (name.empty())
-        return false;
-    for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
-    return true;
-}
 
 // Key columns are names of the record's own table, never outside text.
 bool IsColumnOfRecord(const DatabaseRecord& record, const std::string& column)

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "records/DatabaseRecord.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 
 class DatabaseRecordsHolder {
 public:

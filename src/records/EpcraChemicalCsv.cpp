@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <cctype>
 
-#include "app/InvoraApplication.h"
 #include "export/ExportFiles.h"
 #include "records/CsvExportLine.h"
+#include "util/ApplicationState.h"
 
 void EpcraChemical::WriteCsvHeader(CsvExportFiles& files)
 {
@@ -59,7 +59,7 @@ void EpcraChemical::WriteToCsvFile(CsvExportFiles& files)
         .Raw(GetCsvBooleanString(mixture))
         .Raw(GetCsvBooleanString(confidentialStorageLocs))
         .Raw(GetCsvBooleanString(tradeSecret))
-        .Text(files.facilityState + std::to_string(gQVF.GetDataReportingYear()))
+        .Text(files.facilityState + std::to_string(GetApplicationState().DataReportingYear()))
         .Text(stateFieldsChemicals.textValues[7]);
     for (size_t i = 0; i < HazardCategories.size(); ++i)
         line.Raw(hazards[i] ? "true" : "false");

@@ -5,9 +5,9 @@
 // them back by these header names.
 #include "records/EpcraFacility.h"
 
-#include "app/InvoraApplication.h"
 #include "export/ExportFiles.h"
 #include "records/CsvExportLine.h"
+#include "util/ApplicationState.h"
 
 void EpcraFacility::WriteCsvHeader(CsvExportFiles& files)
 {
@@ -27,7 +27,7 @@ void EpcraFacility::WriteToCsvFile(CsvExportFiles& files)
 {
     if (files.facilitiesFile.file == nullptr)
         return;
-    const std::string year = std::to_string(gQVF.GetDataReportingYear());
+    const std::string year = std::to_string(GetApplicationState().DataReportingYear());
     CsvExportLine line;
     line.Text(recordId)
         .Raw(year)

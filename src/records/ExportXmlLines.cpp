@@ -10,11 +10,12 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/InvoraApplication.h"
 #include "export/ExportFiles.h"
 #include "util/Escaping.h"
 #include "util/Log.h"
 #include "util/TextEncodings.h"
+
+int gExportIndentLevel = 0;
 
 namespace {
 
@@ -29,7 +30,7 @@ bool WritesXml(const ExportFiles& files)
 void EmitLine(ExportFiles& files, std::initializer_list<std::string_view> parts)
 {
     static std::string line;
-    line.assign(static_cast<size_t>(std::max(gQVF.exportIndentLevel, 0)), '\t');
+    line.assign(static_cast<size_t>(std::max(gExportIndentLevel, 0)), '\t');
     for (std::string_view part : parts)
         line.append(part.data(), part.size());
     line += '\n';
@@ -83,13 +84,13 @@ void DatabaseRecord::AddExportXmlTaggedLineOpenerP(ExportFiles& files, const cha
                                                    const char* value1, const char* name2, const char* value2)
 {
     if (!WritesXml(files)) {
-        ++gQVF.exportIndentLevel;
+        ++gExportIndentLevel;
         return;
     }
     const std::string first = name1 && value1 ? Attribute(name1, value1) : std::string();
     const std::string second = name2 && value2 ? Attribute(name2, value2) : std::string();
     EmitLine(files, {"<", tag ? tag : "", first, second, ">"});
-    ++gQVF.exportIndentLevel;
+    ++gExportIndentLevel;
 }
 
 void DatabaseRecord::AddExportXmlTaggedLineOpener(ExportFiles& files, const std::string& tag)
@@ -115,10 +116,10 @@ void DatabaseRecord::AddExportXmlTaggedLineOpener(ExportFiles& files, const std:
 
 void DatabaseRecord::AddExportXmlTaggedLineCloser(ExportFiles& files, const std::string& tag)
 {
-    if (gQVF.exportIndentLevel <= 0)
+    if (gExportIndentLevel <= 0)
         PrintError("bad XML indent");
     else
-        --gQVF.exportIndentLevel;
+        --gExportIndentLevel;
     if (!WritesXml(files))
         return;
     EmitLine(files, {"</", tag, ">"});

@@ -10,7 +10,8 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/InvoraApplication.h"
+#include "search/ListingState.h"
+#include "util/ApplicationState.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
@@ -19,10 +20,10 @@ namespace {
 
 std::string ReferenceFolder()
 {
-    GenericTreeElement& settings = gQVF._settingsRecord.jsonTree;
+    const GenericTreeElement& settings = GetApplicationState().Settings();
     if (!settings.HasObjectProperty("userSettings"))
         return "";
-    GenericTreeElement& user = settings.O("userSettings");
+    const GenericTreeElement& user = settings.O("userSettings");
     if (user.GetType() != GENERIC_TREE_OBJECT || !user.HasObjectProperty("compareSearchResultsFolder"))
         return "";
     return user.O("compareSearchResultsFolder").GetAsString(false);
@@ -118,7 +119,7 @@ void CompareSearchResults(const std::string& module)
     }
 
     std::set<std::string> listed;
-    for (const ListedRecord& record : gQVF.GetListedRecords(CopyStringToLower(module)))
+    for (const ListedRecord& record : GetListingState().GetListedRecords(CopyStringToLower(module)))
         listed.insert(record.recordId);
 
     std::string report = "Identifiers only in " + fileName + ":\n";

@@ -5,8 +5,8 @@
 // SELECT over the page's identifiers, in the module's current sort order.
 #include "search/Search.h"
 
-#include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
+#include "search/ListingState.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::string Search::GetListPage(sqlite3* db, int& page, const std::string& viewS
 {
     if (!IsListingModule(module))
         return "Search::GetListPage() has no list for module " + module;
-    const std::vector<ListedRecord>& list = gQVF.GetListedRecords(module);
-    const long long size = gQVF.GetModulePageSize(module);
+    const std::vector<ListedRecord>& list = GetListingState().GetListedRecords(module);
+    const long long size = GetListingState().GetModulePageSize(module);
     const long long count = static_cast<long long>(list.size());
 
     if (!viewStackRecordId.empty()) {

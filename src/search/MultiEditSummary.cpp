@@ -8,7 +8,6 @@
 
 #include <algorithm>
 
-#include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "records/EpcraChemical.h"
@@ -16,6 +15,7 @@
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
 #include "records/StateFields.h"
+#include "search/ListingState.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -310,7 +310,7 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
     const bool contacts = module == "contacts";
     if (facilities || chemicals) {
         const std::string status =
-            gDB.GetStatesForModuleRecords(connection, module, gQVF.GetListedRecords(module), true, states);
+            gDB.GetStatesForModuleRecords(connection, module, GetListingState().GetListedRecords(module), true, states);
         if (status != "ok")
             return status;
     }

@@ -18,8 +18,6 @@ bool IsListValuedField(const std::string& field)
     return field == "contactTypes" || field == "responseAgency" || field == "responseAgencyType";
 }
 
-const char kEmptyNumber[] = "-1000000";
-
 struct Comparison {
     int code;
     const char* symbol;
@@ -116,18 +114,19 @@ SqlFragment Search::GetWhereClauseForSearchFieldSimple(const SearchField& field)
     if (op == 0) {
         out << "( " << c << " IS NULL OR " << c << " = ''";
         if (numeric)
-            out << " OR " << c << " = " << kEmptyNumber;
+            out << " OR " << c << " = " << kEmptyNumericText;
         out << " )";
     } else if (op == 1) {
         if (numeric)
-            out << "( " << c << " IS not NULL AND " << c << " != '' AND " << c << " != " << kEmptyNumber << " )";
+            out << "( " << c << " IS not NULL AND " << c << " != '' AND " << c << " != " << kEmptyNumericText << " )";
         else
             out << "( " << c << " IS NOT NULL AND " << c << " != '' )";
     } else if (const char* symbol = SymbolOf(kNumberComparisons, op)) {
         if (op == 101)
             out << "( ( " << c << " IS NULL OR " << c << " = '' ) OR ";
         else
-            out << "( ( " << c << " IS NOT NULL AND " << c << " != '' AND " << c << " != " << kEmptyNumber << " ) AND ";
+            out << "( ( " << c << " IS NOT NULL AND " << c << " != '' AND " << c << " != " << kEmptyNumericText
+                << " ) AND ";
         out << "( " << c << " " << symbol << " ";
         out.Bind(SqlValue::Double(field.numberValue)) << " ) )";
     } else if (op == 200 || op == 201) {

@@ -9,13 +9,13 @@
 
 #include <unordered_set>
 
-#include "app/InvoraApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecord.h"
 #include "records/EpcraChemical.h"
+#include "search/ListingState.h"
 #include "search/SearchSqlFunctions.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
@@ -156,7 +156,7 @@ std::string Search::DoSearchSql()
 
     // The found set before the run: its membership feeds IsInExistingFoundSet,
     // its selection carries over, and it comes back if the run fails.
-    std::vector<ListedRecord>& list = gQVF.GetListedRecords(module);
+    std::vector<ListedRecord>& list = GetListingState().GetListedRecords(module);
     std::vector<ListedRecord> previous;
     previous.swap(list);
     ExistingFoundSetScope scope(previous, searchType != kSearchAll);
@@ -192,20 +192,5 @@ std::string Search::DoSearchSql()
         return status;
     }
     numFound = static_cast<int>(list.size());
-    return "ok";
-}
-
-std::string InvoraApplication::SetFoundSet(const std::string& module, const std::string& parentModule,
-                                           const std::string& parentRecordId)
-{
-    Search search;
-    search.module = module;
-    search.searchType = Search::kSearchAll;
-    search.associatedOriginatingModule = parentModule;
-    search.associatedOriginatingRecordId = parentRecordId;
-    const std::string status = search.DoSearchSql();
-    if (status != "ok")
-        return "Search failed in SetFoundSet(): " + status;
-    _activeSearch.CopyFrom(search);
     return "ok";
 }

@@ -9,14 +9,15 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraAttachment.h"
 #include "util/AmountCodes.h"
+#include "util/ApplicationServices.h"
 #include "util/Dates.h"
 #include "util/Log.h"
+#include "util/NumberText.h"
 #include "util/TextHelpers.h"
 
 namespace SearchSqlFunctions {
@@ -126,7 +127,7 @@ double ScoreEhs(int value)
 {
     if (value == 1)
         return 0.0;
-    return value == -1000000 ? kSortLast : 1.0;
+    return value == EMPTY_NUMERIC_VALUE ? kSortLast : 1.0;
 }
 
 bool ContainsWordStartingWith(std::string_view text, std::string_view word)
@@ -263,7 +264,7 @@ void GetAttachmentNotFoundBoolean(sqlite3_context* context, int, sqlite3_value**
         return;
     }
     const auto* attachment = static_cast<const EpcraAttachment*>(holder.GetRecord());
-    Poco::Path path(Poco::Path::forDirectory(gZorvanApplication._dataFilePath));
+    Poco::Path path(Poco::Path::forDirectory(GetApplicationServices().DataFolderPath()));
     path.pushDirectory("attachments");
     path.pushDirectory(attachment->parentRecordId);
     path.setFileName(attachment->fileName);

@@ -9,9 +9,9 @@
 
 #include <cctype>
 
-#include "app/InvoraApplication.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
+#include "search/ListingState.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
 
@@ -96,7 +96,7 @@ std::string Search::GetOrderByFieldsClause(const std::string* forModule, const s
 {
     const std::string& target = forModule ? *forModule : module;
     GenericTreeElement heading;
-    gQVF.GetModuleHeadingSortField(target, heading);
+    GetListingState().GetModuleHeadingSortField(target, heading);
     return GetOrderByFieldsClause(target, heading.O("field").GetAsString(false),
                                   heading.O("direction").GetAsString(false), extra);
 }

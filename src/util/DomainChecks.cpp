@@ -187,6 +187,15 @@ bool StringLooksLikeEmailAddress(const std::string& text)
     return true;
 }
 
+bool IsNecState(const std::string& state)
+{
+    static const char* const kNecStates[] = {"AK", "CT", "MA", "ME", "NH", "RI", "VT", "GA"};
+    for (const char* nec : kNecStates)
+        if (state == nec)
+            return true;
+    return false;
+}
+
 bool StringIsUSStateAbbreviation(const std::string& text, bool allowTerritories)
 {
     static const std::set<std::string> territories = {"AS", "GU", "MP", "PR", "VI"};

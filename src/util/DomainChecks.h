@@ -33,6 +33,10 @@ bool StringLooksLikeEmailAddress(const std::string& text);
 // One of the 56 codes, ignoring ASCII case; territories only when allowed.
 bool StringIsUSStateAbbreviation(const std::string& text, bool allowTerritories);
 
+// True for exactly "AK", "CT", "MA", "ME", "NH", "RI", "VT" and "GA", the
+// states whose chemicals carry the NEC state fields.
+bool IsNecState(const std::string& state);
+
 // One of the state names (ignoring ASCII case, not trimmed); stores the code
 // into *code when found and code is not null.
 bool StringIsUSStateName(const std::string& text, std::string* code);

@@ -161,3 +161,13 @@ std::string GetEscapedMerString(const std::string& text)
         ReplaceInString(&out, "\"", "\"\"", -1, true);
     return "\"" + out + "\"";
 }
+
+bool IsPlainIdentifier(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}

@@ -1,7 +1,8 @@
 // Escaping.h
 //
 // Turns a text value into the form one output format needs: XML markup and
-// element text, the body of a JSON string, one CSV field, one MER field.
+// element text, the body of a JSON string, one CSV field, one MER field;
+// and tells whether a name may stand unquoted in SQL text.
 // All work on bytes (normally UTF-8) and never fail.
 #pragma once
 
@@ -17,3 +18,6 @@ std::string JsonEncodeString(const std::string& text);
 std::string GetEscapedCsvString(const std::string& text);
 // One MER field: always quoted, CR dropped and LF turned into a vertical tab.
 std::string GetEscapedMerString(const std::string& text);
+// True for a non-empty run of ASCII letters, digits and underscores: a name
+// (of a column or an attached database) that may stand unquoted in SQL text.
+bool IsPlainIdentifier(const std::string& name);

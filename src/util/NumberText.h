@@ -8,6 +8,11 @@
 #include <string>
 #include <vector>
 
+// The number stored for an unset numeric field (integer or double), and its
+// text form; both are SQL NULL in the database.
+constexpr int EMPTY_NUMERIC_VALUE = -1000000;
+constexpr char kEmptyNumericText[] = "-1000000";
+
 // Integers.
 int my_atoi(const char* text);
 std::string IntToString(long value);

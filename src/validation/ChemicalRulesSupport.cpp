@@ -5,22 +5,24 @@
 // mixture-component and chemical state-field rules.
 #include "validation/ChemicalRules.h"
 
-#include "app/InvoraApplication.h"
+#include "util/ApplicationState.h"
+#include "util/ReferenceKeys.h"
 #include "util/TextHelpers.h"
 
 bool IsListedEhsCasNumber(const std::string& casNumber)
 {
-    const std::string reduced = InvoraApplication::GetSimplifiedStringForImportAutoCorrect(casNumber);
+    const std::string reduced = GetSimplifiedStringForImportAutoCorrect(casNumber);
     if (reduced.empty())
         return false;
-    return gQVF._listOfListsFlaggedCasNumbers.count(reduced) > 0;
+    return GetApplicationState().FlaggedCasNumbers().count(reduced) > 0;
 }
 
 bool FindListedChemical(const std::string& casNumber, const std::string& name, bool* markedEhs)
 {
-    const std::string key = InvoraApplication::GetSimplifiedCasPlusChemicalName(casNumber, name);
-    const auto found = gQVF._listOfListsChemicals.find(key);
-    if (found == gQVF._listOfListsChemicals.end())
+    const std::string key = GetSimplifiedCasPlusChemicalName(casNumber, name);
+    const std::map<std::string, bool>& listed = GetApplicationState().ListedChemicals();
+    const auto found = listed.find(key);
+    if (found == listed.end())
         return false;
     *markedEhs = found->second;
     return true;

@@ -8,7 +8,7 @@
 
 #include <limits>
 
-#include "app/InvoraApplication.h"
+#include "util/DomainChecks.h"
 #include "util/PickLists.h"
 #include "util/TextCompare.h"
 #include "util/TextHelpers.h"
@@ -42,7 +42,7 @@ bool AnyBoxChecked(const EpcraStateFieldsChemicals& fields, int count)
 void EpcraChemical::ValidateStateFields(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
                                         const std::string& state)
 {
-    if (InvoraApplication::IsNecState(state))
+    if (IsNecState(state))
         ValidateNecStateFields(problems, problem, state);
 
     const EpcraStateFieldsChemicals& fields = stateFieldsChemicals;

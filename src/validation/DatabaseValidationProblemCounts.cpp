@@ -7,7 +7,7 @@
 
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "validation/ValidationFieldChecks.h"

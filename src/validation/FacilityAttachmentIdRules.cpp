@@ -7,9 +7,9 @@
 #include <Poco/File.h>
 #include <Poco/Path.h>
 
-#include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationState.h"
 #include "util/NumberText.h"
 #include "util/TextCompare.h"
 #include "util/TextHelpers.h"
@@ -123,7 +123,7 @@ void FacilityRuleRun::ValidateFacilityIds()
 
         SetField("id");
         if (!idBlank && isNaics) {
-            if (gQVF._naicsCodeSet.count(row.id) == 0)
+            if (GetApplicationState().NaicsCodes().count(row.id) == 0)
                 AddProblem(Flags::INVALID_VALUE_WARNING, VPST_BAD_NAICS_VALUE);
         } else if (idBlank && isNaics) {
             AddProblem(Flags::MISSING_VALUE_ERROR, VPST_EMPTY_NAICS_ID);

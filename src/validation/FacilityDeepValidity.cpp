@@ -6,7 +6,7 @@
 #include "database/DatabaseManager.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "util/Log.h"
 
 std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std::string& facilityRecordId,

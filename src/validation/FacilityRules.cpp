@@ -8,9 +8,9 @@
 
 #include <cfloat>
 
-#include "app/InvoraApplication.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
+#include "util/ApplicationState.h"
 #include "util/CountyData.h"
 #include "util/Dates.h"
 #include "util/DomainChecks.h"
@@ -127,7 +127,7 @@ void FacilityRuleRun::ValidateCountyFireDistrictAndPhone()
     const std::string& county = _facility.county;
     if (_stateCode.empty()) {
         AddProblem(Flags::MISSING_VALUE_ERROR);
-    } else if (county != "Other" && gQVF._countyInfo.GetCountyFullName(_stateCode, county).empty()) {
+    } else if (county != "Other" && GetApplicationState().Counties().GetCountyFullName(_stateCode, county).empty()) {
         AddProblem(StringIsEmptyOrWhitespace(county) ? Flags::MISSING_VALUE_ERROR : Flags::INVALID_VALUE_ERROR);
     }
 
@@ -191,7 +191,7 @@ void FacilityRuleRun::ValidateCoordinatesInCounty()
     if (!latLong.IsComplete() || latLong.latitude < -90.0 || latLong.latitude > 90.0 || latLong.longitude < -180.0 ||
         latLong.longitude > 180.0)
         return;
-    const CountyInfo& counties = gQVF._countyInfo;
+    const CountyInfo& counties = GetApplicationState().Counties();
     const auto state = counties.countyBoundaries.find(_stateCode);
     if (state == counties.countyBoundaries.end())
         return;

@@ -5,7 +5,6 @@
 // the form the field keeps. Fields that no rule names take any value.
 #include "validation/ValidationFieldChecks.h"
 
-#include "app/InvoraApplication.h"
 #include "util/Dates.h"
 #include "util/DomainChecks.h"
 #include "util/NumberText.h"
@@ -86,7 +85,7 @@ bool IsChemicalValueValid(const std::string& field, const std::string& state, co
         return IsDecimalText(value);
     if (field == "daysOnSite")
         return IsWholeNumberText(value);
-    const bool nec = InvoraApplication::IsNecState(state);
+    const bool nec = IsNecState(state);
     if (field == "number02" && nec)
         return IsWholeNumberText(value);
     if (IsOneOf(field, {"number01", "number03", "number04"}) && nec)

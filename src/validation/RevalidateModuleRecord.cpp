@@ -11,7 +11,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "util/Log.h"
 
 namespace {

@@ -7,12 +7,12 @@
 
 #include <Poco/Path.h>
 
-#include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
+#include "search/ListingState.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
@@ -42,7 +42,7 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db, con
 
     std::map<std::string, bool> listed;
     if (selection != "all")
-        for (const ListedRecord& record : gQVF._listedFacilities)
+        for (const ListedRecord& record : GetListingState().GetListedRecords("facilities"))
             listed[record.recordId] = record.recordIsSelected;
 
     std::vector<std::string> ids;

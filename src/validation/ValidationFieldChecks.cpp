@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/InvoraApplication.h"
+#include "util/ApplicationState.h"
 #include "util/Dates.h"
 #include "util/DomainChecks.h"
 #include "util/GenericTreeElement.h"
@@ -19,8 +19,6 @@
 namespace {
 
 enum class Finding { kMissing, kMalformed, kInvalid };
-
-constexpr double kEmptyNumber = -1000000.0;
 
 DatabaseRecord::ValidationFlags FlagsFor(Finding finding, ValidationFieldChecks::RequirementFlags req)
 {
@@ -192,7 +190,7 @@ void ValidationFieldChecks::AddValidationProblemsForNumber(std::vector<Validatio
 {
     if (!allowDecimal && !(std::floor(value) == value)) {
         Report(problems, req, problem, Finding::kMalformed);
-    } else if (value == kEmptyNumber) {
+    } else if (value == EMPTY_NUMERIC_VALUE) {
         if (IsRequired(req))
             Report(problems, req, problem, Finding::kMissing);
     } else if (value < min || value > max) {
@@ -215,7 +213,7 @@ void ValidationFieldChecks::AddValidationProblemsForDate(std::vector<ValidationP
         Report(problems, req, problem, Finding::kMalformed);
     else if (value.compare("1900-01-01") < 0)
         Report(problems, req, problem, Finding::kInvalid);
-    else if (notAfterReportingYear && my_atoi(value.c_str()) > gQVF.GetDataReportingYear())
+    else if (notAfterReportingYear && my_atoi(value.c_str()) > GetApplicationState().DataReportingYear())
         Report(problems, req, problem, Finding::kInvalid);
     ResetTemplate(problem);
 }

@@ -5,6 +5,7 @@
 // the server reads them.
 #include "app/MapStyle.h"
 #include "app/ReferenceFiles.h"
+#include "util/ReferenceKeys.h"
 #include "util/GenericTreeElement.h"
 
 #include "util/TempFolder.h"

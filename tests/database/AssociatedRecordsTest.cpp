@@ -7,7 +7,7 @@
 #include "app/InvoraApplication.h"
 #include "util/GenericTreeElement.h"
 #include "records/EpcraFacilityId.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "util/Dates.h"
 
 class AssociatedRecordsTest : public DatabaseFixture {

@@ -4,7 +4,7 @@
 // warning and selection marks), custom column reads and the distinct values
 // of one column, from a seeded database.
 #include "DatabaseFixture.h"
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 #include "util/GenericTreeElement.h"
 
 namespace {

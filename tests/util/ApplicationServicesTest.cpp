@@ -1,12 +1,13 @@
 // ApplicationServicesTest.cpp
 //
-// The shared utilities reach the application only through the services it
-// registers: without a registration the defaults answer, and no file here
-// includes an application header.
+// The lower libraries reach the application only through the services it
+// registers: without a registration the defaults answer, no file of records,
+// database, validation or search includes an application header, and util
+// includes only its own.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include <Poco/DirectoryIterator.h>
 
@@ -45,17 +46,39 @@ TEST(ApplicationServices, DefaultsUntilRegisteredThenTheRegisteredOnes)
     SetApplicationServices(nullptr);
 }
 
-// The layers stack: the shared utilities know nothing of the application.
-TEST(ApplicationServices, NoUtilityIncludesAnApplicationHeader)
+// The layers stack: the shared utilities include only their own headers, and
+// the libraries below the application reach it only through the interfaces it
+// registers, never through its headers.
+TEST(ApplicationServices, NoLowerLibraryIncludesAHeaderAboveIt)
 {
-    const std::string folder = INVORA_SOURCE_DIR "/src/util";
-    int files = 0;
-    for (Poco::DirectoryIterator it(folder), end; it != end; ++it) {
-        std::ifstream in(it->path());
-        std::stringstream text;
-        text << in.rdbuf();
-        EXPECT_EQ(text.str().find("#include \"app/"), std::string::npos) << it.name();
-        ++files;
+    const struct {
+        const char* folder;
+        const char* forbidden;  // an included path starting with this is a violation
+        const char* allowed;    // unless it starts with this
+    } cases[] = {
+        {"util", "", "util/"},
+        {"records", "app/", nullptr},
+        {"database", "app/", nullptr},
+        {"validation", "app/", nullptr},
+        {"search", "app/", nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = std::string(INVORA_SOURCE_DIR "/src/") + c.folder;
+        int files = 0;
+        for (Poco::DirectoryIterator it(folder), end; it != end; ++it) {
+            std::ifstream in(it->path());
+            std::string line;
+            while (std::getline(in, line)) {
+                const std::string prefix = "#include \"";
+                if (line.compare(0, prefix.size(), prefix) != 0)
+                    continue;
+                const std::string included = line.substr(prefix.size());
+                const bool forbidden = included.compare(0, std::strlen(c.forbidden), c.forbidden) == 0 &&
+                    !(c.allowed && included.compare(0, std::strlen(c.allowed), c.allowed) == 0);
+                EXPECT_FALSE(forbidden) << c.folder << "/" << it.name() << ": " << line;
+            }
+            ++files;
+        }
+        EXPECT_GT(files, 5) << c.folder;
     }
-    EXPECT_GT(files, 10);
 }

@@ -2,7 +2,7 @@
 //
 // A list entry's JSON form ({"recordId": id}, the selection flag never
 // travels) and its debug text, used in the record holder's messages.
-#include "search/ListedRecord.h"
+#include "records/ListedRecord.h"
 
 #include "util/GenericTreeElement.h"
 
