@@ -1,7 +1,7 @@
 // MenuCountOperations.cpp
 //
 // Small questions the user interface asks without changing stored data: how
-// often each value of one menu field is used, the NAICS index lines of a
+// often each value of one field is used, the NAICS index lines of a
 // code, counts about the selection and the contact links, and the
 // acknowledgement of a find-on-page request. Counts come from the database
 // layer's menu counting and relationship cache.
@@ -11,6 +11,7 @@
 #include "app/InvoraApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
 
 namespace {
 
@@ -44,12 +45,12 @@ bool HandleGetMenuItemsForExploreValues(const std::string&, GenericTreeElement& 
     const std::string module = request.O("module").GetAsString(true);
     const std::string fieldName = request.O("fieldName").GetAsString(true);
     const std::string state = request.HasObjectProperty("state") ? request.O("state").GetAsString(true) : "";
-    // The module and field become the table and column of the count's SQL:
-    // only the menu fields are counted.
-    if (!DatabaseManager::IsCountedMenuField(module, fieldName, state)) {
+    // Any column of the module's table can be explored. The module and field
+    // become the table and column of the count's SQL, so both must be ours.
+    if (!RegisteredTableHasColumn(module, fieldName)) {
         AddShowErrorAction(actions,
                            "GetMenuItemsForExploreValues: " + module + " " + fieldName +
-                               (state.empty() ? "" : " (" + state + ")") + " is not a menu field",
+                               " is not a column of the module's table",
                            nullptr, true);
         return true;
     }

@@ -236,10 +236,14 @@ void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& re
     details.SetObjectPropertyE("miniListRecordIdOrder", node);
     details.SetObjectPropertyI("validationProblemIndex", problemIndex);
     details.SetObjectPropertyS("module", module);
-    requestedRecord.GetAsJson(node);
-    details.SetObjectPropertyE("originalSelectedRecord", node);
-    selectedRecord.GetAsJson(node);
-    details.SetObjectPropertyE("selectedRecord", node);
+    // Each listed record is written into a node of its own: GetAsJson keeps
+    // the keys a node already holds.
+    GenericTreeElement original;
+    requestedRecord.GetAsJson(original);
+    details.SetObjectPropertyE("originalSelectedRecord", original);
+    GenericTreeElement selected;
+    selectedRecord.GetAsJson(selected);
+    details.SetObjectPropertyE("selectedRecord", selected);
     details.SetObjectPropertyB("forceViewStackPush", request.O("forceViewStackPush").GetAsBoolean());
 
     GenericTreeElement recordJson;

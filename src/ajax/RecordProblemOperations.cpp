@@ -56,8 +56,9 @@ bool HandleGetRecordValidationProblems(const std::string&, GenericTreeElement& r
     result.SetObjectPropertyE("problems", node);
     result.SetObjectPropertyS("stateAbbreviation", state);
     result.SetObjectPropertyS("module", module);
-    listed.GetAsJson(node);
-    result.SetObjectPropertyE("selectedRecord", node);
+    GenericTreeElement selected;
+    listed.GetAsJson(selected);
+    result.SetObjectPropertyE("selectedRecord", selected);
     GenericTreeElement order;
     ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(childOrder, order);
     AddAction(actions, "record-validation-problems", "validationProblems", &result, "miniListRecordIdOrder", &order);

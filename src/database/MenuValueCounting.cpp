@@ -133,8 +133,10 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     const bool contactTypes = field.field == "contactTypes";
     if (county)
         sql = "SELECT county, streetAddressState FROM facilities";
+    // Only the phones of contacts are counted, not those of facilities; the
+    // counted column is the one asked for, phoneType for the menu.
     if (field.module == "phones")
-        sql = "SELECT phones.phoneType FROM phones, contacts on contacts.recordId = phones.parentRecordId";
+        sql = "SELECT phones." + field.field + " FROM phones, contacts on contacts.recordId = phones.parentRecordId";
 
     // The module and field reach the SQL text, so they must be ours; a field
     // explored from the user interface is checked the same way.

@@ -2,7 +2,8 @@
 //
 // "CountFacilitiesForContactToBeDeleted": before a contact link or its
 // contact is deleted, the page asks how many facilities that contact is
-// linked to, so that it can warn when the contact would be left alone.
+// linked to, so that it can warn when the contact would be left alone. A
+// failure is answered by its error alone, without the common tail.
 #include "ajax/AjaxOperations.h"
 
 #include "app/AjaxActions.h"
@@ -21,7 +22,7 @@ bool HandleCountFacilitiesForContactToBeDeleted(const std::string&, GenericTreeE
     if (status != "ok") {
         AddShowErrorAction(actions, "ReadFromDatabase() failed in CountFacilitiesForContactToBeDeleted: " + status,
                            nullptr, true);
-        return true;
+        return false;
     }
     const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(gDB.db, link.contactRecordId);
     if (!facilities) {
@@ -30,7 +31,7 @@ bool HandleCountFacilitiesForContactToBeDeleted(const std::string&, GenericTreeE
                            "linked to the contact " +
                                link.contactRecordId,
                            nullptr, true);
-        return true;
+        return false;
     }
     GenericTreeElement result(GENERIC_TREE_OBJECT);
     result.SetObjectPropertyI("n", static_cast<long long>(facilities->size()));

@@ -23,19 +23,22 @@
 namespace {
 
 // The child tables whose rows "DeleteSubRecords" deletes, for each module
-// whose view shows them.
+// whose view shows them, spelled as the record model names its modules.
 const std::pair<const char*, const char*> kSubRecordTables[] = {
     {"facilities", "facilityIds"}, {"facilities", "phones"},          {"facilities", "contactLinks"},
     {"facilities", "chemicals"},   {"facilities", "attachments"},     {"contacts", "phones"},
-    {"contacts", "contactLinks"},  {"chemicals", "storageLocations"}, {"chemicals", "mixturecomponents"},
+    {"contacts", "contactLinks"},  {"chemicals", "storageLocations"}, {"chemicals", "mixtureComponents"},
 };
 
-bool IsSubRecordTable(const std::string& contextModule, const std::string& module)
+// The list's spelling of the child table `module` shown in the view of
+// `contextModule`, or the empty text when that view shows no such table.
+// Table names are compared without regard to case, as SQLite compares them.
+std::string SubRecordTable(const std::string& contextModule, const std::string& module)
 {
     for (const auto& [context, table] : kSubRecordTables)
-        if (contextModule == context && module == table)
-            return true;
-    return false;
+        if (contextModule == context && Poco::icompare(module, std::string(table)) == 0)
+            return table;
+    return "";
 }
 
 bool IsListingModule(const std::string& module)
@@ -172,8 +175,10 @@ void InvoraApplication::HandleAjaxRequestDeleteSubRecords(GenericTreeElement& re
 {
     const std::string contextModule = request.O("contextModule").GetAsString(true);
     const std::string contextRecordId = request.O("contextRecordId").GetAsString(true);
-    const std::string module = request.O("module").GetAsString(true);
+    const std::string requestedModule = request.O("module").GetAsString(true);
     const std::string selectedRecordId = request.O("selectedRecordId").GetAsString(true);
+    const std::string table = SubRecordTable(contextModule, requestedModule);
+    const std::string& module = table.empty() ? requestedModule : table;
 
     ModuleRecords deleted;
     std::string status = DeleteSubRecords(contextModule, contextRecordId, module, selectedRecordId, deleted);
@@ -221,7 +226,7 @@ std::string InvoraApplication::DeleteSubRecords(const std::string& contextModule
                                                 const std::string& module, const std::string& selectedRecordId,
                                                 ModuleRecords& deletedRecords)
 {
-    if (!IsSubRecordTable(contextModule, module))
+    if (SubRecordTable(contextModule, module).empty())
         return PrintError("DeleteSubRecords() cannot delete " + module + " records from the view of " + contextModule);
     const std::string path = DeletedDatabasePath();
     DatabaseAttachmentObject archive;
@@ -250,12 +255,14 @@ std::string InvoraApplication::DeleteSubRecords(const std::string& contextModule
 }
 
 std::string InvoraApplication::DeleteSubRecordsAttached(const std::string& contextModule,
-                                                        const std::string& contextRecordId, const std::string& module,
+                                                        const std::string& contextRecordId,
+                                                        const std::string& requestedModule,
                                                         const std::string& selectedRecordId,
                                                         ModuleRecords* deletedRecords)
 {
-    if (!IsSubRecordTable(contextModule, module))
-        return PrintError("DeleteSubRecordsAttached() cannot delete " + module + " records from the view of " +
+    const std::string module = SubRecordTable(contextModule, requestedModule);
+    if (module.empty())
+        return PrintError("DeleteSubRecordsAttached() cannot delete " + requestedModule + " records from the view of " +
                           contextModule);
     const std::string dateTime = GetCurrentDateTimeStringForStorage();
     if (module == "chemicals") {

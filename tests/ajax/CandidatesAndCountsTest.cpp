@@ -123,18 +123,33 @@ TEST_F(ReadOperationsServer, MenuCountsAndLookups)
          "{\"value\": \"Tier II Information Contact\", \"count\": 1}]}]"},
         {"{\"module\": \"stateFieldsChemicals\", \"fieldName\": \"text04\", \"state\": \"OH\"}",
          "[{\"module\": \"stateFieldsChemicals\", \"fieldName\": \"text04\", \"state\": \"OH\", \"values\": []}]"},
+        // Columns that no menu counts are explored as well.
+        {"{\"module\": \"stateFieldsChemicals\", \"fieldName\": \"text04\", \"state\": \"TX\"}",
+         "[{\"module\": \"stateFieldsChemicals\", \"fieldName\": \"text04\", \"state\": \"TX\", \"values\": []}]"},
+        {"{\"module\": \"facilities\", \"fieldName\": \"streetAddressCity\"}",
+         "[{\"module\": \"facilities\", \"fieldName\": \"streetAddressCity\", \"state\": \"\", \"values\": "
+         "[{\"value\": \"Springfield\", \"count\": 3}]}]"},
+        {"{\"module\": \"chemicals\", \"fieldName\": \"chemName\"}",
+         "[{\"module\": \"chemicals\", \"fieldName\": \"chemName\", \"state\": \"\", \"values\": "
+         "[{\"value\": \"Acetone\", \"count\": 1}, {\"value\": \"Water\", \"count\": 3}]}]"},
+        // Only the phones of contacts, in the column asked for.
+        {"{\"module\": \"phones\", \"fieldName\": \"phoneNumber\"}",
+         "[{\"module\": \"phones\", \"fieldName\": \"phoneNumber\", \"state\": \"\", \"values\": "
+         "[{\"value\": \"555-0100\", \"count\": 4}, {\"value\": \"555-0101\", \"count\": 4}]}]"},
     };
     for (const auto& c : cases) {
         GenericTreeElement reply = Only(Ajax("GetMenuItemsForExploreValues", c.body), "menu-items-for-explore-values");
         EXPECT_EQ(reply.O("customFields").GetAsJson(), readops::Json(c.customFields)) << c.body;
     }
     const std::string before = readops::FileBytes(dataFile);
-    for (const char* body : {"{\"module\": \"facilities\", \"fieldName\": \"facilityName\"}",
+    for (const char* body : {"{\"module\": \"facilities\", \"fieldName\": \"noSuchColumn\"}",
                              "{\"module\": \"facilities\", \"fieldName\": \"recordId FROM facilities; --\"}",
-                             "{\"module\": \"stateFieldsChemicals\", \"fieldName\": \"text04\", \"state\": \"TX\"}",
+                             "{\"module\": \"stateFieldsChemicals\", \"fieldName\": \"streetAddressCity\"}",
                              "{\"module\": \"sqlite_master\", \"fieldName\": \"sql\"}"}) {
         GenericTreeElement error = Only(Ajax("GetMenuItemsForExploreValues", body), "show-error");
-        EXPECT_NE(error.O("message").GetAsString(false).find("is not a menu field"), std::string::npos) << body;
+        EXPECT_NE(error.O("message").GetAsString(false).find("is not a column of the module's table"),
+                  std::string::npos)
+            << body;
     }
     EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
 

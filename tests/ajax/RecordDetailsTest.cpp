@@ -41,6 +41,9 @@ TEST_F(ReadOperationsServer, FacilityDetailsMakeTheRequiredRowsOnce)
     EXPECT_EQ(details.O("forceViewStackPush").GetType(), GENERIC_TREE_BOOLEAN);
     EXPECT_EQ(details.O("validationProblemIndex").GetAsInteger(), -1);
     EXPECT_EQ(Position(details), "1/1 <>");
+    // A listed record is its identifier alone, without the child order.
+    EXPECT_EQ(details.O("selectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX\"}"));
+    EXPECT_EQ(details.O("originalSelectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX\"}"));
     // The three seeded contacts and the shared one, each a row of six texts.
     const GenericTreeElement& associated = details.O("associatedRecords");
     ASSERT_EQ(associated.GetArraySize(), 4) << associated.GetAsJson();
@@ -109,8 +112,8 @@ TEST_F(ReadOperationsServer, FoundSetPositionsAndNeighbours)
 
     // From a chemical to its facility.
     GenericTreeElement details = Details("facilities", "F-TX2-c1", -1, "facility-for-chemical");
-    EXPECT_EQ(details.O("selectedRecord").O("recordId").GetAsString(false), "F-TX2");
-    EXPECT_EQ(details.O("originalSelectedRecord").O("recordId").GetAsString(false), "F-TX2-c1");
+    EXPECT_EQ(details.O("selectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX2\"}"));
+    EXPECT_EQ(details.O("originalSelectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX2-c1\"}"));
 
     // A contact's linked facilities; a contact has no state of its own.
     details = Details("contacts", "C-shared");

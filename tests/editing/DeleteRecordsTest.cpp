@@ -8,6 +8,7 @@
 
 #include <Poco/File.h>
 
+#include "EditingServerFixture.h"
 #include "RecordChangesFixture.h"
 
 namespace {
@@ -105,6 +106,26 @@ TEST_F(RecordChangesServer, DeletingTheOnlyLinkOfAContactFromTheFacilityDeletesT
     reply = Only(Ajax("DeleteSubRecords", SubBody("facilities", "F-A", "chemicals", "F-A-c1")), "sub-records-deleted");
     EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"chemicals":["F-A-c1"]})"));
     EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations"), "0");
+}
+
+TEST_F(RecordChangesServer, AMixtureComponentGoesUnderEitherSpellingOfItsTable)
+{
+    const struct {
+        const char* module;
+        std::string id;
+    } cases[] = {{"mixtureComponents", "mix-1"}, {"mixturecomponents", "mix-2"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        editing::ExecOn(dataFile, "INSERT INTO MixtureComponents (parentRecordId, recordId, componentName) "
+                                  "VALUES ('F-A-c1', '" + c.id + "', 'Lye')");
+        GenericTreeElement reply =
+            Only(Ajax("DeleteSubRecords", SubBody("chemicals", "F-A-c1", c.module, c.id)), "sub-records-deleted");
+        EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"mixtureComponents":[")" + c.id + "\"]}"));
+        const std::string rows = "SELECT count(*) FROM MixtureComponents WHERE recordId = '" + c.id + "'";
+        EXPECT_EQ(Query(rows), "0");
+        EXPECT_EQ(ArchiveQuery(rows), "1");
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM MixtureComponents WHERE recordId = 'F-A-c1-mix'"), "1");
 }
 
 TEST_F(RecordChangesServer, BadDeleteRequestsChangeNothing)

@@ -4,6 +4,7 @@
 // mode with their counts, pairs that already existed or repeat within one
 // request, the details reply, the 500-record bound past which revalidation
 // is deferred to the whole database, and refused ids and modules.
+#include "EditingServerFixture.h"
 #include "RecordChangesFixture.h"
 
 namespace {
@@ -135,11 +136,33 @@ TEST_F(LinkRecords, CountFacilitiesOfTheContactOfALink)
             "counted-facilities-for-contact-to-be-deleted");
         EXPECT_EQ(action.O("result").O("n").GetAsInteger(), std::string(link).rfind("C-shared", 0) == 0 ? 2 : 1);
     }
-    GenericTreeElement missing =
-        Only(Ajax("CountFacilitiesForContactToBeDeleted", R"({"contactLinksRecordId":"no-such-link"})"), "show-error");
-    EXPECT_EQ(missing.O("message").GetAsString(false).rfind(
-                  "ReadFromDatabase() failed in CountFacilitiesForContactToBeDeleted: ", 0),
-              0u);
+}
+
+TEST_F(LinkRecords, CountFailuresAreTheErrorAlone)
+{
+    // A link written behind the server's back names a contact that its link
+    // cache, filled by the first count, does not know.
+    Ajax("CountFacilitiesForContactToBeDeleted", R"({"contactLinksRecordId":"C-only->F-A"})");
+    editing::ExecOn(dataFile, "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) "
+                              "VALUES ('C-orphan->F-B', 'C-orphan', 'F-B')");
+    const struct {
+        const char* link;
+        const char* reply;
+    } cases[] = {
+        {"no-such-link",
+         R"([{"action":"show-error","isInternalError":true,"message":"ReadFromDatabase() failed in )"
+         R"(CountFacilitiesForContactToBeDeleted: DatabaseRecord::ReadFromDatabase() SELECT statement failed for )"
+         R"(ContactLinks, keyField1 = linkId, keyField2 = , no more rows available\n"}])"},
+        {"C-orphan->F-B",
+         R"([{"action":"show-error","isInternalError":true,"message":"GetFacilitiesForContact() failed in )"
+         R"(CountFacilitiesForContactToBeDeleted: no facility is linked to the contact C-orphan"}])"},
+    };
+    for (const auto& c : cases) {
+        const GenericTreeElement actions = Ajax("CountFacilitiesForContactToBeDeleted",
+                                                std::string(R"({"contactLinksRecordId":")") + c.link +
+                                                    R"(","returnObjectToClient":{"row":7}})");
+        EXPECT_EQ(actions.GetAsJson(), readops::Json(c.reply)) << c.link;
+    }
 }
 
 }  // namespace
