@@ -17,21 +17,13 @@
 #include "records/EpcraAttachment.h"
 #include "util/ChunkedFile.h"
 #include "util/Files.h"
+#include "util/FileHandle.h"
 #include "util/Log.h"
 
 namespace {
 
 constexpr size_t kCopyBlock = 1 << 20;
 constexpr size_t kSpilledPending = 3;
-
-struct FileCloser {
-    void operator()(FILE* file) const
-    {
-        if (file)
-            std::fclose(file);
-    }
-};
-using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
 // A read-write file without a name in folder, gone when closed.
 FileHandle OpenSpillFile(const std::string& folder)

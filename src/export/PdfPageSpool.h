@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "util/FileHandle.h"
+
 class PdfPageSpool {
 public:
     // The four standard fonts of the report, by their resource names.
@@ -47,10 +49,6 @@ public:
     bool CopyTo(FILE* output);
 
 private:
-    struct FileCloser {
-        void operator()(FILE* file) const { std::fclose(file); }
-    };
-
     int NewObject();
     // Records where object number `object` starts, then writes its text.
     void WriteObject(int object, const std::string& body);
@@ -58,7 +56,7 @@ private:
     void FinishPage();
     void FinishNode();
 
-    std::unique_ptr<FILE, FileCloser> _file;
+    FileHandle _file;
     bool _writeFailed = false;
     long long _written = 0;
     // Where each object starts, by object number (0 is the free head).
