@@ -14,7 +14,6 @@
 #include <Poco/Net/StreamSocket.h>
 #include <Poco/Path.h>
 #include <Poco/StreamCopier.h>
-#include <Poco/TemporaryFile.h>
 
 #include <chrono>
 #include <cerrno>
@@ -22,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <thread>
 
 #include <fcntl.h>
@@ -77,13 +77,12 @@ std::string HttpReply::Header(const std::string& name) const
 
 ServerProcess::ServerProcess()
 {
-    Poco::Path base(Poco::Path::temp());
-    base.pushDirectory("invora-test-" + std::to_string(getpid()) + "-" +
-                       Poco::TemporaryFile::tempName().substr(Poco::Path::temp().size()));
-    _root = base.toString();
-    if (!_root.empty() && _root.back() == '/')
-        _root.pop_back();
-    Poco::File(_root).createDirectories();
+    // mkdtemp makes a folder that did not exist: a folder left behind by an
+    // earlier run whose process id came round again is never reused.
+    std::string pattern = Poco::Path::temp() + "invora-test-" + std::to_string(getpid()) + "-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
+        throw std::runtime_error("ServerProcess could not create its temporary folder " + pattern);
+    _root = pattern;
 }
 
 ServerProcess::~ServerProcess()
