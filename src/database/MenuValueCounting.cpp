@@ -1,14 +1,16 @@
 // MenuValueCounting.cpp
 //
 // The 28 menu fields and the counts of the values the records hold in each:
-// one SELECT per field, except that the fields of one state-field table read
-// for given states share one pass over that table. The module and field must
+// a field with an index of its own is read from that index; the other fields
+// of one table (those of a state-field table read for given states, or those
+// read whole) share one pass over the table. The module and field must
 // name one of our tables and columns; the states are bound.
 #include "database/DatabaseManager.h"
 
 #include <algorithm>
 #include <memory>
 
+#include "database/Schema.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "util/Log.h"
@@ -111,6 +113,18 @@ private:
 bool IsStateFiltered(const QualifiedField& field)
 {
     return StringStartsWith(field.module, "stateFields") && !field.state.empty();
+}
+
+// Fields read by a SELECT of their own: those with an index of their own and
+// those counted in a form of their own (county with its state, contact types
+// split, phones of contacts only).
+bool IsReadAlone(const QualifiedField& field)
+{
+    if (IsStateFiltered(field))
+        return false;
+    return DisplayIndexStartsWithColumn(field.module, field.field) ||
+        (field.module == "facilities" && field.field == "county") || field.field == "contactTypes" ||
+        field.module == "phones" || StringStartsWith(field.module, "stateFields");
 }
 
 // The states a state-filtered field reads: NEC stands for its states.
@@ -247,31 +261,34 @@ std::string DatabaseManager::ReadMenuValueCountsForFields(sqlite3* connection, s
     for (size_t i = 0; i < fields.size(); ++i) {
         if (read[i])
             continue;
-        if (!IsStateFiltered(fields[i])) {
+        std::vector<size_t> group = {i};
+        if (!IsReadAlone(fields[i]))
+            for (size_t j = i + 1; j < fields.size(); ++j)
+                if (!read[j] && !IsReadAlone(fields[j]) && fields[j].module == fields[i].module &&
+                    IsStateFiltered(fields[j]) == IsStateFiltered(fields[i]))
+                    group.push_back(j);
+        for (size_t index : group)
+            read[index] = true;
+        if (group.size() == 1)
             ReadMenuValueCountsForField(connection, fields[i], counts[i]);
-            continue;
-        }
-        std::vector<size_t> group;
-        for (size_t j = i; j < fields.size(); ++j)
-            if (!read[j] && IsStateFiltered(fields[j]) && fields[j].module == fields[i].module) {
-                group.push_back(j);
-                read[j] = true;
-            }
-        ReadStateFilteredMenuValueCounts(connection, fields, group, counts);
+        else
+            ReadMenuValueCountsInOnePass(connection, fields, group, counts);
     }
     for (MenuValueCounts& fieldCounts : counts)
         out.push_back(std::move(fieldCounts));
     return "ok";
 }
 
-std::string DatabaseManager::ReadStateFilteredMenuValueCounts(sqlite3* connection,
-                                                              const std::vector<QualifiedField>& fields,
-                                                              const std::vector<size_t>& group,
-                                                              std::vector<MenuValueCounts>& counts)
+std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
+                                                          const std::vector<QualifiedField>& fields,
+                                                          const std::vector<size_t>& group,
+                                                          std::vector<MenuValueCounts>& counts)
 {
     sqlite3* c = Connection(connection);
     const std::string& module = fields[group.front()].module;
-    // Each field's column in the SELECT (after the state) and its states.
+    const bool filtered = IsStateFiltered(fields[group.front()]);
+    // Each field's column in the SELECT (after the state, if read) and its
+    // states (none: every row).
     struct Reading {
         MenuValueCounts* counts;
         int column;
@@ -295,7 +312,8 @@ std::string DatabaseManager::ReadStateFilteredMenuValueCounts(sqlite3* connectio
         auto column = std::find(columns.begin(), columns.end(), field.field);
         if (column == columns.end())
             column = columns.insert(columns.end(), field.field);
-        Reading reading{&fieldCounts, static_cast<int>(column - columns.begin()) + 1, FilterStates(field)};
+        Reading reading{&fieldCounts, static_cast<int>(column - columns.begin()) + (filtered ? 1 : 0),
+                        filtered ? FilterStates(field) : std::vector<std::string>()};
         for (const std::string& state : reading.states)
             if (std::find(parameters.begin(), parameters.end(), state) == parameters.end())
                 parameters.push_back(state);
@@ -303,10 +321,12 @@ std::string DatabaseManager::ReadStateFilteredMenuValueCounts(sqlite3* connectio
     }
     if (readings.empty())
         return "ok";
-    std::string sql = "SELECT state";
+    std::string sql = filtered ? "SELECT state, " : "SELECT ";
     for (const std::string& column : columns)
-        sql += ", " + column;
-    sql += " FROM " + module + " WHERE state IN " + PlaceholderList(parameters.size());
+        sql += (&column == &columns.front() ? "" : ", ") + column;
+    sql += " FROM " + module;
+    if (filtered)
+        sql += " WHERE state IN " + PlaceholderList(parameters.size());
 
     SqliteStmtContainer select;
     if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
@@ -319,9 +339,9 @@ std::string DatabaseManager::ReadStateFilteredMenuValueCounts(sqlite3* connectio
     const std::string status = StepRowsReporting(
         select.stmt,
         [&](sqlite3_stmt* row) {
-            const std::string rowState = SqliteColumnText(row, 0);
+            const std::string rowState = filtered ? SqliteColumnText(row, 0) : std::string();
             for (size_t i = 0; i < readings.size(); ++i)
-                if (RowStateMatches(rowState, readings[i].states))
+                if (!filtered || RowStateMatches(rowState, readings[i].states))
                     counters[i]->AddColumn(row, readings[i].column);
         },
         [&]() {

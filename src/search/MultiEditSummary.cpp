@@ -58,7 +58,14 @@ public:
         _lastCount = &entry->second;
         ++entry->second;
     }
-    void Integer(int32_t value) { ++_integers[value]; }
+    void Integer(int32_t value)
+    {
+        // Check boxes hold 0 or 1: counted without a look-up.
+        if (value == 0 || value == 1)
+            ++_zeroOrOne[value];
+        else
+            ++_integers[value];
+    }
     void Number(double value)
     {
         uint64_t bits = 0;
@@ -69,6 +76,9 @@ public:
     {
         for (const auto& entry : _texts)
             summary.valueCounts[entry.first] += entry.second;
+        for (int32_t value : {0, 1})
+            if (_zeroOrOne[value] > 0)
+                summary.valueCounts[IntegerKey(value)] += _zeroOrOne[value];
         for (const auto& entry : _integers)
             summary.valueCounts[IntegerKey(entry.first)] += entry.second;
         for (const auto& entry : _numbers) {
@@ -80,6 +90,7 @@ public:
 
 private:
     std::unordered_map<std::string, int32_t> _texts;
+    int32_t _zeroOrOne[2] = {0, 0};
     std::unordered_map<int32_t, int32_t> _integers;
     std::unordered_map<uint64_t, int32_t> _numbers;
     const std::string* _lastText = nullptr;

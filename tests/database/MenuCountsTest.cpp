@@ -108,8 +108,9 @@ TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
 }
 
 // The counts read for all menu fields together equal those read field by
-// field, also where several fields of one state-field table are read for
-// different states, a state's case differs, or a state is both NEC and its own.
+// field, also where several fields of one table share a pass: state fields
+// read for different states (a state's case differing, a state both NEC and
+// its own) and unindexed columns read whole.
 TEST_F(MenuCountsTest, AllFieldsTogetherCountAsEachAlone)
 {
     Exec("INSERT INTO StateFieldsFacilities (parentRecordId, state, text01, text02, text03, text04, text06) VALUES "
@@ -122,6 +123,8 @@ TEST_F(MenuCountsTest, AllFieldsTogetherCountAsEachAlone)
          "('C4', 'FL', 'Daily', 'Bag'), ('C5', 'OH', NULL, 'Drum'), ('C6', 'ga', 'Week', '')");
     Exec("INSERT INTO Facilities (recordId, county, streetAddressState, mailingAddressCountry) VALUES "
          "('F1', 'Kent', 'de', 'US'), ('F2', 'Kent', 'DE', 'us')");
+    Exec("INSERT INTO Chemicals (recordId, maxAmountCode, aveAmountCode) VALUES "
+         "('C1', '04', '03'), ('C2', '04', NULL), ('C3', '', '03'), ('C4', '11', 'ab'), ('C5', '04', 'AB')");
 
     std::vector<QualifiedField> fields;
     std::vector<MenuValueCounts> together;
@@ -136,5 +139,7 @@ TEST_F(MenuCountsTest, AllFieldsTogetherCountAsEachAlone)
         EXPECT_EQ(together[i].state, alone.state) << name;
         EXPECT_EQ(together[i].values, alone.values) << name;
     }
+    EXPECT_EQ(together[18].values, (std::map<std::string, int32_t>{{"", 1}, {"03", 2}, {"AB", 1}, {"ab", 1}}))
+        << "chemicals.aveAmountCode";
     EXPECT_EQ(together[6].values, (std::map<std::string, int32_t>{{"Kona", 1}, {"", 1}})) << "text02 HI";
 }
