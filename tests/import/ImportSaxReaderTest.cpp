@@ -576,12 +576,13 @@ TEST_F(SaxReader, ProgressEveryHundredFacilitiesOrContacts)
         {1201, 5300, 100, "Import: Processed 100 contacts ..."},
         {0, 0, 0, "Import: Processed 0 facilities, 0 chemicals ..."},
     };
+    SaxReaderState run;
     for (const auto& c : cases) {
         progress.messages.clear();
         gQVF._importRecordCounts.facilities = c.facilities;
         gQVF._importRecordCounts.chemicals = c.chemicals;
         gQVF._importRecordCounts.contacts = c.contacts;
-        UpdateSaxProgress();
+        UpdateSaxProgress(run);
         EXPECT_EQ(progress.messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
 }
