@@ -1,9 +1,9 @@
 // ImportSaxReader.h
 //
 // The reader of the XML data-standard file: the state of one parse (records
-// in progress, element stack, counters), the SAX
-// handler that fills those records and writes each one when its element ends,
-// and the helpers the handler shares.
+// in progress, element stack, counters), the SAX handler that fills those
+// records and writes each one when its element ends, and the helpers the
+// handler shares.
 #pragma once
 
 #include <array>
@@ -172,6 +172,7 @@ public:
     // record field (ImportSaxText.cpp).
     void characters_complete();
 
+    // Files a bad value a record met, at the parser's place in the file.
     void File(const std::string& message, ImportProblemType type) override;
 
     SaxReaderState& Run() const { return _run; }
