@@ -174,13 +174,13 @@ std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::stri
     if (RegisteredTableName(table).empty() && table != "ImportHistory")
         return PrintError("GetTableLength() unable to prepare statement for table " + table +
                           ", not a table of this database");
-    SqliteStmtContainer query;
-    if (sqlite3_prepare_v2(c, ("SELECT rowid FROM " + table).c_str(), -1, &query.stmt, nullptr) != SQLITE_OK)
+    CachedStatement query(c, "SELECT rowid FROM " + table);
+    if (!query.Ok())
         return PrintError("GetTableLength() unable to prepare statement for table " + table + ", " +
                           SqliteErrorText(c));
     int count = 0;
     std::string status = StepRowsReporting(
-        query.stmt, [&](sqlite3_stmt*) { ++count; },
+        query.Statement(), [&](sqlite3_stmt*) { ++count; },
         [&]() {
             return PrintError("GetTableLength() unable to count the rows of table " + table + ", " +
                               SqliteErrorText(c));

@@ -143,11 +143,11 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     if (!RegisteredTableHasColumn(field.module, field.field))
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql +
                           ", unknown module or field");
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    BindTextParameters(select.stmt, parameters);
+    BindTextParameters(select.Statement(), parameters);
     try {
         auto countRow = [&](sqlite3_stmt* row) {
             const std::string value = SqliteColumnText(row, 0);
@@ -160,7 +160,7 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
                 AddCount(counts, value);
             }
         };
-        std::string status = StepRowsReporting(select.stmt, countRow, [&]() {
+        std::string status = StepRowsReporting(select.Statement(), countRow, [&]() {
             return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
                               SqliteErrorText(c));
         });
