@@ -330,16 +330,16 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     if (filtered)
         sql += " WHERE state IN " + PlaceholderList(parameters.size());
 
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    BindTextParameters(select.stmt, parameters);
+    BindTextParameters(select.Statement(), parameters);
     std::vector<std::unique_ptr<ValueCounter>> counters;
     for (const Reading& reading : readings)
         counters.push_back(std::make_unique<ValueCounter>(*reading.counts));
     const std::string status = StepRowsReporting(
-        select.stmt,
+        select.Statement(),
         [&](sqlite3_stmt* row) {
             const std::string rowState = filtered ? SqliteColumnText(row, 0) : std::string();
             for (size_t i = 0; i < readings.size(); ++i)
