@@ -92,7 +92,7 @@ ExportBatchReader::~ExportBatchReader()
     sqlite3_finalize(_main.stmt);
     _main.stmt = nullptr;
     if (_orderListed)
-        sqlite3_exec(gDB.db, (std::string("DROP TABLE IF EXISTS ") + kOrderTable).c_str(), nullptr, nullptr, nullptr);
+        gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOrderTable, "", gDB.db);
 }
 
 std::string ExportBatchReader::ListSelectedInOrder()
