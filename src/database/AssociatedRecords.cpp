@@ -19,16 +19,16 @@ std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection, const s
 {
     for (const auto& chunk : ChunksOf(linkIds, kMaxBoundIdentifiers)) {
         const std::string sql = "SELECT rowId, * from contactLinks WHERE linkId IN " + PlaceholderList(chunk.size());
-        SqliteStmtContainer select;
-        if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+        CachedStatement select(connection, sql);
+        if (!select.Ok())
             return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to prepare statement A: " +
                               SqliteErrorText(connection));
-        BindTextParameters(select.stmt, chunk);
+        BindTextParameters(select.Statement(), chunk);
         std::string status = StepRowsReporting(
-            select.stmt,
+            select.Statement(),
             [&](sqlite3_stmt*) -> std::string {
                 EpcraContactLink link;
-                std::string extracted = link.ExtractFromDatabaseStatement(connection, select);
+                std::string extracted = link.ExtractFromDatabaseStatement(connection, select.Container());
                 if (extracted != "ok")
                     return PrintError("DatabaseManager::GetAssociatedRecordIds() failed in "
                                       "ExtractFromDatabaseStatement() of contactLink: " +
@@ -68,8 +68,8 @@ std::string DatabaseManager::SetLastModifiedDate(const std::string& table, const
 std::string DatabaseManager::GetIdForTheOneFacilityInDatabase(sqlite3* connection)
 {
     const std::string sql = "SELECT recordId FROM Facilities";
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
+    CachedStatement select(connection, sql);
+    if (!select.Ok()) {
         PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to prepare statement: " + sql + ", " +
                    SqliteErrorText(connection));
         return "";
@@ -78,7 +78,7 @@ std::string DatabaseManager::GetIdForTheOneFacilityInDatabase(sqlite3* connectio
     std::string id;
     int rows = 0;
     std::string status = StepRowsReporting(
-        select.stmt,
+        select.Statement(),
         [&](sqlite3_stmt* row) {
             id = ++rows > 1 ? "" : SqliteColumnText(row, 0);
             return rows < 2;
@@ -97,16 +97,16 @@ bool DatabaseManager::EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, con
     const std::string sql = "SELECT FacilityIds.id FROM Facilities, FacilityIds ON Facilities.recordId = "
                             "FacilityIds.parentRecordId WHERE FacilityIds.type = ? AND FacilityIds.id = ? AND "
                             "FacilityIds.recordId != ?";
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
+    CachedStatement select(connection, sql);
+    if (!select.Ok()) {
         PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to prepare statement: " + sql + ", " +
                    SqliteErrorText(connection));
         return false;
     }
-    BindTextParameters(select.stmt, {facilityId.type, facilityId.id, facilityId.recordId});
+    BindTextParameters(select.Statement(), {facilityId.type, facilityId.id, facilityId.recordId});
     bool found = false;
     StepRowsReporting(
-        select.stmt,
+        select.Statement(),
         [&](sqlite3_stmt*) {
             found = true;
             return false;

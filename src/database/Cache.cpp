@@ -120,12 +120,12 @@ std::string Cache::FillFacilityStates(sqlite3* connection)
     auto& states = MapsOf(c).facilityStates;
     states.clear();
     const std::string sql = "SELECT recordId, streetAddressState FROM Facilities";
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("FillFacilityStates() unable to prepare statement '" + sql + "': " + SqliteErrorText(c));
     bool canceled = false;
     std::string status = StepRowsReporting(
-        select.stmt,
+        select.Statement(),
         [&](sqlite3_stmt* row) {
             // A cancelled fill keeps nothing: a part-filled map would pass for
             // a full one and hide the facilities not yet read.
@@ -153,14 +153,14 @@ std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
     maps.allContacts.clear();
     gDB.ReadTextFieldToStringSet(c, "contacts", "recordId", maps.allContacts, nullptr, EMPTY_NUMERIC_VALUE);
     const std::string sql = "SELECT contactRecordId, facilityRecordId FROM contactLinks";
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("FillContactsToFacilitiesCache() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
     maps.contactsToFacilities.clear();
     maps.facilitiesToContacts.clear();
     std::string status = StepRowsReporting(
-        select.stmt,
+        select.Statement(),
         [&](sqlite3_stmt* row) {
             std::string contact, facility;
             if (!ReadIdPair(row, contact, facility))
@@ -187,14 +187,14 @@ std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
     Maps& maps = MapsOf(c);
     PrintMessage("FillChemicalsToFacilitiesCache() starting read of chemicals", kPrintStartStopwatch);
     const std::string sql = "SELECT parentRecordId, recordId FROM chemicals";
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("FillChemicalsToFacilitiesCache() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
     maps.chemicalsToFacilities.clear();
     maps.facilitiesToChemicals.clear();
     std::string status = StepRowsReporting(
-        select.stmt,
+        select.Statement(),
         [&](sqlite3_stmt* row) {
             std::string parent, chemical;
             if (!ReadIdPair(row, parent, chemical))

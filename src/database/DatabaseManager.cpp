@@ -11,6 +11,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
+#include "util/DataFolderPaths.h"
 #include "util/Log.h"
 
 DatabaseManager gDB;
@@ -47,8 +48,8 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
 {
     const std::string fileName = path.getFileName();
     const std::string pathText = path.toString();
-    const bool archive = fileName == "data_deleted.db3";
-    const bool staging = fileName == "import.db3";
+    const bool archive = fileName == kArchiveDatabaseFileName;
+    const bool staging = fileName == kStagingDatabaseFileName;
     Poco::File file(pathText);
     try {
         if (archive && file.exists() && file.getSize() == 0)
@@ -142,7 +143,7 @@ std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::s
         ", the following SQLite error was encountered: " + text;
 }
 
-std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql, const std::vector<std::string>& parameters,
+std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql, const std::vector<SqlValue>& parameters,
                                                  const std::string& description, sqlite3* connection)
 {
     sqlite3* c = Connection(connection);
@@ -150,12 +151,22 @@ std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql, const s
         return "DoDatabaseExec() while attempting to do " + (description.empty() ? sql : description) +
             ", the following SQLite error was encountered: " + SqliteErrorText(c);
     };
-    SqliteStmtContainer statement;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &statement.stmt, nullptr) != SQLITE_OK)
+    CachedStatement statement(c, sql);
+    if (!statement.Ok())
         return failure();
-    if (BindTextParameters(statement.stmt, parameters) != SQLITE_OK)
+    if (BindSqlValues(statement.Statement(), parameters) != SQLITE_OK)
         return failure();
-    return StepRowsReporting(statement.stmt, IgnoreRow, failure);
+    return StepRowsReporting(statement.Statement(), IgnoreRow, failure);
+}
+
+std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql, const std::vector<std::string>& parameters,
+                                                 const std::string& description, sqlite3* connection)
+{
+    std::vector<SqlValue> values;
+    values.reserve(parameters.size());
+    for (const std::string& text : parameters)
+        values.push_back(SqlValue::Text(text));
+    return DoDatabaseExecBound(sql, values, description, connection);
 }
 
 std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::string& table, int* length)
@@ -164,13 +175,13 @@ std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::stri
     if (RegisteredTableName(table).empty() && table != "ImportHistory")
         return PrintError("GetTableLength() unable to prepare statement for table " + table +
                           ", not a table of this database");
-    SqliteStmtContainer query;
-    if (sqlite3_prepare_v2(c, ("SELECT rowid FROM " + table).c_str(), -1, &query.stmt, nullptr) != SQLITE_OK)
+    CachedStatement query(c, "SELECT rowid FROM " + table);
+    if (!query.Ok())
         return PrintError("GetTableLength() unable to prepare statement for table " + table + ", " +
                           SqliteErrorText(c));
     int count = 0;
     std::string status = StepRowsReporting(
-        query.stmt, [&](sqlite3_stmt*) { ++count; },
+        query.Statement(), [&](sqlite3_stmt*) { ++count; },
         [&]() {
             return PrintError("GetTableLength() unable to count the rows of table " + table + ", " +
                               SqliteErrorText(c));

@@ -16,6 +16,7 @@
 
 #include "database/ImportHistoryRecord.h"
 #include "database/MenuFields.h"
+#include "database/SqlValue.h"
 #include "database/SqliteContainers.h"
 #include "records/DatabaseRecord.h"
 
@@ -59,7 +60,10 @@ public:
     bool TableExists(sqlite3* connection, const std::string& table);
     std::string DoDatabaseExec(const std::string& sql, const std::string& description, sqlite3* connection);
     // The same for a statement whose "?" placeholders take the parameters,
-    // in order, as bound texts; failures have DoDatabaseExec's wording.
+    // in order; failures have DoDatabaseExec's wording. The statement is
+    // prepared once per connection (StatementCache).
+    std::string DoDatabaseExecBound(const std::string& sql, const std::vector<SqlValue>& parameters,
+                                    const std::string& description, sqlite3* connection);
     std::string DoDatabaseExecBound(const std::string& sql, const std::vector<std::string>& parameters,
                                     const std::string& description, sqlite3* connection);
     std::string GetTableLength(sqlite3* connection, const std::string& table, int* length);

@@ -12,6 +12,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Dates.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -71,9 +72,7 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
     if (status != "ok")
         return status;
 
-    Poco::Path folder(GetApplicationServices().DataFolderPath());
-    folder.makeDirectory();
-    folder.pushDirectory("imports");
+    const Poco::Path folder = Poco::Path::forDirectory(ImportLogsFolderPath(GetApplicationServices().DataFolderPath()));
     bool hasLogs = false;
     try {
         Poco::File logs(folder);
@@ -102,18 +101,17 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
 
 std::string DatabaseManager::SaveImportHistoryRecord(sqlite3* connection, ImportHistoryRecord& record)
 {
-    SqliteStmtContainer insert;
-    if (sqlite3_prepare_v2(connection, "insert into ImportHistory values ( ?, ?, ? )", -1, &insert.stmt, nullptr) !=
-        SQLITE_OK)
+    CachedStatement insert(connection, "insert into ImportHistory values ( ?, ?, ? )");
+    if (!insert.Ok())
         return PrintError("SaveImportHistoryRecord() unable to prepare insert statement, " +
                           SqliteErrorText(connection));
-    if (sqlite3_bind_text(insert.stmt, 1, record.importDateTime.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(insert.Statement(), 1, record.importDateTime.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
         return PrintError("SaveImportHistoryRecord() unable to bind importDateTime, " + SqliteErrorText(connection));
-    if (sqlite3_bind_text(insert.stmt, 2, record.fileName.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
+    if (sqlite3_bind_text(insert.Statement(), 2, record.fileName.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
         return PrintError("SaveImportHistoryRecord() unable to bind fileName, " + SqliteErrorText(connection));
-    if (sqlite3_bind_int(insert.stmt, 3, record.numFacilities) != SQLITE_OK)
+    if (sqlite3_bind_int(insert.Statement(), 3, record.numFacilities) != SQLITE_OK)
         return PrintError("SaveImportHistoryRecord() unable to bind numFacilities, " + SqliteErrorText(connection));
-    return StepRowsReporting(insert.stmt, IgnoreRow, [&]() {
+    return StepRowsReporting(insert.Statement(), IgnoreRow, [&]() {
         return PrintError("SaveImportHistoryRecord() unable to step statement, " + SqliteErrorText(connection));
     });
 }
@@ -122,12 +120,12 @@ std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* db, std::vector<I
 {
     sqlite3* connection = Connection(db);  // null: the main connection, as the settings reply passes it
     const std::string sql = "SELECT importDateTime, fileName, numFacilities FROM ImportHistory";
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(connection, sql);
+    if (!select.Ok())
         return PrintError("ReadImportHistoryRecords() unable to prepare select statement " + sql + ", " +
                           SqliteErrorText(connection));
     return StepRowsReporting(
-        select.stmt,
+        select.Statement(),
         [&](sqlite3_stmt* row) {
             if (sqlite3_column_type(row, 0) == SQLITE_NULL)
                 return;

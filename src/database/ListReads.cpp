@@ -44,15 +44,15 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
     }
     ReplaceInString(&sql, "RECORD_ID_SET", PlaceholderList(pageIds.size()).c_str(), -1);
 
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("ReadRecordsForListView() unable to prepare statement " + sql + ", " + SqliteErrorText(c));
     // The placeholder list may stand in the query more than once; each copy
     // takes the page's identifiers again.
-    const int placeholders = sqlite3_bind_parameter_count(select.stmt);
+    const int placeholders = sqlite3_bind_parameter_count(select.Statement());
     for (int first = 1; !pageIds.empty() && first + static_cast<int>(pageIds.size()) - 1 <= placeholders;
          first += static_cast<int>(pageIds.size()))
-        BindTextParameters(select.stmt, pageIds, first);
+        BindTextParameters(select.Statement(), pageIds, first);
 
     const bool chemicals = module == "chemicals";
     const int flagsColumn = static_cast<int>(columns.size());
@@ -65,19 +65,19 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
         for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
             const std::string& name = columns[column];
             if (chemicals && Contains(name, "facilityName")) {
-                facilityName = SqliteColumnText(select.stmt, column);
+                facilityName = SqliteColumnText(select.Statement(), column);
                 continue;
             }
             if (chemicals && Contains(name, "streetAddressState")) {
-                state = SqliteColumnText(select.stmt, column);
+                state = SqliteColumnText(select.Statement(), column);
                 continue;
             }
             if (chemicals && Contains(name, "ehs")) {
-                if (sqlite3_column_type(select.stmt, column) != SQLITE_NULL)
-                    ehs = sqlite3_column_int(select.stmt, column);
+                if (sqlite3_column_type(select.Statement(), column) != SQLITE_NULL)
+                    ehs = sqlite3_column_int(select.Statement(), column);
                 continue;
             }
-            std::string text = SqliteColumnText(select.stmt, column);
+            std::string text = SqliteColumnText(select.Statement(), column);
             if (Contains(name, "contactTypes"))
                 text = ContactTypesForDisplay(text);
             if (Contains(name, "recordId") && selectedIds.count(text))
@@ -96,14 +96,14 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
                 values.PushArrayElement(value);
             }
         }
-        const long long flags = sqlite3_column_int64(select.stmt, flagsColumn);
+        const long long flags = sqlite3_column_int64(select.Statement(), flagsColumn);
         row.SetObjectPropertyE("fieldValues", values);
         row.SetObjectPropertyB("validationErrors", (flags & 0xFF00) != 0);
         row.SetObjectPropertyB("validationWarnings", (flags & 0xFF) != 0);
         row.SetObjectPropertyB("selected", selected);
         rows.PushArrayElement(row);
     };
-    return StepRowsReporting(select.stmt, readRow, [&]() {
+    return StepRowsReporting(select.Statement(), readRow, [&]() {
         return PrintError("ReadRecordsForListView() unable to read the rows of " + sql + ", " + SqliteErrorText(c));
     });
 }
@@ -125,12 +125,12 @@ std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const
     const std::string bareTable = dot == std::string::npos ? table : table.substr(dot + 1);
     if ((schema != "main" && !attachedDatabases.count(schema)) || !RegisteredTableHasColumn(bareTable, field))
         return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", unknown table or field");
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", " + SqliteErrorText(c));
-    BindTextParameters(select.stmt, parameters);
+    BindTextParameters(select.Statement(), parameters);
     return StepRowsReporting(
-        select.stmt, [&](sqlite3_stmt* row) { values.insert(SqliteColumnText(row, 0)); },
+        select.Statement(), [&](sqlite3_stmt* row) { values.insert(SqliteColumnText(row, 0)); },
         [&]() {
             return PrintError("ReadTextFieldToStringSet() unable to read field " + field + " from module " + table +
                               ", " + SqliteErrorText(c));

@@ -222,11 +222,11 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     if (!RegisteredTableHasColumn(field.module, field.field))
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql +
                           ", unknown module or field");
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    BindTextParameters(select.stmt, parameters);
+    BindTextParameters(select.Statement(), parameters);
     try {
         ValueCounter counter(counts);
         auto countRow = [&](sqlite3_stmt* row) {
@@ -239,7 +239,7 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
                 counter.AddColumn(row, 0);
             }
         };
-        std::string status = StepRowsReporting(select.stmt, countRow, [&]() {
+        std::string status = StepRowsReporting(select.Statement(), countRow, [&]() {
             return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
                               SqliteErrorText(c));
         });
@@ -330,16 +330,16 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     if (filtered)
         sql += " WHERE state IN " + PlaceholderList(parameters.size());
 
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    BindTextParameters(select.stmt, parameters);
+    BindTextParameters(select.Statement(), parameters);
     std::vector<std::unique_ptr<ValueCounter>> counters;
     for (const Reading& reading : readings)
         counters.push_back(std::make_unique<ValueCounter>(*reading.counts));
     const std::string status = StepRowsReporting(
-        select.stmt,
+        select.Statement(),
         [&](sqlite3_stmt* row) {
             const std::string rowState = filtered ? SqliteColumnText(row, 0) : std::string();
             for (size_t i = 0; i < readings.size(); ++i)

@@ -22,17 +22,6 @@ std::string SqliteColumnText(sqlite3_stmt* stmt, int column)
     return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 
-int BindTextParameters(sqlite3_stmt* stmt, const std::vector<std::string>& texts, int first)
-{
-    for (size_t i = 0; i < texts.size(); ++i) {
-        int result = sqlite3_bind_text(stmt, first + static_cast<int>(i), texts[i].data(),
-                                       static_cast<int>(texts[i].size()), SQLITE_TRANSIENT);
-        if (result != SQLITE_OK)
-            return result;
-    }
-    return SQLITE_OK;
-}
-
 std::string PlaceholderList(size_t n)
 {
     std::string list = "( ";

@@ -1,8 +1,7 @@
 // SqliteHelpers.h
 //
 // Small pieces every database operation shares: SQLite's error text, a
-// column read as text, texts bound to "?" placeholders, lists of
-// placeholders, and the check that a table or column name is one of ours
+// column read as text, lists of placeholders, and the check that a table or column name is one of ours
 // before it is written into SQL text.
 #pragma once
 
@@ -12,15 +11,13 @@
 
 #include <sqlite3.h>
 
+#include "database/SqlValue.h"
+
 // sqlite3_errmsg of the connection, "?" when there is none.
 std::string SqliteErrorText(sqlite3* connection);
 
 // The column's text; NULL reads as the empty text.
 std::string SqliteColumnText(sqlite3_stmt* stmt, int column);
-
-// Binds the texts to the placeholders first, first + 1, ...; the first
-// result other than SQLITE_OK.
-int BindTextParameters(sqlite3_stmt* stmt, const std::vector<std::string>& texts, int first = 1);
 
 // "( ?,?,? )" with n placeholders; "(  )" for none, which matches no row.
 std::string PlaceholderList(size_t n);

@@ -61,22 +61,41 @@ std::string StepRows(sqlite3_stmt* stmt, const std::string& caller, OnRow&& onRo
 // UPDATE, DELETE): with it the loop answers "ok" only at SQLITE_DONE.
 inline void IgnoreRow(sqlite3_stmt*) {}
 
-// Prepares `sql` once per connection (StatementCache), binds the texts to its
-// placeholders in order, and steps its rows through StepRows. The messages
-// begin with `caller`, the class and function on whose behalf it reads.
-template <class OnRow>
-std::string ReadRows(sqlite3* db, const std::string& sql, const std::vector<std::string>& texts,
-                     const std::string& caller, OnRow&& onRow)
+namespace sqlite_rows_detail {
+inline int BindAll(sqlite3_stmt* stmt, const std::vector<std::string>& texts)
+{
+    return BindTextParameters(stmt, texts);
+}
+inline int BindAll(sqlite3_stmt* stmt, const std::vector<SqlValue>& values) { return BindSqlValues(stmt, values); }
+
+template <class Values, class OnRow>
+std::string ReadBoundRows(sqlite3* db, const std::string& sql, const Values& values, const std::string& caller,
+                          OnRow&& onRow)
 {
     CachedStatement statement(db, sql);
     if (!statement.Ok())
         return PrintError(caller + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
-    if (BindTextParameters(statement.Statement(), texts) != SQLITE_OK)
+    if (BindAll(statement.Statement(), values) != SQLITE_OK)
         return PrintError(caller + " unable to bind the values of '" + sql + "': " + SqliteErrorText(db));
     return StepRows(statement.Statement(), caller, std::forward<OnRow>(onRow));
 }
+}  // namespace sqlite_rows_detail
+
+// Prepares `sql` once per connection (StatementCache), binds the texts to
+// its placeholders in order, and steps its rows through StepRows. The
+// messages begin with `caller`, the class and function on whose behalf it
+// reads. The statement is reset and its bindings cleared on every return.
+template <class OnRow>
+std::string ReadRows(sqlite3* db, const std::string& sql, const std::vector<std::string>& texts,
+                     const std::string& caller, OnRow&& onRow)
+{
+    return sqlite_rows_detail::ReadBoundRows(db, sql, texts, caller, std::forward<OnRow>(onRow));
+}
 
 // Runs a statement that returns no rows of interest (INSERT, UPDATE, DELETE)
-// with its texts bound; "ok" only when it ran to SQLITE_DONE.
+// with its values bound; "ok" only when it ran to SQLITE_DONE. changes, when
+// given, receives the number of rows the statement changed.
+std::string ExecuteBound(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& values,
+                         const std::string& caller, int* changes = nullptr);
 std::string ExecuteBound(sqlite3* db, const std::string& sql, const std::vector<std::string>& texts,
-                         const std::string& caller);
+                         const std::string& caller, int* changes = nullptr);

@@ -9,6 +9,7 @@
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "editing/RecordEditValues.h"
 #include "records/EpcraChemical.h"
@@ -45,14 +46,14 @@ const MultiEditModule* FindMultiEditModule(const std::string& module)
 
 // Runs the statement once per run of at most kMaxBoundIdentifiers records:
 // sql ends in "IN " and gets the run's placeholders; `head` values come first.
-std::string ExecuteForRecordRuns(sqlite3* db, const std::string& sql, const std::vector<BoundFieldValue>& head,
+std::string ExecuteForRecordRuns(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& head,
                                  const std::set<std::string>& recordIds, const std::string& caller)
 {
     for (const auto& run : ChunksOf(recordIds, kMaxBoundIdentifiers)) {
-        std::vector<BoundFieldValue> values = head;
+        std::vector<SqlValue> values = head;
         for (const std::string& id : run)
-            values.push_back({false, id});
-        const std::string status = ExecuteBoundValues(db, sql + PlaceholderList(run.size()), values, caller);
+            values.push_back(SqlValue::Text(id));
+        const std::string status = ExecuteBound(db, sql + PlaceholderList(run.size()), values, caller);
         if (status != "ok")
             return status;
     }
@@ -67,7 +68,7 @@ std::string DatabaseManager::SetTextFieldValue(sqlite3* connection, const std::s
     if (GetEditableFieldType(table, field) == DatabaseRecord::kFieldNotFound)
         return "SetTextFieldValue() unknown field " + field + " of " + table;
     return ExecuteForRecordRuns(Connection(connection), "UPDATE " + table + " SET " + field + " = ? WHERE recordId IN ",
-                                {{false, value}}, recordIds, "set text field value");
+                                {SqlValue::Text(value)}, recordIds, "set text field value");
 }
 
 std::string DatabaseManager::SetFieldValueForRecords(sqlite3* connection, const std::string& module,
@@ -100,7 +101,7 @@ std::string DatabaseManager::SetFieldValueForRecords(sqlite3* connection, const 
                           message);
     correctedValue = type == DatabaseRecord::kFieldDate ? NormalizeDateStringForDisplay(corrected) : corrected;
 
-    const BoundFieldValue newValue = GetDataValueForBinding(type, corrected);
+    const SqlValue newValue = GetDataValueForBinding(type, corrected);
     const std::string keyColumn =
         table.compare(0, 5, "state") == 0 || table == "phones" ? "parentRecordId" : "recordId";
     const std::string stampedModule = editModule->stampedModule;
@@ -108,16 +109,16 @@ std::string DatabaseManager::SetFieldValueForRecords(sqlite3* connection, const 
     // Where the written rows are the stamped records, one statement does both.
     const bool stampInUpdate = table == stampedModule;
     std::string assignment = column + " = ?";
-    std::vector<BoundFieldValue> head{newValue};
+    std::vector<SqlValue> head{newValue};
     // Appending applies to text; an empty text, or none, takes the value alone.
     if (func == "append" && type == DatabaseRecord::kFieldText) {
         assignment =
             column + " = CASE WHEN " + column + " IS NULL OR " + column + " = '' THEN ? ELSE " + column + " || ? END";
-        head.push_back({false, "\n\n" + corrected});
+        head.push_back(SqlValue::Text("\n\n" + corrected));
     }
     if (stampInUpdate) {
         assignment += ", lastModified = ?";
-        head.push_back({false, date});
+        head.push_back(SqlValue::Text(date));
     }
 
     DatabaseTransactionObject transaction(connection, "SetFieldValueForRecords()");

@@ -1,12 +1,9 @@
 // RecordEditValues.cpp
 //
-// Typed values as bound UPDATE values, the fields a request may write, and
-// the one runner of the editing statements.
+// Typed values as bound UPDATE values, and the fields a request may write.
 #include "editing/RecordEditValues.h"
 
 #include "database/SqliteHelpers.h"
-#include "database/StatementCache.h"
-#include "util/Log.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -17,21 +14,21 @@ const char* const kNeverEditedColumns[] = {"recordId",       "parentRecordId", "
 
 }  // namespace
 
-BoundFieldValue GetDataValueForBinding(DatabaseRecord::FieldType type, const std::string& value)
+SqlValue GetDataValueForBinding(DatabaseRecord::FieldType type, const std::string& value)
 {
     const bool blank = StringIsEmptyOrWhitespace(value);
     switch (type) {
     case DatabaseRecord::kFieldNumeric:
-        return blank ? BoundFieldValue{true, ""} : BoundFieldValue{false, value};
+        return blank ? SqlValue::Null() : SqlValue::Text(value);
     case DatabaseRecord::kFieldBoolean: {
         if (blank)
-            return {true, ""};
+            return SqlValue::Null();
         const char first = static_cast<char>(std::tolower(static_cast<unsigned char>(value[0])));
-        return {false, first == 't' || first == '1' || first == 'y' ? "1" : "0"};
+        return SqlValue::Text(first == 't' || first == '1' || first == 'y' ? "1" : "0");
     }
     default:
         // A blank text or date is stored as the empty text, never NULL.
-        return {false, blank ? std::string() : value};
+        return SqlValue::Text(blank ? std::string() : value);
     }
 }
 
@@ -43,27 +40,4 @@ DatabaseRecord::FieldType GetEditableFieldType(const std::string& table, const s
     if (RegisteredTableName(table).empty() || !RegisteredTableHasColumn(table, field))
         return DatabaseRecord::kFieldNotFound;
     return DatabaseRecord::GetFieldType(table, field);
-}
-
-std::string ExecuteBoundValues(sqlite3* db, const std::string& sql, const std::vector<BoundFieldValue>& values,
-                               const std::string& caller, int* changes)
-{
-    CachedStatement statement(db, sql);
-    if (!statement.Ok())
-        return PrintError(caller + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
-    sqlite3_stmt* stmt = statement.Statement();
-    for (size_t i = 0; i < values.size(); ++i) {
-        const int index = static_cast<int>(i) + 1;
-        const int bound = values[i].isNull
-            ? sqlite3_bind_null(stmt, index)
-            : sqlite3_bind_text(stmt, index, values[i].text.data(), static_cast<int>(values[i].text.size()),
-                                SQLITE_TRANSIENT);
-        if (bound != SQLITE_OK)
-            return PrintError(caller + " unable to bind the values of '" + sql + "': " + SqliteErrorText(db));
-    }
-    if (sqlite3_step(stmt) != SQLITE_DONE)
-        return PrintError(caller + " unable to execute statement '" + sql + "': " + SqliteErrorText(db));
-    if (changes)
-        *changes = sqlite3_changes(db);
-    return "ok";
 }

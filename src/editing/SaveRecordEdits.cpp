@@ -7,6 +7,7 @@
 #include "app/InvoraApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "editing/RecordEditValues.h"
 #include "editing/SaveRecordEditsUpdateInfo.h"
@@ -55,7 +56,7 @@ struct EditedField {
     std::string column;
     DatabaseRecord::FieldType type = DatabaseRecord::kFieldText;
     std::string corrected;
-    BoundFieldValue value;
+    SqlValue value;
 };
 
 // What the request's fields come to before anything is written.
@@ -107,7 +108,7 @@ std::string PlanEdits(const std::string& module, const std::string& state, Gener
             std::vector<std::string> types;
             typed.GetAsStringArray(types);
             field.corrected = EpcraContact::GetContactTypesString(types);
-            field.value = {false, field.corrected};
+            field.value = SqlValue::Text(field.corrected);
             plan.fields.push_back(field);
             continue;
         }
@@ -187,19 +188,19 @@ std::string DatabaseManager::SaveRecordEdits(sqlite3* connection, const std::str
         utahStateIdEdit ? ReadSingleFieldValue("facilityIds", "id", "recordId", keyValue) : "";
 
     std::string sql = "UPDATE " + plan.table + " SET ";
-    std::vector<BoundFieldValue> values;
+    std::vector<SqlValue> values;
     for (const EditedField& field : plan.fields) {
         sql += (values.empty() ? "" : ", ") + field.column + " = ?";
         values.push_back(field.value);
     }
     sql += " WHERE " + keyColumn + " = ?";
-    values.push_back({false, keyValue});
+    values.push_back(SqlValue::Text(keyValue));
 
     DatabaseTransactionObject transaction(connection, "SaveRecordEdits()");
     if (transaction.result != "ok")
         return PrintError("SaveRecordEdits() could not begin transaction: " + transaction.result);
     int rows = 0;
-    status = ExecuteBoundValues(c, sql, values, "SaveRecordEdits()", &rows);
+    status = ExecuteBound(c, sql, values, "SaveRecordEdits()", &rows);
     if (status != "ok")
         return PrintError("SaveRecordEdits() unable to execute statement " + sql + ", " + status);
     // An edit that reached no row would otherwise be reported as saved.

@@ -5,21 +5,10 @@
 // value typed by the user never becomes SQL text.
 #pragma once
 
-#include <sqlite3.h>
-
 #include <string>
 #include <vector>
 
-struct SqlValue {
-    enum Kind { kText, kDouble, kInteger } kind = kText;
-    std::string text;
-    double number = 0.0;
-    long long integer = 0;
-
-    static SqlValue Text(const std::string& value);
-    static SqlValue Double(double value);
-    static SqlValue Integer(long long value);
-};
+#include "database/SqlValue.h"
 
 struct SqlFragment {
     std::string text;
@@ -38,7 +27,3 @@ struct SqlFragment {
     // The fragments joined by the joiner; the empty fragment for none.
     static SqlFragment Join(const std::vector<SqlFragment>& parts, const std::string& joiner);
 };
-
-// Binds the values to the statement's placeholders 1, 2, ...; the first
-// result other than SQLITE_OK.
-int BindSqlValues(sqlite3_stmt* stmt, const std::vector<SqlValue>& values);

@@ -109,8 +109,8 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
 {
     PrintMessage("(1c) Reading facilities with non-empty notes ...", kPrintStopwatchSuffix);
     const char query[] = "SELECT recordId, notes FROM facilities";
-    SqliteStmtContainer stmt;
-    if (sqlite3_prepare_v2(_db, query, -1, &stmt.stmt, nullptr) != SQLITE_OK)
+    CachedStatement stmt(_db, query);
+    if (!stmt.Ok())
         return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
                           "': " + sqlite3_errmsg(_db));
     auto readRow = [&](sqlite3_stmt* row) {
@@ -118,7 +118,7 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
         if (!SqliteColumnText(row, 1).empty())
             _facilitiesWithNotes.insert(SqliteColumnText(row, 0));
     };
-    return StepRowsReporting(stmt.stmt, readRow, [&]() {
+    return StepRowsReporting(stmt.Statement(), readRow, [&]() {
         return PrintError(std::string("RevalidateDatabase() unable to extract columns for ") + query + ": " +
                           sqlite3_errmsg(_db));
     });

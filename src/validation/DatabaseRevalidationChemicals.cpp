@@ -65,8 +65,8 @@ std::string DatabaseRevalidation::ReadChemicalFacts()
     // when the chemicals themselves are validated.
     const char query[] = "SELECT recordId, parentRecordId, ehs, belowReportingThresholds, "
                          "confidentialStorageLocs, maxAmountCode FROM chemicals";
-    SqliteStmtContainer stmt;
-    if (sqlite3_prepare_v2(_db, query, -1, &stmt.stmt, nullptr) != SQLITE_OK)
+    CachedStatement stmt(_db, query);
+    if (!stmt.Ok())
         return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
                           "': " + sqlite3_errmsg(_db));
     auto readRow = [&](sqlite3_stmt* row) {
@@ -83,7 +83,7 @@ std::string DatabaseRevalidation::ReadChemicalFacts()
         facts.confidentialLocations = ColumnIsOne(row, 4);
         facts.maxAmountCode = SqliteColumnText(row, 5);
     };
-    return StepRows(stmt.stmt, "RevalidateDatabase()", readRow);
+    return StepRows(stmt.Statement(), "RevalidateDatabase()", readRow);
 }
 
 std::string DatabaseRevalidation::ValidateStorageLocations()

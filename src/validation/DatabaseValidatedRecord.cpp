@@ -18,11 +18,11 @@ std::string DatabaseValidatedRecord::UpdateValidationFlags(sqlite3* db, std::vec
     const uint32_t stored = StoredValidationFlags(GetCombinedValidationFlags(problems));
     if (stored == validationFlags)
         return "ok";
-    // Only numbers of our own reach this statement: the value and the rowid.
     const std::string table = databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
-    const std::string sql = "update " + table + " set validationFlags = " + std::to_string(stored) +
-        " where rowid = '" + std::to_string(rowid) + "'";
-    const std::string result = gDB.DoDatabaseExec(sql, "update validation flags", connection);
+    const std::string result =
+        gDB.DoDatabaseExecBound("update " + table + " set validationFlags = ? where rowid = ?",
+                                {SqlValue::Integer(stored), SqlValue::Integer(rowid)}, "update validation flags",
+                                connection);
     if (result != "ok")
         return PrintError("DatabaseRecord::UpdateValidationFlags() unable to save updated "
                           "validation flags: " +

@@ -92,18 +92,18 @@ std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(sqlite3*
 {
     // One bound lookup per value: a State ID is whatever the user typed.
     sqlite3* c = Connection(db);
-    SqliteStmtContainer select;
     const char sql[] = "SELECT parentRecordId FROM facilityIds WHERE type = 'State ID' and id = ?";
-    if (sqlite3_prepare_v2(c, sql, -1, &select.stmt, nullptr) != SQLITE_OK)
+    CachedStatement select(c, sql);
+    if (!select.Ok())
         return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading involved "
                           "facilities: " +
                           std::string(sqlite3_errmsg(c)));
     std::set<std::string> facilities;
     for (const std::string& value : values) {
-        sqlite3_reset(select.stmt);
-        sqlite3_bind_text(select.stmt, 1, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
+        sqlite3_reset(select.Statement());
+        sqlite3_bind_text(select.Statement(), 1, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
         std::string status = StepRowsReporting(
-            select.stmt, [&](sqlite3_stmt* row) { facilities.insert(SqliteColumnText(row, 0)); },
+            select.Statement(), [&](sqlite3_stmt* row) { facilities.insert(SqliteColumnText(row, 0)); },
             [&]() {
                 return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading "
                                   "involved facilities: " +

@@ -17,12 +17,12 @@ template <class Record, class OnRecord>
 std::string ForEachStoredRecord(sqlite3* db, const std::string& table, const std::string& kind, OnRecord onRecord)
 {
     const std::string query = "SELECT rowid, * FROM " + table;
-    SqliteStmtContainer stmt;
-    if (sqlite3_prepare_v2(db, query.c_str(), -1, &stmt.stmt, nullptr) != SQLITE_OK)
+    CachedStatement stmt(db, query);
+    if (!stmt.Ok())
         return PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
-    return StepRows(stmt.stmt, "RevalidateDatabase()", [&](sqlite3_stmt*) -> std::string {
+    return StepRows(stmt.Statement(), "RevalidateDatabase()", [&](sqlite3_stmt*) -> std::string {
         Record record;
-        const std::string status = record.ExtractFromDatabaseStatement(db, stmt);
+        const std::string status = record.ExtractFromDatabaseStatement(db, stmt.Container());
         if (status != "ok")
             return PrintError("RevalidateDatabase() failed in ExtractFromDatabaseStatement() of " + kind + ": " +
                               status);

@@ -47,8 +47,8 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db, con
 
     std::vector<std::string> ids;
     {
-        SqliteStmtContainer select;
-        if (sqlite3_prepare_v2(c, kFacilityIdQuery, -1, &select.stmt, nullptr) != SQLITE_OK)
+        CachedStatement select(c, kFacilityIdQuery);
+        if (!select.Ok())
             return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to prepare "
                                           "statement '") +
                               kFacilityIdQuery + "': " + sqlite3_errmsg(c));
@@ -58,7 +58,7 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db, con
             if (selection == "all" || (found != listed.end() && (selection != "selected" || found->second)))
                 ids.push_back(id);
         };
-        std::string status = StepRowsReporting(select.stmt, chooseRow, [&]() {
+        std::string status = StepRowsReporting(select.Statement(), chooseRow, [&]() {
             return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to extract "
                                           "columns for ") +
                               kFacilityIdQuery);

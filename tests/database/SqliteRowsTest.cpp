@@ -2,7 +2,8 @@
 //
 // The shared row loop: rows in order with bound texts, early stops that are
 // no failure, a callback's failure passed on, and a step error mid-rows
-// reported as a failure instead of a short result.
+// reported as a failure instead of a short result; each kind of bound value
+// stored as that kind.
 #include <gtest/gtest.h>
 
 #include "database/SqliteContainers.h"
@@ -64,6 +65,42 @@ TEST_F(SqliteRowsTest, StepErrorAfterSomeRowsIsAFailure)
     EXPECT_NE(ReadRows(connection.db, "SELECT nope FROM t", {}, "Test()", [](sqlite3_stmt*) {}), "ok");
     EXPECT_EQ(ExecuteBound(connection.db, "DELETE FROM t WHERE v = ?", {"b's"}, "Test()"), "ok");
     EXPECT_EQ(sqlite3_changes(connection.db), 1);
+}
+
+TEST_F(SqliteRowsTest, BindsEachKindOfValueAsThatKind)
+{
+    const struct {
+        SqlValue value;
+        const char* type;
+        const char* text;
+    } cases[] = {
+        {SqlValue::Text("Plant 'A'"), "text", "Plant 'A'"},
+        {SqlValue::Text("12"), "text", "12"},
+        {SqlValue::Integer(-9223372036854775807LL - 1), "integer", "-9223372036854775808"},
+        {SqlValue::Double(2.5), "real", "2.5"},
+        {SqlValue::Null(), "null", ""},
+    };
+    ASSERT_EQ(sqlite3_exec(connection.db, "CREATE TABLE kinds (k, id INTEGER)", nullptr, nullptr, nullptr), SQLITE_OK);
+    int id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        int changes = -1;
+        ASSERT_EQ(ExecuteBound(connection.db, "INSERT INTO kinds VALUES (?, ?)", {c.value, SqlValue::Integer(id)},
+                               "Test()", &changes),
+                  "ok")
+            << c.text;
+        EXPECT_EQ(changes, 1) << c.text;
+        std::string type, text;
+        EXPECT_EQ(ReadRows(connection.db, "SELECT typeof(k), k FROM kinds WHERE id = ?", {std::to_string(id)},
+                           "Test()",
+                           [&](sqlite3_stmt* s) {
+                               type = SqliteColumnText(s, 0);
+                               text = SqliteColumnText(s, 1);
+                           }),
+                  "ok");
+        EXPECT_EQ(type, c.type) << c.text;
+        EXPECT_EQ(text, c.text) << c.text;
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // Statements lent out while the cache lets go of them: a schema detached or
 // the connection closed under a live CachedStatement must leave it a valid
 // statement until its use ends (run under AddressSanitizer, the former cache
-// read freed memory here), and each connection keeps statements of its own.
+// read freed memory here), each connection keeps statements of its own, and
+// bound statements run for their effect are prepared once, not on every call.
 #include "DatabaseFixture.h"
 #include "database/ConnectionState.h"
 #include "database/SqliteRows.h"
@@ -87,4 +88,28 @@ TEST_F(StatementCacheTest, EachConnectionHasItsOwnStatements)
     EXPECT_EQ(StatementsOf(db).Size(), mainBefore + 1);
     EXPECT_EQ(StatementsOf(staging).Size(), 1u);
     EXPECT_EQ(gDB.CloseDatabase(&staging), "ok");
+}
+
+TEST_F(StatementCacheTest, BoundStatementsArePreparedOncePerConnection)
+{
+    DatabaseAttachmentObject staging;
+    ASSERT_EQ(staging.Attach(PathOf("import.db3"), "import"), "ok");
+    const size_t before = StatementsOf(db).Size();
+    for (const char* id : {"F3", "F4"})
+        ASSERT_EQ(gDB.DoDatabaseExecBound("INSERT INTO import.Facilities (recordId) VALUES (?)", {std::string(id)},
+                                          "", db),
+                  "ok");
+    for (const char* id : {"F1", "F3"})
+        ASSERT_EQ(ExecuteBound(db, "DELETE FROM import.Facilities WHERE recordId = ?", {std::string(id)}, "Test()"),
+                  "ok");
+    EXPECT_EQ(StatementsOf(db).Size(), before + 2);
+    // Statements on the attached schema go with it, so none outlives it.
+    ASSERT_EQ(staging.Detach(), "ok");
+    EXPECT_EQ(StatementsOf(db).Size(), before);
+    ASSERT_EQ(staging.Attach(PathOf("import.db3"), "import"), "ok");
+    std::vector<std::string> ids;
+    EXPECT_EQ(ReadRows(db, "SELECT recordId FROM import.Facilities ORDER BY recordId", {}, "Test()",
+                       [&](sqlite3_stmt* row) { ids.push_back(SqliteColumnText(row, 0)); }),
+              "ok");
+    EXPECT_EQ(ids, (std::vector<std::string>{"F2", "F4"}));
 }
