@@ -64,7 +64,8 @@ private:
         // Set once a row of the chemical has been read; children of an
         // unknown chemical are validated without its facts.
         bool read = false;
-        std::string facilityId;
+        // The key of the facility's entry in the chemical summaries.
+        const std::string* facilityId = nullptr;
         std::string maxAmountCode;
         std::string facilityState;
         bool belowThresholds = false;

@@ -48,7 +48,7 @@ DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(const
     _lastChemicalId = chemicalId;
     _lastChemicalFacts = facts;
     if (facts->facilityState.empty())
-        facts->facilityState = Cache::GetFacilityState(_db, facts->facilityId);
+        facts->facilityState = Cache::GetFacilityState(_db, *facts->facilityId);
     return facts;
 }
 
@@ -150,12 +150,13 @@ std::string DatabaseRevalidation::ValidateChemicals()
             const std::string& facilityId = chemical.parentRecordId;
             // A later row of the same chemical replaces the facts of the
             // earlier one; the component counts belong to the id.
-            auto& entry = *_chemicalFacts.emplace(id, ChemicalFacts()).first;
-            _chemicalFactsInRowOrder.push_back(&entry);
-            ChemicalFacts& facts = entry.second;
+            auto found = _chemicalFacts.find(id);
+            if (found == _chemicalFacts.end())
+                found = _chemicalFacts.emplace(id, ChemicalFacts()).first;
+            _chemicalFactsInRowOrder.push_back(&*found);
+            ChemicalFacts& facts = found->second;
             facts.read = true;
             facts.row = _chemicalFactsInRowOrder.size() - 1;
-            facts.facilityId = facilityId;
             facts.facilityState.clear();
             facts.belowThresholds = chemical.belowReportingThresholds;
             facts.confidentialLocations = chemical.confidentialStorageLocs;
@@ -174,6 +175,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
                 lastHasNotes = _facilitiesWithNotes.count(facilityId) != 0;
                 state = Cache::GetFacilityState(_db, facilityId);
             }
+            facts.facilityId = lastFacilityId;
             FacilityChemicalInfo& info = *lastInfo;
             ++info.numChemicals;
             if (chemical.ehs == 1)
