@@ -1,7 +1,8 @@
 // DatabaseRevalidation.h
 //
-// One whole-database revalidation pass: reads every table once, in the order
-// that lets each step find what it needs in memory, validates each record
+// One whole-database revalidation pass: reads every table once (and two
+// columns of the mixture components beforehand), in the order that lets
+// each step find what it needs in memory, validates each record
 // with child validation off, rolls child results up into their chemical and
 // facility, and marks the flags of each table with three statements.
 #pragma once

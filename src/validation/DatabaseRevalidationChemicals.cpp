@@ -1,9 +1,11 @@
 // DatabaseRevalidationChemicals.cpp
 //
-// The chemical steps of the whole-database revalidation: facts about each
-// chemical, its storage locations and mixture components validated row by
-// row, then the chemicals with what their children found, and the chemical
-// summaries the facility rules read instead of the chemicals.
+// The chemical steps of the whole-database revalidation: the component
+// counts the chemical rules need, the chemicals validated once as their rows
+// are read (keeping the facts their children need and the chemical
+// summaries the facility rules read instead of the chemicals), the storage
+// locations and mixture components validated row by row against those
+// facts, and the chemicals' flags with what their children found.
 #include "validation/DatabaseRevalidation.h"
 
 #include "database/Cache.h"
