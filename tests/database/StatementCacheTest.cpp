@@ -4,7 +4,7 @@
 // the connection closed under a live CachedStatement must leave it a valid
 // statement until its use ends (run under AddressSanitizer, the former cache
 // read freed memory here), and each connection keeps statements of its own.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "database/ConnectionState.h"
 #include "database/SqliteRows.h"
 #include "database/StatementCache.h"

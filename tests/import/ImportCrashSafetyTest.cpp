@@ -98,7 +98,7 @@ protected:
 
     std::string Archived(const std::string& sql)
     {
-        return readops::QueryText(target.DataFolder() + "/data_deleted.db3", sql);
+        return readback::QueryText(target.DataFolder() + "/data_deleted.db3", sql);
     }
 
     ImportingServer target;

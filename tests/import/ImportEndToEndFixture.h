@@ -19,8 +19,8 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
-#include "../ajax/ReadOperationsFixture.h"
-#include "../export/ExportChecks.h"
+#include "support/ReadBack.h"
+#include "support/ExportChecks.h"
 #include "support/DatabaseGenerator.h"
 #include "support/RunningServer.h"
 
@@ -158,7 +158,7 @@ public:
         return result;
     }
 
-    std::string Query(const std::string& sql) const { return readops::QueryText(DataFile(), sql); }
+    std::string Query(const std::string& sql) const { return readback::QueryText(DataFile(), sql); }
     long long Count(const std::string& table) const { return std::stoll(Query("SELECT count(*) FROM " + table)); }
 
     ServerProcess server;

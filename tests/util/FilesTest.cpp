@@ -9,7 +9,7 @@
 #include <unistd.h>
 
 #include "util/Files.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "util/ChunkedFile.h"
 #include "validation/DatabaseValidationProblemCounts.h"
-#include "validation/RevalidationSeed.h"
+#include "support/Seed.h"
 
 namespace {
 

@@ -16,7 +16,7 @@ class TempFolder {
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/invora-util-test-XXXXXX";
+        char pattern[] = "/tmp/invora-test-XXXXXX";
         if (::mkdtemp(pattern) == nullptr)
             throw std::runtime_error("mkdtemp failed");
         path = pattern;
