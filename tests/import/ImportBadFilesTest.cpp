@@ -194,7 +194,7 @@ protected:
     static void TearDownTestSuite() { suite.reset(); }
 
     struct Suite {
-        TemporaryFolder files;
+        TempFolder files;
         ImportingServer target;
         std::string xml;
     };

@@ -53,7 +53,7 @@ protected:
     static void TearDownTestSuite() { suite.reset(); }
 
     struct Suite {
-        TemporaryFolder out;
+        TempFolder out;
         const std::string archive = out.path + "/large.zip";
         long long chemicals = 0, contacts = 0, links = 0;
     };

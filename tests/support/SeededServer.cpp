@@ -20,7 +20,7 @@ void SeededServer::StartServer()
     // A seed that failed leaves nothing worth starting on.
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(server.Start()) << server.Console();
+    ASSERT_TRUE(server.Start(Binary())) << server.Console();
 }
 
 GenericTreeElement SeededServer::Only(const GenericTreeElement& actions, const std::string& name)

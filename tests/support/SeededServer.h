@@ -16,7 +16,9 @@
 #include "support/RunningServer.h"
 #include "support/Seed.h"
 
-class SeededServer : public ::testing::Test {
+// Derived from RunningServer for its server, Ajax and Binary; a derived
+// fixture gives its own SetUp, which seeds before it starts.
+class SeededServer : public RunningServer {
 protected:
     // Copies the bundle's data into the shared data folder. With
     // emptyDatabase the bundle's data.db3 is removed, so the seed makes a
@@ -24,20 +26,15 @@ protected:
     void PrepareDataFolder(bool emptyDatabase = false);
     // Stores the builders' records in data.db3.
     void SeedData(const std::function<void(sqlite3*)>& storeRecords) { seed::File(dataFile, storeRecords); }
-    // Starts the release server on the data folder; fails the test when it
-    // does not come up, and does nothing after a failed seed.
+    // Starts Binary() on the data folder; fails the test when it does not
+    // come up, and does nothing after a failed seed.
     void StartServer();
 
-    GenericTreeElement Ajax(const std::string& operation, const std::string& body = "{ }")
-    {
-        return server.Ajax(operation, body);
-    }
     // The single action of a reply, which must have that name.
     GenericTreeElement Only(const GenericTreeElement& actions, const std::string& name);
     std::string Query(const std::string& sql) { return readback::QueryText(dataFile, sql); }
     std::string Bytes() { return readback::FileBytes(dataFile); }
 
-    ServerProcess server;
     std::string dataFolder;
     std::string dataFile;
 };
