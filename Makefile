@@ -15,6 +15,10 @@ SANITIZER_ENVIRONMENT = \
 	ASAN_OPTIONS=detect_leaks=1 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# Each run's tests and the servers they start keep their temporary files in a
+# folder of the build made empty for that run: a name that a test derives from
+# its process id can never meet a folder left behind by an earlier run.
+#
 # Left out of the sanitized run: the kills during the integration of a
 # 10,000-facility import test what a killed process leaves in its files, not
 # memory; sanitized, each takes minutes. The normal run has them, and the
@@ -36,12 +40,15 @@ run: build
 	$(BUILD_DIR)/bundle/Contents/MacOS/invora-server
 
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	@rm -rf $(BUILD_DIR)/test-tmp && mkdir -p $(BUILD_DIR)/test-tmp
+	TMPDIR=$(abspath $(BUILD_DIR))/test-tmp ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 test-sanitize: deps
 	@cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DINVORA_BUILD_BENCHMARKS=OFF >/dev/null
 	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
-	$(SANITIZER_ENVIRONMENT) ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS) \
+	@rm -rf $(SANITIZE_BUILD_DIR)/test-tmp && mkdir -p $(SANITIZE_BUILD_DIR)/test-tmp
+	$(SANITIZER_ENVIRONMENT) TMPDIR=$(abspath $(SANITIZE_BUILD_DIR))/test-tmp \
+		ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS) \
 		-E '$(SANITIZE_SKIPPED_TESTS)'
 
 bench: build

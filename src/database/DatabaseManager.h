@@ -118,6 +118,11 @@ public:
     std::string ReadMenuValueCountsForField(sqlite3* connection, const QualifiedField& field, MenuValueCounts& counts);
     std::string ReadMenuValueCountsForFields(sqlite3* connection, std::vector<QualifiedField>& fields,
                                              std::vector<MenuValueCounts>& out);
+    // The fields at `group` (of one table; all of them read for their states
+    // or all read whole) counted from one pass over the table into
+    // counts[group[i]].
+    std::string ReadMenuValueCountsInOnePass(sqlite3* connection, const std::vector<QualifiedField>& fields,
+                                             const std::vector<size_t>& group, std::vector<MenuValueCounts>& counts);
 
     // ---- deleting into the archive ("deleted" must be attached) -----------
     // Marks the rows (importDateTime + " deleted " + dateTime), copies them to

@@ -1,12 +1,20 @@
 // MenuValueCounting.cpp
 //
-// The 28 menu fields and the counts of the values the records hold in each,
-// one full-table SELECT per field. The module and field must name one of our
-// tables and columns; the state is bound.
+// The 28 menu fields and the counts of the values the records hold in each:
+// a field with an index of its own is read from that index; the other fields
+// of one table (those of a state-field table read for given states, or those
+// read whole) share one pass over the table. The module and field must
+// name one of our tables and columns; the states are bound.
 #include "database/DatabaseManager.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "database/Schema.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "util/Log.h"
+#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -61,9 +69,80 @@ const ModuleRows kModuleRows[] = {
     {"mixtureComponents", {{27, 28}}},
 };
 
-void AddCount(MenuValueCounts& counts, const std::string& key)
+// Counts values into one field's counts; a value equal to the one before
+// (the common case in a column read in index order) costs no map look-up.
+class ValueCounter {
+public:
+    explicit ValueCounter(MenuValueCounts& counts) : _counts(counts) {}
+    ValueCounter(const ValueCounter&) = delete;
+    ValueCounter& operator=(const ValueCounter&) = delete;
+    ~ValueCounter() { Flush(); }
+
+    void Add(const char* text, size_t size)
+    {
+        if (_run > 0 && _last.size() == size && _last.compare(0, size, text, size) == 0) {
+            ++_run;
+            return;
+        }
+        Flush();
+        _last.assign(text, size);
+        _run = 1;
+    }
+    void Add(const std::string& text) { Add(text.data(), text.size()); }
+    void AddColumn(sqlite3_stmt* row, int column)
+    {
+        const unsigned char* text = sqlite3_column_text(row, column);
+        if (!text)
+            return Add("", 0);
+        Add(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(row, column)));
+    }
+    void Flush()
+    {
+        if (_run > 0)
+            _counts.values[_last] += _run;
+        _run = 0;
+    }
+
+private:
+    MenuValueCounts& _counts;
+    std::string _last;
+    int32_t _run = 0;
+};
+
+// A field read only for the rows of one state (or of the NEC states).
+bool IsStateFiltered(const QualifiedField& field)
 {
-    ++counts.values[key];
+    return StringStartsWith(field.module, "stateFields") && !field.state.empty();
+}
+
+// Fields read by a SELECT of their own: those with an index of their own and
+// those counted in a form of their own (county with its state, contact types
+// split, phones of contacts only).
+bool IsReadAlone(const QualifiedField& field)
+{
+    if (IsStateFiltered(field))
+        return false;
+    return DisplayIndexStartsWithColumn(field.module, field.field) ||
+        (field.module == "facilities" && field.field == "county") || field.field == "contactTypes" ||
+        field.module == "phones" || StringStartsWith(field.module, "stateFields");
+}
+
+// The states a state-filtered field reads: NEC stands for its states.
+std::vector<std::string> FilterStates(const QualifiedField& field)
+{
+    if (field.state == "NEC")
+        return NecStateCodes();
+    return {field.state};
+}
+
+// Whether a row's state is one of `states`; the state column compares
+// without case, as the SQL filter does.
+bool RowStateMatches(const std::string& rowState, const std::vector<std::string>& states)
+{
+    for (const std::string& state : states)
+        if (StringsAreEqualCaseInsensitive(rowState, state))
+            return true;
+    return false;
 }
 
 // Stored contact types ("|Billing||Submitter|") as their names; the empty
@@ -149,21 +228,22 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
                           SqliteErrorText(c));
     BindTextParameters(select.stmt, parameters);
     try {
+        ValueCounter counter(counts);
         auto countRow = [&](sqlite3_stmt* row) {
-            const std::string value = SqliteColumnText(row, 0);
             if (county) {
-                AddCount(counts, CountyKey(value, SqliteColumnText(row, 1)));
+                counter.Add(CountyKey(SqliteColumnText(row, 0), SqliteColumnText(row, 1)));
             } else if (contactTypes) {
-                for (const std::string& key : ContactTypeKeys(value))
-                    AddCount(counts, key);
+                for (const std::string& key : ContactTypeKeys(SqliteColumnText(row, 0)))
+                    counter.Add(key);
             } else {
-                AddCount(counts, value);
+                counter.AddColumn(row, 0);
             }
         };
         std::string status = StepRowsReporting(select.stmt, countRow, [&]() {
             return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
                               SqliteErrorText(c));
         });
+        counter.Flush();
         if (status != "ok")
             return status;
     } catch (...) {
@@ -178,10 +258,99 @@ std::string DatabaseManager::ReadMenuValueCountsForFields(sqlite3* connection, s
 {
     if (fields.empty())
         AddModuleMenuFields("", fields);
-    for (const QualifiedField& field : fields) {
-        MenuValueCounts counts;
-        ReadMenuValueCountsForField(connection, field, counts);
-        out.push_back(counts);
+    std::vector<MenuValueCounts> counts(fields.size());
+    std::vector<bool> read(fields.size(), false);
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (read[i])
+            continue;
+        std::vector<size_t> group = {i};
+        if (!IsReadAlone(fields[i]))
+            for (size_t j = i + 1; j < fields.size(); ++j)
+                if (!read[j] && !IsReadAlone(fields[j]) && fields[j].module == fields[i].module &&
+                    IsStateFiltered(fields[j]) == IsStateFiltered(fields[i]))
+                    group.push_back(j);
+        for (size_t index : group)
+            read[index] = true;
+        if (group.size() == 1)
+            ReadMenuValueCountsForField(connection, fields[i], counts[i]);
+        else
+            ReadMenuValueCountsInOnePass(connection, fields, group, counts);
     }
+    for (MenuValueCounts& fieldCounts : counts)
+        out.push_back(std::move(fieldCounts));
     return "ok";
+}
+
+std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
+                                                          const std::vector<QualifiedField>& fields,
+                                                          const std::vector<size_t>& group,
+                                                          std::vector<MenuValueCounts>& counts)
+{
+    sqlite3* c = Connection(connection);
+    const std::string& module = fields[group.front()].module;
+    const bool filtered = IsStateFiltered(fields[group.front()]);
+    // Each field's column in the SELECT (after the state, if read) and its
+    // states (none: every row).
+    struct Reading {
+        MenuValueCounts* counts;
+        int column;
+        std::vector<std::string> states;
+    };
+    std::vector<Reading> readings;
+    std::vector<std::string> columns;
+    std::vector<std::string> parameters;
+    for (size_t index : group) {
+        const QualifiedField& field = fields[index];
+        MenuValueCounts& fieldCounts = counts[index];
+        fieldCounts.module = field.module;
+        fieldCounts.fieldName = field.field;
+        fieldCounts.state = field.state;
+        // The field reaches the SQL text, so it must be ours.
+        if (!RegisteredTableHasColumn(field.module, field.field)) {
+            PrintError("ReadMenuValueCountsForField() unable to prepare statement for " + field.module + "." +
+                       field.field + ", unknown module or field");
+            continue;
+        }
+        auto column = std::find(columns.begin(), columns.end(), field.field);
+        if (column == columns.end())
+            column = columns.insert(columns.end(), field.field);
+        Reading reading{&fieldCounts, static_cast<int>(column - columns.begin()) + (filtered ? 1 : 0),
+                        filtered ? FilterStates(field) : std::vector<std::string>()};
+        for (const std::string& state : reading.states)
+            if (std::find(parameters.begin(), parameters.end(), state) == parameters.end())
+                parameters.push_back(state);
+        readings.push_back(std::move(reading));
+    }
+    if (readings.empty())
+        return "ok";
+    std::string sql = filtered ? "SELECT state, " : "SELECT ";
+    for (const std::string& column : columns)
+        sql += (&column == &columns.front() ? "" : ", ") + column;
+    sql += " FROM " + module;
+    if (filtered)
+        sql += " WHERE state IN " + PlaceholderList(parameters.size());
+
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(c, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+        return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
+                          SqliteErrorText(c));
+    BindTextParameters(select.stmt, parameters);
+    std::vector<std::unique_ptr<ValueCounter>> counters;
+    for (const Reading& reading : readings)
+        counters.push_back(std::make_unique<ValueCounter>(*reading.counts));
+    const std::string status = StepRowsReporting(
+        select.stmt,
+        [&](sqlite3_stmt* row) {
+            const std::string rowState = filtered ? SqliteColumnText(row, 0) : std::string();
+            for (size_t i = 0; i < readings.size(); ++i)
+                if (!filtered || RowStateMatches(rowState, readings[i].states))
+                    counters[i]->AddColumn(row, readings[i].column);
+        },
+        [&]() {
+            return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
+                              SqliteErrorText(c));
+        });
+    for (const auto& counter : counters)
+        counter->Flush();
+    return status;
 }

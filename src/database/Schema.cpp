@@ -11,6 +11,7 @@
 #include "database/Transactions.h"
 #include "records/DatabaseRecord.h"
 #include "util/Log.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -69,6 +70,17 @@ bool EndsWith(const std::string& text, const std::string& suffix)
 }
 
 }  // namespace
+
+bool DisplayIndexStartsWithColumn(const std::string& table, const std::string& column)
+{
+    for (const IndexDefinition& index : kDisplayIndexes) {
+        const std::string columns = index.columns;
+        const std::string first = columns.substr(0, columns.find(','));
+        if (StringsAreEqualCaseInsensitive(index.table, table) && StringsAreEqualCaseInsensitive(first, column))
+            return true;
+    }
+    return false;
+}
 
 std::string CreateTableStatement(const DatabaseRecord& prototype)
 {

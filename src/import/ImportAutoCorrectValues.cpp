@@ -5,11 +5,15 @@
 // mailing addresses. Each passes on what it cannot correct.
 #include "app/InvoraApplication.h"
 
+#include <algorithm>
+#include <string_view>
+
 #include "import/ImportAutoCorrectMatching.h"
 #include "records/EpcraAddress.h"
 #include "util/DomainChecks.h"
 #include "util/NumberText.h"
 #include "util/PickLists.h"
+#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
 std::string InvoraApplication::ImportAutoCorrectCasNumber(const std::string& text, bool* valid)
@@ -77,10 +81,14 @@ std::string InvoraApplication::ImportAutoCorrectYesNoValue(const std::string& te
         {"t", "Yes"}, {"true", "Yes"}, {"1", "Yes"}, {"yes", "Yes"}, {"y", "Yes"},
         {"f", "No"},  {"false", "No"}, {"0", "No"},  {"no", "No"},   {"n", "No"},
     };
-    const std::string lower = CopyStringToLower(text);
-    for (const auto& a : kAnswers)
-        if (lower == a.answer)
+    // The answers are lower case: compared without a lowered copy, as this
+    // runs for every yes/no value of a file.
+    for (const auto& a : kAnswers) {
+        const std::string_view answer(a.answer);
+        if (text.size() == answer.size() &&
+            std::equal(answer.begin(), answer.end(), text.begin(), [](char c, char t) { return c == AsciiToLower(t); }))
             return a.result;
+    }
     return "";
 }
 

@@ -45,10 +45,13 @@ bool HasStandardForm(const std::string& id, const std::string& prefix)
         return false;
     if (id.compare(2, 2, prefix, 2, 2) != 0)
         return false;
-    const std::string year = id.substr(4, 4);
-    if (!IsIntegerString(year, true, false, kMaxIntegerDigits))
-        return false;
-    const long long value = std::strtoll(year.c_str(), nullptr, 10);
+    // Only four digits can make a year from 1900 to 2100.
+    long long value = 0;
+    for (size_t i = 4; i < 8; ++i) {
+        if (id[i] < '0' || id[i] > '9')
+            return false;
+        value = value * 10 + (id[i] - '0');
+    }
     return value >= kOldestIdYear && value <= kNewestIdYear;
 }
 
@@ -73,7 +76,7 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
             shown += c == '\0' ? std::string("\\0") : std::string(1, c);
         return "record ID <b>" + HtmlText(shown) + "</b> contains characters that are not allowed in a record ID";
     }
-    if (_importUniqueIds.count(id) != 0) {
+    if (!_importUniqueIds.insert(id).second) {
         if (!IsContactLinkPrefix(prefixText)) {
             type = kImportProblemDuplicateRecordId;
             return "record ID <b>" + HtmlText(id) + "</b> was already used earlier in the file";
@@ -81,8 +84,8 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
         // A contact link is only a pair of references: a repeated identifier
         // gets a fresh one instead of failing the file.
         id = GenerateQuentaId(prefixText, GetDataReportingYear());
+        _importUniqueIds.insert(id);
     }
-    _importUniqueIds.insert(id);
     UpdateDataReportingYearInImportRecordId(id);
     if (!StringIsValidXmlId(id)) {
         type = kImportProblemNonStandardRecordId;

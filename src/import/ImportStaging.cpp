@@ -107,6 +107,11 @@ std::string OpenStagingDatabase(const std::string& path, SqliteDatabaseContainer
     status = gDB.DoDatabaseExec("PRAGMA journal_mode = OFF", "", staging.db);
     if (status != "ok")
         return status;
+    // A page cache large enough to keep the identifier indexes of a big file
+    // in memory while its rows are written.
+    status = gDB.DoDatabaseExec("PRAGMA cache_size = -65536", "", staging.db);
+    if (status != "ok")
+        return status;
     return gDB.DoDatabaseExec("PRAGMA synchronous = OFF", "", staging.db);
 }
 

@@ -152,7 +152,11 @@ public:
     std::string ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt);
     int ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue);
     double ExtractDoubleColumn(sqlite3_stmt* stmt);
+    // SQLite reads a bound value in place: it must not change until the
+    // statement has been stepped (the records bind their own members). A
+    // temporary is copied.
     void BindTextValue(SqliteStmtContainer& stmt, const std::string& value);
+    void BindTextValue(SqliteStmtContainer& stmt, std::string&& value);
     void BindIntegerValue(SqliteStmtContainer& stmt, int value, int emptyValue);
     void BindDoubleValue(SqliteStmtContainer& stmt, double value);
 

@@ -155,6 +155,11 @@ static void CheckBind(int result)
 
 void DatabaseRecord::BindTextValue(SqliteStmtContainer& stmt, const std::string& value)
 {
+    CheckBind(sqlite3_bind_text(stmt.stmt, columnIndex++, value.data(), static_cast<int>(value.size()), SQLITE_STATIC));
+}
+
+void DatabaseRecord::BindTextValue(SqliteStmtContainer& stmt, std::string&& value)
+{
     CheckBind(
         sqlite3_bind_text(stmt.stmt, columnIndex++, value.data(), static_cast<int>(value.size()), SQLITE_TRANSIENT));
 }

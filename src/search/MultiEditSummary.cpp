@@ -7,6 +7,8 @@
 #include "search/Search.h"
 
 #include <algorithm>
+#include <cstring>
+#include <unordered_map>
 
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
@@ -30,42 +32,107 @@ constexpr size_t kMostFrequentValuesShown = 20;
 // are filtered from one pass over the whole table.
 constexpr size_t kMaxRecordsReadById = 2000;
 
-void CountText(Summary& summary, const std::string& text)
+std::string NumberKey(double value)
 {
-    ++summary.valueCounts[text];
+    return DoubleToString(value, true, false, -1, false);
 }
 
-void CountBool(Summary& summary, bool value)
+std::string IntegerKey(int32_t value)
 {
-    Search::UpdateMultiEditFieldSummary(summary, static_cast<int32_t>(value ? 1 : 0));
+    return std::to_string(static_cast<long long>(value));
+}
+
+// The counts of one field while the rows are read, kept by the typed value
+// (a number by its bits) so that a row costs a hash look-up, not a
+// conversion to text; FoldInto() gives each distinct value its text once.
+class Tally {
+public:
+    void Text(const std::string& text)
+    {
+        if (_lastText && *_lastText == text) {
+            ++*_lastCount;
+            return;
+        }
+        auto entry = _texts.try_emplace(text, 0).first;
+        _lastText = &entry->first;
+        _lastCount = &entry->second;
+        ++entry->second;
+    }
+    void Integer(int32_t value)
+    {
+        // Check boxes hold 0 or 1: counted without a look-up.
+        if (value == 0 || value == 1)
+            ++_zeroOrOne[value];
+        else
+            ++_integers[value];
+    }
+    void Number(double value)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        ++_numbers[bits];
+    }
+    void FoldInto(Summary& summary) const
+    {
+        for (const auto& entry : _texts)
+            summary.valueCounts[entry.first] += entry.second;
+        for (int32_t value : {0, 1})
+            if (_zeroOrOne[value] > 0)
+                summary.valueCounts[IntegerKey(value)] += _zeroOrOne[value];
+        for (const auto& entry : _integers)
+            summary.valueCounts[IntegerKey(entry.first)] += entry.second;
+        for (const auto& entry : _numbers) {
+            double value = 0;
+            std::memcpy(&value, &entry.first, sizeof value);
+            summary.valueCounts[NumberKey(value)] += entry.second;
+        }
+    }
+
+private:
+    std::unordered_map<std::string, int32_t> _texts;
+    int32_t _zeroOrOne[2] = {0, 0};
+    std::unordered_map<int32_t, int32_t> _integers;
+    std::unordered_map<uint64_t, int32_t> _numbers;
+    const std::string* _lastText = nullptr;
+    int32_t* _lastCount = nullptr;
+};
+
+void CountText(Tally& tally, const std::string& text)
+{
+    tally.Text(text);
+}
+
+void CountBool(Tally& tally, bool value)
+{
+    tally.Integer(value ? 1 : 0);
 }
 
 // One editable field: its name in the reply and how a record's value is counted.
 template <class Record>
 struct FieldCounter {
     const char* field;
-    void (*count)(const Record&, Summary&);
+    void (*count)(const Record&, Tally&);
 };
 
 #define TEXT(name, member)                                                                                             \
     {                                                                                                                  \
-        name, [](const EpcraFacility& r, Summary& s) { CountText(s, r.member); }                                       \
+        name, [](const EpcraFacility& r, Tally& s) { CountText(s, r.member); }                                       \
     }
 #define NUMBER(name, member)                                                                                           \
     {                                                                                                                  \
-        name, [](const EpcraFacility& r, Summary& s) {                                                                 \
-            Search::UpdateMultiEditFieldSummary(s, static_cast<double>(r.member));                                     \
+        name, [](const EpcraFacility& r, Tally& s) {                                                                 \
+            s.Number(static_cast<double>(r.member));                                     \
         }                                                                                                              \
     }
 #define INTEGER(name, member)                                                                                          \
     {                                                                                                                  \
-        name, [](const EpcraFacility& r, Summary& s) {                                                                 \
-            Search::UpdateMultiEditFieldSummary(s, static_cast<int32_t>(r.member));                                    \
+        name, [](const EpcraFacility& r, Tally& s) {                                                                 \
+            s.Integer(static_cast<int32_t>(r.member));                                    \
         }                                                                                                              \
     }
 #define CHECKBOX(name, member)                                                                                         \
     {                                                                                                                  \
-        name, [](const EpcraFacility& r, Summary& s) { CountBool(s, r.member); }                                       \
+        name, [](const EpcraFacility& r, Tally& s) { CountBool(s, r.member); }                                       \
     }
 
 // The emergency phone is not a column of the facility; it is counted apart.
@@ -96,7 +163,7 @@ const FieldCounter<EpcraFacility> kFacilityFields[] = {
     CHECKBOX("facilityInfoSameAsLastYear", facilityInfoSameAsLastYear),
     TEXT("nameAndTitleOfCertifier", nameAndTitleOfCertifier),
     {"dateSigned",
-     [](const EpcraFacility& r, Summary& s) { CountText(s, NormalizeDateStringForDisplay(r.dateSigned)); }},
+     [](const EpcraFacility& r, Tally& s) { CountText(s, NormalizeDateStringForDisplay(r.dateSigned)); }},
     TEXT("notes", notes),
 };
 
@@ -106,7 +173,7 @@ const FieldCounter<EpcraFacility> kFacilityFields[] = {
 #undef CHECKBOX
 #define TEXT(name, member)                                                                                             \
     {                                                                                                                  \
-        name, [](const EpcraContact& r, Summary& s) { CountText(s, r.member); }                                        \
+        name, [](const EpcraContact& r, Tally& s) { CountText(s, r.member); }                                        \
     }
 
 const FieldCounter<EpcraContact> kContactFields[] = {
@@ -124,23 +191,23 @@ const FieldCounter<EpcraContact> kContactFields[] = {
 #undef TEXT
 #define TEXT(name, member)                                                                                             \
     {                                                                                                                  \
-        name, [](const EpcraChemical& r, Summary& s) { CountText(s, r.member); }                                       \
+        name, [](const EpcraChemical& r, Tally& s) { CountText(s, r.member); }                                       \
     }
 #define NUMBER(name, member)                                                                                           \
     {                                                                                                                  \
-        name, [](const EpcraChemical& r, Summary& s) {                                                                 \
-            Search::UpdateMultiEditFieldSummary(s, static_cast<double>(r.member));                                     \
+        name, [](const EpcraChemical& r, Tally& s) {                                                                 \
+            s.Number(static_cast<double>(r.member));                                     \
         }                                                                                                              \
     }
 #define INTEGER(name, member)                                                                                          \
     {                                                                                                                  \
-        name, [](const EpcraChemical& r, Summary& s) {                                                                 \
-            Search::UpdateMultiEditFieldSummary(s, static_cast<int32_t>(r.member));                                    \
+        name, [](const EpcraChemical& r, Tally& s) {                                                                 \
+            s.Integer(static_cast<int32_t>(r.member));                                    \
         }                                                                                                              \
     }
 #define CHECKBOX(name, member)                                                                                         \
     {                                                                                                                  \
-        name, [](const EpcraChemical& r, Summary& s) { CountBool(s, r.member); }                                       \
+        name, [](const EpcraChemical& r, Tally& s) { CountBool(s, r.member); }                                       \
     }
 
 // Followed by one check box per hazard category.
@@ -221,10 +288,10 @@ void AddSummaries(const std::string& module, const FieldCounter<Record>* fields,
 }
 
 template <class Record, size_t N>
-void CountRecord(const Record& record, const FieldCounter<Record> (&fields)[N], Summary* summaries)
+void CountRecord(const Record& record, const FieldCounter<Record> (&fields)[N], Tally* tallies)
 {
     for (size_t i = 0; i < N; ++i)
-        fields[i].count(record, summaries[i]);
+        fields[i].count(record, tallies[i]);
 }
 
 // The 40 state-field summaries, text01..10, bool01..10, number01..10, date01..10.
@@ -235,42 +302,32 @@ void AddStateFieldSummaries(Summaries& summaries)
             summaries.emplace_back("state", std::string(kind) + (i < 10 ? "0" : "") + std::to_string(i));
 }
 
-void CountStateFields(const EpcraStateFields& row, Summary* state)
+void CountStateFields(const EpcraStateFields& row, Tally* state)
 {
     const int n = EpcraStateFields::kValueCount;
     for (int i = 0; i < n; ++i) {
-        CountText(state[i], row.textValues[i]);
-        Search::UpdateMultiEditFieldSummary(state[n + i], static_cast<int32_t>(row.boolValues[i]));
-        Search::UpdateMultiEditFieldSummary(state[2 * n + i], row.numberValues[i]);
-        CountText(state[3 * n + i], row.dateValues[i]);
+        state[i].Text(row.textValues[i]);
+        state[n + i].Integer(static_cast<int32_t>(row.boolValues[i]));
+        state[2 * n + i].Number(row.numberValues[i]);
+        state[3 * n + i].Text(row.dateValues[i]);
     }
 }
 
 // Chosen records without a state-field row count as empty rows: the empty
 // text and the empty number (also for the check boxes).
-void CountMissingStateFieldRows(int missing, Summary* state)
+void CountMissingStateFieldRows(int missing, Tally* state)
 {
     const int n = EpcraStateFields::kValueCount;
     for (int row = 0; row < missing; ++row)
         for (int i = 0; i < n; ++i) {
-            CountText(state[i], "");
-            Search::UpdateMultiEditFieldSummary(state[n + i], static_cast<int32_t>(EMPTY_NUMERIC_VALUE));
-            Search::UpdateMultiEditFieldSummary(state[2 * n + i], static_cast<int32_t>(EMPTY_NUMERIC_VALUE));
-            CountText(state[3 * n + i], "");
+            state[i].Text("");
+            state[n + i].Integer(static_cast<int32_t>(EMPTY_NUMERIC_VALUE));
+            state[2 * n + i].Integer(static_cast<int32_t>(EMPTY_NUMERIC_VALUE));
+            state[3 * n + i].Text("");
         }
 }
 
 }  // namespace
-
-void Search::UpdateMultiEditFieldSummary(MultiEditFieldSummary& summary, double value)
-{
-    ++summary.valueCounts[DoubleToString(value, true, false, -1, false)];
-}
-
-void Search::UpdateMultiEditFieldSummary(MultiEditFieldSummary& summary, int32_t value)
-{
-    ++summary.valueCounts[std::to_string(static_cast<long long>(value))];
-}
 
 void Search::MultiEditFieldSummary::GetAsJson(GenericTreeElement& out) const
 {
@@ -345,6 +402,7 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
         return "ok";
     }
 
+    std::vector<Tally> tallies(result.size());
     std::map<std::string, std::string> phones;
     if (facilities) {
         status = ReadFacilityPhones(connection, recordIds, phones);
@@ -360,7 +418,7 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
                 return std::string("ok");
             if (facilities) {
                 const auto& facility = static_cast<const EpcraFacility&>(*record);
-                Summary* first = result.data();
+                Tally* first = tallies.data();
                 // The phone's summary sits between the facility's columns.
                 for (size_t i = 0; i < std::size(kFacilityFields); ++i)
                     kFacilityFields[i].count(facility, first[i < kFacilityPhonePosition ? i : i + 1]);
@@ -369,12 +427,12 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
                     CountText(first[kFacilityPhonePosition], phone->second);
             } else if (chemicals) {
                 const auto& chemical = static_cast<const EpcraChemical&>(*record);
-                CountRecord(chemical, kChemicalFields, result.data());
-                Summary* hazards = result.data() + std::size(kChemicalFields);
+                CountRecord(chemical, kChemicalFields, tallies.data());
+                Tally* hazards = tallies.data() + std::size(kChemicalFields);
                 for (int i = 0; i < kHazardCount; ++i)
                     CountBool(hazards[i], chemical.hazards[i]);
             } else {
-                CountRecord(static_cast<const EpcraContact&>(*record), kContactFields, result.data());
+                CountRecord(static_cast<const EpcraContact&>(*record), kContactFields, tallies.data());
             }
             return std::string("ok");
         });
@@ -388,7 +446,7 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
         else
             row = std::make_unique<EpcraStateFieldsChemicals>();
         const std::string stateSelect = "SELECT rowid, * FROM " + row->GetTableName();
-        Summary* state = result.data() + moduleSummaries;
+        Tally* state = tallies.data() + moduleSummaries;
         int counted = 0;
         status = ReadChosenRows(connection, stateSelect, "parentRecordId", recordIds, caller,
                                 [&](SqliteStmtContainer& stmt, bool filter) {
@@ -404,6 +462,8 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
             return status;
         CountMissingStateFieldRows(static_cast<int>(recordIds.size()) - counted, state);
     }
+    for (size_t i = 0; i < result.size(); ++i)
+        tallies[i].FoldInto(result[i]);
     summaries = std::move(result);
     PrintMessage("finished GetMultiEditRecordsSummary() for module " + module, kPrintStopwatchSuffix);
     return "ok";

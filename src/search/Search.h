@@ -140,8 +140,6 @@ public:
                                                   const std::set<std::string>& recordIds,
                                                   std::vector<MultiEditFieldSummary>& summaries,
                                                   std::set<std::string>& states);
-    static void UpdateMultiEditFieldSummary(MultiEditFieldSummary& summary, double value);
-    static void UpdateMultiEditFieldSummary(MultiEditFieldSummary& summary, int32_t value);
 
     std::string name;
     std::string module;

@@ -10,7 +10,9 @@
 #include "util/NumberText.h"
 #include "util/TextHelpers.h"
 
+#include <array>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -38,7 +40,11 @@ class CsvRecordSplitter {
 public:
     CsvRecordSplitter(char separator, bool bracketMode, std::vector<std::string>& fields)
         : _separator(separator), _bracketMode(bracketMode), _fields(fields)
-    {}
+    {
+        _plain.fill(true);
+        for (char c : {separator, ',', '"', ' ', '\t', '\x0B', '\n', '(', ')', '[', ']'})
+            _plain[static_cast<unsigned char>(c)] = false;
+    }
 
     // The first line of a record. A field that opens with an escaped quote
     // ("""abc""") starts with three quotes: the first opens the field and the
@@ -55,6 +61,12 @@ public:
             i = 3;
         }
         while (i < line.size()) {
+            const std::size_t run = PlainRunLength(line.data() + i, line.size() - i);
+            if (run != 0) {
+                AppendPlainRun(line.data() + i, run);
+                i += run;
+                continue;
+            }
             if (line[i] == ',' && !_inQuotes) {
                 if (line.compare(i, 4, ",\"\"\"") == 0) {
                     ParseBytes(",\"\x01");
@@ -67,7 +79,7 @@ public:
                     continue;
                 }
             }
-            if (line.compare(i, 2, "\"\"") == 0) {
+            if (line[i] == '"' && i + 1 < line.size() && line[i + 1] == '"') {
                 ParseByte(kEscapedQuote);
                 i += 2;
                 continue;
@@ -94,8 +106,39 @@ public:
 private:
     void ParseBytes(const std::string& bytes)
     {
-        for (char c : bytes)
-            ParseByte(c);
+        std::size_t i = 0;
+        while (i < bytes.size()) {
+            const std::size_t run = PlainRunLength(bytes.data() + i, bytes.size() - i);
+            if (run != 0) {
+                AppendPlainRun(bytes.data() + i, run);
+                i += run;
+                continue;
+            }
+            ParseByte(bytes[i++]);
+        }
+    }
+
+    // The length of the leading bytes that ParseByte() would only append to
+    // the field: none while a bracketed list is open.
+    std::size_t PlainRunLength(const char* bytes, std::size_t size) const
+    {
+        if (_bracketDepth != 0)
+            return 0;
+        std::size_t length = 0;
+        while (length < size && _plain[static_cast<unsigned char>(bytes[length])])
+            ++length;
+        return length;
+    }
+
+    // Appends such bytes at once, counted for progress as ParseByte() counts.
+    void AppendPlainRun(const char* bytes, std::size_t size)
+    {
+        const long before = _bytesCounted;
+        _bytesCounted += static_cast<long>(size);
+        for (long mark = (before / kBytesPerProgressLine + 1) * kBytesPerProgressLine; mark <= _bytesCounted;
+             mark += kBytesPerProgressLine)
+            PrintMessage("SplitCsvLine() " + Int64ToString(mark), kPrintTimePrefix);
+        _field.append(bytes, size);
     }
 
     void EndLine()
@@ -106,7 +149,7 @@ private:
 
     void EndField()
     {
-        _fields.push_back(_field);
+        _fields.push_back(std::move(_field));
         _field.clear();
     }
 
@@ -154,6 +197,7 @@ private:
     const char _separator;
     const bool _bracketMode;
     std::vector<std::string>& _fields;
+    std::array<bool, 256> _plain;  // bytes that never need a decision
     std::string _field;
     bool _inQuotes = false;
     int _bracketDepth = 0;
@@ -177,7 +221,7 @@ std::string ReadContinuationLine(ChunkedFile& file, int* lineCounter)
 
 void FinishField(std::string& field)
 {
-    field = CopyAndTrimString(field);
+    TrimStringInPlace(field);
     if (field.size() == 1 && field[0] == kEscapedQuote) {
         field.clear();
         return;
@@ -186,8 +230,10 @@ void FinishField(std::string& field)
         if (c == kEscapedQuote)
             c = '"';
     }
-    if (field.size() >= 2 && field.front() == '"' && field.back() == '"')
-        field = field.substr(1, field.size() - 2);
+    if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
+        field.pop_back();
+        field.erase(0, 1);
+    }
 }
 
 }  // namespace

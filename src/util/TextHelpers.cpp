@@ -160,13 +160,21 @@ bool StringEndsWith(const std::string& text, const char* suffix)
 
 std::string CopyAndTrimString(const std::string& text)
 {
-    size_t first = 0;
-    while (first < text.size() && IsAsciiSpace(text[first]))
-        ++first;
+    std::string trimmed = text;
+    TrimStringInPlace(trimmed);
+    return trimmed;
+}
+
+void TrimStringInPlace(std::string& text)
+{
     size_t end = text.size();
-    while (end > first && IsAsciiSpace(text[end - 1]))
+    while (end > 0 && IsAsciiSpace(text[end - 1]))
         --end;
-    return text.substr(first, end - first);
+    size_t first = 0;
+    while (first < end && IsAsciiSpace(text[first]))
+        ++first;
+    text.erase(end);
+    text.erase(0, first);
 }
 
 bool StringIsEmptyOrWhitespace(const std::string& text)

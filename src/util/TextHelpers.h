@@ -54,6 +54,8 @@ bool StringEndsWith(const std::string& text, const char* suffix);
 
 // Trims TAB, LF, VT, FF, CR and space on both sides; a byte of 0x80 or above stops the trim.
 std::string CopyAndTrimString(const std::string& text);
+// The same trim done in place, without a copy.
+void TrimStringInPlace(std::string& text);
 // Empty or only spaces and TABs (read up to the first NUL).
 bool StringIsEmptyOrWhitespace(const std::string& text);
 bool StringIsNotAscii(const char* text);

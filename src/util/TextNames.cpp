@@ -5,6 +5,7 @@
 // converter; the folding knows only the two-byte characters led by 0xC3 and 0xC5.
 #include "util/TextNames.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -100,6 +101,15 @@ bool StringIsValidXmlId(std::string& text)
     static Poco::UTF16Encoding utf16(Poco::UTF16Encoding::NATIVE_BYTE_ORDER);
     static Poco::TextConverter converter(utf8, utf16);
 
+    // Plain ASCII is its own UTF-16: checked byte by byte without converting.
+    if (!text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; })) {
+        for (size_t i = 0; i < text.size(); ++i) {
+            const uint16_t unit = static_cast<unsigned char>(text[i]);
+            if (!(i == 0 ? IsXmlNameStartUnit(unit) : IsXmlNameUnit(unit)))
+                return false;
+        }
+        return true;
+    }
     std::string converted;
     if (converter.convert(text, converted) != 0 || converted.size() < 2)
         return false;

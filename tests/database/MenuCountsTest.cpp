@@ -106,3 +106,40 @@ TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
     EXPECT_EQ(json.O("values").GetArrayElement(1).O("value").GetAsString(false), "Billing");
     EXPECT_EQ(json.O("values").GetArrayElement(1).O("count").GetAsInteger(), 2);
 }
+
+// The counts read for all menu fields together equal those read field by
+// field, also where several fields of one table share a pass: state fields
+// read for different states (a state's case differing, a state both NEC and
+// its own) and unindexed columns read whole.
+TEST_F(MenuCountsTest, AllFieldsTogetherCountAsEachAlone)
+{
+    Exec("INSERT INTO StateFieldsFacilities (parentRecordId, state, text01, text02, text03, text04, text06) VALUES "
+         "('F1', 'CO', 'Oil', 'a', 'b', 'c', 'd'), ('F2', 'hi', 'Maui', 'Kona', NULL, 'x', 'y'), "
+         "('F3', 'HI', 'Maui', '', 'n', 'x', 'z'), ('F4', 'NC', 'z', 'z', 'Farm', 'z', 'z'), "
+         "('F5', 'ri', 'Port', 'q', 'q', 'q', 'q'), ('F6', 'VT', 'w', 'w', 'w', 'w', 'Barn'), "
+         "('F7', 'TX', 'Oil', 'Oil', 'Oil', 'Oil', 'Oil'), ('F8', 'CO ', 'Gas', 'g', 'g', 'g', 'g')");
+    Exec("INSERT INTO StateFieldsChemicals (parentRecordId, state, text02, text04) VALUES "
+         "('C1', 'MA', 'Week', 'Tank'), ('C2', 'oh', 'Day', 'Drum'), ('C3', 'VT', 'Day', 'Tank'), "
+         "('C4', 'FL', 'Daily', 'Bag'), ('C5', 'OH', NULL, 'Drum'), ('C6', 'ga', 'Week', '')");
+    Exec("INSERT INTO Facilities (recordId, county, streetAddressState, mailingAddressCountry) VALUES "
+         "('F1', 'Kent', 'de', 'US'), ('F2', 'Kent', 'DE', 'us')");
+    Exec("INSERT INTO Chemicals (recordId, maxAmountCode, aveAmountCode) VALUES "
+         "('C1', '04', '03'), ('C2', '04', NULL), ('C3', '', '03'), ('C4', '11', 'ab'), ('C5', '04', 'AB')");
+
+    std::vector<QualifiedField> fields;
+    std::vector<MenuValueCounts> together;
+    ASSERT_EQ(gDB.ReadMenuValueCountsForFields(nullptr, fields, together), "ok");
+    ASSERT_EQ(together.size(), fields.size());
+    for (size_t i = 0; i < fields.size(); ++i) {
+        MenuValueCounts alone;
+        EXPECT_EQ(gDB.ReadMenuValueCountsForField(nullptr, fields[i], alone), "ok");
+        const std::string name = fields[i].module + "." + fields[i].field + " " + fields[i].state;
+        EXPECT_EQ(together[i].module, alone.module) << name;
+        EXPECT_EQ(together[i].fieldName, alone.fieldName) << name;
+        EXPECT_EQ(together[i].state, alone.state) << name;
+        EXPECT_EQ(together[i].values, alone.values) << name;
+    }
+    EXPECT_EQ(together[18].values, (std::map<std::string, int32_t>{{"", 1}, {"03", 2}, {"AB", 1}, {"ab", 1}}))
+        << "chemicals.aveAmountCode";
+    EXPECT_EQ(together[6].values, (std::map<std::string, int32_t>{{"Kona", 1}, {"", 1}})) << "text02 HI";
+}
