@@ -183,6 +183,19 @@ inline void FacilityIdentifier(sqlite3* db, const std::string& facilityId, const
     Store(db, identifier);
 }
 
+// A New Hampshire facility "F-NH" with a linked clean contact "C-clean", an
+// unlinked "C-orphan" and a linked incomplete "C-error": one contact for
+// each outcome of the contact rules.
+inline void ContactFlagCases(sqlite3* db)
+{
+    Facility(db, "F-NH", "NH");
+    Contact(db, "C-clean", {"Other"});
+    Link(db, "C-clean", "F-NH");
+    Contact(db, "C-orphan", {"Other"});
+    Contact(db, "C-error", {"Emergency Contact"}, false);
+    Link(db, "C-error", "F-NH");
+}
+
 // Contacts of every type a facility needs, linked to it.
 inline void RequiredContacts(sqlite3* db, const std::string& facilityId)
 {

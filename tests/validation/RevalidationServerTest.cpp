@@ -26,12 +26,7 @@ std::string QueryText(sqlite3* db, const std::string& sql)
 
 void SeedDatabase(sqlite3* db)
 {
-    seed::Facility(db, "F-NH", "NH");
-    seed::Contact(db, "C-clean", {"Other"});
-    seed::Link(db, "C-clean", "F-NH");
-    seed::Contact(db, "C-orphan", {"Other"});
-    seed::Contact(db, "C-error", {"Emergency Contact"}, false);
-    seed::Link(db, "C-error", "F-NH");
+    seed::ContactFlagCases(db);
     seed::Facility(db, "F-AK", "AK");
     seed::RequiredContacts(db, "F-AK");
     seed::Chemical(db, "F-AK", "CHEM-AK", true);

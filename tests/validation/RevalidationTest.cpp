@@ -110,12 +110,7 @@ TEST_F(Revalidation, MarkInvalidRecordsFailureLeavesTableAsItWas)
 
 TEST_F(Revalidation, ContactAndFacilityFlagsAndSummaryFile)
 {
-    seed::Facility(db, "F-NH", "NH");
-    seed::Contact(db, "C-clean", {"Other"});
-    seed::Link(db, "C-clean", "F-NH");
-    seed::Contact(db, "C-orphan", {"Other"});
-    seed::Contact(db, "C-error", {"Emergency Contact"}, false);
-    seed::Link(db, "C-error", "F-NH");
+    seed::ContactFlagCases(db);
     Exec("UPDATE contacts SET validationFlags = 1028");
 
     ASSERT_EQ(gDB.RevalidateDatabase(nullptr, _folder, true, nullptr), "ok");
