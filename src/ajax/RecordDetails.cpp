@@ -7,6 +7,7 @@
 // the child rows every facility must have before showing one.
 #include "app/InvoraApplication.h"
 
+#include <optional>
 #include <utility>
 
 #include "app/AjaxActions.h"
@@ -66,219 +67,295 @@ std::string FacilityExists(const std::string& facilityId, bool& exists)
                     [&](sqlite3_stmt*) { exists = true; });
 }
 
-}  // namespace
+// One "GetRecordDetails" request as a list of steps. Each step either goes
+// on or has added the failure reply; the record's rows, its read and the flags
+// its validation writes share one transaction, committed before the reply.
+class RecordDetailsRequest {
+public:
+    RecordDetailsRequest(InvoraApplication& app, GenericTreeElement& request, GenericTreeElement& actions)
+        : _app(app), _request(request), _actions(actions)
+    {
+        _module = request.O("module").GetAsString(true);
+        _problemIndex = static_cast<int>(request.O("validationProblemIndex").GetAsInteger());
+        _selectedRecord.SetFromJson(request.O("selectedRecord"));
+        _requestedRecord = _selectedRecord;
+        _relation = request.O("relation").GetAsString(true);
+        _parentModule = request.O("parentModuleToSetFoundSet").GetAsString(true);
+        _parentRecordId = request.O("parentRecordIdToSetFoundSet").GetAsString(true);
+    }
+    RecordDetailsRequest(const RecordDetailsRequest&) = delete;
+    RecordDetailsRequest& operator=(const RecordDetailsRequest&) = delete;
 
-void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& request, GenericTreeElement& actions)
-{
-    std::string module = request.O("module").GetAsString(true);
-    int problemIndex = static_cast<int>(request.O("validationProblemIndex").GetAsInteger());
-    ListedRecord selectedRecord;
-    selectedRecord.SetFromJson(request.O("selectedRecord"));
-    const ListedRecord requestedRecord = selectedRecord;
-    const std::string relation = request.O("relation").GetAsString(true);
-    std::string parentModule = request.O("parentModuleToSetFoundSet").GetAsString(true);
-    std::string parentRecordId = request.O("parentRecordIdToSetFoundSet").GetAsString(true);
+    void Run()
+    {
+        using Step = bool (RecordDetailsRequest::*)();
+        const Step steps[] = {
+            &RecordDetailsRequest::CheckModule,          &RecordDetailsRequest::FollowFacilityProblem,
+            &RecordDetailsRequest::SetParentFoundSet,    &RecordDetailsRequest::MoveToFacilityOfChemical,
+            &RecordDetailsRequest::BeginTransaction,     &RecordDetailsRequest::EnsureFacilityRows,
+            &RecordDetailsRequest::ReadAndValidate,      &RecordDetailsRequest::Commit,
+            &RecordDetailsRequest::Reply,
+        };
+        for (Step step : steps)
+            if (!(this->*step)())
+                return;
+    }
+
+private:
+    bool Failed(const std::string& logMessage)
+    {
+        AddRecordDetailsFailed(_actions, logMessage);
+        return false;
+    }
+    bool ShowError(const std::string& message)
+    {
+        AddShowErrorAction(_actions, message, nullptr, true);
+        return false;
+    }
 
     // The module names a table in every later statement: only the record
     // classes' own modules are read.
-    if (!DatabaseRecordHolder::GetModuleGenerator(module)) {
-        AddRecordDetailsFailed(actions, "GetRecordDetails unknown module: " + module);
-        return;
+    bool CheckModule()
+    {
+        if (!DatabaseRecordHolder::GetModuleGenerator(_module))
+            return Failed("GetRecordDetails unknown module: " + _module);
+        return true;
     }
 
-    ValidationProblem selectedProblem;
-    std::string stateAbbreviation;
-    if (module == "facilities" && problemIndex != -1) {
-        DatabaseRecordHolder facilityHolder(module, selectedRecord);
+    // A facility problem picked in the list leads to the chemical or contact
+    // behind it, whose found set becomes the facility's.
+    bool FollowFacilityProblem()
+    {
+        if (_module != "facilities" || _problemIndex == -1)
+            return true;
+        DatabaseRecordHolder facilityHolder(_module, _selectedRecord);
         std::string status = facilityHolder.Read(nullptr, true);
-        if (status != "ok") {
-            AddShowErrorAction(actions, "GetRecordDetails failed in Read(): " + status, nullptr, true);
-            return;
-        }
+        if (status != "ok")
+            return ShowError("GetRecordDetails failed in Read(): " + status);
         DatabaseRecord* facility = facilityHolder.GetRecord();
-        stateAbbreviation = facility->GetStateAbbreviation(nullptr);
+        _stateAbbreviation = facility->GetStateAbbreviation(nullptr);
         std::vector<ValidationProblem> problems;
         ChildRecordOrder childOrder;
-        status = facility->UpdateValidationFlags(nullptr, problems, childOrder, stateAbbreviation.c_str(), true);
-        if (status != "ok") {
-            AddShowErrorAction(actions, "GetRecordDetails failed in UpdateValidationFlags(): " + status, nullptr, true);
-            return;
-        }
-        if (problemIndex < 0 || problemIndex >= static_cast<int>(problems.size())) {
-            AddShowErrorAction(
-                actions, "GetRecordDetails illegal value for validationProblemIndex: " + std::to_string(problemIndex),
-                nullptr, true);
-            return;
-        }
-        selectedProblem = problems[problemIndex];
-        parentModule = "facilities";
-        parentRecordId = facility->GetRecordId();
+        status = facility->UpdateValidationFlags(nullptr, problems, childOrder, _stateAbbreviation.c_str(), true);
+        if (status != "ok")
+            return ShowError("GetRecordDetails failed in UpdateValidationFlags(): " + status);
+        if (_problemIndex < 0 || _problemIndex >= static_cast<int>(problems.size()))
+            return ShowError("GetRecordDetails illegal value for validationProblemIndex: " +
+                             std::to_string(_problemIndex));
+        _selectedProblem = problems[_problemIndex];
+        _parentModule = "facilities";
+        _parentRecordId = facility->GetRecordId();
         const ProblemTarget* target = nullptr;
         for (const ProblemTarget& candidate : kProblemTargets)
-            if (selectedProblem.module == candidate.module)
+            if (_selectedProblem.module == candidate.module)
                 target = &candidate;
-        if (target) {
-            const auto list = childOrder.find(target->module);
-            const int position = selectedProblem.moduleItemIndex;
-            if (list == childOrder.end() || position < 0 || position >= static_cast<int>(list->second.size())) {
-                AddShowErrorAction(actions, target->badIndexMessage + std::to_string(position), nullptr, true);
-                return;
-            }
-            module = target->module;
-            selectedRecord.recordId = list->second[position];
-        } else {
+        if (!target) {
             // A problem of the facility itself: it is shown, and no found set
             // changes whatever the request asked.
-            selectedProblem.module.clear();
-            parentModule.clear();
-            parentRecordId.clear();
+            _selectedProblem.module.clear();
+            _parentModule.clear();
+            _parentRecordId.clear();
+            return true;
         }
+        const auto list = childOrder.find(target->module);
+        const int position = _selectedProblem.moduleItemIndex;
+        if (list == childOrder.end() || position < 0 || position >= static_cast<int>(list->second.size()))
+            return ShowError(target->badIndexMessage + std::to_string(position));
+        _module = target->module;
+        _selectedRecord.recordId = list->second[position];
+        return true;
     }
 
-    if (!parentModule.empty() && !parentRecordId.empty()) {
-        const std::string status = SetFoundSet(module, parentModule, parentRecordId);
-        if (status != "ok") {
-            AddRecordDetailsFailed(actions, "SetFoundSet() failed in GetRecordDetails: " + status);
-            return;
-        }
+    bool SetParentFoundSet()
+    {
+        if (_parentModule.empty() || _parentRecordId.empty())
+            return true;
+        const std::string status = _app.SetFoundSet(_module, _parentModule, _parentRecordId);
+        if (status != "ok")
+            return Failed("SetFoundSet() failed in GetRecordDetails: " + status);
+        return true;
     }
 
-    if (relation == "facility-for-chemical") {
-        const std::string facilityId = Cache::GetParentFacilityIdForChemical(nullptr, selectedRecord.recordId);
-        if (facilityId.empty()) {
-            AddRecordDetailsFailed(
-                actions, "GetRecordDetails could not find facility ID for chemical ID: " + selectedRecord.recordId);
-            return;
-        }
-        selectedRecord.recordId = facilityId;
+    bool MoveToFacilityOfChemical()
+    {
+        if (_relation != "facility-for-chemical")
+            return true;
+        const std::string facilityId = Cache::GetParentFacilityIdForChemical(nullptr, _selectedRecord.recordId);
+        if (facilityId.empty())
+            return Failed("GetRecordDetails could not find facility ID for chemical ID: " + _selectedRecord.recordId);
+        _selectedRecord.recordId = facilityId;
+        return true;
     }
 
     // The required rows, the read and the flags written by validation share
     // one transaction: the rows of one facility appear together or not at
     // all, and the hundreds of small reads of a large facility take the
     // database lock once.
-    DatabaseTransactionObject transaction(nullptr, "GetRecordDetails");
-    if (transaction.result != "ok") {
-        AddRecordDetailsFailed(actions, "GetRecordDetails could not begin transaction: " + transaction.result);
-        return;
+    bool BeginTransaction()
+    {
+        _transaction.emplace(nullptr, "GetRecordDetails");
+        if (_transaction->result != "ok")
+            return Failed("GetRecordDetails could not begin transaction: " + _transaction->result);
+        return true;
     }
-    std::string facilityImportDateTime;
-    if (module == "chemicals" || module == "facilities") {
-        std::string facilityId = selectedRecord.recordId;
-        if (module == "chemicals") {
-            facilityId = Cache::GetParentFacilityIdForChemical(nullptr, selectedRecord.recordId);
-            if (facilityId.empty()) {
-                AddRecordDetailsFailed(
-                    actions, "GetRecordDetails could not find facility ID for chemical ID: " + selectedRecord.recordId);
-                return;
-            }
+
+    // The facility shown, or the chemical's facility, gets the child rows
+    // every facility must have; a chemical also shows its facility's import
+    // time.
+    bool EnsureFacilityRows()
+    {
+        if (_module != "chemicals" && _module != "facilities")
+            return true;
+        std::string facilityId = _selectedRecord.recordId;
+        if (_module == "chemicals") {
+            facilityId = Cache::GetParentFacilityIdForChemical(nullptr, _selectedRecord.recordId);
+            if (facilityId.empty())
+                return Failed("GetRecordDetails could not find facility ID for chemical ID: " +
+                              _selectedRecord.recordId);
             DatabaseRecordHolder facilityHolder("facilities", ListedRecord(facilityId));
             const std::string status = facilityHolder.Read(nullptr, false);
-            if (status != "ok") {
-                AddRecordDetailsFailed(actions, "GetRecordDetails failed in facilityHolder Read(): " + status);
-                return;
-            }
-            facilityImportDateTime = facilityHolder.GetRecord()->importDateTime;
+            if (status != "ok")
+                return Failed("GetRecordDetails failed in facilityHolder Read(): " + status);
+            _facilityImportDateTime = facilityHolder.GetRecord()->importDateTime;
         } else {
             bool exists = false;
             std::string status = FacilityExists(facilityId, exists);
             if (status == "ok" && !exists)
                 status = "no facility has the recordId " + facilityId;
-            if (status != "ok") {
-                AddRecordDetailsFailed(actions, "GetRecordDetails failed in Read(): " + status);
-                return;
-            }
+            if (status != "ok")
+                return Failed("GetRecordDetails failed in Read(): " + status);
+            status = _app.EnsureRequiredFacilityIdChildRecords(nullptr, facilityId);
+            if (status != "ok")
+                return Failed("EnsureRequiredFacilityIdChildRecords() failed in GetRecordDetails: " + status);
         }
-        if (module == "facilities") {
-            const std::string status = EnsureRequiredFacilityIdChildRecords(nullptr, facilityId);
-            if (status != "ok") {
-                AddRecordDetailsFailed(actions,
-                                       "EnsureRequiredFacilityIdChildRecords() failed in GetRecordDetails: " + status);
-                return;
-            }
+        const std::string status = _app.EnsureRequiredStateFieldRecords(nullptr, facilityId);
+        if (status != "ok")
+            return Failed("EnsureRequiredStateFieldRecords() failed in GetRecordDetails: " + status);
+        return true;
+    }
+
+    bool ReadAndValidate()
+    {
+        _holder.emplace(_module, _selectedRecord);
+        std::string status = _holder->Read(nullptr, true);
+        if (status != "ok")
+            return Failed("GetRecordDetails failed in Read(): " + status);
+        DatabaseRecord* record = _holder->GetRecord();
+        if (_stateAbbreviation.empty())
+            _stateAbbreviation = record->GetStateAbbreviation(nullptr);
+        status = record->UpdateValidationFlags(nullptr, _problems, _childOrder, _stateAbbreviation.c_str(), true);
+        if (status != "ok")
+            return ShowError("GetRecordDetails failed in UpdateValidationFlags(): " + status);
+        return true;
+    }
+
+    bool Commit()
+    {
+        const std::string status = _transaction->Commit();
+        if (status != "ok")
+            return Failed("GetRecordDetails could not commit: " + status);
+        return true;
+    }
+
+    // The problems, child order and the followed problem's new position.
+    void WriteValidation(GenericTreeElement& details)
+    {
+        GenericTreeElement node;
+        ValidationFieldChecks::GetValidationProblemsAsJson(_problems, node);
+        details.SetObjectPropertyE("validationProblems", node);
+        if (!_selectedProblem.module.empty())
+            _problemIndex = IndexOfEqualProblem(_problems, _selectedProblem);
+        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(_childOrder, node);
+        details.SetObjectPropertyE("miniListRecordIdOrder", node);
+        details.SetObjectPropertyI("validationProblemIndex", _problemIndex);
+    }
+
+    void WriteRecords(GenericTreeElement& details)
+    {
+        details.SetObjectPropertyS("module", _module);
+        // Each listed record is written into a node of its own: GetAsJson
+        // keeps the keys a node already holds.
+        GenericTreeElement original;
+        _requestedRecord.GetAsJson(original);
+        details.SetObjectPropertyE("originalSelectedRecord", original);
+        GenericTreeElement selected;
+        _selectedRecord.GetAsJson(selected);
+        details.SetObjectPropertyE("selectedRecord", selected);
+        details.SetObjectPropertyB("forceViewStackPush", _request.O("forceViewStackPush").GetAsBoolean());
+
+        GenericTreeElement recordJson;
+        _holder->GetRecord()->GetAsJson(recordJson);
+        recordJson.SetObjectPropertyS("stateAbbreviation", _stateAbbreviation);
+        if (_module == "chemicals" && !_facilityImportDateTime.empty())
+            recordJson.SetObjectPropertyS("importDateTime", _facilityImportDateTime);
+        details.SetObjectPropertyE("details", std::move(recordJson));
+    }
+
+    // The record's place in its list (1 of 1 when it is not listed) and the
+    // found set it was shown in.
+    void WriteListPosition(GenericTreeElement& details)
+    {
+        int index = -1;
+        int total = 0;
+        std::string previousId;
+        std::string nextId;
+        _app.GetListedRecordsPrevNextRecords(_module, _selectedRecord.recordId, index, total, previousId, nextId);
+        if (index == -1) {
+            index = 1;
+            total = 1;
         }
-        std::string status = EnsureRequiredStateFieldRecords(nullptr, facilityId);
-        if (status != "ok") {
-            AddRecordDetailsFailed(actions, "EnsureRequiredStateFieldRecords() failed in GetRecordDetails: " + status);
-            return;
-        }
+        details.SetObjectPropertyI("recordListRecordIndex", index);
+        details.SetObjectPropertyI("recordListTotalRecords", total);
+        details.SetObjectPropertyS("recordListPreviousRecordId", previousId);
+        details.SetObjectPropertyS("recordListNextRecordId", nextId);
+        details.SetObjectPropertyS("parentModuleToSetFoundSet", _parentModule);
+        details.SetObjectPropertyS("parentRecordIdToSetFoundSet", _parentRecordId);
+        if (_request.HasObjectProperty("scrollToID"))
+            details.SetObjectPropertyS("scrollToID", _request.O("scrollToID").GetAsString(true));
     }
 
-    DatabaseRecordHolder holder(module, selectedRecord);
-    std::string status = holder.Read(nullptr, true);
-    if (status != "ok") {
-        AddRecordDetailsFailed(actions, "GetRecordDetails failed in Read(): " + status);
-        return;
+    bool Reply()
+    {
+        GenericTreeElement details(GENERIC_TREE_OBJECT);
+        WriteValidation(details);
+        WriteRecords(details);
+        WriteListPosition(details);
+        GenericTreeElement associated(GENERIC_TREE_ARRAY);
+        const std::string status = _holder->GetAssociatedRecordsAsJson(nullptr, associated);
+        if (status != "ok")
+            return ShowError("GetRecordDetails failed in GetAssociatedRecordsAsJson(): " + status);
+        _app.MarkRecordSelected(_module, _selectedRecord.recordId, true);
+        details.SetObjectPropertyE("associatedRecords", std::move(associated));
+        AddAction(_actions, "record-details", "details", &details);
+        return true;
     }
-    DatabaseRecord* record = holder.GetRecord();
-    if (stateAbbreviation.empty())
-        stateAbbreviation = record->GetStateAbbreviation(nullptr);
-    std::vector<ValidationProblem> problems;
-    ChildRecordOrder childOrder;
-    status = record->UpdateValidationFlags(nullptr, problems, childOrder, stateAbbreviation.c_str(), true);
-    if (status != "ok") {
-        AddShowErrorAction(actions, "GetRecordDetails failed in UpdateValidationFlags(): " + status, nullptr, true);
-        return;
-    }
-    status = transaction.Commit();
-    if (status != "ok") {
-        AddRecordDetailsFailed(actions, "GetRecordDetails could not commit: " + status);
-        return;
-    }
-    GenericTreeElement details(GENERIC_TREE_OBJECT);
-    GenericTreeElement node;
-    ValidationFieldChecks::GetValidationProblemsAsJson(problems, node);
-    details.SetObjectPropertyE("validationProblems", node);
-    if (!selectedProblem.module.empty())
-        problemIndex = IndexOfEqualProblem(problems, selectedProblem);
 
-    ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(childOrder, node);
-    details.SetObjectPropertyE("miniListRecordIdOrder", node);
-    details.SetObjectPropertyI("validationProblemIndex", problemIndex);
-    details.SetObjectPropertyS("module", module);
-    // Each listed record is written into a node of its own: GetAsJson keeps
-    // the keys a node already holds.
-    GenericTreeElement original;
-    requestedRecord.GetAsJson(original);
-    details.SetObjectPropertyE("originalSelectedRecord", original);
-    GenericTreeElement selected;
-    selectedRecord.GetAsJson(selected);
-    details.SetObjectPropertyE("selectedRecord", selected);
-    details.SetObjectPropertyB("forceViewStackPush", request.O("forceViewStackPush").GetAsBoolean());
+    InvoraApplication& _app;
+    GenericTreeElement& _request;
+    GenericTreeElement& _actions;
 
-    GenericTreeElement recordJson;
-    record->GetAsJson(recordJson);
-    recordJson.SetObjectPropertyS("stateAbbreviation", stateAbbreviation);
-    if (module == "chemicals" && !facilityImportDateTime.empty())
-        recordJson.SetObjectPropertyS("importDateTime", facilityImportDateTime);
-    details.SetObjectPropertyE("details", std::move(recordJson));
+    std::string _module;
+    int _problemIndex = -1;
+    ListedRecord _selectedRecord;
+    ListedRecord _requestedRecord;
+    std::string _relation;
+    std::string _parentModule;
+    std::string _parentRecordId;
 
-    int index = -1;
-    int total = 0;
-    std::string previousId;
-    std::string nextId;
-    GetListedRecordsPrevNextRecords(module, selectedRecord.recordId, index, total, previousId, nextId);
-    if (index == -1) {
-        index = 1;
-        total = 1;
-    }
-    details.SetObjectPropertyI("recordListRecordIndex", index);
-    details.SetObjectPropertyI("recordListTotalRecords", total);
-    details.SetObjectPropertyS("recordListPreviousRecordId", previousId);
-    details.SetObjectPropertyS("recordListNextRecordId", nextId);
-    details.SetObjectPropertyS("parentModuleToSetFoundSet", parentModule);
-    details.SetObjectPropertyS("parentRecordIdToSetFoundSet", parentRecordId);
-    if (request.HasObjectProperty("scrollToID"))
-        details.SetObjectPropertyS("scrollToID", request.O("scrollToID").GetAsString(true));
+    ValidationProblem _selectedProblem;
+    std::string _stateAbbreviation;
+    std::string _facilityImportDateTime;
+    // Declared before the holder: the record is let go before the
+    // transaction ends.
+    std::optional<DatabaseTransactionObject> _transaction;
+    std::optional<DatabaseRecordHolder> _holder;
+    std::vector<ValidationProblem> _problems;
+    ChildRecordOrder _childOrder;
+};
 
-    GenericTreeElement associated(GENERIC_TREE_ARRAY);
-    status = holder.GetAssociatedRecordsAsJson(nullptr, associated);
-    if (status != "ok") {
-        AddShowErrorAction(actions, "GetRecordDetails failed in GetAssociatedRecordsAsJson(): " + status, nullptr,
-                           true);
-        return;
-    }
-    MarkRecordSelected(module, selectedRecord.recordId, true);
-    details.SetObjectPropertyE("associatedRecords", std::move(associated));
-    AddAction(actions, "record-details", "details", &details);
+}  // namespace
+
+void InvoraApplication::HanldeAjaxRequestGetRecordDetails(GenericTreeElement& request, GenericTreeElement& actions)
+{
+    RecordDetailsRequest(*this, request, actions).Run();
 }

@@ -152,8 +152,6 @@ private:
                                    bool hasEhsComponent, int componentCount);
     void ValidateStateFields(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
                              const std::string& state);
-    void ValidateNecStateFields(std::vector<ValidationProblem>& problems, ValidationProblem& problem,
-                                const std::string& state);
 };
 
 // The nine yes/no properties in column order, the order of the entries of

@@ -5,6 +5,7 @@
 #include "search/Search.h"
 
 #include "database/DatabaseManager.h"
+#include "search/SearchOperators.h"
 #include "search/SearchSqlFunctions.h"
 #include "util/Dates.h"
 #include "util/GenericTreeElement.h"
@@ -61,10 +62,10 @@ void Search::SetFromJson(GenericTreeElement& json)
             searchFields.back().SetFromJson(fields.GetArrayElement(i));
         }
     }
-    searchFieldsJoiningOperator = 1;
+    searchFieldsJoiningOperator = SearchOperators::kJoinAnd;
     if (json.HasObjectProperty("searchFieldsJoiningOperator") &&
         json.O("searchFieldsJoiningOperator").GetAsString(true) == "or")
-        searchFieldsJoiningOperator = 2;
+        searchFieldsJoiningOperator = SearchOperators::kJoinOr;
     searchType = json.HasObjectProperty("searchType") ? DescriptionToSearchType(json.O("searchType").GetAsString(true))
                                                       : kSearchAll;
     caseSensitive = json.HasObjectProperty("caseSensitive") && json.O("caseSensitive").GetAsBoolean();
@@ -93,7 +94,8 @@ void Search::GetAsJson(GenericTreeElement& out)
     }
     out.SetObjectPropertyE("searchFields", fields);
     out.SetObjectPropertyS("searchFieldsJoiningOperator",
-                           searchFieldsJoiningOperator == 1 || searchFieldsJoiningOperator == 2
+                           searchFieldsJoiningOperator == SearchOperators::kJoinAnd ||
+                                   searchFieldsJoiningOperator == SearchOperators::kJoinOr
                                ? kJoiners[searchFieldsJoiningOperator]
                                : "");
     out.SetObjectPropertyS("searchType", searchType >= 0 && searchType <= 3 ? kTypes[searchType] : "");

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "records/DatabaseRecordHolder.h"
+#include "search/SearchOperators.h"
 #include "search/SqlFragment.h"
 
 class GenericTreeElement;
@@ -144,7 +145,7 @@ public:
     std::string name;
     std::string module;
     std::vector<SearchField> searchFields;
-    int searchFieldsJoiningOperator = 1;
+    int searchFieldsJoiningOperator = SearchOperators::kJoinAnd;
     int searchType = kSearchAll;
     bool caseSensitive = false;
     int numFound = 0;

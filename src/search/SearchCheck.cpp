@@ -9,6 +9,7 @@
 
 #include "database/SqliteHelpers.h"
 #include "records/EpcraChemical.h"
+#include "search/SearchOperators.h"
 #include "util/Dates.h"
 #include "util/PickLists.h"
 #include "util/TextHelpers.h"
@@ -109,7 +110,7 @@ std::string CheckCriterion(const std::string& searched, const Search::SearchFiel
     if ((table == "stateFieldsFacilities" || table == "stateFieldsChemicals") &&
         !IsStateCodeShape(field.secondaryField))
         return Refuse("cannot search the state " + field.secondaryField);
-    if (field.operatorCode >= 400 && field.operatorCode <= 404) {
+    if (SearchOperators::IsDateComparison(field.operatorCode)) {
         const bool dateTime = field.field == "importDateTime";
         if (dateTime ? !IsDateTimeInStorageForm(field.dateValue) : !IsDateInStorageFormat(field.dateValue))
             return Refuse("cannot compare dates with " + field.dateValue);

@@ -7,10 +7,13 @@
 #include "search/Search.h"
 
 #include "records/DatabaseRecord.h"
+#include "search/SearchOperators.h"
 #include "util/NumberText.h"
 #include "util/TextHelpers.h"
 
 namespace {
+
+namespace ops = SearchOperators;
 
 // Stored as items enclosed in vertical bars, "|A||B|".
 bool IsListValuedField(const std::string& field)
@@ -24,9 +27,18 @@ struct Comparison {
 };
 
 // Codes of number, integer and date comparisons with their SQL symbol.
-const Comparison kNumberComparisons[] = {{100, "="}, {101, "!="}, {102, ">"}, {103, ">="}, {104, "<"}, {105, "<="}};
-const Comparison kIntegerComparisons[] = {{202, ">"}, {203, ">="}, {204, "<"}, {205, "<="}};
-const Comparison kDateComparisons[] = {{400, "="}, {401, "<"}, {402, "<="}, {403, ">"}, {404, ">="}};
+const Comparison kNumberComparisons[] = {
+    {ops::kNumberEqual, "="},         {ops::kNumberNotEqual, "!="},       {ops::kNumberGreater, ">"},
+    {ops::kNumberGreaterOrEqual, ">="}, {ops::kNumberLess, "<"},          {ops::kNumberLessOrEqual, "<="},
+};
+const Comparison kIntegerComparisons[] = {
+    {ops::kIntegerGreater, ">"}, {ops::kIntegerGreaterOrEqual, ">="},
+    {ops::kIntegerLess, "<"},    {ops::kIntegerLessOrEqual, "<="},
+};
+const Comparison kDateComparisons[] = {
+    {ops::kDateEqual, "="}, {ops::kDateBefore, "<"},     {ops::kDateOnOrBefore, "<="},
+    {ops::kDateAfter, ">"}, {ops::kDateOnOrAfter, ">="},
+};
 
 template <size_t N>
 const char* SymbolOf(const Comparison (&table)[N], int code)
@@ -111,26 +123,26 @@ SqlFragment Search::GetWhereClauseForSearchFieldSimple(const SearchField& field)
     const int op = field.operatorCode;
 
     SqlFragment out;
-    if (op == 0) {
+    if (op == ops::kIsEmpty) {
         out << "( " << c << " IS NULL OR " << c << " = ''";
         if (numeric)
             out << " OR " << c << " = " << kEmptyNumericText;
         out << " )";
-    } else if (op == 1) {
+    } else if (op == ops::kIsNotEmpty) {
         if (numeric)
             out << "( " << c << " IS not NULL AND " << c << " != '' AND " << c << " != " << kEmptyNumericText << " )";
         else
             out << "( " << c << " IS NOT NULL AND " << c << " != '' )";
     } else if (const char* symbol = SymbolOf(kNumberComparisons, op)) {
-        if (op == 101)
+        if (op == ops::kNumberNotEqual)
             out << "( ( " << c << " IS NULL OR " << c << " = '' ) OR ";
         else
             out << "( ( " << c << " IS NOT NULL AND " << c << " != '' AND " << c << " != " << kEmptyNumericText
                 << " ) AND ";
         out << "( " << c << " " << symbol << " ";
         out.Bind(SqlValue::Double(field.numberValue)) << " ) )";
-    } else if (op == 200 || op == 201) {
-        const bool equal = op == 200;
+    } else if (op == ops::kTextEqual || op == ops::kTextNotEqual) {
+        const bool equal = op == ops::kTextEqual;
         if (listField) {
             out = LikeTest(folded, equal ? "LIKE" : "NOT LIKE", "%|", v, "|%");
         } else if (cas) {
@@ -147,18 +159,18 @@ SqlFragment Search::GetWhereClauseForSearchFieldSimple(const SearchField& field)
         out << "( ( " << c << " IS NOT NULL AND " << c << " != '' ) AND ( CAST(" << c << " as integer) " << symbol
             << " ";
         out.Bind(SqlValue::Integer(my_atoi(v.c_str()))) << " ) )";
-    } else if (op == 206 || op == 207) {
-        const bool contains = op == 206;
+    } else if (op == ops::kTextContains || op == ops::kTextDoesNotContain) {
+        const bool contains = op == ops::kTextContains;
         if (cas) {
             out << "( CompareCasNumbersContains(" << folded << ", ";
             out.Bind(SqlValue::Text(v)) << (contains ? ") = 1 )" : ") = 0 )");
         } else {
             out = LikeTest(folded, contains ? "LIKE" : "NOT LIKE", "%", v, "%");
         }
-    } else if (op == 208) {
+    } else if (op == ops::kTextHasWordStartingWith) {
         out << "ContainsWordStartingWith(" << folded << ", ";
         out.Bind(SqlValue::Text(v)) << ")";
-    } else if (op == 300) {
+    } else if (op == ops::kBooleanIs) {
         out << "( " << c << " = " << (field.booleanValue ? "1" : "0") << " )";
     } else if (const char* symbol = SymbolOf(kDateComparisons, op)) {
         out << "CompareDates(";

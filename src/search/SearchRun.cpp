@@ -16,6 +16,7 @@
 #include "records/DatabaseRecord.h"
 #include "records/EpcraChemical.h"
 #include "search/ListingState.h"
+#include "search/SearchOperators.h"
 #include "search/SearchSqlFunctions.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
@@ -131,7 +132,7 @@ std::string Search::DoSearchSql()
     if (!associatedOriginatingModule.empty())
         conditions[module].push_back(GetAssociationCondition());
 
-    const std::string joiner = searchFieldsJoiningOperator == 1 ? " AND " : " OR ";
+    const std::string joiner = searchFieldsJoiningOperator == SearchOperators::kJoinAnd ? " AND " : " OR ";
     std::set<std::string> visited;
     SqlFragment where = GetWhereClausesForModule(module, conditions, joiner, visited, 0);
     SqlFragment combined;

@@ -8,6 +8,7 @@
 #include <sqlite3.h>
 
 #include "search/Search.h"
+#include "search/SearchOperators.h"
 #include "search/SearchSqlFunctions.h"
 #include "util/GenericTreeElement.h"
 
@@ -66,7 +67,7 @@ TEST(SearchJson, DefaultSearchAndTranslatedCriteriaRoundTrip)
         Parse(R"({"name":"n","module":"facilities","searchFieldsJoiningOperator":"OR","searchType":"Subset",
         "searchFields":[{"module":"facilities","field":"dateSigned","secondaryField":"","operator":400,"dateValue":"3/5/2024"}]})");
     search.SetFromJson(in);
-    EXPECT_EQ(search.searchFieldsJoiningOperator, 1);
+    EXPECT_EQ(search.searchFieldsJoiningOperator, SearchOperators::kJoinAnd);
     EXPECT_EQ(search.searchType, 0);
     EXPECT_EQ(search.searchFields[0].dateValue, "2024-03-05");
     search.GetAsJson(out);
@@ -215,7 +216,7 @@ TEST(SearchConditions, ValuesAreBoundAndTheShapeIsKept)
     Search::SearchField field;
     field.module = "facilities";
     field.field = "facilityName";
-    field.operatorCode = 206;
+    field.operatorCode = SearchOperators::kTextContains;
     field.textValue = "Acme'";
     field.fieldType = 0;
     SqlFragment condition = search.GetWhereClauseForSearchFieldSimple(field);
@@ -224,7 +225,7 @@ TEST(SearchConditions, ValuesAreBoundAndTheShapeIsKept)
     EXPECT_EQ(condition.values[0].text, "%acme'%");
 
     field.field = "x";
-    field.operatorCode = 102;
+    field.operatorCode = SearchOperators::kNumberGreater;
     field.numberValue = 500;
     field.fieldType = 1;
     condition = search.GetWhereClauseForSearchFieldSimple(field);
