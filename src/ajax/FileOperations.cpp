@@ -11,6 +11,7 @@
 #include "app/AjaxActions.h"
 #include "export/ExportPaths.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/GenericTreeElement.h"
 
@@ -36,19 +37,15 @@ bool HandleOpenAttachmentFile(const std::string&, GenericTreeElement& request, G
     const std::string fileName = request.O("fileName").GetAsString(true);
     // Both names come from the client: each must be one plain component, or
     // the path could leave the facility's folder.
-    Poco::Path path(GetApplicationServices().DataFolderPath());
-    path.makeDirectory();
-    path.pushDirectory("attachments");
     const bool plain = IsPlainPathComponent(facilityId) && IsPlainPathComponent(fileName);
-    if (plain) {
-        path.pushDirectory(facilityId);
-        path.setFileName(fileName);
-    }
-    if (!plain || !IsRegularFile(path.toString())) {
+    const std::string filePath =
+        plain ? AttachmentFilePath(GetApplicationServices().DataFolderPath(), facilityId, fileName) : std::string();
+    if (!plain || !IsRegularFile(filePath)) {
         AddShowErrorAction(actions, "The attachment file could not be opened because it was not found.", nullptr,
                            false);
         return false;
     }
+    const Poco::Path path(filePath);
     if (!OpenFileWithDefaultApplication(path)) {
         AddShowErrorAction(actions, "There was a problem opening the attachment file: " + path.toString(), nullptr,
                            false);

@@ -18,6 +18,7 @@
 #include "app/AjaxActions.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Dates.h"
 #include "util/Escaping.h"
 #include "util/Files.h"
@@ -96,7 +97,7 @@ std::string WriteWholeFile(const std::string& path, std::string text)
 
 std::string ImportsFolderPath()
 {
-    return GetApplicationServices().DataFolderPath() + "/imports";
+    return ImportLogsFolderPath(GetApplicationServices().DataFolderPath());
 }
 
 bool EnsureImportsFolder()

@@ -9,6 +9,7 @@
 #include "app/ApplicationHooks.h"
 #include "app/HttpServer.h"
 #include "app/ZorvanApplication.h"
+#include "util/DataFolderPaths.h"
 
 #include <Poco/Exception.h>
 #include <Poco/String.h>
@@ -82,7 +83,7 @@ std::string HandleApplicationFileRequest(Poco::Net::HTTPServerRequest& request, 
     std::string folder = gZorvanApplication._htmlFilePath;
     std::string relative = path;
     if (decoded.compare(0, 12, "/attachments") == 0) {
-        folder = gZorvanApplication._dataFilePath + "/attachments";
+        folder = AttachmentsFolderPath(gZorvanApplication._dataFilePath);
         relative = path.compare(0, 13, "/attachments/") == 0 ? path.substr(12) : "/";
     }
     const std::string requested = folder + relative;

@@ -12,6 +12,7 @@
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/ProductConstants.h"
@@ -82,14 +83,14 @@ std::string InvoraApplication::Init(const std::string& dataFolder)
 
 std::string InvoraApplication::InitDatabaseFiles(const std::string& dataFolder)
 {
-    Poco::Path mainPath(Poco::Path::forDirectory(dataFolder), "data.db3");
+    Poco::Path mainPath(MainDatabasePath(dataFolder));
     std::string status = gDB.OpenDatabase(mainPath, &gDB.db, DatabaseManager::ContactLinkIndexes);
     if (status != "ok")
         return status;
     // Opened only to create a missing archive or replace a zero-length one;
     // deletions attach it later.
     SqliteDatabaseContainer archive;
-    Poco::Path archivePath(Poco::Path::forDirectory(dataFolder), "data_deleted.db3");
+    Poco::Path archivePath(ArchiveDatabasePath(dataFolder));
     return gDB.OpenDatabase(archivePath, &archive.db, DatabaseManager::NoIndexes);
 }
 

@@ -9,6 +9,7 @@
 #include "app/HttpServer.h"
 #include "app/ZorvanApplication.h"
 #include "util/ChunkedFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "util/ProductConstants.h"
@@ -84,7 +85,7 @@ std::string ZorvanApplication::InitPaths(bool startServer)
 
     _dataFilePath.clear();
     const std::string localData = resources + "/" + PRODUCT_NAME_ONE_WORD() + "DataLocal";
-    if (Exists(localData + "/data.db3")) {
+    if (Exists(MainDatabasePath(localData))) {
         _dataFilePath = localData + "/";
         PrintMessage("found data folder in application directory: " + _dataFilePath, kPrintTimePrefix);
     } else {

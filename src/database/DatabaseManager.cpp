@@ -11,6 +11,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
+#include "util/DataFolderPaths.h"
 #include "util/Log.h"
 
 DatabaseManager gDB;
@@ -47,8 +48,8 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
 {
     const std::string fileName = path.getFileName();
     const std::string pathText = path.toString();
-    const bool archive = fileName == "data_deleted.db3";
-    const bool staging = fileName == "import.db3";
+    const bool archive = fileName == kArchiveDatabaseFileName;
+    const bool staging = fileName == kStagingDatabaseFileName;
     Poco::File file(pathText);
     try {
         if (archive && file.exists() && file.getSize() == 0)

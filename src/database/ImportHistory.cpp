@@ -12,6 +12,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Dates.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -71,9 +72,7 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
     if (status != "ok")
         return status;
 
-    Poco::Path folder(GetApplicationServices().DataFolderPath());
-    folder.makeDirectory();
-    folder.pushDirectory("imports");
+    const Poco::Path folder = Poco::Path::forDirectory(ImportLogsFolderPath(GetApplicationServices().DataFolderPath()));
     bool hasLogs = false;
     try {
         Poco::File logs(folder);

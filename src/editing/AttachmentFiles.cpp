@@ -17,6 +17,7 @@
 #include "editing/EditingSupport.h"
 #include "records/EpcraAttachment.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Dates.h"
 #include "util/Files.h"
 #include "util/Log.h"
@@ -44,7 +45,7 @@ bool HasRecordIdForm(const std::string& id)
 
 fs::path FacilityFolder(const std::string& facilityId)
 {
-    return fs::path(GetApplicationServices().DataFolderPath()) / "attachments" / facilityId;
+    return fs::path(FacilityAttachmentsFolderPath(GetApplicationServices().DataFolderPath(), facilityId));
 }
 
 // True when the facility's folder and the attachment store, as far as they
@@ -200,7 +201,7 @@ std::string CopyInAttachment(const std::string& facilityId, const std::string& f
         answered = true;
         return "";
     }
-    if (!fs::copy_file(filePath, destination, fs::copy_options::none, error) || !Exists(destination))
+    if (CopyRegularFile(filePath, destination.string(), ExistingCopyTarget::kRefuse) != "ok" || !Exists(destination))
         return "FAILED_TO_COPY";
     return "SUCCESS";
 }

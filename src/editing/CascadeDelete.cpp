@@ -19,6 +19,7 @@
 #include "editing/EditingSupport.h"
 #include "editing/ModuleRecords.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -213,19 +214,19 @@ void InvoraApplication::MovePendingAttachmentFolders()
 {
     std::vector<std::string> facilityIds;
     facilityIds.swap(_pendingAttachmentFolderMoves);
-    const Poco::Path dataFolder = Poco::Path::forDirectory(GetApplicationServices().DataFolderPath());
+    const std::string dataFolder = GetApplicationServices().DataFolderPath();
     for (const std::string& facilityId : facilityIds) {
         // Ids come from the database; one that is not a plain name never
         // names a folder here.
         if (!IsPlainPathComponent(facilityId))
             continue;
-        const Poco::Path source(Poco::Path(dataFolder).pushDirectory("attachments"), facilityId);
+        const Poco::Path source(FacilityAttachmentsFolderPath(dataFolder, facilityId));
         Poco::Path destination;
         try {
             Poco::File sourceFolder(source);
             if (!sourceFolder.exists() || !sourceFolder.isDirectory())
                 continue;
-            Poco::Path deletedFolder = Poco::Path(dataFolder).pushDirectory("attachments_deleted");
+            const Poco::Path deletedFolder = Poco::Path::forDirectory(DeletedAttachmentsFolderPath(dataFolder));
             Poco::File(deletedFolder).createDirectories();
             destination = Poco::Path(deletedFolder, facilityId);
             for (int n = 2; Poco::File(destination).exists(); ++n)

@@ -13,6 +13,7 @@
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecordHolder.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "validation/ValidationFieldChecks.h"
 
 std::string RevalidateRecordAsJson(const std::string& module, const std::string& recordId, GenericTreeElement& problems,
@@ -72,5 +73,5 @@ void SetLastModifiedOfFacilitiesAssociatedWithContact(const std::string& contact
 
 std::string DeletedDatabasePath()
 {
-    return Poco::Path(Poco::Path::forDirectory(GetApplicationServices().DataFolderPath()), "data_deleted.db3").toString();
+    return ArchiveDatabasePath(GetApplicationServices().DataFolderPath());
 }

@@ -16,6 +16,7 @@
 
 #include "records/EpcraAttachment.h"
 #include "util/ChunkedFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/FileHandle.h"
 #include "util/Log.h"
@@ -110,12 +111,7 @@ void ExportArchive::AddAttachment(const EpcraAttachment& attachment, const std::
     const std::string& name = attachment.fileName;
     std::string source;
     if (IsPlainPathComponent(facility) && IsPlainPathComponent(name)) {
-        Poco::Path path(dataFolder);
-        path.makeDirectory();
-        path.pushDirectory("attachments");
-        path.pushDirectory(facility);
-        path.setFileName(name);
-        source = path.toString();
+        source = AttachmentFilePath(dataFolder, facility, name);
     }
     if (source.empty() || !IsRegularFile(source)) {
         if (missing)

@@ -37,11 +37,6 @@ std::string ColumnText(sqlite3_stmt* stmt, int column)
 
 const char kOrderTable[] = "temp.ExportOrder";
 
-std::string Finish(const std::string& status)
-{
-    return status == "canceled" ? "ok" : status;
-}
-
 }  // namespace
 
 std::unique_ptr<DatabaseRecord> NewModuleRecord(const std::string& module)
@@ -261,14 +256,14 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
             return "ok";
         });
     if (status != "ok")
-        return Finish(status);
+        return status;
     status = ReadChildRows<EpcraFacilityId>(
         "FacilityIds", "facility IDs", batch.byId, [](DatabaseRecord* owner, EpcraFacilityId& id) -> std::string {
             static_cast<EpcraFacility*>(owner)->facilityIds.push_back(std::move(id));
             return "ok";
         });
     if (status != "ok")
-        return Finish(status);
+        return status;
     status = ReadChildRows<EpcraAttachment>(
         "Attachments", "attachments", batch.byId, [this](DatabaseRecord* owner, EpcraAttachment& attachment) {
             static_cast<EpcraFacility*>(owner)->attachments.push_back(attachment);
@@ -277,14 +272,14 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
             return std::string("ok");
         });
     if (status != "ok")
-        return Finish(status);
+        return status;
     status = ReadChildRows<EpcraChemical>(
         "Chemicals", "chemicals", batch.byId, [](DatabaseRecord* owner, EpcraChemical& chemical) -> std::string {
             static_cast<EpcraFacility*>(owner)->chemicals.push_back(std::move(chemical));
             return "ok";
         });
     if (status != "ok")
-        return Finish(status);
+        return status;
     // The chemical lists are complete now, so pointers into them stay valid.
     std::map<std::string, DatabaseRecord*> chemicals;
     for (auto& record : batch.records)
@@ -302,7 +297,7 @@ std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, std::map<st
             return "ok";
         });
     if (status != "ok")
-        return Finish(status);
+        return status;
     status = ReadChildRows<EpcraStorageLocation>(
         "StorageLocations", "storage locations", chemicals,
         [](DatabaseRecord* owner, EpcraStorageLocation& location) -> std::string {
@@ -310,12 +305,12 @@ std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, std::map<st
             return "ok";
         });
     if (status != "ok")
-        return Finish(status);
+        return status;
     status = ReadChildRows<EpcraMixtureComponent>(
         "MixtureComponents", "mixture components", chemicals,
         [](DatabaseRecord* owner, EpcraMixtureComponent& component) -> std::string {
             static_cast<EpcraChemical*>(owner)->mixtureComponents.push_back(std::move(component));
             return "ok";
         });
-    return Finish(status);
+    return status;
 }

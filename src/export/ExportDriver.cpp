@@ -71,18 +71,22 @@ std::string ReadWholeTable(const std::string& table, const std::string& what, On
     CachedStatement statement(db, sql);
     if (!statement.Ok())
         return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
-    const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt*) -> std::string {
+    // A cancel stops the rows without failing: the export then ends quietly.
+    std::string failure = "ok";
+    const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt*) {
         if (GetApplicationServices().IsOperationCanceled())
-            return "canceled";
+            return false;
         Record record;
         const std::string extracted = record.ExtractFromDatabaseStatement(db, statement.Container());
-        if (extracted != "ok")
-            return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
-                              extracted);
+        if (extracted != "ok") {
+            failure = PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
+                                 extracted);
+            return false;
+        }
         onRecord(record);
-        return "ok";
+        return true;
     });
-    return status == "canceled" ? "ok" : status;
+    return status != "ok" ? status : failure;
 }
 
 // The caches of chemicals by facility and of contact links that the writers consult.
@@ -242,26 +246,33 @@ std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
     if (!statement.Ok())
         return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
     const int idColumn = FindResultColumn(statement.Statement(), "recordId");
-    std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) -> std::string {
-        if (GetApplicationServices().IsOperationCanceled())
-            return "canceled";
+    bool canceled = false;
+    std::string failure = "ok";
+    const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) {
+        canceled = GetApplicationServices().IsOperationCanceled();
+        if (canceled)
+            return false;
         const unsigned char* id = sqlite3_column_text(stmt, idColumn);
         if (!id || contactIds.count(reinterpret_cast<const char*>(id)) == 0)
-            return "ok";
+            return true;
         EpcraContact contact;
         const std::string extracted = contact.ExtractFromDatabaseStatement(db, statement.Container());
-        if (extracted != "ok")
-            return PrintError(std::string(kCaller) +
-                              " failed in ExtractFromDatabaseStatement() of contact: " + extracted);
+        if (extracted != "ok") {
+            failure = PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of contact: " +
+                                 extracted);
+            return false;
+        }
         if (files.fileType == "xml")
             contact.WriteToXmlFile(files, &run.phonesByParent);
         else
             WriteContactCsv(run, files, contact);
-        return "ok";
+        return true;
     });
     Log("finished export contacts read/write");
-    if (status != "ok" || files.fileType != "csv")
-        return status == "canceled" ? "ok" : status;
+    if (status != "ok")
+        return status;
+    if (failure != "ok" || canceled || files.fileType != "csv")
+        return failure;
     for (EpcraContactLink& link : run.contactLinks)
         if (contactIds.count(link.contactRecordId) && run.exportedFacilityIds.count(link.facilityRecordId))
             link.WriteToCsvFile(files.csvFiles);

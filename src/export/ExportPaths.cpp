@@ -18,6 +18,7 @@
 #include <Poco/Path.h>
 
 #include "util/AtomicOutputFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 
 namespace {
@@ -103,9 +104,5 @@ std::string CheckExportBuildFolderWritable(const std::string& dataFolder)
 
 std::string ExportBuildFolder(const std::string& dataFolder)
 {
-    Poco::Path folder(dataFolder);
-    folder.makeDirectory();
-    folder.pushDirectory("tmp");
-    folder.pushDirectory("export");
-    return folder.toString();
+    return Poco::Path::forDirectory(ExportBuildFolderPath(dataFolder)).toString();
 }

@@ -15,6 +15,7 @@
 #include "app/InvoraApplication.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Escaping.h"
 #include "util/Files.h"
 #include "util/TextHelpers.h"
@@ -119,7 +120,7 @@ bool CopyToStagingFolder(const fs::path& source, const std::string& facilityReco
     const std::string targetName = TargetFileName(fileName);
     if (!IsPlainPathComponent(facilityRecordId) || !IsPlainPathComponent(targetName))
         return false;
-    const fs::path attachments = fs::path(GetApplicationServices().DataFolderPath()) / "tmp" / "attachments";
+    const fs::path attachments(StagedAttachmentsFolderPath(GetApplicationServices().DataFolderPath()));
     const fs::path folder = attachments / facilityRecordId;
     const fs::path target = folder / targetName;
     std::error_code error;
@@ -127,7 +128,7 @@ bool CopyToStagingFolder(const fs::path& source, const std::string& facilityReco
     if (!StaysInside(attachments, target))
         return false;
     if (fs::is_regular_file(source, error))
-        fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
+        CopyRegularFile(source.string(), target.string(), ExistingCopyTarget::kReplace);
     return IsRegularFile(target.string());
 }
 

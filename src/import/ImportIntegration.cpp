@@ -24,6 +24,7 @@
 #include "import/ImportIntegrationSteps.h"
 #include "records/DatabaseRecordHolder.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -79,14 +80,6 @@ std::string CheckImportStagingPassForIntegration(const std::string& importStamp)
     if (!reason)
         return "ok";
     return PrintError(std::string("IntegrateImportRecords(): the staged records cannot be integrated: ") + reason);
-}
-
-std::string DataFolderFile(const std::string& folder, const std::string& name)
-{
-    Poco::Path path = Poco::Path::forDirectory(GetApplicationServices().DataFolderPath());
-    if (!folder.empty())
-        path.pushDirectory(folder);
-    return Poco::Path(path, name).toString();
 }
 
 // Gives every matching facility, and every row below it, a new identifier in
@@ -216,7 +209,7 @@ std::string InvoraApplication::IntegrateImportRecords(const std::string& choice,
     std::string status = CheckImportStagingPassForIntegration(importDateTimeStamp);
     if (status != "ok")
         return status;
-    const std::string stagingPath = DataFolderFile("tmp", "import.db3");
+    const std::string stagingPath = StagingDatabasePath(GetApplicationServices().DataFolderPath());
     // Attaching a missing file would create an empty one and merge nothing.
     if (!IsRegularFile(stagingPath))
         return PrintError("IntegrateImportRecords(): the staged import " + stagingPath + " does not exist");

@@ -16,6 +16,7 @@
 #include "app/InvoraApplication.h"
 #include "import/ImportIntegrationSteps.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 
@@ -23,22 +24,17 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path DataFolder()
-{
-    return fs::path(Poco::Path::forDirectory(GetApplicationServices().DataFolderPath()).toString());
-}
-
 fs::path StagedBase()
 {
-    return DataFolder() / "tmp" / "attachments";
+    return fs::path(StagedAttachmentsFolderPath(GetApplicationServices().DataFolderPath()));
 }
 fs::path HoldingBase()
 {
-    return DataFolder() / "tmp" / "attachments_integrating";
+    return fs::path(IntegratingAttachmentsFolderPath(GetApplicationServices().DataFolderPath()));
 }
 fs::path StoreBase()
 {
-    return DataFolder() / "attachments";
+    return fs::path(AttachmentsFolderPath(GetApplicationServices().DataFolderPath()));
 }
 
 // The resolved path lies inside the resolved base (symbolic links followed),
@@ -137,8 +133,9 @@ std::string InvoraApplication::CopyImportAttachmentsFolder(const std::string& fo
     if (error)
         return PrintError("CopyImportAttachmentsFolder() unable to list " + source + ": " + error.message());
     for (const std::string& name : files) {
-        fs::copy_file(fs::path(source) / name, fs::path(target) / name, fs::copy_options::overwrite_existing, error);
-        if (error)
+        const std::string copied = CopyRegularFile((fs::path(source) / name).string(), (fs::path(target) / name).string(),
+                                                   ExistingCopyTarget::kReplace);
+        if (copied != "ok")
             return CopyFailure(folderName, name);
     }
     return "ok";
@@ -212,9 +209,9 @@ std::string ImportAttachmentHolding::PlaceInAttachmentStore()
         for (const std::string& name : files) {
             std::error_code moveError;
             fs::rename(held / name, fs::path(store) / name, moveError);
-            if (moveError)
-                fs::copy_file(held / name, fs::path(store) / name, fs::copy_options::overwrite_existing, moveError);
-            if (moveError && firstFailure == "ok")
+            const bool moved = !moveError || CopyRegularFile((held / name).string(), (fs::path(store) / name).string(),
+                                                             ExistingCopyTarget::kReplace) == "ok";
+            if (!moved && firstFailure == "ok")
                 firstFailure = CopyFailure(facility, name);
         }
     }

@@ -27,6 +27,7 @@
 #include "records/DatabaseRecord.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -218,10 +219,7 @@ std::string SaxStartDataset(int year)
             }
         }
         const std::string dataFolder = GetApplicationServices().DataFolderPath();
-        Poco::Path staged(dataFolder);
-        staged.makeDirectory();
-        staged.pushDirectory("tmp");
-        staged.pushDirectory("attachments");
+        const Poco::Path staged = Poco::Path::forDirectory(StagedAttachmentsFolderPath(dataFolder));
         Poco::File folder(staged);
         // Without a data folder the relative path would name the working directory's.
         if (!dataFolder.empty() && folder.exists()) {

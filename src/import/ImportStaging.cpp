@@ -19,6 +19,7 @@
 #include "database/Transactions.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -167,7 +168,7 @@ std::string InvoraApplication::ProcessImportFile(const std::string& path, TextFi
     const std::string dataFolder = GetApplicationServices().DataFolderPath();
     if (dataFolder.empty())
         return "Import could not create the tmp directory.";
-    const std::string tmpFolder = Poco::Path::forDirectory(dataFolder).toString() + "tmp";
+    const std::string tmpFolder = TmpFolderPath(dataFolder);
     const std::string writable = CheckFoldersWritable({dataFolder, tmpFolder});
     if (writable != "ok") {
         noErrors = false;
@@ -192,7 +193,7 @@ std::string InvoraApplication::ProcessImportFile(const std::string& path, TextFi
     std::string readPath;
     Poco::Path attachmentsFolder;
     if (archive) {
-        const std::string unzipFolder = tmpFolder + "/unzip";
+        const std::string unzipFolder = ImportUnzipFolderPath(dataFolder);
         ShowProgress("Unzipping file ...");
         try {
             Poco::File(unzipFolder).createDirectories();
@@ -214,7 +215,7 @@ std::string InvoraApplication::ProcessImportFile(const std::string& path, TextFi
             const std::string name = FindEntryIgnoringCase(contentFolder, kArchiveXmlName);
             readPath = contentFolder + "/" + (name.empty() ? kArchiveXmlName : name);
         }
-        const std::string stagedAttachments = tmpFolder + "/attachments";
+        const std::string stagedAttachments = StagedAttachmentsFolderPath(dataFolder);
         try {
             Poco::File(stagedAttachments).createDirectories();
         } catch (const std::exception& e) {
@@ -227,7 +228,7 @@ std::string InvoraApplication::ProcessImportFile(const std::string& path, TextFi
 
     ShowProgress("Processing " + filePath.getFileName() + " ...");
     PrintMessage("start create database", kPrintTimePrefix);
-    const std::string stagingPath = tmpFolder + "/import.db3";
+    const std::string stagingPath = StagingDatabasePath(dataFolder);
     SqliteDatabaseContainer staging;
     std::string status = OpenStagingDatabase(stagingPath, staging);
     PrintMessage("finished create database", kPrintTimePrefix);

@@ -7,14 +7,13 @@
 #include <Poco/Path.h>
 
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/GenericTreeElement.h"
 
 std::string EpcraAttachment::GetFilePath() const
 {
-    Poco::Path path(GetApplicationServices().DataFolderPath());
-    path.makeDirectory();
-    path.pushDirectory("attachments");
-    path.pushDirectory(parentRecordId);
+    Poco::Path path = Poco::Path::forDirectory(
+        FacilityAttachmentsFolderPath(GetApplicationServices().DataFolderPath(), parentRecordId));
     if (!fileName.empty())
         path.setFileName(fileName);
     return path.toString();

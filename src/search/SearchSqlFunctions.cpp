@@ -15,6 +15,7 @@
 #include "records/EpcraAttachment.h"
 #include "util/AmountCodes.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -264,10 +265,8 @@ void GetAttachmentNotFoundBoolean(sqlite3_context* context, int, sqlite3_value**
         return;
     }
     const auto* attachment = static_cast<const EpcraAttachment*>(holder.GetRecord());
-    Poco::Path path(Poco::Path::forDirectory(GetApplicationServices().DataFolderPath()));
-    path.pushDirectory("attachments");
-    path.pushDirectory(attachment->parentRecordId);
-    path.setFileName(attachment->fileName);
+    const Poco::Path path(
+        AttachmentFilePath(GetApplicationServices().DataFolderPath(), attachment->parentRecordId, attachment->fileName));
     bool exists = false;
     try {
         exists = Poco::File(path).exists();

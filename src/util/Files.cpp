@@ -258,6 +258,29 @@ bool IsRegularFile(const std::string& path)
     return ::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
+std::string CopyRegularFile(const std::string& source, const std::string& destination, ExistingCopyTarget existing)
+{
+    namespace fs = std::filesystem;
+    const fs::copy_options option =
+        existing == ExistingCopyTarget::kReplace ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    const std::string names = source + " to " + destination;
+    std::error_code error;
+    // Checked first so that a copy that cannot start never touches the destination.
+    if (!fs::is_regular_file(source, error))
+        return "CopyRegularFile() could not copy " + names + ": the source is not a regular file";
+    if (existing == ExistingCopyTarget::kRefuse && fs::exists(fs::symlink_status(destination, error)))
+        return "CopyRegularFile() could not copy " + names + ": the destination exists";
+    if (fs::copy_file(source, destination, option, error))
+        return "ok";
+    // A copy refused because the destination appeared meanwhile leaves that
+    // file alone; any other failure may have left a partial copy.
+    if (error != std::errc::file_exists) {
+        std::error_code ignored;
+        fs::remove(destination, ignored);
+    }
+    return "CopyRegularFile() could not copy " + names + ": " + error.message();
+}
+
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name)
 {
     if (!IsPlainPathComponent(name))

@@ -32,6 +32,12 @@ std::string my_remove_directory(const Poco::Path& path);
 bool IsPlainPathComponent(const std::string& name);
 // True when the path names a regular file (a symbolic link is not one).
 bool IsRegularFile(const std::string& path);
+
+enum class ExistingCopyTarget { kRefuse, kReplace };
+// The one file copy: the regular file at source to destination, "ok" or a
+// message. An existing destination is refused or replaced as asked. A copy
+// that fails part way is removed, so no half-copied file stays behind.
+std::string CopyRegularFile(const std::string& source, const std::string& destination, ExistingCopyTarget existing);
 // The name of the folder's entry that is name: the exact name when there is
 // one, else the first in byte order that equals it apart from ASCII case; empty
 // when none, or when name is not a plain path component. Files written on a

@@ -13,6 +13,7 @@
 #include "database/DatabaseManager.h"
 #include "records/EpcraAttachment.h"
 #include "records/EpcraFacility.h"
+#include "util/DataFolderPaths.h"
 #include "util/TextCompare.h"
 #include "validation/DatabaseValidationProblemCounts.h"
 #include "validation/StoredRowReader.h"
@@ -28,11 +29,7 @@ constexpr int kTierIIInformationContactBit = 512;
 
 bool AttachmentFileExists(const std::string& folder, const EpcraAttachment& attachment)
 {
-    Poco::Path path(folder);
-    path.makeDirectory();
-    path.pushDirectory("attachments");
-    path.pushDirectory(attachment.parentRecordId);
-    path.setFileName(attachment.fileName);
+    const Poco::Path path(AttachmentFilePath(folder, attachment.parentRecordId, attachment.fileName));
     try {
         return Poco::File(path).exists();
     } catch (const std::exception&) {

@@ -10,6 +10,7 @@
 #include "database/DatabaseManager.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationState.h"
+#include "util/DataFolderPaths.h"
 #include "util/NumberText.h"
 #include "util/TextCompare.h"
 #include "util/TextHelpers.h"
@@ -69,11 +70,8 @@ void FacilityRuleRun::ValidateAttachmentFiles()
     for (size_t i = 0; i < _facility.attachments.size(); ++i) {
         _problem.submoduleItemIndex = static_cast<int>(i);
         SetField("fileName");
-        Poco::Path path(_dataFolder, Poco::Path::PATH_UNIX);
-        path.makeDirectory();
-        path.pushDirectory("attachments");
-        path.pushDirectory(_facility.recordId);
-        path.setFileName(_facility.attachments[i].fileName);
+        const Poco::Path path(AttachmentFilePath(_dataFolder, _facility.recordId, _facility.attachments[i].fileName),
+                              Poco::Path::PATH_UNIX);
         if (!FileExists(path)) {
             SetField("");
             AddProblem(Flags::MISSING_VALUE_ERROR, VPST_ATTACHMENT_FILE_NOT_PRESENT);

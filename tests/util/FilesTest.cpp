@@ -5,7 +5,9 @@
 // listing a folder and reading a binary file.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "util/Files.h"
@@ -153,4 +155,54 @@ TEST(Files, FindEntryIgnoringCasePrefersTheExactNameAndRefusesPaths)
     for (const auto& c : cases)
         EXPECT_EQ(FindEntryIgnoringCase(temp.path, c.name), c.found) << c.name;
     EXPECT_EQ(FindEntryIgnoringCase(temp.Path("no such folder"), "x"), "");
+}
+
+TEST(Files, CopyRegularFileKeepsOrReplacesAsAsked)
+{
+    TempFolder temp;
+    const std::string source = temp.Write("source.txt", "new bytes");
+    const struct {
+        const char* name;
+        const char* from;
+        const char* before;  // null: no destination yet
+        ExistingCopyTarget existing;
+        bool copied;
+        const char* after;  // null: no destination afterwards
+    } cases[] = {
+        {"fresh", "source.txt", nullptr, ExistingCopyTarget::kRefuse, true, "new bytes"},
+        {"refused", "source.txt", "old", ExistingCopyTarget::kRefuse, false, "old"},
+        {"replaced", "source.txt", "old", ExistingCopyTarget::kReplace, true, "new bytes"},
+        {"missing source", "absent.txt", "old", ExistingCopyTarget::kReplace, false, "old"},
+        {"folder source", ".", nullptr, ExistingCopyTarget::kReplace, false, nullptr},
+    };
+    for (const auto& c : cases) {
+        const std::string destination = temp.Path(std::string(c.name) + ".copy");
+        if (c.before)
+            temp.Write(std::string(c.name) + ".copy", c.before);
+        const std::string status = CopyRegularFile(temp.Path(c.from), destination, c.existing);
+        EXPECT_EQ(status == "ok", c.copied) << c.name << ": " << status;
+        EXPECT_EQ(TempFolder::Exists(destination), c.after != nullptr) << c.name;
+        if (c.after) {
+            EXPECT_EQ(TempFolder::Read(destination), c.after) << c.name;
+        }
+    }
+}
+
+TEST(Files, CopyRegularFileLeavesNoPartialCopy)
+{
+    TempFolder temp;
+    const std::string source = temp.Write("big.bin", std::string(64 * 1024, 'x'));
+    const std::string destination = temp.Path("big.copy");
+    // A file size limit makes the copy fail part way, as a full disk would.
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string status = CopyRegularFile(source, destination, ExistingCopyTarget::kReplace);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_NE(status, "ok");
+    EXPECT_FALSE(TempFolder::Exists(destination));
 }

@@ -1,0 +1,85 @@
+// DataFolderPaths.cpp
+//
+// Builds the paths of the data folder's files and folders from the folder the
+// server was given, with or without its trailing separator.
+
+#include "util/DataFolderPaths.h"
+
+namespace {
+
+std::string JoinDataFolderPath(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    if (folder.back() == '/')
+        return folder + name;
+    return folder + "/" + name;
+}
+
+}  // namespace
+
+std::string MainDatabasePath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(dataFolder, kMainDatabaseFileName);
+}
+
+std::string ArchiveDatabasePath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(dataFolder, kArchiveDatabaseFileName);
+}
+
+std::string AttachmentsFolderPath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(dataFolder, "attachments");
+}
+
+std::string FacilityAttachmentsFolderPath(const std::string& dataFolder, const std::string& facilityId)
+{
+    return JoinDataFolderPath(AttachmentsFolderPath(dataFolder), facilityId);
+}
+
+std::string AttachmentFilePath(const std::string& dataFolder, const std::string& facilityId,
+                               const std::string& fileName)
+{
+    return JoinDataFolderPath(FacilityAttachmentsFolderPath(dataFolder, facilityId), fileName);
+}
+
+std::string DeletedAttachmentsFolderPath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(dataFolder, "attachments_deleted");
+}
+
+std::string ImportLogsFolderPath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(dataFolder, "imports");
+}
+
+std::string TmpFolderPath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(dataFolder, "tmp");
+}
+
+std::string StagingDatabasePath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(TmpFolderPath(dataFolder), kStagingDatabaseFileName);
+}
+
+std::string ImportUnzipFolderPath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(TmpFolderPath(dataFolder), "unzip");
+}
+
+std::string StagedAttachmentsFolderPath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(TmpFolderPath(dataFolder), "attachments");
+}
+
+std::string IntegratingAttachmentsFolderPath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(TmpFolderPath(dataFolder), "attachments_integrating");
+}
+
+std::string ExportBuildFolderPath(const std::string& dataFolder)
+{
+    return JoinDataFolderPath(TmpFolderPath(dataFolder), "export");
+}
