@@ -3,14 +3,18 @@
 // Whole-database revalidation of 10,000 facilities, 100,000 chemicals with
 // storage locations and mixture components and 20,000 contacts, beside a
 // bare read of every row and column of the same tables in the same run.
-// Prints both times, the ratio (goal: within 3x) and the peak memory.
+// Prints both times, the ratio (goal: within 2x) and the peak memory.
 // The records are valid by default; --invalid makes nearly all of them
-// fail, --details writes the diagnostic of a small database instead.
+// fail, --facilities N generates N facilities with ten chemicals and two
+// contacts each, --details writes the diagnostic of a small database instead.
+// At the default size every table's flags are checked against the
+// fingerprints an earlier, record-by-record form of the pass stored.
 #include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -104,6 +108,39 @@ void LoadReferenceData()
     gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
 }
 
+// The flags fingerprints of facilities, chemicals and contacts at the
+// default size, from the pass that read every chemical twice and built every
+// record whole: any change to the pass must store exactly the same flags.
+struct KnownFingerprints {
+    bool invalid;
+    unsigned long long facilities;
+    unsigned long long chemicals;
+    unsigned long long contacts;
+};
+const KnownFingerprints kKnownFingerprints[] = {
+    {false, 0xda8ede671b9b8419ull, 0x06f95a738a72af54ull, 0xe246ca96b7ff95a1ull},
+    {true, 0x6984f9b6060b267bull, 0x11ad003fcfaed837ull, 0x5f2e8986d1189935ull},
+};
+
+// Whether the flags differ from the stored ones; only the default size has them.
+bool FlagsDifferFromKnown(sqlite3* db, const GeneratedDatabaseSize& size)
+{
+    const GeneratedDatabaseSize defaults;
+    if (size.facilities != 10000 || defaults.facilities != 10000 || size.chemicals != defaults.chemicals ||
+        size.contacts != defaults.contacts)
+        return false;
+    for (const KnownFingerprints& known : kKnownFingerprints) {
+        if (known.invalid != size.invalid)
+            continue;
+        const bool same = FlagsFingerprint(db, "facilities") == known.facilities &&
+            FlagsFingerprint(db, "chemicals") == known.chemicals &&
+            FlagsFingerprint(db, "contacts") == known.contacts;
+        std::printf("flags equal to the stored ones: %s\n", same ? "yes" : "NO");
+        return !same;
+    }
+    return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -121,8 +158,12 @@ int main(int argc, char** argv)
             details = true;
         } else if (option == "--invalid") {
             size.invalid = true;
+        } else if (option == "--facilities" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            size.facilities = std::atoi(argv[++i]);
+            size.chemicals = size.facilities * 10;
+            size.contacts = size.facilities * 2;
         } else {
-            std::fprintf(stderr, "usage: %s [--details] [--invalid]\n", argv[0]);
+            std::fprintf(stderr, "usage: %s [--details] [--invalid] [--facilities N]\n", argv[0]);
             return 2;
         }
     }
@@ -177,11 +218,15 @@ int main(int argc, char** argv)
                     CountRows(gDB.db, std::string("SELECT count(*) FROM ") + table + " WHERE validationFlags & 4"),
                     FlagsFingerprint(gDB.db, table));
     }
+    if (FlagsDifferFromKnown(gDB.db, size)) {
+        std::fprintf(stderr, "the stored flags differ from those of the record-by-record pass\n");
+        return 1;
+    }
     std::printf("data set: %s\n", size.invalid ? "error-heavy (--invalid)" : "valid");
     std::printf("generated %d facilities, %d chemicals, %d contacts in %.2f s\n", size.facilities, size.chemicals,
                 size.contacts, generate);
     std::printf("bare read of %lld rows (best of 3): %.3f s\n", rows, bare);
-    std::printf("whole-database revalidation (best of 3): %.3f s, ratio %.2f (goal <= 3)\n", ours, ours / bare);
+    std::printf("whole-database revalidation (best of 3): %.3f s, ratio %.2f (goal <= 2)\n", ours, ours / bare);
     std::printf("peak memory: %ld KiB after opening, %ld KiB after revalidation\n", memoryBefore, memoryAfter);
     gDB.CloseDatabase(&gDB.db);
     Poco::File(folder).remove(true);

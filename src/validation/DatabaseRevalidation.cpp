@@ -79,9 +79,10 @@ std::string DatabaseRevalidation::Run()
     using Step = std::string (DatabaseRevalidation::*)();
     const Step steps[] = {
         &DatabaseRevalidation::ReadFacilityNotes,        &DatabaseRevalidation::ReadPhones,
-        &DatabaseRevalidation::ValidateContacts,         &DatabaseRevalidation::ReadChemicalFacts,
+        &DatabaseRevalidation::ValidateContacts,         &DatabaseRevalidation::ReadChemicalStateFields,
+        &DatabaseRevalidation::ReadMixtureComponentCounts, &DatabaseRevalidation::ValidateChemicals,
         &DatabaseRevalidation::ValidateStorageLocations, &DatabaseRevalidation::ValidateMixtureComponents,
-        &DatabaseRevalidation::ReadChemicalStateFields,  &DatabaseRevalidation::ValidateChemicals,
+        &DatabaseRevalidation::MarkChemicals,
         &DatabaseRevalidation::ReadFacilityIds,          &DatabaseRevalidation::ReadAttachments,
         &DatabaseRevalidation::ReadFacilityStateFields,  &DatabaseRevalidation::ValidateFacilities,
     };

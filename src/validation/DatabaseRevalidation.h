@@ -1,7 +1,8 @@
 // DatabaseRevalidation.h
 //
-// One whole-database revalidation pass: reads every table once, in the order
-// that lets each step find what it needs in memory, validates each record
+// One whole-database revalidation pass: reads every table once (and two
+// columns of the mixture components beforehand), in the order that lets
+// each step find what it needs in memory, validates each record
 // with child validation off, rolls child results up into their chemical and
 // facility, and marks the flags of each table with three statements.
 #pragma once
@@ -43,11 +44,12 @@ private:
     std::string ReadFacilityNotes();
     std::string ReadPhones();
     std::string ValidateContacts();
-    std::string ReadChemicalFacts();
+    std::string ReadChemicalStateFields();
+    std::string ReadMixtureComponentCounts();
+    std::string ValidateChemicals();
     std::string ValidateStorageLocations();
     std::string ValidateMixtureComponents();
-    std::string ReadChemicalStateFields();
-    std::string ValidateChemicals();
+    std::string MarkChemicals();
     std::string ReadFacilityIds();
     std::string ReadAttachments();
     std::string ReadFacilityStateFields();
@@ -58,9 +60,13 @@ private:
     void DecideFacilityStatus(const class EpcraFacility& facility, uint32_t ownFlags,
                               const FacilityChemicalInfo& chemicals, bool& error, bool& warning);
     std::string MarkTable(const std::string& table, IdSet& errors, IdSet& warnings);
-    // What the steps before the chemicals learn about each chemical.
+    // What the chemical's own row and its children's rows tell about it.
     struct ChemicalFacts {
-        std::string facilityId;
+        // Set once a row of the chemical has been read; children of an
+        // unknown chemical are validated without its facts.
+        bool read = false;
+        // The key of the facility's entry in the chemical summaries.
+        const std::string* facilityId = nullptr;
         std::string maxAmountCode;
         std::string facilityState;
         bool belowThresholds = false;
@@ -78,6 +84,15 @@ private:
     // tried before the hashed look-up. Null for an unknown chemical.
     ChemicalFacts* FactsOfChemical(const std::string& chemicalId);
     void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
+    // What one chemical row's own rules found; its children's findings are
+    // added from its facts once they have all been read.
+    struct ChemicalRowOutcome {
+        const ChemicalFacts* facts = nullptr;
+        const std::string* facilityId = nullptr;
+        bool error = false;
+        bool warning = false;
+        bool needsLocation = false;
+    };
 
     sqlite3* _db;
     std::string _folder;
@@ -92,10 +107,10 @@ private:
     Lookup _facilitiesWithChildWarnings;
     Lookup _facilitiesWithEhsChemical;
     LookupMap<ChemicalFacts> _chemicalFacts;
-    // The facts' entries in the order of the chemicals' rows: the second
-    // read of the chemicals meets them in the same order, so it compares
-    // ids instead of hashing each one.
+    // The facts' entries in the order of the chemicals' rows: child rows
+    // mostly follow that order, so the next one is tried before hashing.
     std::vector<LookupMap<ChemicalFacts>::value_type*> _chemicalFactsInRowOrder;
+    std::vector<ChemicalRowOutcome> _chemicalOutcomes;
     std::string _lastChemicalId;
     ChemicalFacts* _lastChemicalFacts = nullptr;
     LookupMap<EpcraStateFieldsChemicals> _chemicalStateFields;

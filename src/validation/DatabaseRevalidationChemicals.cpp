@@ -1,9 +1,11 @@
 // DatabaseRevalidationChemicals.cpp
 //
-// The chemical steps of the whole-database revalidation: facts about each
-// chemical, its storage locations and mixture components validated row by
-// row, then the chemicals with what their children found, and the chemical
-// summaries the facility rules read instead of the chemicals.
+// The chemical steps of the whole-database revalidation: the component
+// counts the chemical rules need, the chemicals validated once as their rows
+// are read (keeping the facts their children need and the chemical
+// summaries the facility rules read instead of the chemicals), the storage
+// locations and mixture components validated row by row against those
+// facts, and the chemicals' flags with what their children found.
 #include "validation/DatabaseRevalidation.h"
 
 #include "database/Cache.h"
@@ -18,11 +20,14 @@ namespace {
 
 using Problems = std::vector<DatabaseRecord::ValidationProblem>;
 
-// NULL and any stored value other than 1 are unset, as the chemical record
-// reads its yes/no columns.
-bool ColumnIsOne(sqlite3_stmt* stmt, int column)
+// The yes/no byte the record keeps of an integer column: NULL and negative
+// values are unanswered, larger ones keep their lowest byte.
+bool StoredByteIsOne(sqlite3_stmt* stmt, int column)
 {
-    return sqlite3_column_type(stmt, column) != SQLITE_NULL && sqlite3_column_int64(stmt, column) == 1;
+    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+        return false;
+    const long long value = sqlite3_column_int64(stmt, column);
+    return value >= 0 && static_cast<int8_t>(static_cast<int>(value)) == 1;
 }
 
 }  // namespace
@@ -38,14 +43,14 @@ DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(const
         facts = &_chemicalFactsInRowOrder[next]->second;
     } else {
         const auto found = _chemicalFacts.find(chemicalId);
-        if (found == _chemicalFacts.end())
+        if (found == _chemicalFacts.end() || !found->second.read)
             return nullptr;
         facts = &found->second;
     }
     _lastChemicalId = chemicalId;
     _lastChemicalFacts = facts;
     if (facts->facilityState.empty())
-        facts->facilityState = Cache::GetFacilityState(_db, facts->facilityId);
+        facts->facilityState = Cache::GetFacilityState(_db, *facts->facilityId);
     return facts;
 }
 
@@ -57,31 +62,27 @@ void DatabaseRevalidation::NoteChildFlags(ChemicalFacts* facts, uint32_t flags)
     facts->childWarning = facts->childWarning || (flags & 0x00FF) != 0;
 }
 
-std::string DatabaseRevalidation::ReadChemicalFacts()
+std::string DatabaseRevalidation::ReadMixtureComponentCounts()
 {
-    PrintMessage("(3) Reading chemicals to get below reporting thresholds and max amount code ...",
-                 kPrintStopwatchSuffix);
-    // Only the columns these facts need: the whole rows are read once more
-    // when the chemicals themselves are validated.
-    const char query[] = "SELECT recordId, parentRecordId, ehs, belowReportingThresholds, "
-                         "confidentialStorageLocs, maxAmountCode FROM chemicals";
+    PrintMessage("(3) Counting mixture components of each chemical ...", kPrintStopwatchSuffix);
+    // The chemical rules need only how many components a chemical has and
+    // whether one of them is an EHS; the components themselves are
+    // validated once the chemicals' facts are known.
+    const char query[] = "SELECT parentRecordId, ehs FROM mixtureComponents";
     CachedStatement stmt(_db, query);
     if (!stmt.Ok())
         return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
                           "': " + sqlite3_errmsg(_db));
+    std::string lastId;
+    ChemicalFacts* last = nullptr;
     auto readRow = [&](sqlite3_stmt* row) {
-        // A later row of the same chemical replaces the earlier one.
-        auto& entry = *_chemicalFacts.emplace(SqliteColumnText(row, 0), ChemicalFacts()).first;
-        _chemicalFactsInRowOrder.push_back(&entry);
-        ChemicalFacts& facts = entry.second;
-        facts = ChemicalFacts();
-        facts.row = _chemicalFactsInRowOrder.size() - 1;
-        facts.facilityId = SqliteColumnText(row, 1);
-        if (ColumnIsOne(row, 2))
-            _facilitiesWithEhsChemical.insert(facts.facilityId);
-        facts.belowThresholds = ColumnIsOne(row, 3);
-        facts.confidentialLocations = ColumnIsOne(row, 4);
-        facts.maxAmountCode = SqliteColumnText(row, 5);
+        const std::string id = SqliteColumnText(row, 0);
+        if (!last || id != lastId) {
+            lastId = id;
+            last = &_chemicalFacts[id];
+        }
+        last->hasEhsComponent = last->hasEhsComponent || StoredByteIsOne(row, 1);
+        ++last->componentCount;
     };
     return StepRows(stmt.Statement(), "RevalidateDatabase()", readRow);
 }
@@ -115,10 +116,6 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
     return ForEachStoredRecord<EpcraMixtureComponent>(
         _db, "mixtureComponents", "mixture component", [&](EpcraMixtureComponent& component) {
             ChemicalFacts* facts = FactsOfChemical(component.parentRecordId);
-            if (facts) {
-                facts->hasEhsComponent = facts->hasEhsComponent || component.ehs == 1;
-                ++facts->componentCount;
-            }
             validating.belowReportingThresholds = facts && facts->belowThresholds;
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
             if (facts)
@@ -144,29 +141,43 @@ std::string DatabaseRevalidation::ReadChemicalStateFields()
 std::string DatabaseRevalidation::ValidateChemicals()
 {
     PrintMessage("(5b) Reading chemicals ...", kPrintStopwatchSuffix);
-    IdSet errors;
-    IdSet warnings;
-    const ChemicalFacts noFacts;
     Problems problems;
-    size_t row = 0;
-    std::string stateOfFacility;
-    std::string lastFacilityId;
+    std::string state;
+    const std::string* lastFacilityId = nullptr;
     FacilityChemicalInfo* lastInfo = nullptr;
     bool lastHasNotes = false;
     const std::string status =
         ForEachStoredRecord<EpcraChemical>(_db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
             const std::string& id = chemical.recordId;
             const std::string& facilityId = chemical.parentRecordId;
+            // A later row of the same chemical replaces the facts of the
+            // earlier one; the component counts belong to the id.
+            auto found = _chemicalFacts.find(id);
+            if (found == _chemicalFacts.end())
+                found = _chemicalFacts.emplace(id, ChemicalFacts()).first;
+            _chemicalFactsInRowOrder.push_back(&*found);
+            ChemicalFacts& facts = found->second;
+            facts.read = true;
+            facts.row = _chemicalFactsInRowOrder.size() - 1;
+            facts.facilityState.clear();
+            facts.belowThresholds = chemical.belowReportingThresholds;
+            facts.confidentialLocations = chemical.confidentialStorageLocs;
+            facts.maxAmountCode = chemical.maxAmountCode;
+            if (chemical.ehs == 1)
+                _facilitiesWithEhsChemical.insert(facilityId);
             const auto fields = _chemicalStateFields.find(id);
             if (fields != _chemicalStateFields.end())
                 chemical.stateFieldsChemicals = fields->second;
-            // A facility's chemicals mostly come together: its summary and
-            // notes are looked up once for the run of them.
-            if (!lastInfo || facilityId != lastFacilityId) {
-                lastFacilityId = facilityId;
-                lastInfo = &_chemicalInfoByFacility[facilityId];
+            // A facility's chemicals mostly come together: its summary,
+            // notes and state are looked up once for the run of them.
+            if (!lastInfo || facilityId != *lastFacilityId) {
+                const auto info = _chemicalInfoByFacility.emplace(facilityId, FacilityChemicalInfo()).first;
+                lastFacilityId = &info->first;
+                lastInfo = &info->second;
                 lastHasNotes = _facilitiesWithNotes.count(facilityId) != 0;
+                state = Cache::GetFacilityState(_db, facilityId);
             }
+            facts.facilityId = lastFacilityId;
             FacilityChemicalInfo& info = *lastInfo;
             ++info.numChemicals;
             if (chemical.ehs == 1)
@@ -182,47 +193,48 @@ std::string DatabaseRevalidation::ValidateChemicals()
             // The chemical rules only ask whether the facility has notes.
             if (lastHasNotes)
                 chemical.facilityNotes = "x";
-            const ChemicalFacts* known = nullptr;
-            if (row < _chemicalFactsInRowOrder.size() && _chemicalFactsInRowOrder[row]->first == id) {
-                known = &_chemicalFactsInRowOrder[row]->second;
-            } else {
-                const auto found = _chemicalFacts.find(id);
-                if (found != _chemicalFacts.end())
-                    known = &found->second;
-            }
-            ++row;
-            const ChemicalFacts& facts = known ? *known : noFacts;
-            // A child row has usually looked the state up already.
-            const bool stateKnown = !facts.facilityState.empty() && facts.facilityId == facilityId;
-            if (!stateKnown)
-                stateOfFacility = Cache::GetFacilityState(_db, facilityId);
-            const std::string& state = stateKnown ? facts.facilityState : stateOfFacility;
             problems.clear();
             ChildRecordOrder order;
             chemical.Validate(_db, problems, order, state.c_str(), false, false, facts.hasEhsComponent,
                               facts.componentCount);
             const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
-            const bool missingLocations = !chemical.belowReportingThresholds && !facts.hasLocation;
-            if ((flags & 0xFF00) || facts.childError || missingLocations) {
-                errors.insert(id);
-                _facilitiesWithChildErrors.insert(facilityId);
-            }
-            if ((flags & 0x00FF) || facts.childWarning) {
-                warnings.insert(id);
-                _facilitiesWithChildWarnings.insert(facilityId);
-            }
+            ChemicalRowOutcome outcome;
+            outcome.facts = &facts;
+            outcome.facilityId = lastFacilityId;
+            outcome.error = (flags & 0xFF00) != 0;
+            outcome.warning = (flags & 0x00FF) != 0;
+            outcome.needsLocation = !chemical.belowReportingThresholds;
+            _chemicalOutcomes.push_back(outcome);
         });
-    if (status != "ok")
-        return status;
+    _chemicalStateFields.clear();
+    _facilitiesWithNotes.clear();
+    return status;
+}
+
+std::string DatabaseRevalidation::MarkChemicals()
+{
+    IdSet errors;
+    IdSet warnings;
+    for (const ChemicalRowOutcome& outcome : _chemicalOutcomes) {
+        const ChemicalFacts& facts = *outcome.facts;
+        const std::string& id = _chemicalFactsInRowOrder[facts.row]->first;
+        if (outcome.error || facts.childError || (outcome.needsLocation && !facts.hasLocation)) {
+            errors.insert(id);
+            _facilitiesWithChildErrors.insert(*outcome.facilityId);
+        }
+        if (outcome.warning || facts.childWarning) {
+            warnings.insert(id);
+            _facilitiesWithChildWarnings.insert(*outcome.facilityId);
+        }
+    }
     if (_counts) {
         _counts->chemicalsErrors += static_cast<int>(errors.size());
         _counts->chemicalsWarnings += static_cast<int>(warnings.size());
     }
     const std::string marked = MarkTable("chemicals", errors, warnings);
+    _chemicalOutcomes.clear();
     _chemicalFactsInRowOrder.clear();
     _chemicalFacts.clear();
     _lastChemicalFacts = nullptr;
-    _chemicalStateFields.clear();
-    _facilitiesWithNotes.clear();
     return marked;
 }

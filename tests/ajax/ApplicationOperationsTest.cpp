@@ -54,7 +54,7 @@ TEST_F(ReadOperationsServer, StartUpRepliesCarryExactlyTheirKeys)
     const GenericTreeElement& customFields = settings.O("customFields");
     ASSERT_EQ(customFields.GetArraySize(), 28);
     EXPECT_EQ(customFields.GetArrayElement(0).GetAsJson(),
-              readops::Json("{\"fieldName\":\"streetAddressState\",\"module\":\"facilities\",\"state\":\"\",\"values\":"
+              readback::Json("{\"fieldName\":\"streetAddressState\",\"module\":\"facilities\",\"state\":\"\",\"values\":"
                             "[{\"count\":1,\"value\":\"IA\"},{\"count\":2,\"value\":\"TX\"}]}"));
     // NAICS codes: consecutive index lines of one code give one entry.
     const GenericTreeElement& naics = settings.O("naicsCodes");
@@ -110,10 +110,10 @@ TEST_F(ReadOperationsServer, SettersStoreTheirValueAsTextAndSave)
     stored.ParseJsonStringToObject(Query("SELECT json FROM Settings WHERE type = 'settings'"));
     EXPECT_EQ(stored.O("screenZoomLevel").GetAsDouble(), 0.75);
     // The same level again saves nothing.
-    const std::string before = readops::FileBytes(dataFile);
+    const std::string before = readback::FileBytes(dataFile);
     EXPECT_EQ(ActionNames(Ajax("ChangeScreenZoomLevel", "{\"screenZoomLevel\": \"0.75\"}")),
               std::vector<std::string>{"none"});
-    EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
+    EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
 
     EXPECT_EQ(ActionNames(Ajax("DoNotShowAnnouncementAgain")), std::vector<std::string>{"none"});
     stored.ParseJsonStringToObject(Query("SELECT json FROM Settings WHERE type = 'settings'"));
@@ -125,7 +125,7 @@ TEST_F(ReadOperationsServer, SettersStoreTheirValueAsTextAndSave)
 TEST_F(ReadOperationsServer, MalformedSetterRequestsChangeNothing)
 {
     Ajax("GetSettings");
-    const std::string before = readops::FileBytes(dataFile);
+    const std::string before = readback::FileBytes(dataFile);
     const char* const requests[][2] = {
         {"SetUserSetting", "{\"key\": \"k\", \"returnObjectToClient\": {\"a\": 1}}"},
         {"SetUserSetting", "{\"value\": \"v\"}"},
@@ -138,7 +138,7 @@ TEST_F(ReadOperationsServer, MalformedSetterRequestsChangeNothing)
         EXPECT_TRUE(error.O("isInternalError").GetAsBoolean());
         EXPECT_FALSE(error.HasObjectProperty("returnObjectToClient"));
     }
-    EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
+    EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
 }
 
 }  // namespace

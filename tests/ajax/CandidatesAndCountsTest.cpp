@@ -37,7 +37,7 @@ TEST_F(ReadOperationsServer, CandidateContactsAreCappedAndFiltered)
     EXPECT_EQ(pageInfo.O("searchText").GetAsString(false), "");
     // Rows in the contacts' order, the identifier first.
     EXPECT_EQ(pageInfo.O("records").GetArrayElement(0).GetAsJson(),
-              readops::Json("[\"Cand-000\", \"Cand-000\", \"Zoe\", \"\", \"Other\"]"));
+              readback::Json("[\"Cand-000\", \"Cand-000\", \"Zoe\", \"\", \"Other\"]"));
 
     const struct {
         const char* text;
@@ -66,7 +66,7 @@ TEST_F(ReadOperationsServer, CandidateContactsAreCappedAndFiltered)
     EXPECT_EQ(PageSummary(actions), "1 1 1");
     EXPECT_EQ(
         FindAction(actions, "potential-associated-records").O("pageInfo").O("records").GetArrayElement(0).GetAsJson(),
-        readops::Json(
+        readback::Json(
             "[\"F-BARE\", \"Facility F-BARE\", \"Springfield\", \"Polk\", \"1 Main Street\", \"IA\", \"12345\"]"));
     Ajax("DisposePotentialAssociatedRecords");
     actions = Ajax("ListPotentialAssociatedRecords", ListBody("facilities", "chemicals", "F-TX-c1", "individual"));
@@ -76,7 +76,7 @@ TEST_F(ReadOperationsServer, CandidateContactsAreCappedAndFiltered)
 TEST_F(ReadOperationsServer, CandidateRequestsThatAreRefused)
 {
     Ajax("GetSettings");
-    const std::string before = readops::FileBytes(dataFile);
+    const std::string before = readback::FileBytes(dataFile);
     const struct {
         std::string body;
         std::string message;
@@ -100,11 +100,11 @@ TEST_F(ReadOperationsServer, CandidateRequestsThatAreRefused)
                                       "{\"listingModule\": \"contacts\", \"activeModule\": \"facilities\", "
                                       "\"selectedRecordId\": \"\", \"mode\": \"selected\", "
                                       "\"returnObjectToClient\": {\"a\": 1}}");
-    EXPECT_EQ(actions.GetAsJson(), readops::Json("[{\"action\": \"no-records-are-selected\"}]"));
+    EXPECT_EQ(actions.GetAsJson(), readback::Json("[{\"action\": \"no-records-are-selected\"}]"));
     // An identifier with a quote is a value, not SQL.
     actions = Ajax("ListPotentialAssociatedRecords", ListBody("contacts", "facilities", "x' OR '1'='1", "individual"));
     EXPECT_EQ(PageSummary(actions), "154 154 100");
-    EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
+    EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
 }
 
 TEST_F(ReadOperationsServer, MenuCountsAndLookups)
@@ -139,9 +139,9 @@ TEST_F(ReadOperationsServer, MenuCountsAndLookups)
     };
     for (const auto& c : cases) {
         GenericTreeElement reply = Only(Ajax("GetMenuItemsForExploreValues", c.body), "menu-items-for-explore-values");
-        EXPECT_EQ(reply.O("customFields").GetAsJson(), readops::Json(c.customFields)) << c.body;
+        EXPECT_EQ(reply.O("customFields").GetAsJson(), readback::Json(c.customFields)) << c.body;
     }
-    const std::string before = readops::FileBytes(dataFile);
+    const std::string before = readback::FileBytes(dataFile);
     for (const char* body : {"{\"module\": \"facilities\", \"fieldName\": \"noSuchColumn\"}",
                              "{\"module\": \"facilities\", \"fieldName\": \"recordId FROM facilities; --\"}",
                              "{\"module\": \"stateFieldsChemicals\", \"fieldName\": \"streetAddressCity\"}",
@@ -151,16 +151,16 @@ TEST_F(ReadOperationsServer, MenuCountsAndLookups)
                   std::string::npos)
             << body;
     }
-    EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
+    EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
 
     // Counts at the moment of asking: the selection comes from opened records.
     const char* counts = "{\"activeModule\": \"facilities\"}";
     EXPECT_EQ(Only(Ajax("GetJustInTimeRecordCounts", counts), "just-in-time-record-counts").O("result").GetAsJson(),
-              readops::Json("{\"nOrphanContacts\": 150, \"nSelectedFacilities\": 0, \"nFoundFacilities\": 0, "
+              readback::Json("{\"nOrphanContacts\": 150, \"nSelectedFacilities\": 0, \"nFoundFacilities\": 0, "
                             "\"numRecordsWithMultipleAssociations\": 0}"));
     Details("facilities", "F-TX2");
     EXPECT_EQ(Only(Ajax("GetJustInTimeRecordCounts", counts), "just-in-time-record-counts").O("result").GetAsJson(),
-              readops::Json("{\"nOrphanContacts\": 150, \"nSelectedFacilities\": 1, \"nFoundFacilities\": 1, "
+              readback::Json("{\"nOrphanContacts\": 150, \"nSelectedFacilities\": 1, \"nFoundFacilities\": 1, "
                             "\"numRecordsWithMultipleAssociations\": 0}"));
     Details("facilities", "F-TX");
     Details("contacts", "C-shared");
@@ -190,7 +190,7 @@ TEST_F(ReadOperationsServer, MenuCountsAndLookups)
     // "FindOnPage" echoes its function of any kind; "text" is required.
     GenericTreeElement found =
         Only(Ajax("FindOnPage", "{\"function\": {\"f\": [1, 2]}, \"text\": \"x\"}"), "did-find-on-page");
-    EXPECT_EQ(found.O("function").GetAsJson(), readops::Json("{\"f\": [1, 2]}"));
+    EXPECT_EQ(found.O("function").GetAsJson(), readback::Json("{\"f\": [1, 2]}"));
     EXPECT_TRUE(HasAction(Ajax("FindOnPage", "{\"function\": 1}"), "show-error"));
 }
 

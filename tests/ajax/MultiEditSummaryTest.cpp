@@ -95,7 +95,7 @@ TEST_F(MultiEditSummary, FoundSetAndSelectionOfFacilities)
                                       "{\"module\": \"facilities\", \"exportAction\": \"export\", "
                                       "\"returnObjectToClient\": {\"a\": 1}}");
     EXPECT_EQ(actions.GetAsJson(),
-              readops::Json("[{\"action\": \"show-error\", \"message\": "
+              readback::Json("[{\"action\": \"show-error\", \"message\": "
                             "\"This function cannot be used when only one record is selected for export.\"}]"));
     result = Summary("{\"module\": \"facilities\", \"exportAction\": \"export\", \"exportSelectionType\": \"found\"}");
     EXPECT_EQ(result.O("numSelectedRecords").GetAsInteger(), 3);
@@ -144,7 +144,7 @@ TEST_F(MultiEditSummary, WholeTablesAndEmptySelections)
         EXPECT_EQ(Values(FieldSummary(result, "chemicals", "chemName")), "0:") << body;
     }
 
-    const std::string before = readops::FileBytes(dataFile);
+    const std::string before = readback::FileBytes(dataFile);
     for (const char* module : {"phones", "Facilities", "facilities; --"}) {
         GenericTreeElement error =
             Only(Ajax("GetMultiEditRecordsSummary",
@@ -154,7 +154,7 @@ TEST_F(MultiEditSummary, WholeTablesAndEmptySelections)
                   std::string("GetMultiEditRecordsSummary received an invalid module: ") + module);
         EXPECT_TRUE(error.O("isInternalError").GetAsBoolean());
     }
-    EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
+    EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
 }
 
 TEST_F(MultiEditSummary, ValidateFieldValueTable)
@@ -182,7 +182,7 @@ TEST_F(MultiEditSummary, ValidateFieldValueTable)
         {"contacts", "email", "", "ann", true, "ann"},
         {"contacts", "title", "", "anything", false, "anything"},
     };
-    const std::string before = readops::FileBytes(dataFile);
+    const std::string before = readback::FileBytes(dataFile);
     for (const auto& c : cases) {
         const std::string body = std::string("{\"module\": \"") + c.module + "\", \"fieldName\": \"" + c.field +
             "\", \"state\": \"" + c.state + "\", \"text\": \"" + c.text + "\", \"func\": \"replace\"}";
@@ -201,7 +201,7 @@ TEST_F(MultiEditSummary, ValidateFieldValueTable)
                                "{\"module\": \"contacts\", \"fieldName\": \"email\", "
                                "\"state\": \"\", \"text\": \"a\"}"),
                           "show-error"));
-    EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
+    EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
 }
 
 }  // namespace

@@ -42,8 +42,8 @@ TEST_F(ReadOperationsServer, FacilityDetailsMakeTheRequiredRowsOnce)
     EXPECT_EQ(details.O("validationProblemIndex").GetAsInteger(), -1);
     EXPECT_EQ(Position(details), "1/1 <>");
     // A listed record is its identifier alone, without the child order.
-    EXPECT_EQ(details.O("selectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX\"}"));
-    EXPECT_EQ(details.O("originalSelectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX\"}"));
+    EXPECT_EQ(details.O("selectedRecord").GetAsJson(), readback::Json("{\"recordId\": \"F-TX\"}"));
+    EXPECT_EQ(details.O("originalSelectedRecord").GetAsJson(), readback::Json("{\"recordId\": \"F-TX\"}"));
     // The three seeded contacts and the shared one, each a row of six texts.
     const GenericTreeElement& associated = details.O("associatedRecords");
     ASSERT_EQ(associated.GetArraySize(), 4) << associated.GetAsJson();
@@ -112,8 +112,8 @@ TEST_F(ReadOperationsServer, FoundSetPositionsAndNeighbours)
 
     // From a chemical to its facility.
     GenericTreeElement details = Details("facilities", "F-TX2-c1", -1, "facility-for-chemical");
-    EXPECT_EQ(details.O("selectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX2\"}"));
-    EXPECT_EQ(details.O("originalSelectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX2-c1\"}"));
+    EXPECT_EQ(details.O("selectedRecord").GetAsJson(), readback::Json("{\"recordId\": \"F-TX2\"}"));
+    EXPECT_EQ(details.O("originalSelectedRecord").GetAsJson(), readback::Json("{\"recordId\": \"F-TX2-c1\"}"));
 
     // A contact's linked facilities; a contact has no state of its own.
     details = Details("contacts", "C-shared");
@@ -134,7 +134,7 @@ TEST_F(ReadOperationsServer, FollowingAFacilityProblemLeadsToItsChemical)
     ASSERT_FALSE(reply.IsNull());
     const GenericTreeElement& result = reply.O("validationProblems");
     EXPECT_EQ(result.O("stateAbbreviation").GetAsString(false), "TX");
-    EXPECT_EQ(result.O("selectedRecord").GetAsJson(), readops::Json("{\"recordId\": \"F-TX\"}"));
+    EXPECT_EQ(result.O("selectedRecord").GetAsJson(), readback::Json("{\"recordId\": \"F-TX\"}"));
     const GenericTreeElement& problems = result.O("problems");
     int chemicalProblem = -1;
     int ownProblem = -1;
@@ -177,8 +177,8 @@ TEST_F(ReadOperationsServer, RecordDetailsFailuresChangeNothing)
     // Once opened, the facility has its rows and flags; a refused request
     // must then write nothing.
     Details("facilities", "F-TX");
-    const std::string before = readops::FileBytes(dataFile);
-    const std::string failed = readops::Json("{\"action\": \"get-record-details-failed\", "
+    const std::string before = readback::FileBytes(dataFile);
+    const std::string failed = readback::Json("{\"action\": \"get-record-details-failed\", "
                                              "\"message\": \"Unable to access the record.\"}");
     const struct {
         std::string body;
@@ -215,8 +215,8 @@ TEST_F(ReadOperationsServer, RecordDetailsFailuresChangeNothing)
     EXPECT_EQ(error.O("message").GetAsString(false),
               "GetRecordValidationProblems() failed in Read(): DatabaseRecordHolder::Read() for module facilities "
               "expected 1 record for recordId F-NONE but got 0");
-    EXPECT_EQ(error.O("returnObjectToClient").GetAsJson(), readops::Json("{\"a\": 1}"));
-    EXPECT_TRUE(readops::FileBytes(dataFile) == before) << "data.db3 changed";
+    EXPECT_EQ(error.O("returnObjectToClient").GetAsJson(), readback::Json("{\"a\": 1}"));
+    EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 // menu value counts in byte order.
 #include <gtest/gtest.h>
 
-#include "../database/DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "app/InvoraApplication.h"
-#include "validation/RevalidationSeed.h"
+#include "support/Seed.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "app/ZorvanApplication.h"
 
 #include "LocalHttpServer.h"
-#include "util/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "util/ReferenceKeys.h"
 #include "util/GenericTreeElement.h"
 
-#include "util/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

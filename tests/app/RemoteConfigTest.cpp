@@ -9,7 +9,7 @@
 #include "util/GenericTreeElement.h"
 
 #include "LocalHttpServer.h"
-#include "util/TempFolder.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 

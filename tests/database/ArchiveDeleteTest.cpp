@@ -3,7 +3,7 @@
 // Deleting rows into the archive database: each row leaves data.db3 and
 // appears in data_deleted.db3 with " deleted <moment>" after its import stamp,
 // in one transaction, matched literally whatever quotes the values hold.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "database/Transactions.h"
 
 class ArchiveDeleteTest : public DatabaseFixture {

@@ -3,7 +3,7 @@
 // Records joined by contact links, modification stamps of a set of records,
 // the one facility of a database, duplicate facility identifiers and the
 // states behind a list of records.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "app/InvoraApplication.h"
 #include "util/GenericTreeElement.h"
 #include "records/EpcraFacilityId.h"

@@ -3,7 +3,7 @@
 // The relationship and record-count cache answered from a seeded database:
 // facility states in capitals, contacts and facilities joined by links,
 // orphan contacts, chemicals of a facility, and which clears drop what.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 
 class CacheTest : public DatabaseFixture {
 protected:

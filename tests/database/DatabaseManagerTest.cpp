@@ -4,7 +4,7 @@
 // archive replaced), nesting transaction guards and attachments.
 #include <fstream>
 
-#include "../records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "database/Transactions.h"
 
 class DatabaseManagerTest : public RecordDatabaseFixture {};

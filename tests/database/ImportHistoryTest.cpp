@@ -5,7 +5,7 @@
 // written and read back row by row.
 #include <fstream>
 
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "util/GenericTreeElement.h"
 
 class ImportHistoryTest : public DatabaseFixture {

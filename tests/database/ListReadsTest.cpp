@@ -3,7 +3,7 @@
 // List pages (identifiers bound into the list query, display values, error,
 // warning and selection marks), custom column reads and the distinct values
 // of one column, from a seeded database.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "records/ListedRecord.h"
 #include "util/GenericTreeElement.h"
 

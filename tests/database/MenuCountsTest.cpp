@@ -3,7 +3,7 @@
 // The menu-field table (which modules select which rows, which fields are
 // counted) and the value counts read from a seeded database: county keys
 // with their state, contact types split, NEC states counted together.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "util/GenericTreeElement.h"
 
 class MenuCountsTest : public DatabaseFixture {

@@ -6,7 +6,7 @@
 // and one whose tables cannot be made is refused.
 #include <fstream>
 
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "database/Schema.h"
 #include "records/DatabaseRecord.h"
 

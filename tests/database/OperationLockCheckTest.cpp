@@ -4,7 +4,7 @@
 // lock: one run by a thread without the lock stops the process with its SQL
 // logged; with the lock, on other connections, or with no check registered,
 // statements run as always.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "database/OperationLockCheck.h"
 
 namespace {

@@ -5,7 +5,7 @@
 // each indexing option creates.
 #include <sstream>
 
-#include "../records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "records/DatabaseRecord.h"
 
 namespace {

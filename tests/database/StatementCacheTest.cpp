@@ -5,7 +5,7 @@
 // statement until its use ends (run under AddressSanitizer, the former cache
 // read freed memory here), each connection keeps statements of its own, and
 // bound statements run for their effect are prepared once, not on every call.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "database/ConnectionState.h"
 #include "database/SqliteRows.h"
 #include "database/StatementCache.h"

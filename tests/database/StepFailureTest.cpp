@@ -6,7 +6,7 @@
 // statements prepared fine.
 #include <functional>
 
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "database/ImportHistoryRecord.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/DatabaseSettingsRecord.h"

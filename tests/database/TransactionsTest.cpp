@@ -3,7 +3,7 @@
 // Nested transaction guards (one BEGIN and COMMIT per connection, rollback on
 // leaving scope), guards on two connections at once, and attachment objects
 // that own only what they attached, with a folder path holding a quote.
-#include "DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "database/Transactions.h"
 
 class TransactionsTest : public DatabaseFixture {

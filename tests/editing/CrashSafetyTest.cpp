@@ -22,10 +22,8 @@ class CrashSafety : public recordchanges::RecordChangesServer {
 protected:
     void SetUp() override
     {
-        server.PrepareSharedDataFolder();
-        dataFolder = server.SharedDataFolder();
-        dataFile = dataFolder + "/data.db3";
-        recordchanges::SeedEditingDatabase(dataFile);
+        PrepareDataFolder();
+        SeedData(recordchanges::SeedEditingDatabase);
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
         const std::string bulk = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -45,7 +43,7 @@ protected:
             "WHERE recordId LIKE 'K-%';";
         ASSERT_EQ(sqlite3_exec(db, bulk.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
         sqlite3_close(db);
-        ASSERT_TRUE(server.Start()) << server.Console();
+        StartServer();
     }
 
     // The count of a query on one database file, the archive attached.
@@ -84,14 +82,14 @@ TEST_F(CrashSafety, KilledCascadeDeleteIsAllOrNothing)
 
     // Opening the files rolls a hot journal back, as the restarted server would.
     const std::string archive = dataFolder + "/data_deleted.db3";
-    EXPECT_EQ(readops::QueryText(dataFile, "PRAGMA integrity_check"), "ok");
-    EXPECT_EQ(readops::QueryText(archive, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(readback::QueryText(dataFile, "PRAGMA integrity_check"), "ok");
+    EXPECT_EQ(readback::QueryText(archive, "PRAGMA integrity_check"), "ok");
     const long long facilities = Count("SELECT count(*) FROM Facilities WHERE recordId LIKE 'K-%'");
     const long long chemicals = Count("SELECT count(*) FROM Chemicals WHERE recordId LIKE 'K-%'");
     const long long archivedFacilities =
-        std::stoll(readops::QueryText(archive, "SELECT count(*) FROM Facilities WHERE recordId LIKE 'K-%'"));
+        std::stoll(readback::QueryText(archive, "SELECT count(*) FROM Facilities WHERE recordId LIKE 'K-%'"));
     const long long archivedChemicals =
-        std::stoll(readops::QueryText(archive, "SELECT count(*) FROM Chemicals WHERE recordId LIKE 'K-%'"));
+        std::stoll(readback::QueryText(archive, "SELECT count(*) FROM Chemicals WHERE recordId LIKE 'K-%'"));
     EXPECT_TRUE(facilities == 0 || facilities == kBulkFacilities) << facilities;
     EXPECT_EQ(facilities + archivedFacilities, kBulkFacilities);
     EXPECT_EQ(chemicals + archivedChemicals, kBulkFacilities * kChemicalsEach);

@@ -40,7 +40,7 @@ TEST_F(RecordChangesServer, DeletingAFacilityTakesItsChildrenAndLoneContacts)
                                          DeleteBody("facilities", "recordId", "F-A", "keep-existing-orphans",
                                                     R"(,"survivalModule":"contacts","survivalRecordId":"C-only")")),
                                     "records-deleted");
-    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"contacts":["C-only"],"facilities":["F-A"]})"));
+    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readback::Json(R"({"contacts":["C-only"],"facilities":["F-A"]})"));
     EXPECT_FALSE(reply.O("survived").GetAsBoolean());
     EXPECT_EQ(reply.O("totalRecords").O("facilities").GetAsInteger(), 3);
 
@@ -95,7 +95,7 @@ TEST_F(RecordChangesServer, DeletingTheOnlyLinkOfAContactFromTheFacilityDeletesT
 {
     GenericTreeElement reply = Only(
         Ajax("DeleteSubRecords", SubBody("facilities", "F-A", "contactLinks", "C-only->F-A")), "sub-records-deleted");
-    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"contacts":["C-only"]})"));
+    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readback::Json(R"({"contacts":["C-only"]})"));
     EXPECT_EQ(Query("SELECT count(*) FROM Contacts WHERE recordId = 'C-only'"), "0");
     // From the contact's view the contact stays, and nothing is stamped.
     reply = Only(Ajax("DeleteSubRecords", SubBody("contacts", "C-shared", "contactLinks", "C-shared->F-B")),
@@ -104,7 +104,7 @@ TEST_F(RecordChangesServer, DeletingTheOnlyLinkOfAContactFromTheFacilityDeletesT
     EXPECT_EQ(Query("SELECT count(*) FROM Contacts WHERE recordId = 'C-shared'"), "1");
     // A chemical of a facility goes with its child rows.
     reply = Only(Ajax("DeleteSubRecords", SubBody("facilities", "F-A", "chemicals", "F-A-c1")), "sub-records-deleted");
-    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"chemicals":["F-A-c1"]})"));
+    EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readback::Json(R"({"chemicals":["F-A-c1"]})"));
     EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations"), "0");
 }
 
@@ -120,7 +120,7 @@ TEST_F(RecordChangesServer, AMixtureComponentGoesUnderEitherSpellingOfItsTable)
                                   "VALUES ('F-A-c1', '" + c.id + "', 'Lye')");
         GenericTreeElement reply =
             Only(Ajax("DeleteSubRecords", SubBody("chemicals", "F-A-c1", c.module, c.id)), "sub-records-deleted");
-        EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readops::Json(R"({"mixtureComponents":[")" + c.id + "\"]}"));
+        EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readback::Json(R"({"mixtureComponents":[")" + c.id + "\"]}"));
         const std::string rows = "SELECT count(*) FROM MixtureComponents WHERE recordId = '" + c.id + "'";
         EXPECT_EQ(Query(rows), "0");
         EXPECT_EQ(ArchiveQuery(rows), "1");

@@ -5,19 +5,13 @@
 // flag straight from the file, and the file's bytes for "nothing changed".
 #pragma once
 
-#include <cstdio>
 #include <functional>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <Poco/Path.h>
-
-#include "../ajax/ReadOperationsFixture.h"
-#include "database/DatabaseManager.h"
-#include "support/RunningServer.h"
-#include "validation/RevalidationSeed.h"
+#include "support/SeededServer.h"
 
 namespace editing {
 
@@ -33,30 +27,21 @@ inline void ExecOn(const std::string& path, const std::string& sql)
     sqlite3_close(db);
 }
 
-class EditingServer : public ::testing::Test {
+class EditingServer : public SeededServer {
 protected:
-    // Seeds data.db3 through the record classes, then starts the server.
+    // Seeds a new data.db3 through the record classes, in one transaction,
+    // then starts the server.
     void StartWith(const std::function<void(sqlite3*)>& seedRecords)
     {
-        server.PrepareSharedDataFolder();
-        dataFile = server.SharedDataFolder() + "/data.db3";
-        std::remove(dataFile.c_str());
-        sqlite3* db = nullptr;
-        Poco::Path file(dataFile);
-        ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok");
-        ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
-        seedRecords(db);
-        ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
-        gDB.CloseDatabase(&db);
-        ASSERT_TRUE(server.Start()) << server.Console();
+        PrepareDataFolder(true);
+        SeedData([&](sqlite3* db) {
+            ASSERT_EQ(sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr), SQLITE_OK);
+            seedRecords(db);
+            ASSERT_EQ(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK);
+        });
+        StartServer();
     }
 
-    GenericTreeElement Ajax(const std::string& operation, const std::string& body)
-    {
-        return server.Ajax(operation, body);
-    }
-    std::string Query(const std::string& sql) { return readops::QueryText(dataFile, sql); }
-    std::string Bytes() { return readops::FileBytes(dataFile); }
     bool NeedsRevalidation()
     {
         GenericTreeElement settings;
@@ -106,9 +91,6 @@ protected:
                     R"({"module":")" + module + R"(","fieldName":")" + field + R"(","value":")" + value +
                         R"(","func":")" + func + "\"}");
     }
-
-    ServerProcess server;
-    std::string dataFile;
 };
 
 }  // namespace editing

@@ -161,7 +161,7 @@ TEST_F(LinkRecords, CountFailuresAreTheErrorAlone)
         const GenericTreeElement actions = Ajax("CountFacilitiesForContactToBeDeleted",
                                                 std::string(R"({"contactLinksRecordId":")") + c.link +
                                                     R"(","returnObjectToClient":{"row":7}})");
-        EXPECT_EQ(actions.GetAsJson(), readops::Json(c.reply)) << c.link;
+        EXPECT_EQ(actions.GetAsJson(), readback::Json(c.reply)) << c.link;
     }
 }
 

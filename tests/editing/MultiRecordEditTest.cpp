@@ -54,7 +54,7 @@ TEST_F(MultiRecordEdit, ReplaceAndAppendIncludingOntoNull)
     SelectAll("facilities");
     GenericTreeElement applied = Applied("facilities", "notes", "new", "append");
     EXPECT_EQ(applied.O("result").GetAsJson(),
-              readops::Json(R"({"fieldName":"notes","func":"append","module":"facilities","value":"new"})"));
+              readback::Json(R"({"fieldName":"notes","func":"append","module":"facilities","value":"new"})"));
     EXPECT_EQ(Query("SELECT group_concat(quote(notes), '|') FROM (SELECT notes FROM Facilities ORDER BY recordId)"),
               "'new'|'old\n\nnew'|'new'");
     // Only "append" exactly appends.

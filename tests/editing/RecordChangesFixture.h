@@ -12,21 +12,13 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
-#include <Poco/Path.h>
-
-#include "ajax/ReadOperationsFixture.h"
-#include "database/DatabaseManager.h"
 #include "records/EpcraMixtureComponent.h"
-#include "support/RunningServer.h"
-#include "validation/RevalidationSeed.h"
+#include "support/SeededServer.h"
 
 namespace recordchanges {
 
-inline void SeedEditingDatabase(const std::string& path)
+inline void SeedEditingDatabase(sqlite3* db)
 {
-    sqlite3* db = nullptr;
-    Poco::Path file(path);
-    ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok");
     seed::Facility(db, "F-A", "TX");
     seed::FacilityIdentifier(db, "F-A", "Dun & Bradstreet", "123456789");
     seed::Chemical(db, "F-A", "F-A-c1", true);
@@ -48,36 +40,21 @@ inline void SeedEditingDatabase(const std::string& path)
     seed::FacilityIdentifier(db, "F-UT", "NAICS", "111110");
     seed::Facility(db, "F-UT2", "UT");
     seed::FacilityIdentifier(db, "F-UT2", "State ID", "UT-77");
-    gDB.CloseDatabase(&db);
 }
 
-class RecordChangesServer : public ::testing::Test {
+class RecordChangesServer : public SeededServer {
 protected:
     void SetUp() override
     {
-        server.PrepareSharedDataFolder();
-        dataFolder = server.SharedDataFolder();
-        dataFile = dataFolder + "/data.db3";
-        SeedEditingDatabase(dataFile);
-        ASSERT_TRUE(server.Start()) << server.Console();
+        PrepareDataFolder();
+        SeedData(SeedEditingDatabase);
+        StartServer();
     }
 
-    GenericTreeElement Ajax(const std::string& operation, const std::string& body)
-    {
-        return server.Ajax(operation, body);
-    }
-    // The single action of a reply, which must have that name.
-    GenericTreeElement Only(const GenericTreeElement& actions, const std::string& name)
-    {
-        EXPECT_EQ(ActionNames(actions), std::vector<std::string>{name}) << actions.GetAsJson();
-        return FindAction(actions, name);
-    }
-    std::string Query(const std::string& sql) { return readops::QueryText(dataFile, sql); }
     std::string ArchiveQuery(const std::string& sql)
     {
-        return readops::QueryText(dataFolder + "/data_deleted.db3", sql);
+        return readback::QueryText(dataFolder + "/data_deleted.db3", sql);
     }
-    std::string Bytes() { return readops::FileBytes(dataFile); }
 
     static std::string AddBody(const std::string& mode, const std::string& selectedRecordId,
                                const std::string& recordType = "", int numDuplicates = 0,
@@ -115,10 +92,6 @@ protected:
                      R"(],"action":"check"})");
         ASSERT_TRUE(HasAction(reply, "list-page-selected-records")) << reply.GetAsJson();
     }
-
-    ServerProcess server;
-    std::string dataFolder;
-    std::string dataFile;
 };
 
 }  // namespace recordchanges

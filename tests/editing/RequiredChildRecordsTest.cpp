@@ -5,9 +5,9 @@
 // that a second call does nothing, and that a failed read adds nothing.
 #include <gtest/gtest.h>
 
-#include "../database/DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "app/InvoraApplication.h"
-#include "validation/RevalidationSeed.h"
+#include "support/Seed.h"
 
 namespace {
 

@@ -15,13 +15,10 @@
 #include <unistd.h>
 
 #include <Poco/File.h>
-#include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
-#include "database/DatabaseManager.h"
-#include "export/ExportChecks.h"
-#include "support/RunningServer.h"
-#include "validation/RevalidationSeed.h"
+#include "support/ExportChecks.h"
+#include "support/SeededServer.h"
 
 namespace {
 
@@ -76,16 +73,15 @@ std::string ErrorMessage(const GenericTreeElement& actions)
     return error.GetType() == GENERIC_TREE_OBJECT ? error.O("message").GetAsString(true) : "";
 }
 
-class ExportServer : public ::testing::Test {
+class ExportServer : public SeededServer {
 protected:
     void SetUp() override
     {
         out = Poco::TemporaryFile::tempName();
         Poco::File(out).createDirectories();
-        server.PrepareSharedDataFolder();
-        dataFolder = server.SharedDataFolder();
+        PrepareDataFolder();
         Seed();
-        ASSERT_TRUE(server.Start()) << server.Console();
+        StartServer();
     }
     void TearDown() override
     {
@@ -97,25 +93,23 @@ protected:
 
     void Seed()
     {
-        sqlite3* db = nullptr;
-        Poco::Path file(dataFolder + "/data.db3");
-        ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok");
-        seed::CompleteFacility(db, "F-TX", "TX", dataFolder);
-        seed::CompleteFacility(db, "F-NH", "NH", dataFolder);
-        seed::Contact(db, "C-orphan", {"Other"});
-        EpcraAttachment escaping;
-        escaping.parentRecordId = "F-NH";
-        escaping.recordId = "F-NH-escape";
-        escaping.fileName = "../../data.db3";
-        seed::Store(db, escaping);
-        EpcraChemical secret;
-        secret.parentRecordId = "F-NH";
-        secret.recordId = "F-NH-secret";
-        secret.chemName = "Secret, \"blend\"";
-        secret.confidentialStorageLocs = true;
-        seed::Store(db, secret);
-        SeedMore(db);
-        gDB.CloseDatabase(&db);
+        SeedData([this](sqlite3* db) {
+            seed::CompleteFacility(db, "F-TX", "TX", dataFolder);
+            seed::CompleteFacility(db, "F-NH", "NH", dataFolder);
+            seed::Contact(db, "C-orphan", {"Other"});
+            EpcraAttachment escaping;
+            escaping.parentRecordId = "F-NH";
+            escaping.recordId = "F-NH-escape";
+            escaping.fileName = "../../data.db3";
+            seed::Store(db, escaping);
+            EpcraChemical secret;
+            secret.parentRecordId = "F-NH";
+            secret.recordId = "F-NH-secret";
+            secret.chemName = "Secret, \"blend\"";
+            secret.confidentialStorageLocs = true;
+            seed::Store(db, secret);
+            SeedMore(db);
+        });
     }
 
     // Unzips the archive into a fresh folder after unzip -t accepted it.
@@ -128,8 +122,6 @@ protected:
         return folder;
     }
 
-    ServerProcess server;
-    std::string dataFolder;
     std::string out;
 };
 

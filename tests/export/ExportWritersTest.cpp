@@ -15,7 +15,7 @@
 
 #include "app/InvoraApplication.h"
 #include "export/ExportFiles.h"
-#include "export/ExportChecks.h"
+#include "support/ExportChecks.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"

@@ -10,7 +10,7 @@
 
 #include <Poco/File.h>
 
-#include "ExportChecks.h"
+#include "support/ExportChecks.h"
 #include "ReportFixture.h"
 #include "export/ExportFiles.h"
 

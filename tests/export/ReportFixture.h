@@ -17,7 +17,7 @@
 #include "records/EpcraFacility.h"
 #include "records/EpcraFacilityId.h"
 #include "records/EpcraPhone.h"
-#include "records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "search/Search.h"
 
 class ReportFixture : public RecordDatabaseFixture {

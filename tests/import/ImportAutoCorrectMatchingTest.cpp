@@ -10,7 +10,7 @@
 #include "app/InvoraApplication.h"
 #include "import/ImportAutoCorrectMatching.h"
 #include "util/PickLists.h"
-#include "util/TempFolder.h"
+#include "support/TempFolder.h"
 
 TEST(ImportAutoCorrectMatching, PhoneTypesAndCustomValues)
 {

@@ -194,7 +194,7 @@ protected:
     static void TearDownTestSuite() { suite.reset(); }
 
     struct Suite {
-        TemporaryFolder files;
+        TempFolder files;
         ImportingServer target;
         std::string xml;
     };
@@ -222,7 +222,7 @@ protected:
     {
         SCOPED_TRACE(expected.name);
         ImportingServer& target = suite->target;
-        const std::string before = readops::FileBytes(target.DataFile());
+        const std::string before = readback::FileBytes(target.DataFile());
         GenericTreeElement checked = target.Check(path);
         const bool importable = checked.O("fileValidity").GetArrayElement(0).GetAsBoolean();
         const std::string description = checked.O("descriptions").GetArrayElement(0).GetAsString(true);
@@ -263,7 +263,7 @@ protected:
             GenericTreeElement integrated = target.Integrate(path, "replace", stamp);
             EXPECT_FALSE(HasAction(integrated, "integrated-import-records")) << integrated.GetAsJson();
         }
-        EXPECT_TRUE(readops::FileBytes(target.DataFile()) == before) << "data.db3 changed";
+        EXPECT_TRUE(readback::FileBytes(target.DataFile()) == before) << "data.db3 changed";
         EXPECT_EQ(target.Query("PRAGMA integrity_check"), "ok");
         return result;
     }
@@ -358,7 +358,7 @@ TEST_F(ImportBadFiles, DamagedCsvSetsAreFiledUnderTheirCategory)
     }
     // Eight-bit text is read as the legacy Mac encoding of such files (0x8E
     // is "e" with an acute accent there), not dropped or stored raw.
-    EXPECT_EQ(readops::QueryText(suite->target.DataFolder() + "/tmp/import.db3",
+    EXPECT_EQ(readback::QueryText(suite->target.DataFolder() + "/tmp/import.db3",
                                  "SELECT count(*) FROM Contacts WHERE mailingAddressStreet LIKE '%Caf\xC3\xA9 Street'"),
               "1");
 }
@@ -528,10 +528,10 @@ TEST_F(ImportBadFiles, ExternalEntitiesAreNeverRead)
         bytes = Replaced(bytes, "<facilityName>", "<facilityName>" + c.reference, false);
         const std::string path = Folder(std::string("entity ") + c.name) + "/data.xml";
         WriteBytes(path, bytes);
-        const std::string before = readops::FileBytes(suite->target.DataFile());
+        const std::string before = readback::FileBytes(suite->target.DataFile());
         GenericTreeElement actions = suite->target.Process(path);
         EXPECT_EQ(actions.GetAsJson().find(marker), std::string::npos) << actions.GetAsJson();
-        const std::string staged = readops::FileBytes(suite->target.DataFolder() + "/tmp/import.db3");
+        const std::string staged = readback::FileBytes(suite->target.DataFolder() + "/tmp/import.db3");
         EXPECT_EQ(staged.find(marker), std::string::npos);
         std::vector<std::string> logs;
         Poco::File(suite->target.DataFolder() + "/imports").list(logs);
@@ -539,7 +539,7 @@ TEST_F(ImportBadFiles, ExternalEntitiesAreNeverRead)
             EXPECT_EQ(exportcheck::ReadAll(suite->target.DataFolder() + "/imports/" + log).find(marker),
                       std::string::npos)
                 << log;
-        EXPECT_TRUE(readops::FileBytes(suite->target.DataFile()) == before);
+        EXPECT_TRUE(readback::FileBytes(suite->target.DataFile()) == before);
     }
 }
 

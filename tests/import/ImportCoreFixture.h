@@ -5,7 +5,6 @@
 // state reset before each test. Restores what it changed afterwards.
 #pragma once
 
-#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -16,36 +15,24 @@
 #include "app/InvoraApplication.h"
 #include "app/FrameApplicationServices.h"
 #include "app/ZorvanApplication.h"
+#include "support/FrameDataFolder.h"
 #include "util/ApplicationServices.h"
 
 namespace importcore {
 
-class ImportCoreTest : public ::testing::Test {
+class ImportCoreTest : public FrameDataFolder {
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/invora-import-core-XXXXXX";
-        ASSERT_NE(::mkdtemp(pattern), nullptr);
-        folder = pattern;
-        savedDataFolder = gZorvanApplication._dataFilePath;
-        savedSettings = gQVF._settingsRecord.jsonTree;
-        gZorvanApplication._dataFilePath = folder + "/data";
+        FrameDataFolder::SetUp();
+        folder = TempPath();
+        UseDataFolder(folder + "/data");
         RegisterFrameApplicationServices();
         Poco::File(gZorvanApplication._dataFilePath).createDirectories();
         SetReportingYear(2024);
         gQVF.ResetImportProblemsAndCounts();
         gQVF.ClearImportUniqueIdSets();
     }
-    void TearDown() override
-    {
-        gZorvanApplication._dataFilePath = savedDataFolder;
-        gQVF._settingsRecord.jsonTree = savedSettings;
-        try {
-            Poco::File(folder).remove(true);
-        } catch (...) {
-        }
-    }
-
     static void SetReportingYear(int year)
     {
         gQVF._settingsRecord.jsonTree = GenericTreeElement(GENERIC_TREE_OBJECT);
@@ -70,8 +57,6 @@ protected:
     const ImportProblemCategory& Category(int type) const { return gQVF._importProblemCategories.at(type); }
 
     std::string folder;
-    std::string savedDataFolder;
-    GenericTreeElement savedSettings;
 };
 
 }  // namespace importcore

@@ -53,7 +53,7 @@ protected:
     static void TearDownTestSuite() { suite.reset(); }
 
     struct Suite {
-        TemporaryFolder out;
+        TempFolder out;
         const std::string archive = out.path + "/large.zip";
         long long chemicals = 0, contacts = 0, links = 0;
     };
@@ -98,7 +98,7 @@ protected:
 
     std::string Archived(const std::string& sql)
     {
-        return readops::QueryText(target.DataFolder() + "/data_deleted.db3", sql);
+        return readback::QueryText(target.DataFolder() + "/data_deleted.db3", sql);
     }
 
     ImportingServer target;

@@ -13,7 +13,6 @@
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -22,6 +21,8 @@
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
 #include "export/ExportFiles.h"
+#include "support/FrameDataFolder.h"
+#include "support/ReadBack.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 
@@ -43,18 +44,18 @@ public:
     bool canceled = false;
 };
 
-class ImportCsvReaderTest : public ::testing::Test {
+class ImportCsvReaderTest : public FrameDataFolder {
 protected:
     void SetUp() override
     {
-        _root = Poco::Path(Poco::TemporaryFile::tempName()).makeDirectory();
+        FrameDataFolder::SetUp();
+        _root = Poco::Path(TempPath()).makeDirectory();
         importFolder = Poco::Path(_root, "set/").toString();
         services.dataFolder = Poco::Path(_root, "data/").toString();
         Poco::File(importFolder).createDirectories();
         Poco::File(services.dataFolder + "tmp").createDirectories();
         SetApplicationServices(&services);
-        _savedDataFolder = gZorvanApplication._dataFilePath;
-        gZorvanApplication._dataFilePath = services.dataFolder;
+        UseDataFolder(services.dataFolder);
         Poco::Path staging(services.dataFolder + "tmp/import.db3");
         ASSERT_EQ(gDB.OpenDatabase(staging, &db, DatabaseManager::RecordIdIndexes), "ok");
         gQVF.ResetImportProblemsAndCounts();
@@ -64,8 +65,7 @@ protected:
     {
         gDB.CloseDatabase(&db);
         SetApplicationServices(nullptr);
-        gZorvanApplication._dataFilePath = _savedDataFolder;
-        Poco::File(_root.toString()).remove(true);
+        FrameDataFolder::TearDown();
     }
 
     // The nine files of the CSV set as the export writes them, headers only.
@@ -129,15 +129,7 @@ protected:
     // The first column of every row of the query ("NULL" for NULL).
     std::vector<std::string> Column(const std::string& sql)
     {
-        std::vector<std::string> values;
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
-            values.push_back(sqlite3_column_type(stmt, 0) == SQLITE_NULL
-                                 ? "NULL"
-                                 : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        return values;
+        return readback::Column(db, sql);
     }
 
     std::string StagedPath(const std::string& relative) const { return services.dataFolder + "tmp/" + relative; }
@@ -149,7 +141,6 @@ protected:
 
 private:
     Poco::Path _root;
-    std::string _savedDataFolder;
 };
 
 }  // namespace importcsv

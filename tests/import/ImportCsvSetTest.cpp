@@ -60,7 +60,7 @@ protected:
     ImportingServer importer;
 
 private:
-    TemporaryFolder _sets;
+    TempFolder _sets;
     int _count = 0;
 };
 

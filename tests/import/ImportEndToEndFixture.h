@@ -19,10 +19,11 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
-#include "../ajax/ReadOperationsFixture.h"
-#include "../export/ExportChecks.h"
 #include "support/DatabaseGenerator.h"
+#include "support/ExportChecks.h"
+#include "support/ReadBack.h"
 #include "support/RunningServer.h"
+#include "support/TempFolder.h"
 
 namespace importe2e {
 
@@ -158,7 +159,7 @@ public:
         return result;
     }
 
-    std::string Query(const std::string& sql) const { return readops::QueryText(DataFile(), sql); }
+    std::string Query(const std::string& sql) const { return readback::QueryText(DataFile(), sql); }
     long long Count(const std::string& table) const { return std::stoll(Query("SELECT count(*) FROM " + table)); }
 
     ServerProcess server;
@@ -236,21 +237,5 @@ inline std::string ArchiveEntry(const std::string& archive, const std::string& e
               0);
     return bytes;
 }
-
-// A fresh temporary folder, removed with its contents when the owner goes.
-class TemporaryFolder {
-public:
-    TemporaryFolder() : path(Poco::TemporaryFile::tempName()) { Poco::File(path).createDirectories(); }
-    ~TemporaryFolder()
-    {
-        try {
-            Poco::File(path).remove(true);
-        } catch (...) {
-        }
-    }
-    TemporaryFolder(const TemporaryFolder&) = delete;
-    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-    const std::string path;
-};
 
 }  // namespace importe2e

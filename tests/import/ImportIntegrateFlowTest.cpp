@@ -11,12 +11,8 @@
 #include <sqlite3.h>
 
 #include <Poco/File.h>
-#include <Poco/Path.h>
 
-#include "ajax/ReadOperationsFixture.h"
-#include "database/DatabaseManager.h"
-#include "support/RunningServer.h"
-#include "validation/RevalidationSeed.h"
+#include "support/SeededServer.h"
 
 namespace importintegrate {
 namespace {
@@ -55,30 +51,25 @@ const char kXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 </epcraTier2Dataset>
 )";
 
-class IntegrateFlowTest : public ::testing::Test {
+class IntegrateFlowTest : public SeededServer {
 protected:
     void SetUp() override
     {
-        server.PrepareSharedDataFolder();
-        dataFolder = server.SharedDataFolder();
-        dataFile = dataFolder + "/data.db3";
-        std::remove(dataFile.c_str());
-        sqlite3* db = nullptr;
-        Poco::Path path(dataFile);
-        ASSERT_EQ(gDB.OpenDatabase(path, &db, DatabaseManager::RecordIdIndexes), "ok");
-        seed::Facility(db, kStored, "TX");
-        EpcraContact contact;
-        contact.recordId = kContact;
-        contact.firstName = "Ann";
-        contact.lastName = "Lee";
-        contact.mailingAddress.street = "2 Elm";
-        contact.mailingAddress.city = "Austin";
-        contact.mailingAddress.state = "TX";
-        contact.mailingAddress.zipcode = "78702";
-        contact.mailingAddress.country = "USA";
-        contact.contactTypes = {"Emergency Contact", "Owner/Operator"};
-        seed::Store(db, contact);
-        gDB.CloseDatabase(&db);
+        PrepareDataFolder(true);
+        SeedData([](sqlite3* db) {
+            seed::Facility(db, kStored, "TX");
+            EpcraContact contact;
+            contact.recordId = kContact;
+            contact.firstName = "Ann";
+            contact.lastName = "Lee";
+            contact.mailingAddress.street = "2 Elm";
+            contact.mailingAddress.city = "Austin";
+            contact.mailingAddress.state = "TX";
+            contact.mailingAddress.zipcode = "78702";
+            contact.mailingAddress.country = "USA";
+            contact.contactTypes = {"Emergency Contact", "Owner/Operator"};
+            seed::Store(db, contact);
+        });
         Poco::File(dataFolder + "/attachments/" + kStored).createDirectories();
         std::ofstream(dataFolder + "/attachments/" + kStored + "/old.pdf") << "old";
 
@@ -86,10 +77,9 @@ protected:
         Poco::File(importFolder + "/SitePlansTemp/" + kStored).createDirectories();
         std::ofstream(importFolder + "/Epcra_Tier2_Data.xml") << kXml;
         std::ofstream(importFolder + "/SitePlansTemp/" + kStored + "/site.pdf") << "site plan";
-        ASSERT_TRUE(server.Start()) << server.Console();
+        StartServer();
     }
 
-    std::string Query(const std::string& sql) { return readops::QueryText(dataFile, sql); }
     std::string FileText(const std::string& path)
     {
         std::ifstream in(path);
@@ -117,9 +107,6 @@ protected:
                                R"(","importDateTimeStamp":")" + stamp + R"("})");
     }
 
-    ServerProcess server;
-    std::string dataFolder;
-    std::string dataFile;
     std::string importFolder;
 };
 
@@ -193,7 +180,7 @@ TEST_F(IntegrateFlowTest, AnIntegrationThatFailsLeavesTheDatabaseFileAsItWas)
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
-    const std::string before = readops::FileBytes(dataFile);
+    const std::string before = readback::FileBytes(dataFile);
 
     GenericTreeElement reply = Integrate("Generate", stamp);
     ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"show-error"}) << reply.GetAsJson();
@@ -202,7 +189,7 @@ TEST_F(IntegrateFlowTest, AnIntegrationThatFailsLeavesTheDatabaseFileAsItWas)
                   .GetAsString(true)
                   .rfind("An error was encountered while integrating the imported records into the database: ", 0),
               0u);
-    EXPECT_EQ(readops::FileBytes(dataFile), before);
+    EXPECT_EQ(readback::FileBytes(dataFile), before);
     EXPECT_EQ(FileText(dataFolder + "/attachments/" + kStored + "/old.pdf"), "old");
     EXPECT_FALSE(Poco::File(dataFolder + "/attachments/" + kStored + "/site.pdf").exists());
     EXPECT_FALSE(Poco::File(dataFolder + "/attachments_deleted").exists());

@@ -8,49 +8,29 @@
 #include <sqlite3.h>
 
 #include <Poco/File.h>
-#include <Poco/Path.h>
 
-#include "ajax/ReadOperationsFixture.h"
-#include "database/DatabaseManager.h"
-#include "support/RunningServer.h"
-#include "validation/RevalidationSeed.h"
+#include "support/SeededServer.h"
 
 namespace importintegrate {
 namespace {
 
-class IntegrateOperationsTest : public ::testing::Test {
+class IntegrateOperationsTest : public SeededServer {
 protected:
     void SetUp() override
     {
-        server.PrepareSharedDataFolder();
-        dataFolder = server.SharedDataFolder();
-        dataFile = dataFolder + "/data.db3";
-        std::remove(dataFile.c_str());
-        sqlite3* db = nullptr;
-        Poco::Path path(dataFile);
-        ASSERT_EQ(gDB.OpenDatabase(path, &db, DatabaseManager::RecordIdIndexes), "ok");
-        seed::Facility(db, "F-1", "TX");
-        gDB.CloseDatabase(&db);
+        PrepareDataFolder(true);
+        SeedData([](sqlite3* db) { seed::Facility(db, "F-1", "TX"); });
         // A staging database that would bring a second facility, left
         // behind without a staging pass of this run.
         Poco::File(dataFolder + "/tmp").createDirectories();
-        Poco::Path stagingPath(dataFolder + "/tmp/import.db3");
-        ASSERT_EQ(gDB.OpenDatabase(stagingPath, &db, DatabaseManager::RecordIdIndexes), "ok");
-        seed::Facility(db, "F-2", "TX");
-        gDB.CloseDatabase(&db);
-        ASSERT_TRUE(server.Start()) << server.Console();
+        seed::File(dataFolder + "/tmp/import.db3", [](sqlite3* db) { seed::Facility(db, "F-2", "TX"); });
+        StartServer();
     }
-
-    std::string Query(const std::string& sql) { return readops::QueryText(dataFile, sql); }
-
-    ServerProcess server;
-    std::string dataFolder;
-    std::string dataFile;
 };
 
 TEST_F(IntegrateOperationsTest, StagedRecordsWithoutAStagingPassAreRefused)
 {
-    const std::string before = readops::FileBytes(dataFile);
+    const std::string before = readback::FileBytes(dataFile);
     GenericTreeElement reply = server.Ajax("IntegrateImportRecords",
                                            R"({"filePath":"/Users/user/facilities.zip","choice":"generate",)"
                                            R"("importDateTimeStamp":"2025-06-01 10:00:00.000"})");
@@ -61,7 +41,7 @@ TEST_F(IntegrateOperationsTest, StagedRecordsWithoutAStagingPassAreRefused)
               "IntegrateImportRecords(): the staged records cannot be integrated: no import file has been "
               "processed\n");
     EXPECT_TRUE(error.O("isInternalError").GetAsBoolean());
-    EXPECT_EQ(readops::FileBytes(dataFile), before);
+    EXPECT_EQ(readback::FileBytes(dataFile), before);
     EXPECT_EQ(Query("SELECT count(*) FROM ImportHistory"), "0");
     EXPECT_EQ(Query("SELECT group_concat(recordId) FROM Facilities"), "F-1");
 }

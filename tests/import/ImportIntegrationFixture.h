@@ -13,7 +13,6 @@
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -21,18 +20,21 @@
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "support/FrameDataFolder.h"
+#include "support/ReadBack.h"
+#include "support/Seed.h"
 #include "util/RecordIdentifiers.h"
-#include "validation/RevalidationSeed.h"
 
 namespace importintegrate {
 
-class IntegrationFixture : public ::testing::Test {
+class IntegrationFixture : public FrameDataFolder {
 protected:
     void SetUp() override
     {
-        folder = Poco::TemporaryFile::tempName();
+        FrameDataFolder::SetUp();
+        folder = TempPath();
         Poco::File(folder + "/tmp").createDirectories();
-        gZorvanApplication._dataFilePath = folder;
+        UseDataFolder(folder);
         Cache::ClearCachesRelatedToModule("");
         Cache::InvalidateRecordCount("");
         ASSERT_EQ(Open("data.db3", &gDB.db), "ok");
@@ -41,7 +43,6 @@ protected:
         gDB.CloseDatabase(&archive);
         ASSERT_EQ(Open("tmp/import.db3", &staging), "ok");
         // The application object is shared by every test of the executable.
-        savedSettings = gQVF._settingsRecord.jsonTree;
         savedStagingPass = gQVF.LastImportStagingResult();
         gQVF.SetDefaultSettings();
         gQVF._settingsRecord.jsonTree.SetObjectPropertyI("dataReportingYear", 2025);
@@ -56,8 +57,7 @@ protected:
             gDB.CloseDatabase(&staging);
         gDB.CloseDatabase(&gDB.db);
         Cache::ClearCachesRelatedToModule("");
-        Poco::File(folder).remove(true);
-        gQVF._settingsRecord.jsonTree = savedSettings;
+        FrameDataFolder::TearDown();
         gQVF._settingsRecord.Changed();
         gQVF.SetLastImportStagingResult(savedStagingPass);
         ResetConflictState();
@@ -89,15 +89,7 @@ protected:
     // the user's database.
     std::vector<std::string> Column(const std::string& sql, sqlite3* db = nullptr)
     {
-        std::vector<std::string> values;
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(db ? db : gDB.db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
-            values.push_back(sqlite3_column_type(stmt, 0) == SQLITE_NULL
-                                 ? "NULL"
-                                 : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        return values;
+        return readback::Column(db ? db : gDB.db, sql);
     }
     std::string Value(const std::string& sql, sqlite3* db = nullptr)
     {
@@ -131,7 +123,6 @@ protected:
 
     std::string folder;
     sqlite3* staging = nullptr;
-    GenericTreeElement savedSettings;
     ImportStagingResult savedStagingPass;
 };
 

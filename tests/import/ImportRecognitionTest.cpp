@@ -20,7 +20,7 @@
 
 #include "support/RunningServer.h"
 #include "util/Escaping.h"
-#include "util/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace importrecognize {
 

@@ -16,7 +16,7 @@
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
 #include "util/Dates.h"
-#include "util/TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace importrequiredids {
 

@@ -181,7 +181,7 @@ protected:
 
     // One source for the suite: generating and exporting it is the slow part.
     static std::unique_ptr<ImportingServer> source;
-    TemporaryFolder out;
+    TempFolder out;
 };
 
 std::unique_ptr<ImportingServer> ImportRoundTrip::source;

@@ -16,7 +16,7 @@
 #include <Poco/Path.h>
 #include <gtest/gtest.h>
 
-#include "../records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "app/FrameApplicationServices.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"

@@ -18,7 +18,7 @@
 #include "export/DataStandardNamespace.h"
 #include "support/RunningServer.h"
 #include "util/Escaping.h"
-#include "validation/RevalidationSeed.h"
+#include "support/Seed.h"
 
 namespace importcore {
 

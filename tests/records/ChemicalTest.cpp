@@ -6,7 +6,7 @@
 // an attached staging database.
 #include <functional>
 
-#include "RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraChemical.h"
 

@@ -3,7 +3,7 @@
 // Display order of child records (identifiers with Dun & Bradstreet and
 // NAICS first, attachments, chemicals, phones, contacts for the report) and
 // a facility read with all its children and sent as JSON in that order.
-#include "RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "records/ChildRecordOrder.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraContact.h"

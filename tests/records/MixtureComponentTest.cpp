@@ -5,7 +5,7 @@
 // no column, emptiness and the display order within a chemical.
 #include <algorithm>
 
-#include "RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraMixtureComponent.h"
 

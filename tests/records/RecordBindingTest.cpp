@@ -3,7 +3,7 @@
 // The generic database binding: key values bound as data (quotes included),
 // NULL and bad values on read and write, update-or-insert, refused records,
 // failed steps reported as failures, and the cached statements.
-#include "RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "database/Cache.h"
 #include "database/StatementCache.h"
 #include "records/DatabaseRecordHolder.h"

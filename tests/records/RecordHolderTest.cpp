@@ -3,7 +3,7 @@
 // The module registry and the record holder: lookups by module name, reads
 // by identifier from the main or an attached database, wrong row counts,
 // unknown modules, child reads, and the linked-record lists.
-#include "RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "database/Transactions.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraContact.h"

@@ -4,7 +4,7 @@
 // attachment's "fileExists" asked of the data folder on every call.
 #include <fstream>
 
-#include "RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "records/DatabaseSettingsRecord.h"

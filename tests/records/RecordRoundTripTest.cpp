@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "records/EpcraAttachment.h"

@@ -3,7 +3,7 @@
 // The storage location and its amount: row and JSON of a new and a filled
 // record, NULL handling, emptiness, the XML spelling of storage types and the
 // display order within a chemical.
-#include "RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraStorageLocation.h"
 

@@ -79,7 +79,7 @@ TEST(Browser, PageFetchesSettingsSearchAndListPageAndForeignPagesAreRefused)
 
     ServerProcess server;
     server.PrepareSharedDataFolder();
-    searchseed::SeedDatabase(server.SharedDataFolder() + "/data.db3");
+    seed::File(server.SharedDataFolder() + "/data.db3", searchseed::SeedDatabase);
     const std::string binary = server.CopyBundle(ServerProcess::ReleaseBinary());
     server.WriteFile(server.SharedRoot() + "/bundle/Contents/Resources/html/list-test.html", kListPage);
     ASSERT_TRUE(server.Start(binary));

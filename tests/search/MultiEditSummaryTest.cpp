@@ -6,10 +6,10 @@
 // rows, and the top-20 choice keeps ties in byte order.
 #include <gtest/gtest.h>
 
-#include "../database/DatabaseFixture.h"
+#include "support/DatabaseFixture.h"
 #include "app/InvoraApplication.h"
 #include "search/Search.h"
-#include "validation/RevalidationSeed.h"
+#include "support/Seed.h"
 
 namespace {
 

@@ -9,11 +9,8 @@
 
 #include <string>
 
-#include <Poco/Path.h>
-
-#include "database/DatabaseManager.h"
 #include "records/EpcraMixtureComponent.h"
-#include "validation/RevalidationSeed.h"
+#include "support/Seed.h"
 
 namespace searchseed {
 
@@ -24,11 +21,8 @@ inline void Exec(sqlite3* db, const std::string& sql)
         << sql << ": " << (error ? error : "");
 }
 
-inline void SeedDatabase(const std::string& path)
+inline void SeedDatabase(sqlite3* db)
 {
-    sqlite3* db = nullptr;
-    Poco::Path file(path);
-    ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok");
     const struct {
         const char* id;
         const char* state;
@@ -79,7 +73,6 @@ inline void SeedDatabase(const std::string& path)
     seed::Link(db, "CT-2", "FA-2");
     seed::Link(db, "CT-3", "FA-1");
     seed::Link(db, "CT-3", "FA-2");
-    gDB.CloseDatabase(&db);
 }
 
 }  // namespace searchseed

@@ -7,13 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 #include "database/SqliteContainers.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "search/SearchSeed.h"
-#include "support/RunningServer.h"
+#include "support/SeededServer.h"
 
 namespace {
 
@@ -34,34 +32,14 @@ std::string SearchBody(const std::string& module, const std::string& criteria, c
         R"(],"options":"","viewStackSearchMode":"new")" + (extra.empty() ? "" : "," + extra) + "}";
 }
 
-std::string FileBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-std::string Canonical(const std::string& json)
-{
-    GenericTreeElement tree;
-    if (json[0] == '[')
-        tree.ParseJsonStringToArray(json);
-    else
-        tree.ParseJsonStringToObject(json);
-    return tree.GetAsJson();
-}
-
-class SearchServer : public ::testing::Test {
+class SearchServer : public SeededServer {
 protected:
     void SetUp() override
     {
-        server.PrepareSharedDataFolder();
-        searchseed::SeedDatabase(DataFile());
-        ASSERT_TRUE(server.Start());
+        PrepareDataFolder();
+        SeedData(searchseed::SeedDatabase);
+        StartServer();
     }
-
-    std::string DataFile() const { return server.SharedDataFolder() + "/data.db3"; }
 
     // Runs the search; the reply's actions.
     GenericTreeElement RunSearch(const std::string& body) { return server.Ajax("Search", body); }
@@ -113,8 +91,6 @@ protected:
                                                    selections + R"(],"action":")" + action + "\"}");
         ASSERT_TRUE(HasAction(reply, "list-page-selected-records")) << reply.GetAsJson();
     }
-
-    ServerProcess server;
 };
 
 using Ids = std::vector<std::string>;
@@ -411,7 +387,7 @@ TEST_F(SearchServer, PagesSelectionAndLandingOnAViewedRecord)
         Page("facilities", 0, 2, R"("viewStackRecordId":")" + all[4] + R"(","selectSingleRecord":true)"), "list-page");
     EXPECT_EQ(landed.O("page").O("pageNumber").GetAsInteger(), 2);
     EXPECT_EQ(landed.O("page").O("singleSelectedRecordId").GetAsString(false), all[4]);
-    EXPECT_EQ(landed.O("page").O("recordIdsSelectedOnPage").GetAsJson(), Canonical("[\"" + all[4] + "\"]"));
+    EXPECT_EQ(landed.O("page").O("recordIdsSelectedOnPage").GetAsJson(), readback::Json("[\"" + all[4] + "\"]"));
 
     // A pair for a record off the page changes nothing unless the action is "Select One".
     Select("facilities", R"({"recordId":")" + all[0] + R"(","checked":true})", "", 1, 2);
@@ -458,7 +434,7 @@ TEST_F(SearchServer, RepliesAreExact)
             Criterion("storageLocations", "quantityAmountPlusUnits", 102, R"("numberValue":1.5,)" + Text("pounds")) +
             "," + Criterion("facilities", "dateSigned", 400, R"("dateValue":"02/01/2024")")));
     ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"search-results"}) << reply.GetAsJson();
-    EXPECT_EQ(reply.GetArrayElement(0).GetAsJson(), Canonical(R"({"action":"search-results","options":"",
+    EXPECT_EQ(reply.GetArrayElement(0).GetAsJson(), readback::Json(R"({"action":"search-results","options":"",
         "search":{"associatedOriginatingModule":"","associatedOriginatingRecordId":"","caseSensitive":false,
         "module":"contacts","name":"","numFound":3,"searchFields":[
         {"booleanValue":false,"dateValue":"","field":"lastName","module":"contacts","numberValue":0,"operator":206,"secondaryField":"","textValue":"a"},
@@ -470,7 +446,7 @@ TEST_F(SearchServer, RepliesAreExact)
 
     GenericTreeElement page = Page("contacts", 0, 2);
     ASSERT_EQ(ActionNames(page), std::vector<std::string>{"list-page"}) << page.GetAsJson();
-    EXPECT_EQ(page.GetArrayElement(0).GetAsJson(), Canonical(R"({"action":"list-page","page":{
+    EXPECT_EQ(page.GetArrayElement(0).GetAsJson(), readback::Json(R"({"action":"list-page","page":{
         "headingSortField":"lastName","headingSortFieldDirection":"ascending","module":"contacts",
         "pageNumber":0,"pageSize":2,"recordIdsSelectedOnPage":[],"records":[
         {"fieldValues":["CT-2","Adams","Ann","Manager","Owner / Operator Assistant"],"selected":false,"validationErrors":false,"validationWarnings":false},
@@ -481,16 +457,16 @@ TEST_F(SearchServer, RepliesAreExact)
     GenericTreeElement selected = server.Ajax(
         "ListRowsSelected",
         R"({"module":"contacts","pageNumber":0,"pageSize":2,"selections":[{"recordId":"CT-1","checked":true}],"action":""})");
-    EXPECT_EQ(selected.GetAsJson(), Canonical(R"([{"action":"list-page-selected-records","page":{"pageNumber":0,
+    EXPECT_EQ(selected.GetAsJson(), readback::Json(R"([{"action":"list-page-selected-records","page":{"pageNumber":0,
         "recordIdsSelectedOnPage":["CT-1"],"singleSelectedRecordId":"CT-1","totalRecords":3,"totalSelectedRecords":1}}])"));
 
     GenericTreeElement saved = server.Ajax("SaveSearch", R"({"search":{"name":"mine","module":"contacts"}})");
     EXPECT_EQ(saved.GetAsJson(),
-              Canonical(R"([{"action":"search-saved","savedSearches":[{"associatedOriginatingModule":"",
+              readback::Json(R"([{"action":"search-saved","savedSearches":[{"associatedOriginatingModule":"",
         "associatedOriginatingRecordId":"","caseSensitive":false,"module":"contacts","name":"mine","numFound":0,
         "searchFields":[],"searchFieldsJoiningOperator":"and","searchType":"all"}]}])"));
     EXPECT_EQ(server.Ajax("DeleteSearch", R"({"name":"mine"})").GetAsJson(),
-              Canonical(R"([{"action":"search-deleted","savedSearches":[]}])"));
+              readback::Json(R"([{"action":"search-deleted","savedSearches":[]}])"));
 
     // The contacts of a chemical are searched as those of its facility, whose
     // record the active search then holds.
@@ -508,13 +484,13 @@ TEST_F(SearchServer, RepliesAreExact)
     RunSearch(SearchBody("chemicals", Criterion("chemicals", "casNumber", 200, Text("50-00-0"))));
     GenericTreeElement chemical = FindAction(Page("chemicals", 0, 10), "list-page");
     EXPECT_EQ(chemical.O("page").O("records").GetArrayElement(0).O("fieldValues").GetAsJson(),
-              Canonical(R"(["FA-2-c1","Formaldehyde","50-00-0","No","emile depot","TX"])"));
+              readback::Json(R"(["FA-2-c1","Formaldehyde","50-00-0","No","emile depot","TX"])"));
 }
 
 TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
 {
     RunSearch(SearchBody("facilities", ""));
-    const std::string before = FileBytes(DataFile());
+    const std::string before = readback::FileBytes(dataFile);
     const struct {
         std::string operation;
         std::string body;
@@ -558,7 +534,7 @@ TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
         ASSERT_TRUE(HasAction(reply, "show-error")) << c.body << " " << reply.GetAsJson();
         const std::string message = FindAction(reply, "show-error").O("message").GetAsString(false);
         EXPECT_EQ(message.compare(0, c.messageStart.size(), c.messageStart), 0) << message;
-        EXPECT_TRUE(FileBytes(DataFile()) == before) << c.body;
+        EXPECT_TRUE(readback::FileBytes(dataFile) == before) << c.body;
     }
     // The list is what it was before the refused requests.
     EXPECT_EQ(ListIds("facilities").size(), 6u);
@@ -593,7 +569,7 @@ TEST(SearchServerRevalidation, AFailedDeferredRevalidationIsShownOnceAndThePageS
     ServerProcess server;
     server.PrepareSharedDataFolder();
     const std::string dataFile = server.SharedDataFolder() + "/data.db3";
-    searchseed::SeedDatabase(dataFile);
+    seed::File(dataFile, searchseed::SeedDatabase);
     {
         // The container closes through the connection's statement cache, which
         // the settings record's insert leaves a statement in.

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "util/ChunkedFile.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <unistd.h>
 
 #include "util/Files.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

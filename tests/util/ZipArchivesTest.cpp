@@ -15,7 +15,7 @@
 #include <Poco/DirectoryIterator.h>
 
 #include "util/ZipArchives.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "util/ParallelDeflate.h"
 #include "util/ZipStreamWriter.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <Poco/TemporaryFile.h>
 
 #include "database/DatabaseManager.h"
-#include "records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "validation/FacilityRules.h"
 #include "validation/FacilityRulesTestSupport.h"
 #include "validation/ValidationProblemTypes.h"

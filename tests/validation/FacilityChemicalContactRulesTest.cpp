@@ -9,7 +9,7 @@
 
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
-#include "records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "validation/FacilityRulesTestSupport.h"
 #include "validation/ValidationProblemTypes.h"
 

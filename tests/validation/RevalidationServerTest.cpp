@@ -5,12 +5,11 @@
 // posted, then the stored flags and the settings read back with plain SQLite.
 #include <gtest/gtest.h>
 
-#include <Poco/Path.h>
 
 #include "database/DatabaseManager.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "support/RunningServer.h"
-#include "validation/RevalidationSeed.h"
+#include "support/Seed.h"
 
 namespace {
 
@@ -25,17 +24,9 @@ std::string QueryText(sqlite3* db, const std::string& sql)
     return value;
 }
 
-void SeedDatabase(const std::string& path)
+void SeedDatabase(sqlite3* db)
 {
-    sqlite3* db = nullptr;
-    Poco::Path file(path);
-    ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok");
-    seed::Facility(db, "F-NH", "NH");
-    seed::Contact(db, "C-clean", {"Other"});
-    seed::Link(db, "C-clean", "F-NH");
-    seed::Contact(db, "C-orphan", {"Other"});
-    seed::Contact(db, "C-error", {"Emergency Contact"}, false);
-    seed::Link(db, "C-error", "F-NH");
+    seed::ContactFlagCases(db);
     seed::Facility(db, "F-AK", "AK");
     seed::RequiredContacts(db, "F-AK");
     seed::Chemical(db, "F-AK", "CHEM-AK", true);
@@ -50,7 +41,6 @@ void SeedDatabase(const std::string& path)
     settings.jsonTree.ParseJsonStringToObject("{\"databaseNeedsRevalidation\": true}");
     settings.Changed();
     ASSERT_EQ(settings.AddToDatabase(db), "ok");
-    gDB.CloseDatabase(&db);
 }
 
 TEST(RevalidationServer, RevalidateDatabaseIfRequiredStoresFlags)
@@ -58,7 +48,7 @@ TEST(RevalidationServer, RevalidateDatabaseIfRequiredStoresFlags)
     ServerProcess server;
     server.PrepareSharedDataFolder();
     const std::string dataFile = server.SharedDataFolder() + "/data.db3";
-    SeedDatabase(dataFile);
+    seed::File(dataFile, SeedDatabase);
     ASSERT_TRUE(server.Start()) << server.Console();
 
     GenericTreeElement actions =
@@ -96,7 +86,7 @@ TEST(RevalidationServer, FailedRevalidationKeepsTheMarkAndIsReported)
     ServerProcess server;
     server.PrepareSharedDataFolder();
     const std::string dataFile = server.SharedDataFolder() + "/data.db3";
-    SeedDatabase(dataFile);
+    seed::File(dataFile, SeedDatabase);
     sqlite3* seeded = nullptr;
     ASSERT_EQ(sqlite3_open(dataFile.c_str(), &seeded), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(seeded,

@@ -10,13 +10,13 @@
 
 #include <gtest/gtest.h>
 
-#include "../records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "util/ChunkedFile.h"
 #include "validation/DatabaseValidationProblemCounts.h"
-#include "validation/RevalidationSeed.h"
+#include "support/Seed.h"
 
 namespace {
 
@@ -110,12 +110,7 @@ TEST_F(Revalidation, MarkInvalidRecordsFailureLeavesTableAsItWas)
 
 TEST_F(Revalidation, ContactAndFacilityFlagsAndSummaryFile)
 {
-    seed::Facility(db, "F-NH", "NH");
-    seed::Contact(db, "C-clean", {"Other"});
-    seed::Link(db, "C-clean", "F-NH");
-    seed::Contact(db, "C-orphan", {"Other"});
-    seed::Contact(db, "C-error", {"Emergency Contact"}, false);
-    seed::Link(db, "C-error", "F-NH");
+    seed::ContactFlagCases(db);
     Exec("UPDATE contacts SET validationFlags = 1028");
 
     ASSERT_EQ(gDB.RevalidateDatabase(nullptr, _folder, true, nullptr), "ok");

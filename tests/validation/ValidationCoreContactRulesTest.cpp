@@ -5,7 +5,7 @@
 // states of the contact's facilities given directly.
 #include <gtest/gtest.h>
 
-#include "../records/RecordDatabaseFixture.h"
+#include "support/RecordDatabaseFixture.h"
 #include "database/Cache.h"
 #include "records/EpcraContact.h"
 #include "validation/ValidationProblemTypes.h"

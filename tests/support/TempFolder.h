@@ -1,7 +1,8 @@
 // TempFolder.h
 //
-// A fresh folder under /tmp for one test, removed with everything in it when
-// the test ends, and small helpers to write and read files inside it.
+// A fresh folder under TMPDIR (or /tmp) for one test, removed with everything
+// in it when the test ends, and small helpers to write and read files inside
+// it.
 #pragma once
 
 #include <cstdlib>
@@ -16,9 +17,11 @@ class TempFolder {
 public:
     TempFolder()
     {
-        char pattern[] = "/tmp/invora-util-test-XXXXXX";
-        if (::mkdtemp(pattern) == nullptr)
-            throw std::runtime_error("mkdtemp failed");
+        // Under TMPDIR when a run sets one, so that a run's folders stay together.
+        const char* base = std::getenv("TMPDIR");
+        std::string pattern = std::string(base && *base ? base : "/tmp") + "/invora-test-XXXXXX";
+        if (::mkdtemp(&pattern[0]) == nullptr)
+            throw std::runtime_error("mkdtemp failed in " + pattern);
         path = pattern;
     }
     ~TempFolder()

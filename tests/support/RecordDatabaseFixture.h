@@ -15,6 +15,7 @@
 #include <sqlite3.h>
 
 #include "database/DatabaseManager.h"
+#include "support/ReadBack.h"
 #include "util/GenericTreeElement.h"
 
 class RecordDatabaseFixture : public ::testing::Test {
@@ -55,15 +56,7 @@ protected:
     // The first column of every row of the query, as text ("NULL" for NULL).
     std::vector<std::string> Column(const std::string& sql, sqlite3* connection = nullptr)
     {
-        std::vector<std::string> values;
-        sqlite3_stmt* stmt = nullptr;
-        EXPECT_EQ(sqlite3_prepare_v2(connection ? connection : db, sql.c_str(), -1, &stmt, nullptr), SQLITE_OK) << sql;
-        while (stmt && sqlite3_step(stmt) == SQLITE_ROW)
-            values.push_back(sqlite3_column_type(stmt, 0) == SQLITE_NULL
-                                 ? "NULL"
-                                 : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0)));
-        sqlite3_finalize(stmt);
-        return values;
+        return readback::Column(connection ? connection : db, sql);
     }
 
     // Every column of the table's row with the given rowid; NULL is "NULL".

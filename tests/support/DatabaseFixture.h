@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "../records/RecordDatabaseFixture.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
+#include "support/RecordDatabaseFixture.h"
 
 class DatabaseFixture : public RecordDatabaseFixture {
 protected:

@@ -1,10 +1,11 @@
-// RevalidationSeed.h
+// Seed.h
 //
-// Small builders that store facilities, contacts, links, phones, chemicals
-// and facility identifiers through the record classes, for the tests of the
-// whole-database revalidation.
+// The one way tests fill a database: small builders that store facilities,
+// contacts, links, phones, chemicals and facility identifiers through the
+// record classes, and File, which opens a data file for them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,9 @@
 #include <sqlite3.h>
 
 #include <Poco/File.h>
+#include <Poco/Path.h>
+
+#include "database/DatabaseManager.h"
 
 #include "records/EpcraAttachment.h"
 #include "records/EpcraChemical.h"
@@ -28,6 +32,17 @@ namespace seed {
 inline void Store(sqlite3* db, DatabaseRecord& record)
 {
     ASSERT_EQ(record.AddToDatabase(db), "ok") << record.GetTableName() << " " << record.GetRecordId();
+}
+
+// Opens the data file (made with the record-id indexes when it does not
+// exist), lets the builders store their records, and closes it.
+inline void File(const std::string& path, const std::function<void(sqlite3*)>& storeRecords)
+{
+    sqlite3* db = nullptr;
+    Poco::Path file(path);
+    ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok") << path;
+    storeRecords(db);
+    gDB.CloseDatabase(&db);
 }
 
 // A point inside a real county of the state, so that the location rules
@@ -113,14 +128,26 @@ inline void Link(sqlite3* db, const std::string& contactId, const std::string& f
     Store(db, link);
 }
 
+// A contact of type "Other" with only its name.
+inline void NamedContact(sqlite3* db, const std::string& id, const std::string& lastName, const std::string& firstName)
+{
+    EpcraContact contact;
+    contact.recordId = id;
+    contact.lastName = lastName;
+    contact.firstName = firstName;
+    contact.contactTypes = {"Other"};
+    Store(db, contact);
+}
+
 // A chemical without storage locations is in error unless it is marked
 // below the reporting thresholds.
-inline void Chemical(sqlite3* db, const std::string& facilityId, const std::string& id, bool withLocation)
+inline void Chemical(sqlite3* db, const std::string& facilityId, const std::string& id, bool withLocation,
+                     const std::string& name = "Water")
 {
     EpcraChemical chemical;
     chemical.parentRecordId = facilityId;
     chemical.recordId = id;
-    chemical.chemName = "Water";
+    chemical.chemName = name;
     chemical.casNumber = "7732-18-5";
     chemical.ehs = 0;
     chemical.pure = true;
@@ -154,6 +181,19 @@ inline void FacilityIdentifier(sqlite3* db, const std::string& facilityId, const
     identifier.type = type;
     identifier.id = value;
     Store(db, identifier);
+}
+
+// A New Hampshire facility "F-NH" with a linked clean contact "C-clean", an
+// unlinked "C-orphan" and a linked incomplete "C-error": one contact for
+// each outcome of the contact rules.
+inline void ContactFlagCases(sqlite3* db)
+{
+    Facility(db, "F-NH", "NH");
+    Contact(db, "C-clean", {"Other"});
+    Link(db, "C-clean", "F-NH");
+    Contact(db, "C-orphan", {"Other"});
+    Contact(db, "C-error", {"Emergency Contact"}, false);
+    Link(db, "C-error", "F-NH");
 }
 
 // Contacts of every type a facility needs, linked to it.
