@@ -18,9 +18,10 @@ typename ImportCsvTableProcessor<Record>::Action ChemicalReference(const char* n
 {
     return [noun](Record& record, std::string& value, CsvRowContext& row) {
         record.parentRecordId = ReadCsvReferenceId(value);
-        if (record.parentRecordId.empty() || gCsvImport.recordIds["chemicals"].count(record.parentRecordId) != 0)
+        if (record.parentRecordId.empty() || row.run.recordIds["chemicals"].count(record.parentRecordId) != 0)
             return;
-        CsvPrintError(noun + record.recordId +
+        CsvPrintError(row.run,
+                      noun + record.recordId +
                           " references a <b>chemical that is not present: " + record.parentRecordId + "</b>",
                       row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
         row.skipRecord = true;
@@ -31,7 +32,7 @@ template <class Record>
 typename ImportCsvTableProcessor<Record>::Action RecordIdWithPrefix(const char* prefix)
 {
     return [prefix](Record& record, std::string& value, CsvRowContext& row) {
-        record.recordId = ReadCsvRecordId(row.moduleName, prefix, value, row.lineNumber);
+        record.recordId = ReadCsvRecordId(row.run, row.moduleName, prefix, value, row.lineNumber);
     };
 }
 
@@ -96,7 +97,7 @@ private:
             {"LocationTemperature", temperature},
             {"Amount",
              [](Location& location, std::string& value, CsvRowContext& row) {
-                 SetCsvDoubleValue(location.amount.amount, value, row.moduleName, "Amount", row.lineNumber);
+                 SetCsvDoubleValue(row.run, location.amount.amount, value, row.moduleName, "Amount", row.lineNumber);
              }},
             {"AmountUnit",
              [](Location& location, std::string& value, CsvRowContext&) {
@@ -122,7 +123,8 @@ void ReadWeightOrVolume(Component& component, std::string& value, CsvRowContext&
     if (StringIsEmptyOrWhitespace(field) || StringsAreEqualCaseInsensitive(field, "weight") ||
         StringsAreEqualCaseInsensitive(field, "volume"))
         return;
-    CsvPrintError("Mixture component <b>weightOrVolume attribute is neither \"weight\" nor \"volume\": " +
+    CsvPrintError(row.run,
+                  "Mixture component <b>weightOrVolume attribute is neither \"weight\" nor \"volume\": " +
                       Utf8Prefix(field, 200) + "</b>",
                   row.moduleName, row.lineNumber, kImportProblemUnrecognizedConstant);
     field.clear();
@@ -161,10 +163,10 @@ private:
             component.casNumber = InvoraApplication::ImportAutoCorrectCasNumber(value);
         };
         const Action ehs = [](Component& component, std::string& value, CsvRowContext& row) {
-            SetCsvTwoStateBoolean(component.ehs, value, row.moduleName, "Ehs", row.lineNumber);
+            SetCsvTwoStateBoolean(row.run, component.ehs, value, row.moduleName, "Ehs", row.lineNumber);
         };
         const Action maxAmountCode = [](Component& component, std::string& value, CsvRowContext& row) {
-            SetCsvAmountCode(component.maxAmountCode, value, row.moduleName, "MaxAmountCode", row.lineNumber);
+            SetCsvAmountCode(row.run, component.maxAmountCode, value, row.moduleName, "MaxAmountCode", row.lineNumber);
         };
         const Action ignored;
         return {
@@ -183,7 +185,7 @@ private:
             {"MxMaxAmountCode", maxAmountCode},
             {"Percentage",
              [](Component& component, std::string& value, CsvRowContext& row) {
-                 SetCsvDoubleValue(component.componentPercentage.componentPercentage, value, row.moduleName,
+                 SetCsvDoubleValue(row.run, component.componentPercentage.componentPercentage, value, row.moduleName,
                                    "Percentage", row.lineNumber);
              }},
             {"WeightOrVolume", ReadWeightOrVolume},

@@ -53,46 +53,47 @@ Action Text(std::string Chemical::*member)
 Action Property(bool Chemical::*member, const char* label)
 {
     return [member, label](Chemical& chemical, std::string& value, CsvRowContext& row) {
-        SetCsvChemicalPropertyTwoStateBoolean(chemical.*member, value, label, row.lineNumber);
+        SetCsvChemicalPropertyTwoStateBoolean(row.run, chemical.*member, value, label, row.lineNumber);
     };
 }
 
 Action Amount(double Chemical::*member, const char* label)
 {
     return [member, label](Chemical& chemical, std::string& value, CsvRowContext& row) {
-        SetCsvDoubleValue(chemical.*member, value, row.moduleName, label, row.lineNumber);
+        SetCsvDoubleValue(row.run, chemical.*member, value, row.moduleName, label, row.lineNumber);
     };
 }
 
 Action AmountCode(std::string Chemical::*member, const char* label)
 {
     return [member, label](Chemical& chemical, std::string& value, CsvRowContext& row) {
-        SetCsvAmountCode(chemical.*member, value, row.moduleName, label, row.lineNumber);
+        SetCsvAmountCode(row.run, chemical.*member, value, row.moduleName, label, row.lineNumber);
     };
 }
 
 Action Hazard(int index)
 {
     return [index](Chemical& chemical, std::string& value, CsvRowContext& row) {
-        SetCsvChemicalHazardBoolean(chemical, value, row.columnName, EpcraChemical::GetHazardFieldName(index),
+        SetCsvChemicalHazardBoolean(row.run, chemical, value, row.columnName, EpcraChemical::GetHazardFieldName(index),
                                     row.lineNumber);
     };
 }
 
 void ReadRecordId(Chemical& chemical, std::string& value, CsvRowContext& row)
 {
-    chemical.recordId = ReadCsvRecordId(row.moduleName, "CVVR", value, row.lineNumber);
+    chemical.recordId = ReadCsvRecordId(row.run, row.moduleName, "CVVR", value, row.lineNumber);
     // Kept even when the row is skipped later: its children then find their
     // parent and are not reported a second time.
-    gCsvImport.recordIds["chemicals"].insert(chemical.recordId);
+    row.run.recordIds["chemicals"].insert(chemical.recordId);
 }
 
 void ReadFacilityId(Chemical& chemical, std::string& value, CsvRowContext& row)
 {
     chemical.parentRecordId = ReadCsvReferenceId(value);
-    if (chemical.parentRecordId.empty() || gCsvImport.recordIds["facilities"].count(chemical.parentRecordId) != 0)
+    if (chemical.parentRecordId.empty() || row.run.recordIds["facilities"].count(chemical.parentRecordId) != 0)
         return;
-    CsvPrintError("chemical " + chemical.recordId +
+    CsvPrintError(row.run,
+                  "chemical " + chemical.recordId +
                       " references a <b>facility that is not present: " + chemical.parentRecordId + "</b>",
                   row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
     row.skipRecord = true;
@@ -103,7 +104,8 @@ void ReadFacilityId(Chemical& chemical, std::string& value, CsvRowContext& row)
 void ReadEhs(Chemical& chemical, std::string& value, CsvRowContext& row)
 {
     if (!IsCsvBooleanString(value)) {
-        CsvPrintError(CsvTrueFalseProblem("Ehs", value), row.moduleName, row.lineNumber, kImportProblemBooleanForm);
+        CsvPrintError(row.run, CsvTrueFalseProblem("Ehs", value), row.moduleName, row.lineNumber,
+                      kImportProblemBooleanForm);
         return;
     }
     const int answer = GetCsvBooleanValue(value);
@@ -122,10 +124,10 @@ std::vector<Column> ChemicalColumns()
         chemical.casNumber = InvoraApplication::ImportAutoCorrectCasNumber(value);
     };
     const Action lastModified = [](Chemical& chemical, std::string& value, CsvRowContext& row) {
-        SetCsvLastModified(chemical.lastModified, value, row.moduleName, row.lineNumber);
+        SetCsvLastModified(row.run, chemical.lastModified, value, row.moduleName, row.lineNumber);
     };
     const Action daysOnSite = [](Chemical& chemical, std::string& value, CsvRowContext& row) {
-        SetCsvIntegerValue(chemical.daysOnSite, value, row.moduleName, "DaysOnSite", row.lineNumber);
+        SetCsvIntegerValue(row.run, chemical.daysOnSite, value, row.moduleName, "DaysOnSite", row.lineNumber);
     };
     const Action ignored;
     std::vector<Column> columns = {
@@ -189,10 +191,7 @@ protected:
         return {"RecordId", "FacilityRecordId"};
     }
     void BeginRow(Chemical&, CsvRowContext&) override { ++gQVF._importRecordCounts.chemicals; }
-    void EndRow(Chemical& chemical, CsvRowContext& row) override
-    {
-        SkipCsvRowWithoutIds(chemical, row, "chemical ID");
-    }
+    void EndRow(Chemical& chemical, CsvRowContext& row) override { SkipCsvRowWithoutIds(chemical, row, "chemical ID"); }
 };
 
 }  // namespace

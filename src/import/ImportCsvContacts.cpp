@@ -15,9 +15,9 @@
 
 namespace {
 
-bool IsRegistered(const char* module, const std::string& id)
+bool IsRegistered(CsvImportState& run, const char* module, const std::string& id)
 {
-    return gCsvImport.recordIds[module].count(id) != 0;
+    return run.recordIds[module].count(id) != 0;
 }
 
 // ---- contacts -----------------------------------------------------------------
@@ -50,7 +50,7 @@ protected:
         InvoraApplication::ImportAutoCorrectContact(contact);
         if (!contact.recordId.empty())
             return;
-        CsvPrintError("the contact has an <b>empty record ID</b> and will not be imported", row.moduleName,
+        CsvPrintError(row.run, "the contact has an <b>empty record ID</b> and will not be imported", row.moduleName,
                       row.lineNumber, kImportProblemEmptyRecordId);
         row.skipRecord = true;
     }
@@ -59,8 +59,8 @@ private:
     std::vector<Column> MakeColumns() const override
     {
         const Action recordId = [](Contact& contact, std::string& value, CsvRowContext& row) {
-            contact.recordId = ReadCsvRecordId(row.moduleName, "CTVR", value, row.lineNumber);
-            gCsvImport.recordIds["contacts"].insert(contact.recordId);
+            contact.recordId = ReadCsvRecordId(row.run, row.moduleName, "CTVR", value, row.lineNumber);
+            row.run.recordIds["contacts"].insert(contact.recordId);
         };
         const Action state = [](Contact& contact, std::string& value, CsvRowContext&) {
             contact.mailingAddress.state = InvoraApplication::ImportAutoCorrectState(value);
@@ -71,7 +71,7 @@ private:
             contact.contactTypes.push_back(InvoraApplication::ImportAutoCorrectContactType(value));
         };
         const Action lastModified = [](Contact& contact, std::string& value, CsvRowContext& row) {
-            SetCsvLastModified(contact.lastModified, value, row.moduleName, row.lineNumber);
+            SetCsvLastModified(row.run, contact.lastModified, value, row.moduleName, row.lineNumber);
         };
         return {
             {"RecordId", recordId},
@@ -119,11 +119,12 @@ LinkAction LinkReference(std::string Link::*member, const char* module, const ch
     return [member, module, message](Link& link, std::string& value, CsvRowContext& row) {
         link.*member = ReadCsvReferenceId(value);
         const std::string& id = link.*member;
-        if (!id.empty() && !IsRegistered(module, id)) {
-            CsvPrintError(message + id + "</b>", row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
+        if (!id.empty() && !IsRegistered(row.run, module, id)) {
+            CsvPrintError(row.run, message + id + "</b>", row.moduleName, row.lineNumber,
+                          kImportProblemMissingReferencedRecord);
             row.skipRecord = true;
         }
-        if (gCsvImport.skippedEmptyRecordIds.count(id) != 0)
+        if (row.run.skippedEmptyRecordIds.count(id) != 0)
             row.skipRecord = true;
     };
 }
@@ -144,7 +145,8 @@ protected:
     void EndRow(Link& link, CsvRowContext& row) override
     {
         if (link.linkId.empty() || link.contactRecordId.empty() || link.facilityRecordId.empty()) {
-            CsvPrintError("the contact link has one or more <b>empty record IDs</b>, the contact link will not be "
+            CsvPrintError(row.run,
+                          "the contact link has one or more <b>empty record IDs</b>, the contact link will not be "
                           "imported",
                           row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
             row.skipRecord = true;
@@ -163,7 +165,7 @@ private:
                                               "contact link references a <b>facility that is not present: ");
         const Action linkId = [](Link& link, std::string& value, CsvRowContext& row) {
             // Registering the identifier moves its year, as for every record.
-            link.linkId = ReadCsvRecordId(row.moduleName, "CKVR", value, row.lineNumber);
+            link.linkId = ReadCsvRecordId(row.run, row.moduleName, "CKVR", value, row.lineNumber);
         };
         return {
             {"ContactRecordId",
@@ -194,23 +196,21 @@ protected:
     {
         return {mer ? "RecordKey" : "RecordId", "ParentRecordId"};
     }
-    void EndRow(Phone& phone, CsvRowContext& row) override
-    {
-        SkipCsvRowWithoutIds(phone, row, "phone");
-    }
+    void EndRow(Phone& phone, CsvRowContext& row) override { SkipCsvRowWithoutIds(phone, row, "phone"); }
 
 private:
     std::vector<Column> MakeColumns() const override
     {
         const Action recordId = [](Phone& phone, std::string& value, CsvRowContext& row) {
-            phone.recordId = ReadCsvRecordId(row.moduleName, "PHVR", value, row.lineNumber);
+            phone.recordId = ReadCsvRecordId(row.run, row.moduleName, "PHVR", value, row.lineNumber);
         };
         const Action parent = [](Phone& phone, std::string& value, CsvRowContext& row) {
             phone.parentRecordId = ReadCsvReferenceId(value);
             const std::string& id = phone.parentRecordId;
-            if (id.empty() || IsRegistered("facilities", id) || IsRegistered("contacts", id))
+            if (id.empty() || IsRegistered(row.run, "facilities", id) || IsRegistered(row.run, "contacts", id))
                 return;
-            CsvPrintError("phone " + phone.recordId +
+            CsvPrintError(row.run,
+                          "phone " + phone.recordId +
                               " references a <b>facility or contact that is not present: " + id + "</b>",
                           row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
             row.skipRecord = true;
@@ -220,7 +220,7 @@ private:
             phone.phoneType = InvoraApplication::ImportAutoCorrectPhoneType(value);
         };
         const Action lastModified = [](Phone& phone, std::string& value, CsvRowContext& row) {
-            SetCsvLastModified(phone.lastModified, value, row.moduleName, row.lineNumber);
+            SetCsvLastModified(row.run, phone.lastModified, value, row.moduleName, row.lineNumber);
         };
         return {
             {"RecordId", recordId},

@@ -20,19 +20,19 @@ using Column = Processor::Column;
 
 // The chemicals file looks up each chemical's state-field rules by the state
 // of its facility.
-void RememberFacilityState(const Facility& facility)
+void RememberFacilityState(CsvImportState& run, const Facility& facility)
 {
     if (!facility.recordId.empty() && !facility.streetAddress.state.empty())
-        gCsvImport.facilityStates[facility.recordId] = CopyStringToUpper(facility.streetAddress.state);
+        run.facilityStates[facility.recordId] = CopyStringToUpper(facility.streetAddress.state);
 }
 
 void ReadRecordId(Facility& facility, std::string& value, CsvRowContext& row)
 {
-    value = ReadCsvRecordId(row.moduleName, "FAVR", value, row.lineNumber);
+    value = ReadCsvRecordId(row.run, row.moduleName, "FAVR", value, row.lineNumber);
     facility.recordId = value;
-    gCsvImport.recordIds["facilities"].insert(value);
+    row.run.recordIds["facilities"].insert(value);
     facility.stateFieldsFacilities.parentRecordId = value;
-    RememberFacilityState(facility);
+    RememberFacilityState(row.run, facility);
 }
 
 // The file's report year is the one its rows agree on: 0 before any row
@@ -43,11 +43,11 @@ void ReadReportYear(Facility&, std::string& value, CsvRowContext& row)
     ImportProblemType type = kImportProblemReportYear;
     const std::string status = gQVF.SetImportReportYear(value, yearOut, type);
     if (status != "ok")
-        CsvPrintError(status, row.moduleName, row.lineNumber, type);
+        CsvPrintError(row.run, status, row.moduleName, row.lineNumber, type);
     const int year = my_atoi(yearOut.c_str());
-    if (year < 2001 || year > 2099 || gCsvImport.reportYear == nullptr)
+    if (year < 2001 || year > 2099 || row.run.reportYear == nullptr)
         return;
-    int& fileYear = *gCsvImport.reportYear;
+    int& fileYear = *row.run.reportYear;
     if (fileYear > 0 && fileYear != year)
         fileYear = -1;
     else if (fileYear != -1)
@@ -61,12 +61,13 @@ Action Coordinate(double EpcraLatLong::*member, const char* label, double limit)
 {
     return [member, label, limit](Facility& facility, std::string& value, CsvRowContext& row) {
         double& field = facility.latLong.*member;
-        SetCsvDoubleValue(field, value, row.moduleName, label, row.lineNumber);
+        SetCsvDoubleValue(row.run, field, value, row.moduleName, label, row.lineNumber);
         if (field == EMPTY_NUMERIC_VALUE || field == -1000 || (field >= -limit && field <= limit))
             return;
         const std::string noun = std::string(label) == "Latitude" ? "latitude" : "longitude";
         const std::string range = limit == 90 ? "-90 and 90" : "-180 and 180";
-        CsvPrintError("<b>number is not a valid " + noun + " (must be between " + range +
+        CsvPrintError(row.run,
+                      "<b>number is not a valid " + noun + " (must be between " + range +
                           "): " + DoubleToString(field, false, false, -1, false) + "</b>",
                       row.moduleName, row.lineNumber, kImportProblemNumberRange);
     };
@@ -91,14 +92,14 @@ Action MailingText(std::string EpcraMailingAddress::*member)
 Action TwoState(bool Facility::*member, const char* label)
 {
     return [member, label](Facility& facility, std::string& value, CsvRowContext& row) {
-        SetCsvFacilityPropertyTwoStateBoolean(facility.*member, value, label, row.lineNumber);
+        SetCsvFacilityPropertyTwoStateBoolean(row.run, facility.*member, value, label, row.lineNumber);
     };
 }
 
 Action ThreeState(int8_t Facility::*member, const char* label)
 {
     return [member, label](Facility& facility, std::string& value, CsvRowContext& row) {
-        SetCsvFacilityPropertyThreeStateBoolean(facility.*member, value, label, row.lineNumber);
+        SetCsvFacilityPropertyThreeStateBoolean(row.run, facility.*member, value, label, row.lineNumber);
     };
 }
 
@@ -108,7 +109,7 @@ Action ThreeStateWhenYes(int8_t Facility::*member, const char* label, const char
 {
     return [member, label, answer](Facility& facility, std::string& value, CsvRowContext& row) {
         if (GetCsvBooleanValue(value) == 1)
-            SetCsvFacilityPropertyThreeStateBoolean(facility.*member, answer, label, row.lineNumber);
+            SetCsvFacilityPropertyThreeStateBoolean(row.run, facility.*member, answer, label, row.lineNumber);
     };
 }
 
@@ -120,24 +121,24 @@ EpcraStateFields& StateFieldsOf(Facility& facility)
 std::vector<Column> FacilityColumns()
 {
     const Action recordId = ReadRecordId;
-    const Action state = [](Facility& facility, std::string& value, CsvRowContext&) {
+    const Action state = [](Facility& facility, std::string& value, CsvRowContext& row) {
         facility.streetAddress.state = InvoraApplication::ImportAutoCorrectState(value);
-        RememberFacilityState(facility);
+        RememberFacilityState(row.run, facility);
     };
     const Action mailingState = [](Facility& facility, std::string& value, CsvRowContext&) {
         facility.mailingAddress.state = InvoraApplication::ImportAutoCorrectState(value);
     };
     const Action maxOccupants = [](Facility& facility, std::string& value, CsvRowContext& row) {
-        SetCsvIntegerValue(facility.maxNumOccupants, value, row.moduleName, "MaxNumOccupants", row.lineNumber);
+        SetCsvIntegerValue(row.run, facility.maxNumOccupants, value, row.moduleName, "MaxNumOccupants", row.lineNumber);
     };
     const Action lastModified = [](Facility& facility, std::string& value, CsvRowContext& row) {
-        SetCsvLastModified(facility.lastModified, value, row.moduleName, row.lineNumber);
+        SetCsvLastModified(row.run, facility.lastModified, value, row.moduleName, row.lineNumber);
     };
     const Action dateSigned = [](Facility& facility, std::string& value, CsvRowContext& row) {
-        SetCsvDateValue(facility.dateSigned, value, row.moduleName, "DateSigned", row.lineNumber);
+        SetCsvDateValue(row.run, facility.dateSigned, value, row.moduleName, "DateSigned", row.lineNumber);
     };
     const Action feesTotal = [](Facility& facility, std::string& value, CsvRowContext& row) {
-        SetCsvDoubleValue(facility.feesTotal, value, row.moduleName, "FeesTotal", row.lineNumber);
+        SetCsvDoubleValue(row.run, facility.feesTotal, value, row.moduleName, "FeesTotal", row.lineNumber);
     };
     const Action sameAsLastYear = TwoState(&Facility::facilityInfoSameAsLastYear, "SameAsLastYear");
     const Action sitePlan = TwoState(&Facility::sitePlanAttached, "SitePlanAttached");
@@ -234,8 +235,8 @@ protected:
         facility.county = gQVF.ImportAutoCorrectCounty(facility.streetAddress.state, facility.county);
         InvoraApplication::ImportAutoCorrectMailingAddress(facility.mailingAddress, true, true);
         if (facility.recordId.empty()) {
-            CsvPrintError("the facility has an <b>empty record ID</b> and will not be imported", row.moduleName,
-                          row.lineNumber, kImportProblemEmptyRecordId);
+            CsvPrintError(row.run, "the facility has an <b>empty record ID</b> and will not be imported",
+                          row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
             row.skipRecord = true;
         }
     }

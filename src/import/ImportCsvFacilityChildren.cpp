@@ -16,9 +16,9 @@ namespace {
 
 // The parent rule of both kinds: the facility id, moved to the reporting
 // year as the facility's own id was, must name a facility read before.
-bool FacilityIsPresent(const std::string& facilityId)
+bool FacilityIsPresent(CsvImportState& run, const std::string& facilityId)
 {
-    return facilityId.empty() || gCsvImport.recordIds["facilities"].count(facilityId) != 0;
+    return facilityId.empty() || run.recordIds["facilities"].count(facilityId) != 0;
 }
 
 // ---- facility identifiers ---------------------------------------------------
@@ -40,7 +40,7 @@ protected:
     {
         // NAICS codes retired after 2023 are replaced only in a file that says
         // it reports such a year; a file of mixed (-1) or no (0) year keeps them.
-        const int fileYear = gCsvImport.reportYear ? *gCsvImport.reportYear : 0;
+        const int fileYear = row.run.reportYear ? *row.run.reportYear : 0;
         if (facilityId.type == "NAICS" && fileYear >= 1 && fileYear <= 2023)
             InvoraApplication::ImportAutoCorrectNaicsCode(facilityId.id, facilityId.description);
         SkipCsvRowWithoutIds(facilityId, row, "facility ID");
@@ -50,13 +50,14 @@ private:
     std::vector<Column> MakeColumns() const override
     {
         const Action recordId = [](EpcraFacilityId& record, std::string& value, CsvRowContext& row) {
-            record.recordId = ReadCsvRecordId(row.moduleName, "FDVR", value, row.lineNumber);
+            record.recordId = ReadCsvRecordId(row.run, row.moduleName, "FDVR", value, row.lineNumber);
         };
         const Action facility = [](EpcraFacilityId& record, std::string& value, CsvRowContext& row) {
             record.parentRecordId = ReadCsvReferenceId(value);
-            if (FacilityIsPresent(record.parentRecordId))
+            if (FacilityIsPresent(row.run, record.parentRecordId))
                 return;
-            CsvPrintError("facility ID " + record.recordId +
+            CsvPrintError(row.run,
+                          "facility ID " + record.recordId +
                               " references a <b>facility that is not present: " + record.parentRecordId + "</b>",
                           row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
             row.skipRecord = true;
@@ -74,7 +75,7 @@ private:
              [](EpcraFacilityId& record, std::string& value, CsvRowContext&) { record.description = value; }},
             {"LastModified",
              [](EpcraFacilityId& record, std::string& value, CsvRowContext& row) {
-                 SetCsvLastModified(record.lastModified, value, row.moduleName, row.lineNumber);
+                 SetCsvLastModified(row.run, record.lastModified, value, row.moduleName, row.lineNumber);
              }},
         };
     }
@@ -125,9 +126,9 @@ protected:
             !StringIsEmptyOrWhitespace(attachment.facilityIdInFile) &&
             !StringIsEmptyOrWhitespace(attachment.parentRecordId) &&
             IsPlainPathComponent(attachment.facilityIdInFile) && IsPlainPathComponent(attachment.parentRecordId))
-            gQVF.CopyImportAttachment(gCsvImport.importFolderPath.toString(), attachment.fileName,
+            gQVF.CopyImportAttachment(row.run.importFolderPath.toString(), attachment.fileName,
                                       attachment.facilityIdInFile, attachment.parentRecordId, "",
-                                      gCsvImport.attachmentCopyFolderPath, row.lineNumber, 0, gCsvImport.outputFile);
+                                      row.run.attachmentCopyFolderPath, row.lineNumber, 0, row.run.outputFile);
         attachment.fileName = StoredAttachmentName(attachment.fileName);
     }
 
@@ -135,14 +136,16 @@ private:
     std::vector<Column> MakeColumns() const override
     {
         const Action recordId = [](ImportedAttachment& record, std::string& value, CsvRowContext& row) {
-            record.recordId = ReadCsvRecordId(row.moduleName, "SKVR", CopyAndTrimString(value), row.lineNumber);
+            record.recordId =
+                ReadCsvRecordId(row.run, row.moduleName, "SKVR", CopyAndTrimString(value), row.lineNumber);
         };
         const Action facility = [](ImportedAttachment& record, std::string& value, CsvRowContext& row) {
             record.facilityIdInFile = CopyAndTrimString(value);
             record.parentRecordId = ReadCsvReferenceId(record.facilityIdInFile);
-            if (FacilityIsPresent(record.parentRecordId))
+            if (FacilityIsPresent(row.run, record.parentRecordId))
                 return;
-            CsvPrintError("attchment references a <b>facility that is not present: " + record.parentRecordId + "</b>",
+            CsvPrintError(row.run,
+                          "attchment references a <b>facility that is not present: " + record.parentRecordId + "</b>",
                           row.moduleName, row.lineNumber, kImportProblemMissingReferencedRecord);
             row.skipRecord = true;
         };

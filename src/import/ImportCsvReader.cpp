@@ -23,8 +23,6 @@
 #include "util/TextEncodings.h"
 #include "util/TextHelpers.h"
 
-CsvImportState gCsvImport;
-
 namespace {
 
 constexpr int kChunkSize = 4096;
@@ -37,29 +35,13 @@ bool KeepsLineStructure(CsvFieldType type)
     return type == 9 || type == 10 || type == 153;
 }
 
-// Empties what one import shares, at its start and however it ends.
-class CsvImportStateReset {
+// Forgets the identifiers the import registers, at its start and however it ends.
+class CsvImportIdentifiersReset {
 public:
-    CsvImportStateReset() { Clear(); }
-    ~CsvImportStateReset()
-    {
-        gCsvImport.reportYear = nullptr;
-        gCsvImport.outputFile = nullptr;
-        Clear();
-    }
-    CsvImportStateReset(const CsvImportStateReset&) = delete;
-    CsvImportStateReset& operator=(const CsvImportStateReset&) = delete;
-
-private:
-    static void Clear()
-    {
-        gCsvImport.recordIds.clear();
-        for (const char* module : {"facilities", "chemicals", "contacts"})
-            gCsvImport.recordIds[module];
-        gCsvImport.skippedEmptyRecordIds.clear();
-        gCsvImport.facilityStates.clear();
-        gQVF.ClearImportUniqueIdSets();
-    }
+    CsvImportIdentifiersReset() { gQVF.ClearImportUniqueIdSets(); }
+    ~CsvImportIdentifiersReset() { gQVF.ClearImportUniqueIdSets(); }
+    CsvImportIdentifiersReset(const CsvImportIdentifiersReset&) = delete;
+    CsvImportIdentifiersReset& operator=(const CsvImportIdentifiersReset&) = delete;
 };
 
 // Splits one row. A row continues on the next lines only while one of its
@@ -90,14 +72,14 @@ const StateFieldWriting kChemicalStateFields = {" chemical state field ", "unabl
 // Writes the record's state fields when its state asks for them (corrected
 // first, every cleared value reported), or reports values the state does
 // not use. "ok" or the text of the failed write.
-std::string WriteImportedStateFields(const StateFieldWriting& kind, EpcraStateFields& fields, const std::string& state,
-                                     const std::string& ownerId,
+std::string WriteImportedStateFields(const CsvImportState& run, const StateFieldWriting& kind, EpcraStateFields& fields,
+                                     const std::string& state, const std::string& ownerId,
                                      const std::function<void(std::vector<std::string>&)>& correct,
                                      const std::string& module, int lineNumber)
 {
     if (!kind.stateHasStateFields(state)) {
         if (!fields.IsEmpty())
-            CsvPrintError(kind.ignoredPrefix + state + ".</b>", module, lineNumber,
+            CsvPrintError(run, kind.ignoredPrefix + state + ".</b>", module, lineNumber,
                           kImportProblemUnsupportedStateFields);
         return "ok";
     }
@@ -106,20 +88,21 @@ std::string WriteImportedStateFields(const StateFieldWriting& kind, EpcraStateFi
     std::vector<std::string> messages;
     correct(messages);
     for (const std::string& message : messages)
-        CsvPrintError("<b>" + state + kind.noun + message + " had an invalid value and was cleared</b>", module,
+        CsvPrintError(run, "<b>" + state + kind.noun + message + " had an invalid value and was cleared</b>", module,
                       lineNumber, kImportProblemStateFieldValue);
-    if (fields.AddToDatabase(gCsvImport.db) != "ok")
-        return CsvPrintError(kind.saveFailure, module, lineNumber, kImportProblemDatabaseWrite);
+    if (fields.AddToDatabase(run.db) != "ok")
+        return CsvPrintError(run, kind.saveFailure, module, lineNumber, kImportProblemDatabaseWrite);
     return "ok";
 }
 
-std::string WriteStateFieldsOf(const std::string& module, DatabaseRecord& record, int lineNumber)
+std::string WriteStateFieldsOf(const CsvImportState& run, const std::string& module, DatabaseRecord& record,
+                               int lineNumber)
 {
-    const int reportYear = gCsvImport.reportYear ? *gCsvImport.reportYear : 0;
+    const int reportYear = run.reportYear ? *run.reportYear : 0;
     if (module == "Facilities") {
         auto& facility = static_cast<EpcraFacility&>(record);
         return WriteImportedStateFields(
-            kFacilityStateFields, facility.stateFieldsFacilities, facility.streetAddress.state, facility.recordId,
+            run, kFacilityStateFields, facility.stateFieldsFacilities, facility.streetAddress.state, facility.recordId,
             [&](std::vector<std::string>& messages) {
                 gQVF.ImportAutoCorrectStateFieldsFacilities(facility.stateFieldsFacilities, reportYear, facility,
                                                             messages);
@@ -128,13 +111,13 @@ std::string WriteStateFieldsOf(const std::string& module, DatabaseRecord& record
     }
     if (module == "Chemicals") {
         auto& chemical = static_cast<EpcraChemical&>(record);
-        const auto state = gCsvImport.facilityStates.find(chemical.parentRecordId);
+        const auto state = run.facilityStates.find(chemical.parentRecordId);
         // A chemical whose facility gave no state has nothing to check its
         // state fields against: they are dropped without a problem.
-        if (state == gCsvImport.facilityStates.end())
+        if (state == run.facilityStates.end())
             return "ok";
         return WriteImportedStateFields(
-            kChemicalStateFields, chemical.stateFieldsChemicals, state->second, chemical.recordId,
+            run, kChemicalStateFields, chemical.stateFieldsChemicals, state->second, chemical.recordId,
             [&](std::vector<std::string>& messages) {
                 gQVF.ImportAutoCorrectStateFieldsChemicals(chemical.stateFieldsChemicals, reportYear, chemical,
                                                            messages);
@@ -145,21 +128,23 @@ std::string WriteStateFieldsOf(const std::string& module, DatabaseRecord& record
 }
 
 // The header's column types, or the problem text that stops the kind.
-std::string MapHeader(ImportCsvFileProcessor& processor, const std::string& fileName,
+std::string MapHeader(const CsvImportState& run, ImportCsvFileProcessor& processor, const std::string& fileName,
                       const std::vector<std::string>& header, std::vector<CsvFieldType>& fieldTypes)
 {
     const std::string module = processor.GetModuleName();
     const std::vector<std::string>& names = processor.GetFieldNames();
-    const bool mer = gCsvImport.fileType == "mer";
+    const bool mer = run.fileType == "mer";
     bool anyRecognized = false;
     for (const std::string& cell : header) {
         auto match = std::find_if(names.begin(), names.end(),
                                   [&](const std::string& name) { return StringsAreEqualCaseInsensitive(name, cell); });
         if (match == names.end()) {
             if (mer)
-                return CsvPrintError("in file " + fileName + " <b>the column header " + cell + " is not recognized</b>",
+                return CsvPrintError(run,
+                                     "in file " + fileName + " <b>the column header " + cell + " is not recognized</b>",
                                      module, 0, kImportProblemInvalidHeader);
-            CsvPrintError("in file " + fileName + " <b>the column header " + cell +
+            CsvPrintError(run,
+                          "in file " + fileName + " <b>the column header " + cell +
                               " is not recognized and will be ignored</b>",
                           module, 1, kImportProblemUnrecognizedField);
             fieldTypes.push_back(kCsvIgnoredField);
@@ -167,20 +152,21 @@ std::string MapHeader(ImportCsvFileProcessor& processor, const std::string& file
         }
         const CsvFieldType type = processor.GetStartingField() + static_cast<int>(match - names.begin());
         if (std::find(fieldTypes.begin(), fieldTypes.end(), type) != fieldTypes.end())
-            return CsvPrintError("in file " + fileName + " <b>the column header " + cell +
-                                     " appears more than once</b>",
-                                 module, 0, kImportProblemInvalidHeader);
+            return CsvPrintError(
+                run, "in file " + fileName + " <b>the column header " + cell + " appears more than once</b>", module, 0,
+                kImportProblemInvalidHeader);
         fieldTypes.push_back(type);
         anyRecognized = true;
     }
     if (!anyRecognized)
-        return CsvPrintError("the file " + fileName + " has <b>no recognized column headers</b>", module, 1,
+        return CsvPrintError(run, "the file " + fileName + " has <b>no recognized column headers</b>", module, 1,
                              kImportProblemInvalidHeader);
     const std::vector<CsvFieldType>& required =
         mer ? processor.GetRequiredFieldsMer() : processor.GetRequiredFieldsCsv();
     for (CsvFieldType type : required) {
         if (std::find(fieldTypes.begin(), fieldTypes.end(), type) == fieldTypes.end())
-            return CsvPrintError("the file " + fileName + " does not contain the required field \"" +
+            return CsvPrintError(run,
+                                 "the file " + fileName + " does not contain the required field \"" +
                                      names[type - processor.GetStartingField()] + "\"",
                                  module, 0, kImportProblemFileNotFound);
     }
@@ -189,7 +175,7 @@ std::string MapHeader(ImportCsvFileProcessor& processor, const std::string& file
 
 // Reads one kind. "ok" also when a MER set lacks the kind's file and when the
 // user cancelled; otherwise the text of the problem that stopped the file.
-std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileProcessor* processor)
+std::string ProcessImportCsvFile(CsvImportState& run, ImportCsvFileProcessor* processor)
 {
     ApplicationServices& services = GetApplicationServices();
     const std::string module = processor->GetModuleName();
@@ -198,14 +184,14 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
 
     std::vector<std::string> fileNames;
     processor->GetFileNames(fileNames);
-    const Poco::Path folder = Poco::Path(importFolder).makeDirectory();
+    const Poco::Path& folder = run.importFolderPath;
     ChunkedFile file("", kChunkSize);
     std::string fileName;
     std::string filePath;
     bool anyFileExists = false;
     for (const std::string& name : fileNames) {
         Poco::Path candidate(name);
-        candidate.setExtension(gCsvImport.fileType);
+        candidate.setExtension(run.fileType);
         // Sets copied from other systems come as "TIER2FACILITIES.CSV".
         const std::string entry = FindEntryIgnoringCase(folder.toString(), candidate.getFileName());
         if (entry.empty())
@@ -222,9 +208,9 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
         }
     }
     if (!file.IsOpen()) {
-        if (gCsvImport.fileType == "mer" && !anyFileExists)
+        if (run.fileType == "mer" && !anyFileExists)
             return "ok";
-        return CsvPrintError("unable to open the file <b>" + StringJoin(fileNames, " / ") + "</b>", module, 0,
+        return CsvPrintError(run, "unable to open the file <b>" + StringJoin(fileNames, " / ") + "</b>", module, 0,
                              kImportProblemFileNotFound);
     }
 
@@ -236,11 +222,11 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
     std::vector<std::string> header;
     SplitCsvLine(file.ReadLine(), ',', file, nullptr, -1, header, false);
     if (header.empty())
-        return CsvPrintError("in file " + fileName + " the <b>column headers could not be read</b>", module, 0,
+        return CsvPrintError(run, "in file " + fileName + " the <b>column headers could not be read</b>", module, 0,
                              kImportProblemInvalidHeader);
     lineNumber = 1;
     std::vector<CsvFieldType> fieldTypes;
-    std::string status = MapHeader(*processor, fileName, header, fieldTypes);
+    std::string status = MapHeader(run, *processor, fileName, header, fieldTypes);
     if (status != "ok")
         return status;
 
@@ -260,7 +246,7 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
         if (values.empty() && file.IsEof())
             return "ok";
         if (values.size() != fieldTypes.size()) {
-            CsvPrintError("a row of " + fileName + " had the <b>wrong number of data values</b>", module, rowLine,
+            CsvPrintError(run, "a row of " + fileName + " had the <b>wrong number of data values</b>", module, rowLine,
                           kImportProblemFieldCount);
             continue;
         }
@@ -276,18 +262,18 @@ std::string ProcessImportCsvFile(const std::string& importFolder, ImportCsvFileP
         std::unique_ptr<DatabaseRecord> record = processor->AllocateRecord();
         bool skipRecord = false;
         int recordLine = rowLine;
-        processor->FillRecordWithValues(record.get(), fieldTypes, values, recordLine, skipRecord);
+        processor->FillRecordWithValues(run, record.get(), fieldTypes, values, recordLine, skipRecord);
         if (record->IsEmpty()) {
-            CsvPrintError("skipping record because it is empty", module, rowLine, kImportProblemLogOnly);
+            CsvPrintError(run, "skipping record because it is empty", module, rowLine, kImportProblemLogOnly);
             if (module == "Contacts" || module == "Facilities")
-                gCsvImport.skippedEmptyRecordIds.insert(record->GetRecordId());
+                run.skippedEmptyRecordIds.insert(record->GetRecordId());
             continue;
         }
         if (skipRecord)
             continue;
-        if (record->AddToDatabase(gCsvImport.db) != "ok")
-            return CsvPrintError("unable to save record", module, rowLine, kImportProblemDatabaseWrite);
-        status = WriteStateFieldsOf(module, *record, rowLine);
+        if (record->AddToDatabase(run.db) != "ok")
+            return CsvPrintError(run, "unable to save record", module, rowLine, kImportProblemDatabaseWrite);
+        status = WriteStateFieldsOf(run, module, *record, rowLine);
         if (status != "ok")
             return status;
         if (file.IsEof())
@@ -301,17 +287,20 @@ std::string InvoraApplication::ProcessImportFileCsv(const std::string& importFol
                                                     TextFileObject& log, DatabaseTransactionObject& transaction,
                                                     const Poco::Path& attachmentsFolder, int* fileReportYear)
 {
-    gCsvImport.db = gDB.Connection(transaction.db);
-    gCsvImport.reportYear = fileReportYear;
-    gCsvImport.fileType = fileType;
-    gCsvImport.importFolderPath = Poco::Path(importFolder).makeDirectory();
-    gCsvImport.attachmentCopyFolderPath = attachmentsFolder;
-    gCsvImport.outputFile = log.file != nullptr ? &log : nullptr;
-    CsvImportStateReset reset;
+    CsvImportState run;
+    run.db = gDB.Connection(transaction.db);
+    run.reportYear = fileReportYear;
+    run.fileType = fileType;
+    run.importFolderPath = Poco::Path(importFolder).makeDirectory();
+    run.attachmentCopyFolderPath = attachmentsFolder;
+    run.outputFile = log.file != nullptr ? &log : nullptr;
+    for (const char* module : {"facilities", "chemicals", "contacts"})
+        run.recordIds[module];
+    const CsvImportIdentifiersReset reset;
 
     std::string status = "ok";
     for (std::unique_ptr<ImportCsvFileProcessor>& processor : MakeImportCsvFileProcessors()) {
-        status = ProcessImportCsvFile(importFolder, processor.get());
+        status = ProcessImportCsvFile(run, processor.get());
         processor.reset();
         if (status != "ok" || GetApplicationServices().IsOperationCanceled())
             break;

@@ -31,10 +31,11 @@ using CsvFieldType = int;
 constexpr CsvFieldType kCsvIgnoredField = 0;
 
 // What one import of a file set shares between the frame and the processors.
-// Set by ProcessImportFileCsv and emptied again when it ends.
+// ProcessImportFileCsv owns it for the one file set it reads; the column
+// actions reach it through their row.
 struct CsvImportState {
     sqlite3* db = nullptr;      // the staging connection of the open transaction
-    int* reportYear = nullptr;  // the caller's report year of the file; null outside an import
+    int* reportYear = nullptr;  // the caller's report year of the file; null when it keeps none
     std::string fileType;       // "csv" or "mer"
     Poco::Path importFolderPath;
     Poco::Path attachmentCopyFolderPath;
@@ -47,10 +48,10 @@ struct CsvImportState {
     // Ids of facility and contact rows passed over because they were empty.
     std::unordered_set<std::string> skippedEmptyRecordIds;
 };
-extern CsvImportState gCsvImport;
 
 // One row as a processor sees it while it fills a record.
 struct CsvRowContext {
+    CsvImportState& run;
     std::string moduleName;
     int lineNumber = 0;
     bool& skipRecord;
@@ -76,8 +77,9 @@ public:
     virtual std::unique_ptr<DatabaseRecord> AllocateRecord() = 0;
     // Sets the record's fields from one row; fieldTypes and values have one
     // entry per column. Sets skipRecord when the row must not be written.
-    virtual void FillRecordWithValues(DatabaseRecord* record, std::vector<CsvFieldType>& fieldTypes,
-                                      std::vector<std::string>& values, int& lineNumber, bool& skipRecord) = 0;
+    virtual void FillRecordWithValues(CsvImportState& run, DatabaseRecord* record,
+                                      std::vector<CsvFieldType>& fieldTypes, std::vector<std::string>& values,
+                                      int& lineNumber, bool& skipRecord) = 0;
 };
 
 // A processor whose columns are one table of names and actions: the column's
@@ -111,11 +113,11 @@ public:
     }
     std::unique_ptr<DatabaseRecord> AllocateRecord() override { return std::make_unique<Record>(); }
 
-    void FillRecordWithValues(DatabaseRecord* record, std::vector<CsvFieldType>& fieldTypes,
+    void FillRecordWithValues(CsvImportState& run, DatabaseRecord* record, std::vector<CsvFieldType>& fieldTypes,
                               std::vector<std::string>& values, int& lineNumber, bool& skipRecord) override
     {
         Record& target = static_cast<Record&>(*record);
-        CsvRowContext row{GetModuleName(), lineNumber, skipRecord, ""};
+        CsvRowContext row{run, GetModuleName(), lineNumber, skipRecord, ""};
         BeginRow(target, row);
         const std::vector<Column>& columns = Columns();
         const CsvFieldType first = GetStartingField();
@@ -192,8 +194,8 @@ std::unique_ptr<ImportCsvFileProcessor> MakeImportCsvPhonesFileProcessor();
 // Logs the problem, writes it to the import log without its bold tags and,
 // unless type is kImportProblemLogOnly, files it as moduleName + ": " +
 // message. Returns the message.
-std::string CsvPrintError(const std::string& message, const std::string& moduleName, int lineNumber,
-                          ImportProblemType type);
+std::string CsvPrintError(const CsvImportState& run, const std::string& message, const std::string& moduleName,
+                          int lineNumber, ImportProblemType type);
 
 // Files a row whose record lacks its own identifier or its owner's under
 // "empty record ID" and marks it skipped. `recordName` names the record in
@@ -203,47 +205,51 @@ void SkipCsvRowWithoutIds(const Record& record, CsvRowContext& row, const char* 
 {
     if (!record.recordId.empty() && !record.parentRecordId.empty())
         return;
-    CsvPrintError(std::string("the ") + recordName +
+    CsvPrintError(row.run,
+                  std::string("the ") + recordName +
                       " has an <b>empty record ID or empty parent record ID</b> and will not be imported",
                   row.moduleName, row.lineNumber, kImportProblemEmptyRecordId);
     row.skipRecord = true;
 }
 // Registers a record's own id for the whole import; id may be rewritten.
-void AddCsvUniqueId(const std::string& moduleName, const char* prefix, std::string& id, int lineNumber);
+void AddCsvUniqueId(const CsvImportState& run, const std::string& moduleName, const char* prefix, std::string& id,
+                    int lineNumber);
 // The identifier rule of every kind: a blank value becomes a new id with the
 // prefix and the data reporting year, any other is registered.
-std::string ReadCsvRecordId(const std::string& moduleName, const char* prefix, std::string value, int lineNumber);
+std::string ReadCsvRecordId(const CsvImportState& run, const std::string& moduleName, const char* prefix,
+                            std::string value, int lineNumber);
 // A reference to another record, moved to the data reporting year as that
 // record's own id was.
 std::string ReadCsvReferenceId(std::string value);
 
-void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& moduleName, const std::string& fieldName,
-                        int lineNumber);
-void SetCsvDoubleValue(double& out, std::string& value, const std::string& moduleName, const std::string& fieldName,
-                       int lineNumber);
-void SetCsvDateValue(std::string& out, const std::string& value, const std::string& moduleName,
-                     const std::string& fieldName, int lineNumber);
+void SetCsvIntegerValue(const CsvImportState& run, int32_t& out, std::string& value, const std::string& moduleName,
+                        const std::string& fieldName, int lineNumber);
+void SetCsvDoubleValue(const CsvImportState& run, double& out, std::string& value, const std::string& moduleName,
+                       const std::string& fieldName, int lineNumber);
+void SetCsvDateValue(const CsvImportState& run, std::string& out, const std::string& value,
+                     const std::string& moduleName, const std::string& fieldName, int lineNumber);
 bool IsCsvBooleanString(const std::string& value);
 // "<b>" + fieldName + " is not a valid true/false value: " + the value + "</b>".
 std::string CsvTrueFalseProblem(const std::string& fieldName, const std::string& value);
 // 1 for a yes, 0 for a no, -1 for anything else.
 int GetCsvBooleanValue(const std::string& value);
-void SetCsvTwoStateBoolean(int8_t& out, const std::string& value, const std::string& moduleName,
-                           const std::string& fieldName, int lineNumber);
-void SetCsvFacilityPropertyTwoStateBoolean(bool& out, const std::string& value, const std::string& fieldName,
-                                           int lineNumber);
-void SetCsvFacilityPropertyThreeStateBoolean(int8_t& out, const std::string& value, const std::string& fieldName,
-                                             int lineNumber);
-void SetCsvChemicalPropertyTwoStateBoolean(bool& field, const std::string& value, const std::string& fieldName,
-                                           int lineNumber);
-void SetCsvChemicalHazardBoolean(EpcraChemical& chemical, const std::string& value, const std::string& columnName,
-                                 const std::string& hazardFieldName, int lineNumber);
+void SetCsvTwoStateBoolean(const CsvImportState& run, int8_t& out, const std::string& value,
+                           const std::string& moduleName, const std::string& fieldName, int lineNumber);
+void SetCsvFacilityPropertyTwoStateBoolean(const CsvImportState& run, bool& out, const std::string& value,
+                                           const std::string& fieldName, int lineNumber);
+void SetCsvFacilityPropertyThreeStateBoolean(const CsvImportState& run, int8_t& out, const std::string& value,
+                                             const std::string& fieldName, int lineNumber);
+void SetCsvChemicalPropertyTwoStateBoolean(const CsvImportState& run, bool& field, const std::string& value,
+                                           const std::string& fieldName, int lineNumber);
+void SetCsvChemicalHazardBoolean(const CsvImportState& run, EpcraChemical& chemical, const std::string& value,
+                                 const std::string& columnName, const std::string& hazardFieldName, int lineNumber);
 // value is corrected in place; an invalid code is reported and emptied.
-void SetCsvAmountCode(std::string& field, std::string& value, const std::string& moduleName,
+void SetCsvAmountCode(const CsvImportState& run, std::string& field, std::string& value, const std::string& moduleName,
                       const std::string& fieldName, int lineNumber);
 // A last-modified value: the date as SetCsvDateValue reads it, today when
 // that leaves it empty.
-void SetCsvLastModified(std::string& out, const std::string& value, const std::string& moduleName, int lineNumber);
+void SetCsvLastModified(const CsvImportState& run, std::string& out, const std::string& value,
+                        const std::string& moduleName, int lineNumber);
 
 template <class Record>
 void AddStateFieldImportColumns(std::vector<typename ImportCsvTableProcessor<Record>::Column>& columns,
@@ -265,20 +271,20 @@ void AddStateFieldImportColumns(std::vector<typename ImportCsvTableProcessor<Rec
     });
     addRuns("Bool", [fieldsOf](int n) -> Action {
         return [fieldsOf, n](Record& record, std::string& value, CsvRowContext& row) {
-            SetCsvTwoStateBoolean(fieldsOf(record).boolValues[n], value, row.moduleName,
+            SetCsvTwoStateBoolean(row.run, fieldsOf(record).boolValues[n], value, row.moduleName,
                                   "StateBool" + std::to_string(n), row.lineNumber);
         };
     });
     addRuns("Number", [fieldsOf](int n) -> Action {
         return [fieldsOf, n](Record& record, std::string& value, CsvRowContext& row) {
-            SetCsvDoubleValue(fieldsOf(record).numberValues[n], value, row.moduleName,
+            SetCsvDoubleValue(row.run, fieldsOf(record).numberValues[n], value, row.moduleName,
                               "StateNumber" + std::to_string(n), row.lineNumber);
         };
     });
     addRuns("Date", [fieldsOf](int n) -> Action {
         return [fieldsOf, n](Record& record, std::string& value, CsvRowContext& row) {
-            SetCsvDateValue(fieldsOf(record).dateValues[n], value, row.moduleName, "StateDate" + std::to_string(n),
-                            row.lineNumber);
+            SetCsvDateValue(row.run, fieldsOf(record).dateValues[n], value, row.moduleName,
+                            "StateDate" + std::to_string(n), row.lineNumber);
         };
     });
 }

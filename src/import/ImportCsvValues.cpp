@@ -65,8 +65,8 @@ std::string CsvTrueFalseProblem(const std::string& fieldName, const std::string&
     return "<b>" + fieldName + " is not a valid true/false value: " + Quoted(value) + "</b>";
 }
 
-std::string CsvPrintError(const std::string& message, const std::string& moduleName, int lineNumber,
-                          ImportProblemType type)
+std::string CsvPrintError(const CsvImportState& run, const std::string& message, const std::string& moduleName,
+                          int lineNumber, ImportProblemType type)
 {
     std::string suffix = ", " + moduleName;
     if (lineNumber > 0)
@@ -74,7 +74,7 @@ std::string CsvPrintError(const std::string& message, const std::string& moduleN
     std::string plain = message;
     ReplaceInString(&plain, "<b>", "");
     ReplaceInString(&plain, "</b>", "");
-    gQVF.LogImportProblem(type, message + suffix, plain + suffix, gCsvImport.outputFile);
+    gQVF.LogImportProblem(type, message + suffix, plain + suffix, run.outputFile);
     if (type != kImportProblemLogOnly) {
         ImportProblem problem;
         problem.text = moduleName + ": " + message;
@@ -85,19 +85,21 @@ std::string CsvPrintError(const std::string& message, const std::string& moduleN
     return message;
 }
 
-void AddCsvUniqueId(const std::string& moduleName, const char* prefix, std::string& id, int lineNumber)
+void AddCsvUniqueId(const CsvImportState& run, const std::string& moduleName, const char* prefix, std::string& id,
+                    int lineNumber)
 {
     ImportProblemType type = kImportProblemNonStandardRecordId;
     const std::string status = gQVF.AddImportUniqueId(prefix, id, type);
     if (status != "ok")
-        CsvPrintError(status, moduleName, lineNumber, type);
+        CsvPrintError(run, status, moduleName, lineNumber, type);
 }
 
-std::string ReadCsvRecordId(const std::string& moduleName, const char* prefix, std::string value, int lineNumber)
+std::string ReadCsvRecordId(const CsvImportState& run, const std::string& moduleName, const char* prefix,
+                            std::string value, int lineNumber)
 {
     if (CopyAndTrimString(value).empty())
         return GenerateQuentaId(prefix, gQVF.GetDataReportingYear());
-    AddCsvUniqueId(moduleName, prefix, value, lineNumber);
+    AddCsvUniqueId(run, moduleName, prefix, value, lineNumber);
     return value;
 }
 
@@ -107,8 +109,8 @@ std::string ReadCsvReferenceId(std::string value)
     return value;
 }
 
-void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& moduleName, const std::string& fieldName,
-                        int lineNumber)
+void SetCsvIntegerValue(const CsvImportState& run, int32_t& out, std::string& value, const std::string& moduleName,
+                        const std::string& fieldName, int lineNumber)
 {
     if (value.empty()) {
         out = EMPTY_NUMERIC_VALUE;
@@ -130,12 +132,12 @@ void SetCsvIntegerValue(int32_t& out, std::string& value, const std::string& mod
     out = EMPTY_NUMERIC_VALUE;
     if (text.empty() || text == kEmptyNumericText || text == "-1")
         return;
-    CsvPrintError("<b>" + fieldName + " not a valid number: " + Quoted(value) + "</b>", moduleName, lineNumber,
+    CsvPrintError(run, "<b>" + fieldName + " not a valid number: " + Quoted(value) + "</b>", moduleName, lineNumber,
                   kImportProblemNumberFormat);
 }
 
-void SetCsvDoubleValue(double& out, std::string& value, const std::string& moduleName, const std::string& fieldName,
-                       int lineNumber)
+void SetCsvDoubleValue(const CsvImportState& run, double& out, std::string& value, const std::string& moduleName,
+                       const std::string& fieldName, int lineNumber)
 {
     std::string text = CleanDecimalString(value, true);
     if (IsPercentageField(fieldName) && StringEndsWith(text, "%")) {
@@ -160,12 +162,12 @@ void SetCsvDoubleValue(double& out, std::string& value, const std::string& modul
         }
     }
     out = EMPTY_NUMERIC_VALUE;
-    CsvPrintError("<b>" + fieldName + " is not a valid number: " + Quoted(value) + "</b>", moduleName, lineNumber,
+    CsvPrintError(run, "<b>" + fieldName + " is not a valid number: " + Quoted(value) + "</b>", moduleName, lineNumber,
                   kImportProblemNumberFormat);
 }
 
-void SetCsvDateValue(std::string& out, const std::string& value, const std::string& moduleName,
-                     const std::string& fieldName, int lineNumber)
+void SetCsvDateValue(const CsvImportState& run, std::string& out, const std::string& value,
+                     const std::string& moduleName, const std::string& fieldName, int lineNumber)
 {
     if (value == "--" || value == "//") {
         out.clear();
@@ -174,16 +176,17 @@ void SetCsvDateValue(std::string& out, const std::string& value, const std::stri
     if (!value.empty() && !IsDateInStorageFormat(value, "/-") && !IsDateInDisplayFormat(value, "/-") &&
         !IsDateInFlexibleFormat(value, "/-")) {
         out.clear();
-        CsvPrintError("<b>" + fieldName + " does not have a valid date format: " + Quoted(value) + "</b>", moduleName,
-                      lineNumber, kImportProblemDateFormat);
+        CsvPrintError(run, "<b>" + fieldName + " does not have a valid date format: " + Quoted(value) + "</b>",
+                      moduleName, lineNumber, kImportProblemDateFormat);
         return;
     }
     out = NormalizeDateStringForStorage(value);
 }
 
-void SetCsvLastModified(std::string& out, const std::string& value, const std::string& moduleName, int lineNumber)
+void SetCsvLastModified(const CsvImportState& run, std::string& out, const std::string& value,
+                        const std::string& moduleName, int lineNumber)
 {
-    SetCsvDateValue(out, value, moduleName, "LastModified", lineNumber);
+    SetCsvDateValue(run, out, value, moduleName, "LastModified", lineNumber);
     if (out.empty())
         out = GetCurrentDateStringForStorage();
 }
@@ -209,31 +212,31 @@ int GetCsvBooleanValue(const std::string& value)
     return -1;
 }
 
-void SetCsvTwoStateBoolean(int8_t& out, const std::string& value, const std::string& moduleName,
-                           const std::string& fieldName, int lineNumber)
+void SetCsvTwoStateBoolean(const CsvImportState& run, int8_t& out, const std::string& value,
+                           const std::string& moduleName, const std::string& fieldName, int lineNumber)
 {
     if (!IsCsvBooleanString(value)) {
-        CsvPrintError(CsvTrueFalseProblem(fieldName, value), moduleName, lineNumber, kImportProblemBooleanForm);
+        CsvPrintError(run, CsvTrueFalseProblem(fieldName, value), moduleName, lineNumber, kImportProblemBooleanForm);
         return;
     }
     out = GetCsvBooleanValue(value) == 1 ? 1 : 0;
 }
 
-void SetCsvFacilityPropertyTwoStateBoolean(bool& out, const std::string& value, const std::string& fieldName,
-                                           int lineNumber)
+void SetCsvFacilityPropertyTwoStateBoolean(const CsvImportState& run, bool& out, const std::string& value,
+                                           const std::string& fieldName, int lineNumber)
 {
     if (!IsCsvBooleanString(value)) {
-        CsvPrintError(CsvTrueFalseProblem(fieldName, value), "Facilities", lineNumber, kImportProblemBooleanForm);
+        CsvPrintError(run, CsvTrueFalseProblem(fieldName, value), "Facilities", lineNumber, kImportProblemBooleanForm);
         return;
     }
     out = GetCsvBooleanValue(value) == 1;
 }
 
-void SetCsvFacilityPropertyThreeStateBoolean(int8_t& out, const std::string& value, const std::string& fieldName,
-                                             int lineNumber)
+void SetCsvFacilityPropertyThreeStateBoolean(const CsvImportState& run, int8_t& out, const std::string& value,
+                                             const std::string& fieldName, int lineNumber)
 {
     if (!IsCsvBooleanString(value)) {
-        CsvPrintError(CsvTrueFalseProblem(fieldName, value), "Facilities", lineNumber, kImportProblemBooleanForm);
+        CsvPrintError(run, CsvTrueFalseProblem(fieldName, value), "Facilities", lineNumber, kImportProblemBooleanForm);
         return;
     }
     const int answer = GetCsvBooleanValue(value);
@@ -241,33 +244,33 @@ void SetCsvFacilityPropertyThreeStateBoolean(int8_t& out, const std::string& val
         out = static_cast<int8_t>(answer);
 }
 
-void SetCsvChemicalPropertyTwoStateBoolean(bool& field, const std::string& value, const std::string& fieldName,
-                                           int lineNumber)
+void SetCsvChemicalPropertyTwoStateBoolean(const CsvImportState& run, bool& field, const std::string& value,
+                                           const std::string& fieldName, int lineNumber)
 {
     if (!IsCsvBooleanString(value)) {
-        CsvPrintError(CsvTrueFalseProblem(fieldName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
+        CsvPrintError(run, CsvTrueFalseProblem(fieldName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
         return;
     }
     field = GetCsvBooleanValue(value) == 1;
 }
 
-void SetCsvChemicalHazardBoolean(EpcraChemical& chemical, const std::string& value, const std::string& columnName,
-                                 const std::string& hazardFieldName, int lineNumber)
+void SetCsvChemicalHazardBoolean(const CsvImportState& run, EpcraChemical& chemical, const std::string& value,
+                                 const std::string& columnName, const std::string& hazardFieldName, int lineNumber)
 {
     if (!IsCsvBooleanString(value)) {
-        CsvPrintError(CsvTrueFalseProblem(columnName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
+        CsvPrintError(run, CsvTrueFalseProblem(columnName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
         return;
     }
     chemical.SetHazard(EpcraChemical::GetHazardFieldNameIndex(hazardFieldName.c_str()), GetCsvBooleanValue(value) == 1);
 }
 
-void SetCsvAmountCode(std::string& field, std::string& value, const std::string& moduleName,
+void SetCsvAmountCode(const CsvImportState& run, std::string& field, std::string& value, const std::string& moduleName,
                       const std::string& fieldName, int lineNumber)
 {
     value = InvoraApplication::ImportAutoCorrectAmountCode(value);
     if (!IsValidAmountCodeString(value, true)) {
         if (!value.empty())
-            CsvPrintError("<b>" + fieldName + " is not a valid amount code: " + Quoted(value) + "</b>", moduleName,
+            CsvPrintError(run, "<b>" + fieldName + " is not a valid amount code: " + Quoted(value) + "</b>", moduleName,
                           lineNumber, kImportProblemUnrecognizedConstant);
         value.clear();
     }

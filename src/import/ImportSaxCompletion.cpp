@@ -44,10 +44,10 @@ template <class Fields, class Owner, class Correct>
 void CompleteStateFields(MySaxContentHandler& handler, Fields& fields, Owner& owner, const std::string& state,
                          const char* kind, const char* saveFailure, Correct correct)
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = handler.Run();
     if (!Fields::StateHasStateFields(state)) {
         if (!fields.IsEmpty())
-            SaxPrintError("<b>Ignoring " + std::string(kind) + " state fields for " + state + ".</b>",
+            SaxPrintError(s, "<b>Ignoring " + std::string(kind) + " state fields for " + state + ".</b>",
                           handler.Locator(), kImportProblemUnsupportedStateFields);
         return;
     }
@@ -56,28 +56,29 @@ void CompleteStateFields(MySaxContentHandler& handler, Fields& fields, Owner& ow
     std::vector<std::string> cleared;
     (gQVF.*correct)(fields, s.DatasetYear(), owner, cleared);
     for (const std::string& name : cleared)
-        SaxPrintError("<b>" + state + " " + kind + " state field " + name + " had an invalid value and was cleared</b>",
+        SaxPrintError(s,
+                      "<b>" + state + " " + kind + " state field " + name + " had an invalid value and was cleared</b>",
                       handler.Locator(), kImportProblemStateFieldValue);
     if (s.BestYearHolds() && fields.UpdateOrAddToDatabase(s.db) != "ok")
-        SaxPrintError(saveFailure, handler.Locator(), kImportProblemDatabaseWrite);
+        SaxPrintError(s, saveFailure, handler.Locator(), kImportProblemDatabaseWrite);
 }
 
 }  // namespace
 
 bool MySaxContentHandler::Write(DatabaseRecord& record, const char* failure)
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     if (!s.BestYearHolds())
         return false;
     if (record.AddToDatabase(s.db) == "ok")
         return true;
-    SaxPrintError(failure, _locator, kImportProblemDatabaseWrite);
+    SaxPrintError(_run, failure, _locator, kImportProblemDatabaseWrite);
     return false;
 }
 
 void MySaxContentHandler::EndElementAction(SaxElement element)
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     for (const auto& part : kPartEnds) {
         if (element == part.element) {
             part.end(s);
@@ -102,17 +103,15 @@ void MySaxContentHandler::EndElementAction(SaxElement element)
         if (s.Ancestor(0) == SaxElement::stateFields) {
             const SaxElement owner = s.Ancestor(1);
             if (owner == SaxElement::facility)
-                s.facility.stateFieldsFacilities.SetFromXmlFieldNameAndValue(s.stateFieldName, s.stateFieldValue,
-                                                                             _locator);
+                s.facility.stateFieldsFacilities.SetFromXmlFieldNameAndValue(s.stateFieldName, s.stateFieldValue, this);
             else if (owner == SaxElement::chemical)
-                s.chemical.stateFieldsChemicals.SetFromXmlFieldNameAndValue(s.stateFieldName, s.stateFieldValue,
-                                                                            _locator);
+                s.chemical.stateFieldsChemicals.SetFromXmlFieldNameAndValue(s.stateFieldName, s.stateFieldValue, this);
         }
         s.stateFieldName.clear();
         s.stateFieldValue.clear();
     } else if (element == SaxElement::storageLocation) {
         if (s.storageLocation.IsEmpty()) {
-            SaxPrintError("skipping empty storage location record " + s.storageLocation.recordId, _locator,
+            SaxPrintError(_run, "skipping empty storage location record " + s.storageLocation.recordId, _locator,
                           kImportProblemLogOnly);
             return;
         }
@@ -120,7 +119,7 @@ void MySaxContentHandler::EndElementAction(SaxElement element)
         Write(s.storageLocation, "unable to write storage location");
     } else if (element == SaxElement::mixtureComponent) {
         if (s.mixtureComponent.IsEmpty()) {
-            SaxPrintError("skipping empty mixture component record " + s.mixtureComponent.recordId, _locator,
+            SaxPrintError(_run, "skipping empty mixture component record " + s.mixtureComponent.recordId, _locator,
                           kImportProblemLogOnly);
             return;
         }
@@ -131,8 +130,8 @@ void MySaxContentHandler::EndElementAction(SaxElement element)
 
 void MySaxContentHandler::EndFacility()
 {
-    SaxReaderState& s = gSaxReader;
-    UpdateSaxProgress();
+    SaxReaderState& s = _run;
+    UpdateSaxProgress(_run);
     const std::string state = s.facility.streetAddress.state;
     CompleteStateFields(*this, s.facility.stateFieldsFacilities, s.facility, state, "facility",
                         "unable to save facility state fields",
@@ -145,7 +144,7 @@ void MySaxContentHandler::EndFacility()
 
 void MySaxContentHandler::EndChemical()
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     s.chemical.parentRecordId = s.facility.recordId;
     CompleteStateFields(*this, s.chemical.stateFieldsChemicals, s.chemical, s.facility.streetAddress.state, "chemical",
                         "unable to write chemical state fields",
@@ -156,8 +155,8 @@ void MySaxContentHandler::EndChemical()
 
 void MySaxContentHandler::EndContact()
 {
-    SaxReaderState& s = gSaxReader;
-    UpdateSaxProgress();
+    SaxReaderState& s = _run;
+    UpdateSaxProgress(_run);
     InvoraApplication::ImportAutoCorrectContact(s.contact);
     Write(s.contact, "unable to write contact");
     s.contact.firstName.clear();
@@ -166,9 +165,9 @@ void MySaxContentHandler::EndContact()
 
 void MySaxContentHandler::EndPhone()
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     if (s.phone.IsEmpty()) {
-        SaxPrintError("skipping empty phone record " + s.phone.recordId, _locator, kImportProblemLogOnly);
+        SaxPrintError(_run, "skipping empty phone record " + s.phone.recordId, _locator, kImportProblemLogOnly);
         return;
     }
     const SaxElement parent = s.Ancestor(0);
@@ -180,14 +179,14 @@ void MySaxContentHandler::EndPhone()
         s.phone.parentRecordId = s.contact.recordId;
         Write(s.phone, "unable to write phone");
     } else {
-        SaxPrintError("phone element appeared in an unknown context: " + s.AncestorName(1), _locator,
+        SaxPrintError(_run, "phone element appeared in an unknown context: " + s.AncestorName(1), _locator,
                       kImportProblemXmlStructure);
     }
 }
 
 void MySaxContentHandler::EndContactId()
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     s.contactLink.facilityRecordId = s.facility.recordId;
     if (!s.BestYearHolds())
         return;
@@ -201,7 +200,7 @@ void MySaxContentHandler::EndContactId()
 
 void MySaxContentHandler::EndAttachment()
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     s.attachment.parentRecordId = s.facility.recordId;
     // A row that was not staged brings no file along.
     if (!Write(s.attachment, "unable to write attachment record"))
@@ -213,9 +212,10 @@ void MySaxContentHandler::EndAttachment()
 
 void MySaxContentHandler::EndFacilityId()
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     if (s.facilityId.IsEmpty()) {
-        SaxPrintError("skipping empty facility ID record " + s.facilityId.recordId, _locator, kImportProblemLogOnly);
+        SaxPrintError(_run, "skipping empty facility ID record " + s.facilityId.recordId, _locator,
+                      kImportProblemLogOnly);
         return;
     }
     // Files of earlier years may carry NAICS 2017 codes that 2022 retired.

@@ -187,7 +187,7 @@ void MySaxContentHandler::characters(const Poco::XML::XMLChar ch[], int start, i
 
 void MySaxContentHandler::CollectTextOf(SaxElement element)
 {
-    _collectText = gSaxReader.depth != 0 && SaxElementHasText(element);
+    _collectText = _run.depth != 0 && SaxElementHasText(element);
 }
 
 void MySaxContentHandler::startElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
@@ -196,7 +196,7 @@ void MySaxContentHandler::startElement(const Poco::XML::XMLString& uri, const Po
     // Text before a child element belongs to no field.
     _text.clear();
     const SaxElement element = SaxElementOf(localName);
-    gSaxReader.PushElement(element, localName);
+    _run.PushElement(element, localName);
     CollectTextOf(element);
     StartElementAction(element, uri, attributes);
     CountElement(element, true);
@@ -205,18 +205,18 @@ void MySaxContentHandler::startElement(const Poco::XML::XMLString& uri, const Po
 void MySaxContentHandler::StartElementAction(SaxElement element, const Poco::XML::XMLString& uri,
                                              const Poco::XML::Attributes& attributes)
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     if (const RecordStart* record = FindRecordStart(element)) {
         std::string& id = record->start(s);
         const bool found =
-            GetSaxAttribute(attributes, SaxElementName(element), record->idAttribute, id, _locator, true);
+            GetSaxAttribute(_run, attributes, SaxElementName(element), record->idAttribute, id, _locator, true);
         if (element == SaxElement::facility)
             s.facilityOriginalId = id;
         if (found)
-            AddSaxUniqueId(record->prefix, id, _locator);
+            AddSaxUniqueId(_run, record->prefix, id, _locator);
         if (element == SaxElement::facilityId) {
             std::string type;
-            GetSaxAttribute(attributes, "facilityId", "type", type, _locator, false);
+            GetSaxAttribute(_run, attributes, "facilityId", "type", type, _locator, false);
             s.facilityId.SetType(InvoraApplication::ImportAutoCorrectFacilityIdType(type));
         }
         if (element == SaxElement::contact && found)
@@ -236,7 +236,7 @@ void MySaxContentHandler::StartElementAction(SaxElement element, const Poco::XML
     else if (element == SaxElement::amount) {
         s.amount = EpcraAmount();
         std::string unit;
-        GetSaxAttribute(attributes, "amount", "unit", unit, _locator, false);
+        GetSaxAttribute(_run, attributes, "amount", "unit", unit, _locator, false);
         s.amount.unit = InvoraApplication::ImportAutoCorrectAmountUnits(unit);
     } else if (element == SaxElement::componentPercentage)
         StartComponentPercentage(attributes);
@@ -245,57 +245,61 @@ void MySaxContentHandler::StartElementAction(SaxElement element, const Poco::XML
 void MySaxContentHandler::StartRoot(const Poco::XML::XMLString& uri, const Poco::XML::Attributes& attributes)
 {
     std::string version;
-    GetSaxAttribute(attributes, "epcraTier2Dataset", "version", version, _locator, true);
+    GetSaxAttribute(_run, attributes, "epcraTier2Dataset", "version", version, _locator, true);
     if (version.empty())
-        SaxPrintError("the <b>version attribute of epcraTier2Dataset is missing</b>", _locator,
+        SaxPrintError(_run, "the <b>version attribute of epcraTier2Dataset is missing</b>", _locator,
                       kImportProblemXmlNamespace);
     if (uri.empty())
-        SaxPrintError("the <b>xmlns attribute of epcraTier2Dataset is missing</b>", _locator,
+        SaxPrintError(_run, "the <b>xmlns attribute of epcraTier2Dataset is missing</b>", _locator,
                       kImportProblemXmlNamespace);
     else if (uri != kDataStandardNamespaceUri)
-        SaxPrintError(std::string("the <b>xmlns attribute of epcraTier2Dataset is not the expected value</b>, \"") +
+        SaxPrintError(_run,
+                      std::string("the <b>xmlns attribute of epcraTier2Dataset is not the expected value</b>, \"") +
                           kDataStandardNamespaceUri + "\"",
                       _locator, kImportProblemXmlNamespace);
-    ++gSaxReader.numDocumentEpcraTier2Dataset;
-    KeepDocumentProblems();
+    ++_run.numDocumentEpcraTier2Dataset;
+    KeepDocumentProblems(_run);
 }
 
 void MySaxContentHandler::StartDataset(const Poco::XML::Attributes& attributes)
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     s.dataSet = EpcraDataset();
     std::string year;
-    GetSaxAttribute(attributes, "dataset", "reportyear", year, _locator, true);
-    SaxStartDataset(my_atoi(year.c_str()));
+    GetSaxAttribute(_run, attributes, "dataset", "reportyear", year, _locator, true);
+    SaxStartDataset(_run, my_atoi(year.c_str()));
     ImportProblemType type = kImportProblemReportYear;
     const std::string status = gQVF.SetImportReportYear(year, s.dataSet.reportYear, type);
     s.datasetYear = my_atoi(s.dataSet.reportYear.c_str());
     if (status != "ok")
-        SaxPrintError(status, _locator, type);
+        SaxPrintError(_run, status, _locator, type);
 }
 
 void MySaxContentHandler::StartContact(const Poco::XML::Attributes& attributes)
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     // Facilities come first in the file and name the contacts they expect.
     if (s.expectedContactRecordIds.erase(s.contact.recordId) == 0)
-        SaxPrintError("<b>contact with record ID " + s.contact.recordId +
+        SaxPrintError(_run,
+                      "<b>contact with record ID " + s.contact.recordId +
                           " is not associated with any facility in the file</b>",
                       _locator, kImportProblemUnreferencedContact);
 }
 
 void MySaxContentHandler::StartComponentPercentage(const Poco::XML::Attributes& attributes)
 {
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     s.componentPercentage = EpcraComponentPercentage();
     std::string given;
-    const bool present = GetSaxAttribute(attributes, "componentPercentage", "weightOrVolume", given, _locator, false);
+    const bool present =
+        GetSaxAttribute(_run, attributes, "componentPercentage", "weightOrVolume", given, _locator, false);
     const std::string corrected = InvoraApplication::ImportAutoCorrectWeightOrVolume(given);
     s.componentPercentage.weightOrVolume = corrected;
     if (!present || StringsAreEqualCaseInsensitive(corrected, "weight") ||
         StringsAreEqualCaseInsensitive(corrected, "volume") || StringIsEmptyOrWhitespace(corrected))
         return;
-    SaxPrintError("Mixture component <b>weightOrVolume attribute was neither \"weight\" nor \"volume\" and was "
+    SaxPrintError(_run,
+                  "Mixture component <b>weightOrVolume attribute was neither \"weight\" nor \"volume\" and was "
                   "cleared: " +
                       corrected + "</b>",
                   _locator, kImportProblemUnrecognizedConstant);
@@ -333,7 +337,7 @@ const CounterRulesOfElement& CounterRulesFor(SaxElement element)
 void MySaxContentHandler::CountElement(SaxElement element, bool atStart)
 {
     const CounterRulesOfElement& rules = CounterRulesFor(element);
-    auto& counters = gSaxReader.counters;
+    auto& counters = _run.counters;
     if (atStart)
         for (const CounterRule* rule : rules.resets)
             counters[rule->counter] = 0;
@@ -346,11 +350,11 @@ void MySaxContentHandler::CheckElementCounts(SaxElement element)
     const CounterRulesOfElement& rules = CounterRulesFor(element);
     const char* reported = nullptr;  // latLong's two counts share one message
     for (const CounterRule* rule : rules.checks) {
-        const int count = gSaxReader.counters[rule->counter];
+        const int count = _run.counters[rule->counter];
         const bool failed = rule->exactlyOne ? count != 1 : count < 1;
         if (!failed || (reported && std::strcmp(reported, rule->message) == 0))
             continue;
-        SaxPrintError(rule->message, _locator, kImportProblemMissingElement);
+        SaxPrintError(_run, rule->message, _locator, kImportProblemMissingElement);
         reported = rule->message;
     }
 }
@@ -367,15 +371,15 @@ void MySaxContentHandler::endElement(const Poco::XML::XMLString& uri, const Poco
         characters_complete();
     if (localName.empty())
         return;
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState& s = _run;
     if (s.depth == 0) {
-        SaxPrintError("---- SaxEndElement() got " + localName + " but the stack is empty", _locator,
+        SaxPrintError(_run, "---- SaxEndElement() got " + localName + " but the stack is empty", _locator,
                       kImportProblemXmlStructure);
         return;
     }
     const SaxReaderState::OpenElement& top = s.openElements[s.depth - 1];
     if (top.name != localName) {
-        SaxPrintError("---- SaxEndElement() got " + localName + " instead of expected end of element " + top.name,
+        SaxPrintError(_run, "---- SaxEndElement() got " + localName + " instead of expected end of element " + top.name,
                       _locator, kImportProblemXmlStructure);
         return;
     }
@@ -385,4 +389,9 @@ void MySaxContentHandler::endElement(const Poco::XML::XMLString& uri, const Poco
     CheckElementCounts(element);
     CountElement(element, false);
     EndElementAction(element);
+}
+
+void MySaxContentHandler::File(const std::string& message, ImportProblemType type)
+{
+    SaxPrintError(_run, message, _locator, type);
 }

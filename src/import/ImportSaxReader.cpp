@@ -32,8 +32,6 @@
 #include "util/Log.h"
 #include "util/NumberText.h"
 
-SaxReaderState gSaxReader;
-
 void SaxReaderState::PushElement(SaxElement element, const std::string& name)
 {
     if (depth == openElements.size())
@@ -63,24 +61,23 @@ void SaxParseErrorRecorder::Record(const Poco::XML::SAXException& exception)
 namespace {
 
 // Empties what one file (or one dataset after the first) registers.
-void ForgetFileIdentifiers()
+void ForgetFileIdentifiers(SaxReaderState& run)
 {
     gQVF.ClearImportUniqueIdSets();
-    gSaxReader.expectedContactRecordIds.clear();
-    gSaxReader.ZeroCounters();
+    run.expectedContactRecordIds.clear();
+    run.ZeroCounters();
 }
 
-// Ends the parse's state however ProcessImportFileWithSax returns.
+// Forgets the file's identifiers however ProcessImportFileWithSax returns.
 class SaxParseScope {
 public:
-    SaxParseScope() { gSaxReader.parsing = true; }
-    ~SaxParseScope()
-    {
-        ForgetFileIdentifiers();
-        gSaxReader.parsing = false;
-    }
+    explicit SaxParseScope(SaxReaderState& run) : _run(run) { ForgetFileIdentifiers(_run); }
+    ~SaxParseScope() { ForgetFileIdentifiers(_run); }
     SaxParseScope(const SaxParseScope&) = delete;
     SaxParseScope& operator=(const SaxParseScope&) = delete;
+
+private:
+    SaxReaderState& _run;
 };
 
 void ConfigureParser(Poco::XML::SAXParser& parser, SaxFeedHandler& handler, SaxParseErrorRecorder& errors)
@@ -101,35 +98,35 @@ void ConfigureParser(Poco::XML::SAXParser& parser, SaxFeedHandler& handler, SaxP
 
 // Files a parse that stopped with an exception, unless the user cancelled it
 // (the handler's own "canceled" exception ends the parse then).
-void ReportParseFailure(const std::string& text, const SaxParseErrorRecorder& errors)
+void ReportParseFailure(const SaxReaderState& run, const std::string& text, const SaxParseErrorRecorder& errors)
 {
     if (GetApplicationServices().IsOperationCanceled())
         return;
     if (!errors.seen) {
-        SaxPrintError(text, nullptr, kImportProblemXmlStructure);
+        SaxPrintError(run, text, nullptr, kImportProblemXmlStructure);
         return;
     }
     // The recorder saw where expat stopped: the problem carries that line.
     Poco::XML::LocatorImpl position;
     position.setLineNumber(errors.line);
     position.setColumnNumber(errors.column);
-    SaxPrintError(text, &position, kImportProblemXmlStructure);
+    SaxPrintError(run, text, &position, kImportProblemXmlStructure);
 }
 
 // Empties the problems and counts of the datasets read so far; the
 // document's own problems are filed again.
-void ResetDatasetProblems()
+void ResetDatasetProblems(const SaxReaderState& run)
 {
     gQVF.ResetImportProblemsAndCounts();
-    for (const ImportProblemCategory& category : gSaxReader.documentProblems) {
+    for (const ImportProblemCategory& category : run.documentProblems) {
         for (ImportProblem problem : category.problems)
             gQVF.AddImportProblem(static_cast<ImportProblemType>(category.type), problem);
     }
 }
 
-void ParseFeed(SaxFeedBuffer& feed)
+void ParseFeed(SaxReaderState& run, SaxFeedBuffer& feed)
 {
-    MySaxContentHandler handler;
+    MySaxContentHandler handler(run);
     SaxFeedHandler front(handler, handler, feed);
     SaxParseErrorRecorder errors;
     Poco::XML::SAXParser parser;
@@ -138,16 +135,16 @@ void ParseFeed(SaxFeedBuffer& feed)
     std::istream stream(&feed);
     stream.exceptions(std::ios::badbit);
     Poco::XML::InputSource source(stream);
-    gSaxReader.numDocumentEpcraTier2Dataset = 0;
+    run.numDocumentEpcraTier2Dataset = 0;
     try {
         parser.parse(&source);
     } catch (const SaxFeedStopped& stopped) {
         if (!GetApplicationServices().IsOperationCanceled())
-            SaxPrintError(stopped.what(), handler.Locator(), kImportProblemXmlStructure);
+            SaxPrintError(run, stopped.what(), handler.Locator(), kImportProblemXmlStructure);
     } catch (const Poco::Exception& exception) {
-        ReportParseFailure(exception.displayText(), errors);
+        ReportParseFailure(run, exception.displayText(), errors);
     } catch (...) {
-        ReportParseFailure("unknown exception during SAX parse", errors);
+        ReportParseFailure(run, "unknown exception during SAX parse", errors);
     }
 }
 
@@ -162,28 +159,23 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     if (transaction.db == nullptr)
         return PrintError("InvoraApplication::ProcessImportFileWithSax() was given no staging database connection");
 
-    SaxReaderState& s = gSaxReader;
+    SaxReaderState s;
     s.filePath = xmlPath;
-    s.ClearElements();
     s.db = transaction.db;
-    s.bestDatasetYear = 0;
-    s.documentProblems.clear();
-    s.lastProgressMessage.clear();
     s.attachmentCopyFolderPath = attachmentCopyFolder;
     s.outputFile = log.file ? &log : nullptr;
-    SaxParseScope scope;
-    ForgetFileIdentifiers();
+    const SaxParseScope scope(s);
 
     SaxFeedBuffer feed(xmlPath);
     if (!feed.IsOpen())
-        return SaxPrintError("unable to open the file <b>" + xmlPath + "</b>", nullptr, kImportProblemFileNotFound);
+        return SaxPrintError(s, "unable to open the file <b>" + xmlPath + "</b>", nullptr, kImportProblemFileNotFound);
 
-    ParseFeed(feed);
+    ParseFeed(s, feed);
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";
 
     if (s.numDocumentEpcraTier2Dataset != 1)
-        SaxPrintError("the document did not contain exactly one epcraTier2Dataset element", nullptr,
+        SaxPrintError(s, "the document did not contain exactly one epcraTier2Dataset element", nullptr,
                       kImportProblemMissingElement);
     if (fileReportYear && s.bestDatasetYear >= 2001 && s.bestDatasetYear <= 2099)
         *fileReportYear = s.bestDatasetYear;
@@ -191,20 +183,20 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     std::vector<std::string> missing(s.expectedContactRecordIds.begin(), s.expectedContactRecordIds.end());
     std::sort(missing.begin(), missing.end());
     for (const std::string& id : missing)
-        SaxPrintError("<b>contact with record ID " + id +
+        SaxPrintError(s,
+                      "<b>contact with record ID " + id +
                           " is referenced by a facility but there is no such contact in the file</b>",
                       nullptr, kImportProblemMissingContact);
     return "ok";
 }
 
-void KeepDocumentProblems()
+void KeepDocumentProblems(SaxReaderState& run)
 {
-    gSaxReader.documentProblems = gQVF._importProblemCategories;
+    run.documentProblems = gQVF._importProblemCategories;
 }
 
-std::string SaxStartDataset(int year)
+std::string SaxStartDataset(SaxReaderState& s, int year)
 {
-    SaxReaderState& s = gSaxReader;
     const bool laterDataset = s.counters[kSaxDatasets] > 0;
     if (year > s.bestDatasetYear) {
         s.bestDatasetYear = year;
@@ -214,7 +206,7 @@ std::string SaxStartDataset(int year)
                 const std::string result =
                     gDB.DoDatabaseExec("DELETE FROM " + table, "SaxStartDataset() DELETE FROM " + table, s.db);
                 if (result != "ok")
-                    SaxPrintError("error in SaxStartDataset() DELETE from " + table + ": " + result, nullptr,
+                    SaxPrintError(s, "error in SaxStartDataset() DELETE from " + table + ": " + result, nullptr,
                                   kImportProblemDatabaseWrite);
             }
         }
@@ -232,15 +224,15 @@ std::string SaxStartDataset(int year)
             }
         }
         if (laterDataset)
-            ResetDatasetProblems();
+            ResetDatasetProblems(s);
     }
     if (laterDataset)
-        ForgetFileIdentifiers();
+        ForgetFileIdentifiers(s);
     return "ok";
 }
 
-bool GetSaxAttribute(const Poco::XML::Attributes& attributes, const char* elementName, const char* attributeName,
-                     std::string& value, const Poco::XML::Locator* locator, bool required)
+bool GetSaxAttribute(const SaxReaderState& run, const Poco::XML::Attributes& attributes, const char* elementName,
+                     const char* attributeName, std::string& value, const Poco::XML::Locator* locator, bool required)
 {
     const int count = attributes.getLength();
     for (int i = 0; i < count; ++i) {
@@ -250,21 +242,22 @@ bool GetSaxAttribute(const Poco::XML::Attributes& attributes, const char* elemen
         }
     }
     if (required)
-        SaxPrintError(std::string("<b>required attribute ") + attributeName + " of element " + elementName +
+        SaxPrintError(run,
+                      std::string("<b>required attribute ") + attributeName + " of element " + elementName +
                           " was not found</b>",
                       locator, kImportProblemMissingAttribute);
     return false;
 }
 
-void AddSaxUniqueId(const char* prefix, std::string& id, const Poco::XML::Locator* locator)
+void AddSaxUniqueId(const SaxReaderState& run, const char* prefix, std::string& id, const Poco::XML::Locator* locator)
 {
     ImportProblemType type = kImportProblemLogOnly;
     const std::string result = gQVF.AddImportUniqueId(prefix, id, type);
     if (result != "ok")
-        SaxPrintError(result, locator, type);
+        SaxPrintError(run, result, locator, type);
 }
 
-void UpdateSaxProgress()
+void UpdateSaxProgress(SaxReaderState& run)
 {
     const ImportRecordCounts& counts = gQVF._importRecordCounts;
     std::string message;
@@ -273,9 +266,9 @@ void UpdateSaxProgress()
     else if (counts.facilities % 100 == 0)
         message = "Processed " + FormatNumberWithCommas(counts.facilities) + " facilities, " +
             FormatNumberWithCommas(counts.chemicals) + " chemicals ...";
-    if (message.empty() || message == gSaxReader.lastProgressMessage)
+    if (message.empty() || message == run.lastProgressMessage)
         return;
-    gSaxReader.lastProgressMessage = message;
+    run.lastProgressMessage = message;
     GetApplicationServices().SetProgressMessage("Import", message);
     PrintMessage(message, 0);
 }

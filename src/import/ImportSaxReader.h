@@ -1,9 +1,9 @@
 // ImportSaxReader.h
 //
-// The reader of the XML data-standard file: the state of the one parse that
-// runs at a time (records in progress, element stack, counters), the SAX
-// handler that fills those records and writes each one when its element ends,
-// and the helpers the handler shares.
+// The reader of the XML data-standard file: the state of one parse (records
+// in progress, element stack, counters), the SAX handler that fills those
+// records and writes each one when its element ends, and the helpers the
+// handler shares.
 #pragma once
 
 #include <array>
@@ -22,6 +22,7 @@
 #include "import/ImportProblemCategory.h"
 #include "import/ImportProblemType.h"
 #include "import/ImportSaxElementIds.h"
+#include "import/XmlImportSupport.h"
 #include "records/EpcraAddress.h"
 #include "records/EpcraAmount.h"
 #include "records/EpcraAttachment.h"
@@ -65,10 +66,9 @@ enum SaxElementCounter : int {
     kSaxCounterCount
 };
 
-// Everything one parse knows. There is one for the process (gSaxReader): the
-// reader runs only inside the one operation the server runs at a time.
+// Everything one parse knows. ProcessImportFileWithSax owns it for the one
+// file it reads and hands it to the content handler.
 struct SaxReaderState {
-    bool parsing = false;  // a problem is filed as an import problem only during a parse
     std::string filePath;
     // The open elements, outermost first: the first `depth` entries. Entries
     // past the depth keep their storage for the next element started there.
@@ -134,13 +134,12 @@ struct SaxReaderState {
     bool BestYearHolds() const { return DatasetYear() >= bestDatasetYear; }
 };
 
-extern SaxReaderState gSaxReader;
-
 // The SAX content handler: keeps the element stack, starts records, reads
 // attributes and element text, checks child counts and completes records.
-class MySaxContentHandler : public Poco::XML::ContentHandler, public Poco::XML::LexicalHandler {
+// The bad values the records meet are filed in the run at the parser's place.
+class MySaxContentHandler : public Poco::XML::ContentHandler, public Poco::XML::LexicalHandler, public XmlProblemSink {
 public:
-    MySaxContentHandler() = default;
+    explicit MySaxContentHandler(SaxReaderState& run) : _run(run) {}
     MySaxContentHandler(const MySaxContentHandler&) = delete;
     MySaxContentHandler& operator=(const MySaxContentHandler&) = delete;
     ~MySaxContentHandler() override = default;
@@ -173,6 +172,10 @@ public:
     // record field (ImportSaxText.cpp).
     void characters_complete();
 
+    // Files a bad value a record met, at the parser's place in the file.
+    void File(const std::string& message, ImportProblemType type) override;
+
+    SaxReaderState& Run() const { return _run; }
     const Poco::XML::Locator* Locator() const { return _locator; }
     // Line and column of the parser's position, 0 when unknown.
     int Line() const;
@@ -204,6 +207,7 @@ private:
     // category 3 with the given text. True when it was written.
     bool Write(DatabaseRecord& record, const char* failure);
 
+    SaxReaderState& _run;
     const Poco::XML::Locator* _locator = nullptr;
     std::string _text;
     bool _collectText = false;
@@ -226,9 +230,16 @@ private:
     void Record(const Poco::XML::SAXException& exception);
 };
 
+// Logs the message as an error and returns it unchanged; it is also written
+// to the import log with the names of the open records and the locator's
+// line and column, and, unless type is the log-only kImportProblemLogOnly,
+// filed under its category. `locator` may be null.
+std::string SaxPrintError(const SaxReaderState& run, std::string message, const Poco::XML::Locator* locator,
+                          ImportProblemType type);
+
 // Called when the root element has been read: the problems filed so far
 // belong to the document and outlive the datasets.
-void KeepDocumentProblems();
+void KeepDocumentProblems(SaxReaderState& run);
 
 // Whether the element's text sets a field (ImportSaxText.cpp).
 bool SaxElementHasText(SaxElement element);
@@ -236,13 +247,13 @@ bool SaxElementHasText(SaxElement element);
 int SaxHazardIndex(const std::string& name);
 // Starts a dataset of the file: a year above every earlier one discards what
 // was staged and reported before it. Always "ok".
-std::string SaxStartDataset(int year);
+std::string SaxStartDataset(SaxReaderState& run, int year);
 // True and value set when the element has the attribute (local name, exact);
 // otherwise false, and a missing required attribute is filed in category 6.
-bool GetSaxAttribute(const Poco::XML::Attributes& attributes, const char* elementName, const char* attributeName,
-                     std::string& value, const Poco::XML::Locator* locator, bool required);
+bool GetSaxAttribute(const SaxReaderState& run, const Poco::XML::Attributes& attributes, const char* elementName,
+                     const char* attributeName, std::string& value, const Poco::XML::Locator* locator, bool required);
 // Registers a record's own identifier; id may be replaced. A problem is filed
 // in the category the registration names.
-void AddSaxUniqueId(const char* prefix, std::string& id, const Poco::XML::Locator* locator);
+void AddSaxUniqueId(const SaxReaderState& run, const char* prefix, std::string& id, const Poco::XML::Locator* locator);
 // The progress message after every 100 facilities or contacts.
-void UpdateSaxProgress();
+void UpdateSaxProgress(SaxReaderState& run);

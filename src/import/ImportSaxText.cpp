@@ -31,8 +31,8 @@ bool StartsOrEndsWithLineOrSpace(const std::string& text)
 // store it into a field, filing what cannot be stored.
 class ElementText {
 public:
-    ElementText(const char* element, std::string text, const Poco::XML::Locator* locator)
-        : s(gSaxReader), name(element), text(std::move(text)), _locator(locator)
+    ElementText(SaxReaderState& run, const char* element, std::string text, const Poco::XML::Locator* locator)
+        : s(run), name(element), text(std::move(text)), _locator(locator)
     {
         if (this->text == "1" || this->text == "true") {
             _flag = true;
@@ -152,7 +152,7 @@ public:
                     kImportProblemNumberRange);
     }
 
-    void Problem(const std::string& message, ImportProblemType type) { SaxPrintError(message, _locator, type); }
+    void Problem(const std::string& message, ImportProblemType type) { SaxPrintError(s, message, _locator, type); }
 
 private:
     const Poco::XML::Locator* _locator;
@@ -329,9 +329,9 @@ bool SaxElementHasText(SaxElement element)
 
 void MySaxContentHandler::characters_complete()
 {
-    const SaxElement element = gSaxReader.Ancestor(0);
+    const SaxElement element = _run.Ancestor(0);
     const TextRule rule = TextRules()[SaxElementIndex(element)];
-    if (gSaxReader.depth == 0 || !rule) {
+    if (_run.depth == 0 || !rule) {
         _text.clear();
         return;
     }
@@ -341,6 +341,6 @@ void MySaxContentHandler::characters_complete()
     InvoraApplication::CleanImportString(text, !(element == SaxElement::notes || element == SaxElement::fileName));
     if (StartsOrEndsWithLineOrSpace(text))
         text = CopyAndTrimString(text);
-    ElementText elementText(SaxElementName(element), std::move(text), _locator);
+    ElementText elementText(_run, SaxElementName(element), std::move(text), _locator);
     rule(elementText);
 }

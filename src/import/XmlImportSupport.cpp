@@ -5,7 +5,6 @@
 // the file it was met; outside a running import it is only logged.
 #include "import/XmlImportSupport.h"
 
-
 #include <Poco/SAX/Locator.h>
 
 #include "app/InvoraApplication.h"
@@ -32,13 +31,9 @@ std::string OpenRecordNames(const SaxReaderState& s)
 
 }  // namespace
 
-std::string SaxPrintError(std::string message, const Poco::XML::Locator* locator, ImportProblemType type)
+std::string SaxPrintError(const SaxReaderState& s, std::string message, const Poco::XML::Locator* locator,
+                          ImportProblemType type)
 {
-    const SaxReaderState& s = gSaxReader;
-    if (!s.parsing) {
-        PrintError(message);
-        return message;
-    }
     const std::string context = OpenRecordNames(s);
     std::string line = CopyReplaceInString(CopyReplaceInString(message, "<b>", ""), "</b>", "") + context;
     if (locator)
@@ -53,6 +48,14 @@ std::string SaxPrintError(std::string message, const Poco::XML::Locator* locator
         gQVF.AddImportProblem(type, problem);
     }
     return message;
+}
+
+void ReportXmlValueProblem(XmlProblemSink* sink, const std::string& message, ImportProblemType type)
+{
+    if (sink)
+        sink->File(message, type);
+    else
+        PrintError(message);
 }
 
 bool IsXmlBooleanString(const std::string& text)

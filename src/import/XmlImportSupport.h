@@ -9,17 +9,19 @@
 
 #include "import/ImportProblemType.h"
 
-namespace Poco {
-namespace XML {
-class Locator;
-}
-}  // namespace Poco
+// Where a bad value met while an XML file is read is filed: the running
+// reader, which adds the place in the file.
+class XmlProblemSink {
+public:
+    virtual void File(const std::string& message, ImportProblemType type) = 0;
 
-// Logs the message as an error and returns it unchanged. During an XML
-// import it is also written to the import log with the names of the open
-// records and the locator's line and column, and, unless type is the
-// log-only kImportProblemLogOnly, filed under its category. `locator` may be null.
-std::string SaxPrintError(std::string message, const Poco::XML::Locator* locator, ImportProblemType type);
+protected:
+    ~XmlProblemSink() = default;
+};
+
+// Files the problem in the sink; with no sink (outside a running import) it
+// is only logged as an error.
+void ReportXmlValueProblem(XmlProblemSink* sink, const std::string& message, ImportProblemType type);
 
 // The empty text, "true", "1", "false" or "0", exact case.
 bool IsXmlBooleanString(const std::string& text);

@@ -13,11 +13,7 @@
 
 #include "records/DatabaseRecord.h"
 
-namespace Poco {
-namespace XML {
-class Locator;
-}
-}  // namespace Poco
+class XmlProblemSink;
 
 class EpcraStateFields : public DatabaseRecord {
 public:
@@ -51,9 +47,8 @@ public:
     // Sets one column from a state field of the XML data-standard file
     // ("State01Text", "State7Checkbox", "State10Number", "State02Date").
     // True when the name names a state field (also when the value was bad and
-    // reported), false when it does not; then nothing changes.
-    bool SetFromXmlFieldNameAndValue(const std::string& fieldName, std::string& value,
-                                     const Poco::XML::Locator* locator);
+    // reported to `problems`), false when it does not; then nothing changes.
+    bool SetFromXmlFieldNameAndValue(const std::string& fieldName, std::string& value, XmlProblemSink* problems);
 
     std::string parentRecordId;
     std::string state;

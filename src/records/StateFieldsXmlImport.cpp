@@ -14,7 +14,7 @@
 #include "util/TextHelpers.h"
 
 bool EpcraStateFields::SetFromXmlFieldNameAndValue(const std::string& fieldName, std::string& value,
-                                                   const Poco::XML::Locator* locator)
+                                                   XmlProblemSink* problems)
 {
     if (fieldName.size() < 7 || !StringStartsWith(fieldName, "State"))
         return false;
@@ -29,8 +29,8 @@ bool EpcraStateFields::SetFromXmlFieldNameAndValue(const std::string& fieldName,
     }
     if (StringEndsWith(fieldName, "Checkbox")) {
         if (!IsXmlBooleanString(value))
-            SaxPrintError("<b>" + fieldName + " is not a valid true/false value: " + value + "</b>", locator,
-                          kImportProblemBooleanForm);
+            ReportXmlValueProblem(problems, "<b>" + fieldName + " is not a valid true/false value: " + value + "</b>",
+                                  kImportProblemBooleanForm);
         boolValues[i] = (value == "1" || value == "true") ? 1 : 0;
         return true;
     }
@@ -42,8 +42,8 @@ bool EpcraStateFields::SetFromXmlFieldNameAndValue(const std::string& fieldName,
         }
         numberValues[i] = EMPTY_NUMERIC_VALUE;
         if (!value.empty())
-            SaxPrintError("<b>" + fieldName + " is not a valid number: " + value + "</b>", locator,
-                          kImportProblemNumberFormat);
+            ReportXmlValueProblem(problems, "<b>" + fieldName + " is not a valid number: " + value + "</b>",
+                                  kImportProblemNumberFormat);
         return true;
     }
     if (StringEndsWith(fieldName, "Date")) {
@@ -53,8 +53,8 @@ bool EpcraStateFields::SetFromXmlFieldNameAndValue(const std::string& fieldName,
         }
         dateValues[i].clear();
         if (!IsXmlDateStringEquivalentToEmpty(value))
-            SaxPrintError("<b>" + fieldName + " does not have a valid date format: " + value + "</b>", locator,
-                          kImportProblemDateFormat);
+            ReportXmlValueProblem(problems, "<b>" + fieldName + " does not have a valid date format: " + value + "</b>",
+                                  kImportProblemDateFormat);
         return true;
     }
     return false;

@@ -27,6 +27,9 @@ std::vector<std::string> ProblemsOf(const char* problem)
     return *problem ? std::vector<std::string>{problem} : std::vector<std::string>{};
 }
 
+// The values are read as by an import that keeps no log file.
+const CsvImportState kRunWithoutLog;
+
 }  // namespace
 
 TEST(ImportCsvValues, Integers)
@@ -51,7 +54,7 @@ TEST(ImportCsvValues, Integers)
         gQVF.ResetImportProblemsAndCounts();
         int32_t field = 7;
         std::string value = c.value;
-        SetCsvIntegerValue(field, value, "Facilities", "MaxNumOccupants", 3);
+        SetCsvIntegerValue(kRunWithoutLog, field, value, "Facilities", "MaxNumOccupants", 3);
         EXPECT_EQ(field, c.expected) << c.value;
         EXPECT_EQ(FiledProblems(), ProblemsOf(c.problem)) << c.value;
     }
@@ -82,7 +85,7 @@ TEST(ImportCsvValues, DecimalsAndCoordinates)
         gQVF.ResetImportProblemsAndCounts();
         double field = 1;
         std::string value = c.value;
-        SetCsvDoubleValue(field, value, "Facilities", c.label, 2);
+        SetCsvDoubleValue(kRunWithoutLog, field, value, "Facilities", c.label, 2);
         EXPECT_DOUBLE_EQ(field, c.expected) << c.value;
         EXPECT_EQ(FiledProblems(), ProblemsOf(c.problem)) << c.value;
     }
@@ -105,7 +108,7 @@ TEST(ImportCsvValues, DatesAndYesNoAnswers)
     for (const auto& c : dates) {
         gQVF.ResetImportProblemsAndCounts();
         std::string field = "unchanged";
-        SetCsvDateValue(field, c.value, "Chemicals", "LastModified", 4);
+        SetCsvDateValue(kRunWithoutLog, field, c.value, "Chemicals", "LastModified", 4);
         EXPECT_EQ(field, c.stored) << c.value;
         EXPECT_EQ(FiledProblems(), ProblemsOf(c.problem)) << c.value;
     }
@@ -124,8 +127,8 @@ TEST(ImportCsvValues, DatesAndYesNoAnswers)
         gQVF.ResetImportProblemsAndCounts();
         int8_t box = 5;
         int8_t answer = -1;
-        SetCsvTwoStateBoolean(box, c.value, "StateFields", "StateBool0", 2);
-        SetCsvFacilityPropertyThreeStateBoolean(answer, c.value, "Manned", 2);
+        SetCsvTwoStateBoolean(kRunWithoutLog, box, c.value, "StateFields", "StateBool0", 2);
+        SetCsvFacilityPropertyThreeStateBoolean(kRunWithoutLog, answer, c.value, "Manned", 2);
         EXPECT_EQ(box, c.twoState) << c.value;
         EXPECT_EQ(answer, c.threeState) << c.value;
         const std::vector<std::string> expected = c.problem
@@ -155,7 +158,7 @@ TEST(ImportCsvValues, AmountCodes)
         gQVF.ResetImportProblemsAndCounts();
         std::string field = "x";
         std::string value = c.value;
-        SetCsvAmountCode(field, value, "Chemicals", "AveDailyAmountCode", 2);
+        SetCsvAmountCode(kRunWithoutLog, field, value, "Chemicals", "AveDailyAmountCode", 2);
         EXPECT_EQ(field, c.stored) << c.value;
         EXPECT_EQ(FiledProblems(), ProblemsOf(c.problem)) << c.value;
     }
@@ -165,7 +168,7 @@ TEST(ImportCsvValues, AmountCodes)
 TEST(ImportCsvValues, LogOnlyNotesAreNotFiled)
 {
     gQVF.ResetImportProblemsAndCounts();
-    EXPECT_EQ(CsvPrintError("skipping record because it is empty", "Contacts", 5, kImportProblemLogOnly),
+    EXPECT_EQ(CsvPrintError(kRunWithoutLog, "skipping record because it is empty", "Contacts", 5, kImportProblemLogOnly),
               "skipping record because it is empty");
     EXPECT_TRUE(FiledProblems().empty());
 }

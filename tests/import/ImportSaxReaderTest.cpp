@@ -576,14 +576,30 @@ TEST_F(SaxReader, ProgressEveryHundredFacilitiesOrContacts)
         {1201, 5300, 100, "Import: Processed 100 contacts ..."},
         {0, 0, 0, "Import: Processed 0 facilities, 0 chemicals ..."},
     };
+    SaxReaderState run;
     for (const auto& c : cases) {
         progress.messages.clear();
         gQVF._importRecordCounts.facilities = c.facilities;
         gQVF._importRecordCounts.chemicals = c.chemicals;
         gQVF._importRecordCounts.contacts = c.contacts;
-        UpdateSaxProgress();
+        UpdateSaxProgress(run);
         EXPECT_EQ(progress.messages, c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{});
     }
+}
+
+// A file's problems name only its own open records, never the ones a file
+// read before it left open when its parse stopped.
+TEST_F(SaxReader, ProblemsNameNoRecordOfAnEarlierFile)
+{
+    const std::string facility = Facility(kFacility, Chemical(kChemical, ""));
+    const std::string whole = Document(Dataset("2024", facility));
+    const std::string cut = "<chemName>Ammonia</chemName>";
+    EXPECT_EQ(Stage(whole.substr(0, whole.find(cut) + cut.size())), "ok");
+    gQVF.ResetImportProblemsAndCounts();
+    EXPECT_EQ(Stage(Root(Dataset("2024", facility), "version=\"1.0.0\"")), "ok");
+    const std::vector<ImportProblem> problems = Problems(kImportProblemXmlNamespace);
+    ASSERT_EQ(problems.size(), 1u) << AllProblems();
+    EXPECT_EQ(problems[0].text, "the <b>xmlns attribute of epcraTier2Dataset is missing</b>");
 }
 
 TEST_F(SaxReader, CancelledParseReportsNothing)
