@@ -54,6 +54,9 @@ protected:
         services.dataFolder = Poco::Path(_root, "data/").toString();
         Poco::File(importFolder).createDirectories();
         Poco::File(services.dataFolder + "tmp").createDirectories();
+        // The services in force before, restored afterwards: a later test of
+        // the same process may need the application's own.
+        _previousServices = &GetApplicationServices();
         SetApplicationServices(&services);
         UseDataFolder(services.dataFolder);
         Poco::Path staging(services.dataFolder + "tmp/import.db3");
@@ -64,7 +67,7 @@ protected:
     void TearDown() override
     {
         gDB.CloseDatabase(&db);
-        SetApplicationServices(nullptr);
+        SetApplicationServices(_previousServices);
         FrameDataFolder::TearDown();
     }
 
@@ -141,6 +144,7 @@ protected:
 
 private:
     Poco::Path _root;
+    ApplicationServices* _previousServices = nullptr;
 };
 
 }  // namespace importcsv
