@@ -173,25 +173,73 @@ std::string MapHeader(const CsvImportState& run, ImportCsvFileProcessor& process
     return "ok";
 }
 
-// Reads one kind. "ok" also when a MER set lacks the kind's file and when the
-// user cancelled; otherwise the text of the problem that stopped the file.
-std::string ProcessImportCsvFile(CsvImportState& run, ImportCsvFileProcessor* processor)
-{
-    ApplicationServices& services = GetApplicationServices();
-    const std::string module = processor->GetModuleName();
-    const std::string displayName = GetQuentaDisplayNameForModule(module);
-    services.SetProgressMessage("Import", "Processing " + displayName + " ...");
+// The reading of one kind's file: what its steps share, and the steps in
+// their order. A step returns "ok" to go on or the problem text that stops
+// the file; a step that ends the file early without a problem (a MER set
+// without the kind, a cancel, the last row) calls Finish().
+class CsvKindReading {
+public:
+    CsvKindReading(CsvImportState& run, ImportCsvFileProcessor& processor)
+        : _run(run), _processor(processor), _module(processor.GetModuleName()),
+          _displayName(GetQuentaDisplayNameForModule(_module))
+    {}
+    CsvKindReading(const CsvKindReading&) = delete;
+    CsvKindReading& operator=(const CsvKindReading&) = delete;
 
+    std::string Run();
+
+private:
+    std::string OpenFile();
+    std::string ReadHeader();
+    std::string ReadRows();
+    // Checks, cleans and writes one row; `stored` tells whether it was written.
+    std::string StoreRow(int rowLine, std::vector<std::string>& values, bool& stored);
+    void CleanValues(std::vector<std::string>& values);
+
+    std::string Finish(const std::string& status)
+    {
+        _finished = true;
+        return status;
+    }
+
+    CsvImportState& _run;
+    ImportCsvFileProcessor& _processor;
+    const std::string _module;
+    const std::string _displayName;
+    bool _finished = false;
+    ChunkedFile _file{"", kChunkSize};
+    std::string _fileName;
+    std::string _filePath;
+    std::vector<CsvFieldType> _fieldTypes;
+    // A spreadsheet saves its text in one encoding per file: decided once
+    // from all of the file's bytes, when the first value that is not ASCII
+    // comes, so that a plain file is read only once.
+    std::string _fileEncoding;
+    int _lineNumber = 0;
+};
+
+std::string CsvKindReading::Run()
+{
+    GetApplicationServices().SetProgressMessage("Import", "Processing " + _displayName + " ...");
+    using Step = std::string (CsvKindReading::*)();
+    const Step steps[] = {&CsvKindReading::OpenFile, &CsvKindReading::ReadHeader, &CsvKindReading::ReadRows};
+    for (Step step : steps) {
+        const std::string status = (this->*step)();
+        if (status != "ok" || _finished)
+            return status;
+    }
+    return "ok";
+}
+
+std::string CsvKindReading::OpenFile()
+{
     std::vector<std::string> fileNames;
-    processor->GetFileNames(fileNames);
-    const Poco::Path& folder = run.importFolderPath;
-    ChunkedFile file("", kChunkSize);
-    std::string fileName;
-    std::string filePath;
+    _processor.GetFileNames(fileNames);
+    const Poco::Path& folder = _run.importFolderPath;
     bool anyFileExists = false;
     for (const std::string& name : fileNames) {
         Poco::Path candidate(name);
-        candidate.setExtension(run.fileType);
+        candidate.setExtension(_run.fileType);
         // Sets copied from other systems come as "TIER2FACILITIES.CSV".
         const std::string entry = FindEntryIgnoringCase(folder.toString(), candidate.getFileName());
         if (entry.empty())
@@ -200,85 +248,104 @@ std::string ProcessImportCsvFile(CsvImportState& run, ImportCsvFileProcessor* pr
         const std::string path = Poco::Path(folder, entry).toString();
         if (!IsRegularFile(path))
             continue;
-        file.Open(path.c_str());
-        if (file.IsOpen()) {
-            fileName = candidate.getFileName();
-            filePath = path;
-            break;
+        _file.Open(path.c_str());
+        if (_file.IsOpen()) {
+            _fileName = candidate.getFileName();
+            _filePath = path;
+            return "ok";
         }
     }
-    if (!file.IsOpen()) {
-        if (run.fileType == "mer" && !anyFileExists)
-            return "ok";
-        return CsvPrintError(run, "unable to open the file <b>" + StringJoin(fileNames, " / ") + "</b>", module, 0,
-                             kImportProblemFileNotFound);
-    }
+    if (_run.fileType == "mer" && !anyFileExists)
+        return Finish("ok");
+    return CsvPrintError(_run, "unable to open the file <b>" + StringJoin(fileNames, " / ") + "</b>", _module, 0,
+                         kImportProblemFileNotFound);
+}
 
-    // A spreadsheet saves its text in one encoding per file: decided once
-    // from all of the file's bytes, when the first value that is not ASCII
-    // comes, so that a plain file is read only once.
-    std::string fileEncoding;
-    int lineNumber = 0;
+std::string CsvKindReading::ReadHeader()
+{
     std::vector<std::string> header;
-    SplitCsvLine(file.ReadLine(), ',', file, nullptr, -1, header, false);
+    SplitCsvLine(_file.ReadLine(), ',', _file, nullptr, -1, header, false);
     if (header.empty())
-        return CsvPrintError(run, "in file " + fileName + " the <b>column headers could not be read</b>", module, 0,
+        return CsvPrintError(_run, "in file " + _fileName + " the <b>column headers could not be read</b>", _module, 0,
                              kImportProblemInvalidHeader);
-    lineNumber = 1;
-    std::vector<CsvFieldType> fieldTypes;
-    std::string status = MapHeader(run, *processor, fileName, header, fieldTypes);
-    if (status != "ok")
-        return status;
+    _lineNumber = 1;
+    return MapHeader(_run, _processor, _fileName, header, _fieldTypes);
+}
 
+std::string CsvKindReading::ReadRows()
+{
+    ApplicationServices& services = GetApplicationServices();
     for (int rows = 0;; ++rows) {
         if (rows != 0 && rows % kRowsPerProgressMessage == 0)
             services.SetProgressMessage("Import",
-                                        "Processed " + FormatNumberWithCommas(rows) + " " + displayName + " ...");
-        std::string line = file.ReadLine();
-        ++lineNumber;
-        if (!file.IsEof() && StringIsEmptyOrWhitespace(line))
+                                        "Processed " + FormatNumberWithCommas(rows) + " " + _displayName + " ...");
+        std::string line = _file.ReadLine();
+        ++_lineNumber;
+        if (!_file.IsEof() && StringIsEmptyOrWhitespace(line))
             continue;
-        const int rowLine = lineNumber;
+        const int rowLine = _lineNumber;
         std::vector<std::string> values;
-        SplitImportRow(line, file, &lineNumber, static_cast<int>(fieldTypes.size()), values);
+        SplitImportRow(line, _file, &_lineNumber, static_cast<int>(_fieldTypes.size()), values);
         if (services.IsOperationCanceled())
-            return "ok";
-        if (values.empty() && file.IsEof())
-            return "ok";
-        if (values.size() != fieldTypes.size()) {
-            CsvPrintError(run, "a row of " + fileName + " had the <b>wrong number of data values</b>", module, rowLine,
-                          kImportProblemFieldCount);
-            continue;
-        }
-        for (size_t i = 0; i < values.size(); ++i) {
-            if (StringIsNotAscii(values[i].c_str())) {
-                if (fileEncoding.empty())
-                    fileEncoding = DetectEightBitEncodingOfFile(filePath);
-                ConvertFileTextToUtf8(fileEncoding, &values[i]);
-            }
-            InvoraApplication::CleanImportString(values[i], !KeepsLineStructure(fieldTypes[i]));
-        }
-
-        std::unique_ptr<DatabaseRecord> record = processor->AllocateRecord();
-        bool skipRecord = false;
-        int recordLine = rowLine;
-        processor->FillRecordWithValues(run, record.get(), fieldTypes, values, recordLine, skipRecord);
-        if (record->IsEmpty()) {
-            CsvPrintError(run, "skipping record because it is empty", module, rowLine, kImportProblemLogOnly);
-            if (module == "Contacts" || module == "Facilities")
-                run.skippedEmptyRecordIds.insert(record->GetRecordId());
-            continue;
-        }
-        if (skipRecord)
-            continue;
-        if (record->AddToDatabase(run.db) != "ok")
-            return CsvPrintError(run, "unable to save record", module, rowLine, kImportProblemDatabaseWrite);
-        status = WriteStateFieldsOf(run, module, *record, rowLine);
+            return Finish("ok");
+        if (values.empty() && _file.IsEof())
+            return Finish("ok");
+        bool stored = false;
+        const std::string status = StoreRow(rowLine, values, stored);
         if (status != "ok")
             return status;
-        if (file.IsEof())
-            return "ok";
+        if (stored && _file.IsEof())
+            return Finish("ok");
     }
+}
+
+std::string CsvKindReading::StoreRow(int rowLine, std::vector<std::string>& values, bool& stored)
+{
+    if (values.size() != _fieldTypes.size()) {
+        CsvPrintError(_run, "a row of " + _fileName + " had the <b>wrong number of data values</b>", _module, rowLine,
+                      kImportProblemFieldCount);
+        return "ok";
+    }
+    CleanValues(values);
+    std::unique_ptr<DatabaseRecord> record = _processor.AllocateRecord();
+    bool skipRecord = false;
+    int recordLine = rowLine;
+    _processor.FillRecordWithValues(_run, record.get(), _fieldTypes, values, recordLine, skipRecord);
+    if (record->IsEmpty()) {
+        CsvPrintError(_run, "skipping record because it is empty", _module, rowLine, kImportProblemLogOnly);
+        if (_module == "Contacts" || _module == "Facilities")
+            _run.skippedEmptyRecordIds.insert(record->GetRecordId());
+        return "ok";
+    }
+    if (skipRecord)
+        return "ok";
+    if (record->AddToDatabase(_run.db) != "ok")
+        return CsvPrintError(_run, "unable to save record", _module, rowLine, kImportProblemDatabaseWrite);
+    const std::string status = WriteStateFieldsOf(_run, _module, *record, rowLine);
+    if (status != "ok")
+        return status;
+    stored = true;
+    return "ok";
+}
+
+void CsvKindReading::CleanValues(std::vector<std::string>& values)
+{
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (StringIsNotAscii(values[i].c_str())) {
+            if (_fileEncoding.empty())
+                _fileEncoding = DetectEightBitEncodingOfFile(_filePath);
+            ConvertFileTextToUtf8(_fileEncoding, &values[i]);
+        }
+        InvoraApplication::CleanImportString(values[i], !KeepsLineStructure(_fieldTypes[i]));
+    }
+}
+
+// Reads one kind. "ok" also when a MER set lacks the kind's file and when the
+// user cancelled; otherwise the text of the problem that stopped the file.
+std::string ProcessImportCsvFile(CsvImportState& run, ImportCsvFileProcessor* processor)
+{
+    CsvKindReading reading(run, *processor);
+    return reading.Run();
 }
 
 }  // namespace

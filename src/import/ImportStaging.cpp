@@ -142,6 +142,329 @@ bool AnyErrorCategoryFailed(const std::vector<ImportProblemCategory>& categories
     return false;
 }
 
+// One staging pass: what its steps share, and the steps in their order. A
+// step returns "ok" to go on or the message the pass ends with; a step that
+// ends the pass early without a failure (a cancel, a file with errors, a file
+// that needs no more checks) calls Finish().
+class ImportStagingRun {
+public:
+    ImportStagingRun(InvoraApplication& app, const std::string& path, TextFileObject& log, bool& noErrors,
+                     int* fileReportYear, DatabaseValidationProblemCounts& counts)
+        : _app(app), _path(path), _log(log), _noErrors(noErrors), _fileReportYear(fileReportYear), _counts(counts)
+    {}
+    ImportStagingRun(const ImportStagingRun&) = delete;
+    ImportStagingRun& operator=(const ImportStagingRun&) = delete;
+
+    std::string Run();
+
+private:
+    std::string CheckFile();
+    std::string ClearTmpFolder();
+    std::string ChooseWhatToRead();
+    std::string UnpackArchive();
+    std::string CreateStagingDatabase();
+    std::string ReadIntoStaging();
+    std::string ReadWithReader(DatabaseTransactionObject& transaction);
+    std::string JudgeReading();
+    std::string ApplyYearFixUps();
+    std::string AddRequiredFacilityIds();
+    std::string CloseStaging();
+    std::string ReadExistingRecordIds();
+    std::string CompareRecordIds();
+    std::string ValidateCurrentFile();
+
+    std::string Finish(const std::string& status)
+    {
+        _finished = true;
+        return status;
+    }
+    bool Canceled() const { return GetApplicationServices().IsOperationCanceled(); }
+    bool OtherReportingYear() const { return *_fileReportYear != _app.GetDataReportingYear(); }
+
+    InvoraApplication& _app;
+    const std::string& _path;
+    TextFileObject& _log;
+    bool& _noErrors;
+    int* _fileReportYear;
+    DatabaseValidationProblemCounts& _counts;
+    bool _finished = false;
+
+    std::string _kind;
+    std::string _dataFolder;
+    std::string _tmpFolder;
+    std::string _extension;
+    // What to read: a file for XML, the folder of the file set otherwise.
+    std::string _readPath;
+    Poco::Path _attachmentsFolder;
+    std::string _stagingPath;
+    SqliteDatabaseContainer _staging;
+    long long _started = 0;
+    // The reader's own result, judged once what it read has been kept.
+    std::string _readStatus;
+    std::map<std::string, std::map<std::string, std::string>> _existingIds;
+};
+
+std::string ImportStagingRun::Run()
+{
+    using Step = std::string (ImportStagingRun::*)();
+    const Step steps[] = {
+        &ImportStagingRun::CheckFile,        &ImportStagingRun::ClearTmpFolder,
+        &ImportStagingRun::ChooseWhatToRead, &ImportStagingRun::CreateStagingDatabase,
+        &ImportStagingRun::ReadIntoStaging,  &ImportStagingRun::JudgeReading,
+        &ImportStagingRun::ApplyYearFixUps,  &ImportStagingRun::AddRequiredFacilityIds,
+        &ImportStagingRun::CloseStaging,     &ImportStagingRun::ReadExistingRecordIds,
+        &ImportStagingRun::CompareRecordIds, &ImportStagingRun::ValidateCurrentFile,
+    };
+    for (Step step : steps) {
+        const std::string status = (this->*step)();
+        if (status != "ok" || _finished)
+            return status;
+    }
+    return "ok";
+}
+
+std::string ImportStagingRun::CheckFile()
+{
+    std::vector<std::string> paths = {_path};
+    std::vector<std::string> descriptions;
+    std::vector<std::string> kinds;
+    std::vector<bool> importable;
+    const std::string checked = InvoraApplication::CheckImportFiles(paths, descriptions, kinds, importable);
+    if (checked != "ok" || descriptions.size() != 1 || kinds.size() != 1 || importable.size() != 1 ||
+        !importable.front()) {
+        _noErrors = false;
+        return "The file is not valid.";
+    }
+    _kind = kinds.front();
+    _app.ResetImportProblemsAndCounts();
+    return "ok";
+}
+
+std::string ImportStagingRun::ClearTmpFolder()
+{
+    _dataFolder = GetApplicationServices().DataFolderPath();
+    if (_dataFolder.empty())
+        return "Import could not create the tmp directory.";
+    _tmpFolder = TmpFolderPath(_dataFolder);
+    const std::string writable = CheckFoldersWritable({_dataFolder, _tmpFolder});
+    if (writable != "ok") {
+        _noErrors = false;
+        return writable;
+    }
+    PrintMessage("starting delete tmp directory", kPrintTimePrefix);
+    ShowProgress("Clearing temporary folder ...");
+    my_remove(Poco::Path::forDirectory(_tmpFolder));
+    PrintMessage("finished delete tmp directory", kPrintTimePrefix);
+    try {
+        Poco::File(_tmpFolder).createDirectories();
+    } catch (...) {
+    }
+    if (!Poco::File(_tmpFolder).exists())
+        return "Import could not create the tmp directory.";
+    return "ok";
+}
+
+std::string ImportStagingRun::ChooseWhatToRead()
+{
+    _extension = CopyStringToLower(Poco::Path(_path).getExtension());
+    if (_extension == "zip" || _extension == "qvf")
+        return UnpackArchive();
+    _readPath = _kind == "xml" ? _path : Poco::Path(_path).parent().toString();
+    return "ok";
+}
+
+std::string ImportStagingRun::UnpackArchive()
+{
+    const std::string unzipFolder = ImportUnzipFolderPath(_dataFolder);
+    ShowProgress("Unzipping file ...");
+    try {
+        Poco::File(unzipFolder).createDirectories();
+        UnzipZipArchiveToDirectory(_path.c_str(), unzipFolder.c_str());
+    } catch (const std::exception& e) {
+        PrintError("ProcessImportFile() " + std::string(e.what()));
+        return FileProblemMessage("Could not unzip file: ", _path, e.what());
+    } catch (...) {
+        return FileProblemMessage("Could not unzip file: ", _path, "");
+    }
+    std::string contentFolder;
+    try {
+        contentFolder = ArchiveContentFolder(unzipFolder);
+    } catch (const std::exception& e) {
+        return FileProblemMessage("Could not process file: ", _path, e.what());
+    }
+    _readPath = contentFolder;
+    if (_kind == "xml") {
+        const std::string name = FindEntryIgnoringCase(contentFolder, kArchiveXmlName);
+        _readPath = contentFolder + "/" + (name.empty() ? kArchiveXmlName : name);
+    }
+    const std::string stagedAttachments = StagedAttachmentsFolderPath(_dataFolder);
+    try {
+        Poco::File(stagedAttachments).createDirectories();
+    } catch (const std::exception& e) {
+        return FileProblemMessage("Could not process file: ", _path, e.what());
+    }
+    _attachmentsFolder = Poco::Path::forDirectory(stagedAttachments);
+    return "ok";
+}
+
+std::string ImportStagingRun::CreateStagingDatabase()
+{
+    ShowProgress("Processing " + Poco::Path(_path).getFileName() + " ...");
+    PrintMessage("start create database", kPrintTimePrefix);
+    _stagingPath = StagingDatabasePath(_dataFolder);
+    const std::string status = OpenStagingDatabase(_stagingPath, _staging);
+    PrintMessage("finished create database", kPrintTimePrefix);
+    if (status != "ok") {
+        PrintError("ProcessImportFile() " + status);
+        return "Could not create import database.";
+    }
+    return "ok";
+}
+
+std::string ImportStagingRun::ReadIntoStaging()
+{
+    _started = MyGetTickCount();
+    DatabaseTransactionObject transaction(_staging.db, "ProcessImportFile()");
+    if (transaction.result != "ok")
+        return transaction.result;
+    PrintMessage("starting import processing ...", kPrintTimePrefix);
+    if (_log.file != nullptr)
+        std::fprintf(_log.file, "Import of %s file %s\n\n", CopyStringToUpper(_kind).c_str(), _path.c_str());
+    // The reporting year is read once for the whole file.
+    ImportReportingYearScope reportingYear;
+    _readStatus = ReadWithReader(transaction);
+    // What was read is kept even when the reader stopped early: its problems
+    // say why, and the steps after this one decide what follows.
+    const std::string committed = transaction.Commit();
+    if (committed != "ok")
+        return PrintError("ProcessImportFile() could not commit the staged records: " + committed);
+    return "ok";
+}
+
+std::string ImportStagingRun::ReadWithReader(DatabaseTransactionObject& transaction)
+{
+    if (_kind == "xml")
+        return _app.ProcessImportFileWithSax(_readPath, _log, transaction, _attachmentsFolder, _fileReportYear);
+    if (_kind == "csv" || _kind == "mer")
+        return _app.ProcessImportFileCsv(_readPath, _kind, _log, transaction, _attachmentsFolder, _fileReportYear);
+    return "Unrecognized import file type.";
+}
+
+std::string ImportStagingRun::JudgeReading()
+{
+    if (Canceled())
+        return Finish(_readStatus);
+    if (_readStatus == "ok")
+        return "ok";
+    // A reader that stopped without filing an error problem would leave a
+    // pass that looks clean; it fails here instead.
+    _noErrors = false;
+    if (!AnyErrorCategoryFailed(_app._importProblemCategories))
+        return _readStatus;
+    return "ok";
+}
+
+std::string ImportStagingRun::ApplyYearFixUps()
+{
+    if (!OtherReportingYear())
+        return "ok";
+    for (const YearFixUp& fixUp : kYearFixUps) {
+        if (gDB.DoDatabaseExec(fixUp.sql, fixUp.description, _staging.db) != "ok")
+            return fixUp.failure;
+    }
+    return "ok";
+}
+
+std::string ImportStagingRun::AddRequiredFacilityIds()
+{
+    DatabaseTransactionObject transaction(_staging.db, "ProcessImportFile()");
+    if (transaction.result != "ok")
+        return transaction.result;
+    LogAndShow("Checking facility IDs ...");
+    std::string status = _app.EnsureImportRequiredFacilityIdChildRecords(_staging.db);
+    if (status != "ok")
+        return "Error checking facility IDs: " + status;
+    LogAndShow("Checking state fields ...");
+    status = transaction.Commit();
+    if (status != "ok")
+        return "Error checking facility IDs: " + status;
+    return "ok";
+}
+
+std::string ImportStagingRun::CloseStaging()
+{
+    _staging.Close();
+    PrintMessage(
+        "finished import processing in " +
+            DoubleToString(static_cast<double>(MyGetTickCount() - _started) / 1000.0, false, false, -1, false) +
+            " seconds ...",
+        kPrintTimePrefix);
+    if (AnyErrorCategoryFailed(_app._importProblemCategories))
+        _noErrors = false;
+    // Identifiers are compared only for a file that can be integrated.
+    if (!_noErrors || Canceled())
+        return Finish("ok");
+    return "ok";
+}
+
+std::string ImportStagingRun::ReadExistingRecordIds()
+{
+    LogAndShow("Reading record IDs ...");
+    for (const char* module : kIdentifierModules) {
+        const std::string status = _app.ReadImportExistingRecordIds(gDB.db, module, _existingIds);
+        if (status != "ok")
+            return "Error reading existing database record IDs: " + status;
+    }
+    return "ok";
+}
+
+std::string ImportStagingRun::CompareRecordIds()
+{
+    LogAndShow("Comparing record IDs ...");
+    if (OpenStagingDatabase(_stagingPath, _staging) != "ok")
+        return "Could not re-open import database.";
+    std::map<std::string, std::map<std::string, std::string>> changedIds;
+    for (const char* module : kIdentifierModules) {
+        if (Canceled())
+            return Finish("ok");
+        const std::string status = _app.CompareImportRecordIds(_staging.db, module, _existingIds, changedIds, _log);
+        if (status != "ok")
+            return "Error comparing database record IDs: " + status;
+    }
+    _app.FillImportRecordIdConflictDetails(_staging.db, _app._matchingRecordIds, nullptr);
+    _app.FillImportRecordIdConflictDetails(_staging.db, _app._unrelatedChildRecordIdMatches, &changedIds);
+    if (Canceled())
+        return Finish("ok");
+    const std::string status = _app.FixImportContactLinkIdConflicts(_staging.db);
+    if (status != "ok")
+        return "Error fixing contact link ID conflicts: " + status;
+    return "ok";
+}
+
+// Only an archive in this program's own format and of the current reporting
+// year is validated while it is staged.
+std::string ImportStagingRun::ValidateCurrentFile()
+{
+    if (Canceled() || OtherReportingYear() || _extension != "qvf")
+        return Finish("ok");
+    LogAndShow("Validating imported data ...");
+    std::string status;
+    try {
+        status = gDB.RevalidateDatabase(_staging.db, _tmpFolder, false, &_counts);
+    } catch (...) {
+        status = "unknown error in RevalidateDatabase()";
+    }
+    if (status != "ok")
+        return "Error validating imported data: " + status;
+    PrintMessage("starting read of validation details...", kPrintTimePrefix);
+    status = _counts.ReadValidationDetails(_staging.db, _tmpFolder);
+    Cache::ClearCachesRelatedToModule("contacts");
+    if (status != "ok")
+        return "Error validating imported data: " + status;
+    PrintMessage("finished read of validation details", kPrintTimePrefix);
+    return "ok";
+}
+
 }  // namespace
 
 std::string InvoraApplication::ProcessImportFile(const std::string& path, TextFileObject& log, bool& noErrors,
@@ -150,197 +473,6 @@ std::string InvoraApplication::ProcessImportFile(const std::string& path, TextFi
     noErrors = true;
     // No pass is valid for integration until this one has finished.
     _lastImportStagingResult = ImportStagingResult();
-
-    std::vector<std::string> paths = {path};
-    std::vector<std::string> descriptions;
-    std::vector<std::string> kinds;
-    std::vector<bool> importable;
-    const std::string checked = CheckImportFiles(paths, descriptions, kinds, importable);
-    if (checked != "ok" || descriptions.size() != 1 || kinds.size() != 1 || importable.size() != 1 ||
-        !importable.front()) {
-        noErrors = false;
-        return "The file is not valid.";
-    }
-    const std::string kind = kinds.front();
-
-    ResetImportProblemsAndCounts();
-
-    const std::string dataFolder = GetApplicationServices().DataFolderPath();
-    if (dataFolder.empty())
-        return "Import could not create the tmp directory.";
-    const std::string tmpFolder = TmpFolderPath(dataFolder);
-    const std::string writable = CheckFoldersWritable({dataFolder, tmpFolder});
-    if (writable != "ok") {
-        noErrors = false;
-        return writable;
-    }
-    PrintMessage("starting delete tmp directory", kPrintTimePrefix);
-    ShowProgress("Clearing temporary folder ...");
-    my_remove(Poco::Path::forDirectory(tmpFolder));
-    PrintMessage("finished delete tmp directory", kPrintTimePrefix);
-    try {
-        Poco::File(tmpFolder).createDirectories();
-    } catch (...) {
-    }
-    if (!Poco::File(tmpFolder).exists())
-        return "Import could not create the tmp directory.";
-
-    const Poco::Path filePath(path);
-    const std::string extension = CopyStringToLower(filePath.getExtension());
-    const bool archive = extension == "zip" || extension == "qvf";
-
-    // What to read: a file for XML, the folder of the file set otherwise.
-    std::string readPath;
-    Poco::Path attachmentsFolder;
-    if (archive) {
-        const std::string unzipFolder = ImportUnzipFolderPath(dataFolder);
-        ShowProgress("Unzipping file ...");
-        try {
-            Poco::File(unzipFolder).createDirectories();
-            UnzipZipArchiveToDirectory(path.c_str(), unzipFolder.c_str());
-        } catch (const std::exception& e) {
-            PrintError("ProcessImportFile() " + std::string(e.what()));
-            return FileProblemMessage("Could not unzip file: ", path, e.what());
-        } catch (...) {
-            return FileProblemMessage("Could not unzip file: ", path, "");
-        }
-        std::string contentFolder;
-        try {
-            contentFolder = ArchiveContentFolder(unzipFolder);
-        } catch (const std::exception& e) {
-            return FileProblemMessage("Could not process file: ", path, e.what());
-        }
-        readPath = contentFolder;
-        if (kind == "xml") {
-            const std::string name = FindEntryIgnoringCase(contentFolder, kArchiveXmlName);
-            readPath = contentFolder + "/" + (name.empty() ? kArchiveXmlName : name);
-        }
-        const std::string stagedAttachments = StagedAttachmentsFolderPath(dataFolder);
-        try {
-            Poco::File(stagedAttachments).createDirectories();
-        } catch (const std::exception& e) {
-            return FileProblemMessage("Could not process file: ", path, e.what());
-        }
-        attachmentsFolder = Poco::Path::forDirectory(stagedAttachments);
-    } else {
-        readPath = kind == "xml" ? path : Poco::Path(path).parent().toString();
-    }
-
-    ShowProgress("Processing " + filePath.getFileName() + " ...");
-    PrintMessage("start create database", kPrintTimePrefix);
-    const std::string stagingPath = StagingDatabasePath(dataFolder);
-    SqliteDatabaseContainer staging;
-    std::string status = OpenStagingDatabase(stagingPath, staging);
-    PrintMessage("finished create database", kPrintTimePrefix);
-    if (status != "ok") {
-        PrintError("ProcessImportFile() " + status);
-        return "Could not create import database.";
-    }
-
-    const long long started = MyGetTickCount();
-    {
-        DatabaseTransactionObject transaction(staging.db, "ProcessImportFile()");
-        if (transaction.result != "ok")
-            return transaction.result;
-        PrintMessage("starting import processing ...", kPrintTimePrefix);
-        if (log.file != nullptr)
-            std::fprintf(log.file, "Import of %s file %s\n\n", CopyStringToUpper(kind).c_str(), path.c_str());
-        // The reporting year is read once for the whole file.
-        ImportReportingYearScope reportingYear;
-        if (kind == "xml")
-            status = ProcessImportFileWithSax(readPath, log, transaction, attachmentsFolder, fileReportYear);
-        else if (kind == "csv" || kind == "mer")
-            status = ProcessImportFileCsv(readPath, kind, log, transaction, attachmentsFolder, fileReportYear);
-        else
-            status = "Unrecognized import file type.";
-        // What was read is kept even when the reader stopped early: its
-        // problems say why, and the pass below decides what follows.
-        const std::string committed = transaction.Commit();
-        if (committed != "ok")
-            return PrintError("ProcessImportFile() could not commit the staged records: " + committed);
-    }
-    if (GetApplicationServices().IsOperationCanceled())
-        return status;
-    if (status != "ok") {
-        // A reader that stopped without filing an error problem would leave
-        // a pass that looks clean; it fails here instead.
-        noErrors = false;
-        if (!AnyErrorCategoryFailed(_importProblemCategories))
-            return status;
-    }
-
-    if (*fileReportYear != GetDataReportingYear()) {
-        for (const YearFixUp& fixUp : kYearFixUps) {
-            if (gDB.DoDatabaseExec(fixUp.sql, fixUp.description, staging.db) != "ok")
-                return fixUp.failure;
-        }
-    }
-    {
-        DatabaseTransactionObject transaction(staging.db, "ProcessImportFile()");
-        if (transaction.result != "ok")
-            return transaction.result;
-        LogAndShow("Checking facility IDs ...");
-        status = EnsureImportRequiredFacilityIdChildRecords(staging.db);
-        if (status != "ok")
-            return "Error checking facility IDs: " + status;
-        LogAndShow("Checking state fields ...");
-        status = transaction.Commit();
-        if (status != "ok")
-            return "Error checking facility IDs: " + status;
-    }
-    staging.Close();
-    PrintMessage("finished import processing in " +
-                     DoubleToString(static_cast<double>(MyGetTickCount() - started) / 1000.0, false, false, -1, false) +
-                     " seconds ...",
-                 kPrintTimePrefix);
-
-    if (AnyErrorCategoryFailed(_importProblemCategories))
-        noErrors = false;
-    if (!noErrors || GetApplicationServices().IsOperationCanceled())
-        return "ok";
-
-    LogAndShow("Reading record IDs ...");
-    std::map<std::string, std::map<std::string, std::string>> existingIds;
-    for (const char* module : kIdentifierModules) {
-        status = ReadImportExistingRecordIds(gDB.db, module, existingIds);
-        if (status != "ok")
-            return "Error reading existing database record IDs: " + status;
-    }
-    LogAndShow("Comparing record IDs ...");
-    if (OpenStagingDatabase(stagingPath, staging) != "ok")
-        return "Could not re-open import database.";
-    std::map<std::string, std::map<std::string, std::string>> changedIds;
-    for (const char* module : kIdentifierModules) {
-        if (GetApplicationServices().IsOperationCanceled())
-            return "ok";
-        status = CompareImportRecordIds(staging.db, module, existingIds, changedIds, log);
-        if (status != "ok")
-            return "Error comparing database record IDs: " + status;
-    }
-    FillImportRecordIdConflictDetails(staging.db, _matchingRecordIds, nullptr);
-    FillImportRecordIdConflictDetails(staging.db, _unrelatedChildRecordIdMatches, &changedIds);
-    if (GetApplicationServices().IsOperationCanceled())
-        return "ok";
-    status = FixImportContactLinkIdConflicts(staging.db);
-    if (status != "ok")
-        return "Error fixing contact link ID conflicts: " + status;
-
-    if (GetApplicationServices().IsOperationCanceled() || *fileReportYear != GetDataReportingYear() ||
-        extension != "qvf")
-        return "ok";
-    LogAndShow("Validating imported data ...");
-    try {
-        status = gDB.RevalidateDatabase(staging.db, tmpFolder, false, &counts);
-    } catch (...) {
-        status = "unknown error in RevalidateDatabase()";
-    }
-    if (status != "ok")
-        return "Error validating imported data: " + status;
-    PrintMessage("starting read of validation details...", kPrintTimePrefix);
-    status = counts.ReadValidationDetails(staging.db, tmpFolder);
-    Cache::ClearCachesRelatedToModule("contacts");
-    if (status != "ok")
-        return "Error validating imported data: " + status;
-    PrintMessage("finished read of validation details", kPrintTimePrefix);
-    return "ok";
+    ImportStagingRun run(*this, path, log, noErrors, fileReportYear, counts);
+    return run.Run();
 }
