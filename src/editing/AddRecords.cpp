@@ -24,44 +24,30 @@
 
 namespace {
 
-// What a new-record request asks for once its mode is resolved.
-struct NewRecordPlan {
-    std::string module;
-    std::string parentFacilityId;
-    std::vector<std::string> facilitiesToLink;
-    std::string autoAssociatedFacilityId;
-};
-
 // The empty record of a top-level module with its id, owner and stamp.
-std::unique_ptr<DatabaseRecord> MakeNewRecord(const NewRecordPlan& plan, const std::string& id,
-                                              const std::string& today)
+std::unique_ptr<DatabaseRecord> MakeNewRecord(const std::string& module, const std::string& parentFacilityId,
+                                              const std::string& id, const std::string& today)
 {
-    if (plan.module == "facilities") {
+    if (module == "facilities") {
         auto facility = std::make_unique<EpcraFacility>();
         facility->recordId = id;
         facility->lastModified = today;
         return facility;
     }
-    if (plan.module == "contacts") {
+    if (module == "contacts") {
         auto contact = std::make_unique<EpcraContact>();
         contact->recordId = id;
         contact->lastModified = today;
         return contact;
     }
-    if (plan.module == "chemicals") {
+    if (module == "chemicals") {
         auto chemical = std::make_unique<EpcraChemical>();
-        chemical->parentRecordId = plan.parentFacilityId;
+        chemical->parentRecordId = parentFacilityId;
         chemical->recordId = id;
         chemical->lastModified = today;
         return chemical;
     }
     return nullptr;
-}
-
-// A refusal that ends the request before anything is written.
-void Refuse(GenericTreeElement& actions, const std::string& message, bool internal = true)
-{
-    AddShowErrorAction(actions, message, nullptr, internal);
 }
 
 // The facility whose contacts or chemicals the active search lists; empty
@@ -73,188 +59,336 @@ std::string FacilityOfActiveSearch(const Search& search)
     return "";
 }
 
-}  // namespace
+// One "AddRecord" request as a list of steps. A step returns false when the
+// request is answered: refused, routed to a child-record function, or asking
+// the user to pick a facility.
+class AddRecordRequest {
+public:
+    AddRecordRequest(InvoraApplication& app, GenericTreeElement& request, GenericTreeElement& actions)
+        : _app(app), _actions(actions)
+    {
+        _activeModule = request.O("activeModule").GetAsString(true);
+        _selectedRecordId = request.O("selectedRecordId").GetAsString(true);
+        _recordTypeToCreate = request.O("recordTypeToCreate").GetAsString(true);
+        _forcedParentRecordId = request.O("forcedParentRecordId").GetAsString(true);
+        _useSelectedRecords = request.O("useSelectedRecords").GetAsBoolean();
+        _mode = request.O("mode").GetAsString(true);
+        _numDuplicates = request.O("numDuplicates").GetAsInteger();
+        _subRecordIndex = static_cast<int>(request.O("subRecordIndex").GetAsInteger());
+    }
+    AddRecordRequest(const AddRecordRequest&) = delete;
+    AddRecordRequest& operator=(const AddRecordRequest&) = delete;
 
-void InvoraApplication::HandleAjaxRequestAddRecord(GenericTreeElement& request, GenericTreeElement& actions)
-{
-    const std::string activeModule = request.O("activeModule").GetAsString(true);
-    const std::string selectedRecordId = request.O("selectedRecordId").GetAsString(true);
-    const std::string recordTypeToCreate = request.O("recordTypeToCreate").GetAsString(true);
-    const std::string forcedParentRecordId = request.O("forcedParentRecordId").GetAsString(true);
-    const bool useSelectedRecords = request.O("useSelectedRecords").GetAsBoolean();
-    const std::string mode = request.O("mode").GetAsString(true);
-    const long long numDuplicates = request.O("numDuplicates").GetAsInteger();
-    const int subRecordIndex = static_cast<int>(request.O("subRecordIndex").GetAsInteger());
+    void Run()
+    {
+        using Step = bool (AddRecordRequest::*)();
+        const Step steps[] = {
+            &AddRecordRequest::RouteChildRecordModes, &AddRecordRequest::PlanRecord,
+            &AddRecordRequest::CheckOwnersExist,      &AddRecordRequest::InsertRecord,
+            &AddRecordRequest::LinkFacilities,        &AddRecordRequest::StampParentFacility,
+            &AddRecordRequest::EnsureRequiredRows,    &AddRecordRequest::Revalidate,
+            &AddRecordRequest::CountRecords,          &AddRecordRequest::Reply,
+        };
+        for (Step step : steps)
+            if (!(this->*step)())
+                return;
+    }
 
-    if (mode == "add-id-facility")
-        return AddIDToFacility(selectedRecordId, subRecordIndex, actions);
-    if (mode == "add-phone-contact")
-        return AddPhoneToContact(selectedRecordId, actions);
-    if (mode == "add-storagelocation")
-        return AddStorageLocation(selectedRecordId, actions);
-    if (mode == "add-mixturecomponent")
-        return AddMixtureComponent(selectedRecordId, actions);
-    if (mode == "duplicate-facility")
-        return DuplicateFacilities(selectedRecordId, numDuplicates, actions);
+private:
+    // A refusal that ends the request.
+    bool Refuse(const std::string& message, bool internal = true)
+    {
+        AddShowErrorAction(_actions, message, nullptr, internal);
+        return false;
+    }
 
-    NewRecordPlan plan;
-    if (mode == "direct") {
-        plan.module = recordTypeToCreate;
-        if (plan.module != "facilities" && plan.module != "contacts" && plan.module != "chemicals")
-            return Refuse(actions, "AddRecord cannot create a record of type " + recordTypeToCreate);
-        if (plan.module != "facilities") {
-            std::string facilityId = FacilityOfActiveSearch(_activeSearch);
-            bool onlyFacility = false;
+    // Child rows and facility copies have their own functions and replies.
+    bool RouteChildRecordModes()
+    {
+        if (_mode == "add-id-facility")
+            _app.AddIDToFacility(_selectedRecordId, _subRecordIndex, _actions);
+        else if (_mode == "add-phone-contact")
+            _app.AddPhoneToContact(_selectedRecordId, _actions);
+        else if (_mode == "add-storagelocation")
+            _app.AddStorageLocation(_selectedRecordId, _actions);
+        else if (_mode == "add-mixturecomponent")
+            _app.AddMixtureComponent(_selectedRecordId, _actions);
+        else if (_mode == "duplicate-facility")
+            _app.DuplicateFacilities(_selectedRecordId, _numDuplicates, _actions);
+        else
+            return true;
+        return false;
+    }
+
+    // The module, owner and links the mode asks for.
+    bool PlanRecord()
+    {
+        using Planner = bool (AddRecordRequest::*)();
+        const struct {
+            const char* mode;
+            Planner plan;
+        } planners[] = {
+            {"direct", &AddRecordRequest::PlanDirect},
+            {"chemical-for-facility", &AddRecordRequest::PlanChemicalForFacility},
+            {"contact-for-facility", &AddRecordRequest::PlanContactForFacility},
+            {"chemical-for-parent-facility", &AddRecordRequest::PlanChemicalForParentFacility},
+        };
+        for (const auto& planner : planners)
+            if (_mode == planner.mode)
+                return (this->*planner.plan)();
+        return Refuse("AddRecord unknown mode " + _mode);
+    }
+
+    // A contact or chemical made from the list belongs to the facility the
+    // search is tied to, or else to the only facility there is; a contact
+    // linked only because there is one facility says so in the reply.
+    bool PlanDirect()
+    {
+        _module = _recordTypeToCreate;
+        if (_module != "facilities" && _module != "contacts" && _module != "chemicals")
+            return Refuse("AddRecord cannot create a record of type " + _recordTypeToCreate);
+        if (_module == "facilities")
+            return true;
+        std::string facilityId = FacilityOfActiveSearch(_app._activeSearch);
+        bool onlyFacility = false;
+        if (facilityId.empty()) {
+            facilityId = gDB.GetIdForTheOneFacilityInDatabase(gDB.db);
+            onlyFacility = !facilityId.empty();
+        }
+        if (_module == "chemicals") {
             if (facilityId.empty()) {
-                facilityId = gDB.GetIdForTheOneFacilityInDatabase(gDB.db);
-                onlyFacility = !facilityId.empty();
+                AddAction(_actions, "pick-facility-for-new-chemical");
+                return false;
             }
-            if (plan.module == "chemicals") {
-                if (facilityId.empty()) {
-                    AddAction(actions, "pick-facility-for-new-chemical");
-                    return;
-                }
-                plan.parentFacilityId = facilityId;
-            } else if (!facilityId.empty()) {
-                plan.facilitiesToLink.push_back(facilityId);
-                if (onlyFacility)
-                    plan.autoAssociatedFacilityId = facilityId;
-            }
+            _parentFacilityId = facilityId;
+            return true;
         }
-    } else if (mode == "chemical-for-facility") {
-        plan.module = "chemicals";
-        plan.parentFacilityId = selectedRecordId;
-        if (plan.parentFacilityId.empty())
-            return Refuse(actions, "AddRecord no facility parent ID provided for new chemical");
-    } else if (mode == "contact-for-facility") {
-        plan.module = "contacts";
-        if (!useSelectedRecords) {
-            plan.facilitiesToLink.push_back(selectedRecordId);
-        } else if (activeModule != "contacts") {
-            GetSelectedRecordIds(_activeSearch.module, plan.facilitiesToLink);
-            if (plan.facilitiesToLink.empty())
-                return Refuse(actions, "No records are selected.", false);
-        } else {
-            std::vector<std::string> contacts;
-            GetSelectedRecordIds(_activeSearch.module, contacts);
-            std::set<std::string> facilities;
-            for (const std::string& contactId : contacts)
-                if (const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, contactId))
-                    facilities.insert(linked->begin(), linked->end());
-            if (facilities.empty())
-                return Refuse(actions, "No facilities are associated with the selected contacts.", false);
-            plan.facilitiesToLink.assign(facilities.begin(), facilities.end());
-            SetFoundSet("contacts", "facilities", plan.facilitiesToLink.front());
+        if (!facilityId.empty()) {
+            _facilitiesToLink.push_back(facilityId);
+            if (onlyFacility)
+                _autoAssociatedFacilityId = facilityId;
         }
-    } else if (mode == "chemical-for-parent-facility") {
-        plan.module = "chemicals";
-        plan.parentFacilityId = !forcedParentRecordId.empty()
-            ? forcedParentRecordId
-            : Cache::GetParentFacilityIdForChemical(gDB.db, selectedRecordId);
-        if (plan.parentFacilityId.empty())
-            return Refuse(actions, "AddRecord could not get parent facility ID for chemical ID " + selectedRecordId);
-    } else {
-        return Refuse(actions, "AddRecord unknown mode " + mode);
+        return true;
+    }
+
+    bool PlanChemicalForFacility()
+    {
+        _module = "chemicals";
+        _parentFacilityId = _selectedRecordId;
+        if (_parentFacilityId.empty())
+            return Refuse("AddRecord no facility parent ID provided for new chemical");
+        return true;
+    }
+
+    // The contact is linked to the facility shown, to the selected
+    // facilities, or to every facility of the selected contacts.
+    bool PlanContactForFacility()
+    {
+        _module = "contacts";
+        if (!_useSelectedRecords) {
+            _facilitiesToLink.push_back(_selectedRecordId);
+            return true;
+        }
+        if (_activeModule != "contacts") {
+            _app.GetSelectedRecordIds(_app._activeSearch.module, _facilitiesToLink);
+            if (_facilitiesToLink.empty())
+                return Refuse("No records are selected.", false);
+            return true;
+        }
+        std::vector<std::string> contacts;
+        _app.GetSelectedRecordIds(_app._activeSearch.module, contacts);
+        std::set<std::string> facilities;
+        for (const std::string& contactId : contacts)
+            if (const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, contactId))
+                facilities.insert(linked->begin(), linked->end());
+        if (facilities.empty())
+            return Refuse("No facilities are associated with the selected contacts.", false);
+        _facilitiesToLink.assign(facilities.begin(), facilities.end());
+        _app.SetFoundSet("contacts", "facilities", _facilitiesToLink.front());
+        return true;
+    }
+
+    bool PlanChemicalForParentFacility()
+    {
+        _module = "chemicals";
+        _parentFacilityId = !_forcedParentRecordId.empty()
+            ? _forcedParentRecordId
+            : Cache::GetParentFacilityIdForChemical(gDB.db, _selectedRecordId);
+        if (_parentFacilityId.empty())
+            return Refuse("AddRecord could not get parent facility ID for chemical ID " + _selectedRecordId);
+        return true;
     }
 
     // Every facility the new record hangs from must be stored: a chemical or
     // link under a missing facility would be invisible and never deleted.
-    std::vector<std::string> owners = plan.facilitiesToLink;
-    if (!plan.parentFacilityId.empty())
-        owners.push_back(plan.parentFacilityId);
-    for (const std::string& facilityId : owners) {
-        bool exists = false;
-        const std::string status = RecordExists("facilities", facilityId, exists);
-        if (status != "ok")
-            return Refuse(actions, "AddRecord failed in RecordExists(): " + status);
-        if (!exists)
-            return Refuse(actions, "AddRecord: no facility has the recordId " + facilityId);
+    bool CheckOwnersExist()
+    {
+        std::vector<std::string> owners = _facilitiesToLink;
+        if (!_parentFacilityId.empty())
+            owners.push_back(_parentFacilityId);
+        for (const std::string& facilityId : owners) {
+            bool exists = false;
+            const std::string status = RecordExists("facilities", facilityId, exists);
+            if (status != "ok")
+                return Refuse("AddRecord failed in RecordExists(): " + status);
+            if (!exists)
+                return Refuse("AddRecord: no facility has the recordId " + facilityId);
+        }
+        return true;
     }
 
-    const std::string today = GetCurrentDateStringForStorage();
-    const std::string newId = GenerateQuentaId(GetQuentaIdPrefixForModule(plan.module), GetDataReportingYear());
-    std::unique_ptr<DatabaseRecord> record = MakeNewRecord(plan, newId, today);
-    std::string status = record->AddToDatabase(gDB.db);
-    if (status != "ok")
-        return Refuse(actions, "AddToDatabase() for table " + plan.module + " failed in AddRecord: " + status);
-    Cache::ClearCachesRelatedToModule(activeModule);
-    Cache::ClearCachesRelatedToModule(recordTypeToCreate);
-    Cache::ClearCachesRelatedToModule(plan.module);
+    bool InsertRecord()
+    {
+        _today = GetCurrentDateStringForStorage();
+        _newId = GenerateQuentaId(GetQuentaIdPrefixForModule(_module), _app.GetDataReportingYear());
+        std::unique_ptr<DatabaseRecord> record = MakeNewRecord(_module, _parentFacilityId, _newId, _today);
+        const std::string status = record->AddToDatabase(gDB.db);
+        if (status != "ok")
+            return Refuse("AddToDatabase() for table " + _module + " failed in AddRecord: " + status);
+        Cache::ClearCachesRelatedToModule(_activeModule);
+        Cache::ClearCachesRelatedToModule(_recordTypeToCreate);
+        Cache::ClearCachesRelatedToModule(_module);
+        return true;
+    }
 
-    if (!plan.facilitiesToLink.empty()) {
+    // The record is stored already: a link that cannot be written is shown,
+    // and the record is still answered as added.
+    bool LinkFacilities()
+    {
+        if (_facilitiesToLink.empty())
+            return true;
+        WriteLinks();
+        Cache::ClearCachesRelatedToModule("contacts");
+        const std::string status = gDB.AssociatedRecordsWereModified(
+            gDB.db, std::set<std::string>(_facilitiesToLink.begin(), _facilitiesToLink.end()), {_newId});
+        if (status != "ok")
+            return Refuse("AssociatedRecordsWereModified() failed in AddRecord: " + status);
+        return true;
+    }
+
+    void WriteLinks()
+    {
         DatabaseTransactionObject transaction(gDB.db, "associatedFacilityRecordIdsForContact");
         if (transaction.result != "ok") {
-            Refuse(actions, "associatedFacilityRecordIdsForContact could not begin transaction: " + transaction.result);
-        } else {
-            for (const std::string& facilityId : plan.facilitiesToLink) {
-                EpcraContactLink link;
-                link.linkId = GenerateQuentaId("CKVR", GetDataReportingYear());
-                link.contactRecordId = newId;
-                link.facilityRecordId = facilityId;
-                status = link.AddToDatabase(gDB.db);
-                if (status != "ok") {
-                    Refuse(actions, "AddToDatabase() for table contactLinks failed in AddRecord: " + status);
-                    break;
-                }
-            }
-            status = transaction.Commit();
-            if (status != "ok")
-                Refuse(actions, "associatedFacilityRecordIdsForContact could not commit transaction: " + status);
+            Refuse("associatedFacilityRecordIdsForContact could not begin transaction: " + transaction.result);
+            return;
         }
-        Cache::ClearCachesRelatedToModule("contacts");
-        status = gDB.AssociatedRecordsWereModified(
-            gDB.db, std::set<std::string>(plan.facilitiesToLink.begin(), plan.facilitiesToLink.end()), {newId});
+        for (const std::string& facilityId : _facilitiesToLink) {
+            EpcraContactLink link;
+            link.linkId = GenerateQuentaId("CKVR", _app.GetDataReportingYear());
+            link.contactRecordId = _newId;
+            link.facilityRecordId = facilityId;
+            const std::string status = link.AddToDatabase(gDB.db);
+            if (status != "ok") {
+                Refuse("AddToDatabase() for table contactLinks failed in AddRecord: " + status);
+                break;
+            }
+        }
+        const std::string status = transaction.Commit();
         if (status != "ok")
-            return Refuse(actions, "AssociatedRecordsWereModified() failed in AddRecord: " + status);
-    }
-    if (!plan.parentFacilityId.empty()) {
-        status = gDB.SetLastModifiedDate("facilities", {plan.parentFacilityId}, today);
-        if (status != "ok")
-            return Refuse(actions, "SetLastModifiedDate() failed in AddRecord: " + status);
-    }
-    if (plan.module == "facilities") {
-        status = EnsureRequiredFacilityIdChildRecords(gDB.db, newId);
-        if (status != "ok")
-            return Refuse(actions, "EnsureRequiredFacilityIdChildRecords() failed in AddRecord: " + status);
-        status = EnsureRequiredStateFieldRecords(gDB.db, newId);
-        if (status != "ok")
-            return Refuse(actions, "EnsureRequiredStateFieldRecords() failed in AddRecord: " + status);
-    }
-    if (plan.module == "chemicals") {
-        status = EnsureRequiredStateFieldRecords(gDB.db, plan.parentFacilityId);
-        if (status != "ok")
-            return Refuse(actions, "EnsureRequiredStateFieldRecords() failed when adding a chemical: " + status);
+            Refuse("associatedFacilityRecordIdsForContact could not commit transaction: " + status);
     }
 
-    GenericTreeElement problems;
-    GenericTreeElement childOrder;
-    status = RevalidateRecordAsJson(plan.module, newId, problems, childOrder);
-    if (status != "ok")
-        return Refuse(actions, status);
-    const bool chemicalForFacility = mode == "chemical-for-facility" || mode == "chemical-for-parent-facility";
-    if (chemicalForFacility) {
-        problems = GenericTreeElement();
-        childOrder = GenericTreeElement();
-        status = RevalidateRecordAsJson("facilities", plan.parentFacilityId, problems, childOrder);
+    bool StampParentFacility()
+    {
+        if (_parentFacilityId.empty())
+            return true;
+        const std::string status = gDB.SetLastModifiedDate("facilities", {_parentFacilityId}, _today);
         if (status != "ok")
-            return Refuse(actions, status);
-        SetFoundSet("chemicals", "facilities", plan.parentFacilityId);
+            return Refuse("SetLastModifiedDate() failed in AddRecord: " + status);
+        return true;
     }
 
-    Cache::InvalidateRecordCount("");
-    GenericTreeElement totals;
-    status = GetTotalRecordsAsJson(totals);
-    if (status != "ok")
-        return Refuse(actions, "GetTotalRecordsAsJson() failed in UpdateOrAddToDatabase: " + status);
-    MarkRecordSelected(plan.module, newId, true);
+    // A new facility gets its required identifier and state-field rows; a
+    // new chemical, the state-field rows of its facility.
+    bool EnsureRequiredRows()
+    {
+        if (_module == "facilities") {
+            std::string status = _app.EnsureRequiredFacilityIdChildRecords(gDB.db, _newId);
+            if (status != "ok")
+                return Refuse("EnsureRequiredFacilityIdChildRecords() failed in AddRecord: " + status);
+            status = _app.EnsureRequiredStateFieldRecords(gDB.db, _newId);
+            if (status != "ok")
+                return Refuse("EnsureRequiredStateFieldRecords() failed in AddRecord: " + status);
+        }
+        if (_module == "chemicals") {
+            const std::string status = _app.EnsureRequiredStateFieldRecords(gDB.db, _parentFacilityId);
+            if (status != "ok")
+                return Refuse("EnsureRequiredStateFieldRecords() failed when adding a chemical: " + status);
+        }
+        return true;
+    }
 
-    GenericTreeElement recordNode(GENERIC_TREE_OBJECT);
-    recordNode.SetObjectPropertyS("module", plan.module);
-    recordNode.SetObjectPropertyS("recordId", newId);
-    if (!plan.autoAssociatedFacilityId.empty())
-        recordNode.SetObjectPropertyB("showAutoAssociationWarning", true);
-    GenericTreeElement lastModified;
-    lastModified.SetString(today, true);
-    AddAction(actions, "record-added", "record", &recordNode, "validationProblems", &problems, "miniListRecordIdOrder",
-              &childOrder, "totalRecords", &totals, "lastModified", &lastModified);
+    // A chemical added from a facility answers with the facility's fresh
+    // problems and child order, and the list shows that facility's chemicals.
+    bool Revalidate()
+    {
+        std::string status = RevalidateRecordAsJson(_module, _newId, _problems, _childOrder);
+        if (status != "ok")
+            return Refuse(status);
+        if (_mode != "chemical-for-facility" && _mode != "chemical-for-parent-facility")
+            return true;
+        _problems = GenericTreeElement();
+        _childOrder = GenericTreeElement();
+        status = RevalidateRecordAsJson("facilities", _parentFacilityId, _problems, _childOrder);
+        if (status != "ok")
+            return Refuse(status);
+        _app.SetFoundSet("chemicals", "facilities", _parentFacilityId);
+        return true;
+    }
+
+    bool CountRecords()
+    {
+        Cache::InvalidateRecordCount("");
+        const std::string status = _app.GetTotalRecordsAsJson(_totals);
+        if (status != "ok")
+            return Refuse("GetTotalRecordsAsJson() failed in UpdateOrAddToDatabase: " + status);
+        _app.MarkRecordSelected(_module, _newId, true);
+        return true;
+    }
+
+    bool Reply()
+    {
+        GenericTreeElement recordNode(GENERIC_TREE_OBJECT);
+        recordNode.SetObjectPropertyS("module", _module);
+        recordNode.SetObjectPropertyS("recordId", _newId);
+        if (!_autoAssociatedFacilityId.empty())
+            recordNode.SetObjectPropertyB("showAutoAssociationWarning", true);
+        GenericTreeElement lastModified;
+        lastModified.SetString(_today, true);
+        AddAction(_actions, "record-added", "record", &recordNode, "validationProblems", &_problems,
+                  "miniListRecordIdOrder", &_childOrder, "totalRecords", &_totals, "lastModified", &lastModified);
+        return true;
+    }
+
+    InvoraApplication& _app;
+    GenericTreeElement& _actions;
+
+    std::string _activeModule;
+    std::string _selectedRecordId;
+    std::string _recordTypeToCreate;
+    std::string _forcedParentRecordId;
+    bool _useSelectedRecords = false;
+    std::string _mode;
+    long long _numDuplicates = 0;
+    int _subRecordIndex = 0;
+
+    // What the mode resolves to.
+    std::string _module;
+    std::string _parentFacilityId;
+    std::vector<std::string> _facilitiesToLink;
+    std::string _autoAssociatedFacilityId;
+
+    std::string _today;
+    std::string _newId;
+    GenericTreeElement _problems;
+    GenericTreeElement _childOrder;
+    GenericTreeElement _totals;
+};
+
+}  // namespace
+
+void InvoraApplication::HandleAjaxRequestAddRecord(GenericTreeElement& request, GenericTreeElement& actions)
+{
+    AddRecordRequest(*this, request, actions).Run();
 }

@@ -20,6 +20,7 @@
 #include "util/TextHelpers.h"
 
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
@@ -138,6 +139,253 @@ std::string PlanEdits(const std::string& module, const std::string& state, Gener
     return "ok";
 }
 
+// One record page's save as a list of steps, each "ok" or the failure. The
+// values are planned before anything is written; the UPDATE, the
+// stamps, the state change and the page's revalidation share one
+// transaction, committed once.
+class RecordPageSave {
+public:
+    RecordPageSave(DatabaseManager& manager, sqlite3* connection, const std::string& module, const std::string& state,
+                   GenericTreeElement& edits, std::vector<DatabaseRecord::ValidationProblem>& problems,
+                   ChildRecordOrder& childOrder, std::vector<MenuValueCounts>& valueCounts, std::string& lastModified,
+                   SaveRecordEditsUpdateInfo& updateInfo)
+        : _manager(manager), _connection(connection), _c(manager.Connection(connection)), _module(module),
+          _state(state), _edits(edits), _problems(problems), _childOrder(childOrder), _valueCounts(valueCounts),
+          _lastModified(lastModified), _updateInfo(updateInfo)
+    {}
+    RecordPageSave(const RecordPageSave&) = delete;
+    RecordPageSave& operator=(const RecordPageSave&) = delete;
+
+    std::string Run()
+    {
+        using Step = std::string (RecordPageSave::*)();
+        const Step steps[] = {
+            &RecordPageSave::CheckRequest,
+            &RecordPageSave::Plan,
+            &RecordPageSave::KeepRefusedValue,
+            &RecordPageSave::ReadValuesBefore,
+            &RecordPageSave::BeginTransaction,
+            &RecordPageSave::WriteFields,
+            &RecordPageSave::StampRecords,
+            &RecordPageSave::CarryStateChange,
+            &RecordPageSave::RevalidatePage,
+            &RecordPageSave::Commit,
+            &RecordPageSave::RevalidateUtahFacilities,
+            &RecordPageSave::CountMenuValues,
+        };
+        for (Step step : steps) {
+            const std::string status = (this->*step)();
+            if (status != "ok" || _finished)
+                return status;
+        }
+        return "ok";
+    }
+
+private:
+    std::string CheckRequest()
+    {
+        if (!_edits.HasObjectProperty("selectedRecord"))
+            return PrintError("SaveRecordEdits() selectedRecord was not present for module " + _module);
+        _editModule = FindEditModule(_module);
+        if (!_editModule)
+            return PrintError("SaveRecordEdits() cannot edit records of module " + _module);
+        GenericTreeElement& selected = _edits.O("selectedRecord");
+        _selectedId = selected.O("recordId").GetAsString(true);
+        _subId = selected.HasObjectProperty("subRecordId") ? selected.O("subRecordId").GetAsString(true) : "";
+        _dropdownField = _edits.HasObjectProperty("dropdownField") ? _edits.O("dropdownField").GetAsString(true) : "";
+        return "ok";
+    }
+
+    std::string Plan()
+    {
+        const std::string status = PlanEdits(_module, _state, _edits, _plan, _updateInfo);
+        if (status != "ok")
+            return status;
+        DatabaseManager::GetEditRecordIds(_module, _plan.table, _selectedId, _subId, _keyColumn, _keyValue);
+        return "ok";
+    }
+
+    // A refused value: nothing is written; the page shows what is stored.
+    std::string KeepRefusedValue()
+    {
+        if (_updateInfo.errorMessage.empty())
+            return "ok";
+        _updateInfo.databaseValue = _manager.ReadSingleFieldValue(_plan.table, _plan.errorField, _keyColumn, _keyValue);
+        if (_plan.errorFieldType == DatabaseRecord::kFieldNumeric &&
+            std::atof(_updateInfo.databaseValue.c_str()) == EMPTY_NUMERIC_VALUE)
+            _updateInfo.databaseValue.clear();
+        _finished = true;
+        return "ok";
+    }
+
+    // One unchanged field stamps nothing; several are stamped whatever they
+    // hold. Utah compares State IDs between facilities: the facilities
+    // holding the old and the new value are revalidated after the change.
+    std::string ReadValuesBefore()
+    {
+        if (_plan.fields.size() == 1 &&
+            _manager.ReadSingleFieldValue(_plan.table, _plan.fields[0].column, _keyColumn, _keyValue) ==
+                _plan.fields[0].corrected)
+            _changed = false;
+        _utahStateIdEdit = _state == "UT" && _plan.table == "facilityIds" && _edits.HasObjectProperty("id");
+        if (_utahStateIdEdit)
+            _oldStateId = _manager.ReadSingleFieldValue("facilityIds", "id", "recordId", _keyValue);
+        return "ok";
+    }
+
+    std::string BeginTransaction()
+    {
+        _transaction.emplace(_connection, "SaveRecordEdits()");
+        if (_transaction->result != "ok")
+            return PrintError("SaveRecordEdits() could not begin transaction: " + _transaction->result);
+        return "ok";
+    }
+
+    std::string WriteFields()
+    {
+        std::string sql = "UPDATE " + _plan.table + " SET ";
+        std::vector<SqlValue> values;
+        for (const EditedField& field : _plan.fields) {
+            sql += (values.empty() ? "" : ", ") + field.column + " = ?";
+            values.push_back(field.value);
+        }
+        sql += " WHERE " + _keyColumn + " = ?";
+        values.push_back(SqlValue::Text(_keyValue));
+        int rows = 0;
+        const std::string status = ExecuteBound(_c, sql, values, "SaveRecordEdits()", &rows);
+        if (status != "ok")
+            return PrintError("SaveRecordEdits() unable to execute statement " + sql + ", " + status);
+        // An edit that reached no row would otherwise be reported as saved.
+        if (rows == 0)
+            return PrintError("SaveRecordEdits() found no row of " + _plan.table + " with " + _keyColumn + " " +
+                              _keyValue + " for module " + _module);
+        return "ok";
+    }
+
+    // The page's record is stamped, and with it a chemical's facility or a
+    // contact's facilities.
+    std::string StampRecords()
+    {
+        const std::string pageModule = _editModule->pageModule;
+        const std::string date = GetCurrentDateStringForStorage();
+        _lastModified = _changed ? date : "";
+        if (!_changed)
+            return "ok";
+        std::string status = _manager.SetLastModifiedDateOfRecord(pageModule, _selectedId, date);
+        if (status == "ok" && pageModule == "chemicals") {
+            const std::string facilityId = Cache::GetParentFacilityIdForChemical(_c, _selectedId);
+            if (!facilityId.empty())
+                status = _manager.SetLastModifiedDateOfRecord("facilities", facilityId, date);
+        }
+        if (status == "ok" && pageModule == "contacts")
+            status = _manager.SetLastModifiedOfFaciltiesAssociatedWithContact(_c, _selectedId, date);
+        if (status != "ok")
+            return PrintError("SaveRecordEdits() failed in SetLastModifiedDate(): " + status);
+        return "ok";
+    }
+
+    // A facility's new state brings its state-field rows and changes the
+    // problems of its contacts.
+    std::string CarryStateChange()
+    {
+        if (!_plan.stateChanged)
+            return "ok";
+        Cache::ClearCachesRelatedToModule("facilities");
+        std::string status = gQVF.EnsureRequiredStateFieldRecords(_c, _selectedId);
+        if (status != "ok")
+            return PrintError("SaveRecordEdits() failed when calling EnsureRequiredStateFieldRecords(): " + status);
+        const std::set<std::string>* contacts = Cache::GetContactsForFacility(_c, _selectedId);
+        // A copy: revalidating may refill the cache the set lives in.
+        const std::set<std::string> linked = contacts ? *contacts : std::set<std::string>();
+        for (const std::string& contactId : linked) {
+            std::vector<DatabaseRecord::ValidationProblem> scratchProblems;
+            ChildRecordOrder scratchOrder;
+            status = _manager.RevalidateModuleRecord(_c, "contacts", contactId, scratchProblems, scratchOrder, true);
+            if (status != "ok")
+                return PrintError("SaveRecordEdits() error revalidating related contact record for changed state: " +
+                                  status);
+        }
+        Cache::ClearCachesRelatedToModule("");
+        return "ok";
+    }
+
+    std::string RevalidatePage()
+    {
+        const std::string pageModule = _editModule->pageModule;
+        const std::string status =
+            _manager.RevalidateModuleRecord(_c, pageModule, _selectedId, _problems, _childOrder, true);
+        if (status != "ok")
+            return PrintError("SaveRecordEdits() error revalidating record for module " + pageModule + ": " + status);
+        return "ok";
+    }
+
+    std::string Commit()
+    {
+        const std::string status = _transaction->Commit();
+        if (status != "ok")
+            return "SaveRecordEdits() could not complete transaction: " + status;
+        return "ok";
+    }
+
+    // The edit is saved: a failure from here on leaves the flags to the
+    // whole-database revalidation instead of hiding the saved edit.
+    std::string RevalidateUtahFacilities()
+    {
+        if (!_utahStateIdEdit)
+            return "ok";
+        std::set<std::string> stateIds;
+        for (const std::string& value : {_plan.newStateId, _oldStateId})
+            if (!StringIsEmptyOrWhitespace(value))
+                stateIds.insert(value);
+        if (!stateIds.empty() && _manager.RevalidateFacilitiesForChangedStateIdValue(_c, stateIds) != "ok") {
+            PrintError("SaveRecordEdits() error revalidating related UT facilities; left to the whole-database "
+                       "revalidation");
+            _manager.MarkDatabaseNeedsRevalidation();
+        }
+        return "ok";
+    }
+
+    // A counted menu field answers with its values' fresh counts.
+    std::string CountMenuValues()
+    {
+        const std::string countState =
+            _plan.table == "stateFieldsChemicals" && InvoraApplication::IsNecState(_state) ? "NEC" : _state;
+        if (_dropdownField.empty() || !DatabaseManager::IsCountedMenuField(_module, _dropdownField, countState))
+            return "ok";
+        std::vector<QualifiedField> fields{QualifiedField(_plan.table, _dropdownField, countState)};
+        const std::string status = _manager.ReadMenuValueCountsForFields(_c, fields, _valueCounts);
+        if (status != "ok")
+            return PrintError("DatabaseManager::SaveRecordEdits() error getting custom entries for module " + _module +
+                              ": " + status);
+        return "ok";
+    }
+
+    DatabaseManager& _manager;
+    sqlite3* _connection;
+    sqlite3* _c;
+    const std::string& _module;
+    const std::string& _state;
+    GenericTreeElement& _edits;
+    std::vector<DatabaseRecord::ValidationProblem>& _problems;
+    ChildRecordOrder& _childOrder;
+    std::vector<MenuValueCounts>& _valueCounts;
+    std::string& _lastModified;
+    SaveRecordEditsUpdateInfo& _updateInfo;
+
+    const EditModule* _editModule = nullptr;
+    std::string _selectedId;
+    std::string _subId;
+    std::string _dropdownField;
+    EditPlan _plan;
+    std::string _keyColumn;
+    std::string _keyValue;
+    bool _finished = false;  // answered without writing
+    bool _changed = true;
+    bool _utahStateIdEdit = false;
+    std::string _oldStateId;
+    std::optional<DatabaseTransactionObject> _transaction;
+};
+
 }  // namespace
 
 std::string DatabaseManager::SaveRecordEdits(sqlite3* connection, const std::string& module, const std::string& state,
@@ -146,132 +394,7 @@ std::string DatabaseManager::SaveRecordEdits(sqlite3* connection, const std::str
                                              ChildRecordOrder& childOrder, std::vector<MenuValueCounts>& valueCounts,
                                              std::string& lastModified, SaveRecordEditsUpdateInfo& updateInfo)
 {
-    sqlite3* c = Connection(connection);
-    if (!edits.HasObjectProperty("selectedRecord"))
-        return PrintError("SaveRecordEdits() selectedRecord was not present for module " + module);
-    const EditModule* editModule = FindEditModule(module);
-    if (!editModule)
-        return PrintError("SaveRecordEdits() cannot edit records of module " + module);
-    GenericTreeElement& selected = edits.O("selectedRecord");
-    const std::string selectedId = selected.O("recordId").GetAsString(true);
-    const std::string subId =
-        selected.HasObjectProperty("subRecordId") ? selected.O("subRecordId").GetAsString(true) : "";
-    const std::string dropdownField =
-        edits.HasObjectProperty("dropdownField") ? edits.O("dropdownField").GetAsString(true) : "";
-
-    EditPlan plan;
-    std::string status = PlanEdits(module, state, edits, plan, updateInfo);
-    if (status != "ok")
-        return status;
-    std::string keyColumn, keyValue;
-    GetEditRecordIds(module, plan.table, selectedId, subId, keyColumn, keyValue);
-
-    // A refused value: nothing is written; the page shows what is stored.
-    if (!updateInfo.errorMessage.empty()) {
-        updateInfo.databaseValue = ReadSingleFieldValue(plan.table, plan.errorField, keyColumn, keyValue);
-        if (plan.errorFieldType == DatabaseRecord::kFieldNumeric &&
-            std::atof(updateInfo.databaseValue.c_str()) == EMPTY_NUMERIC_VALUE)
-            updateInfo.databaseValue.clear();
-        return "ok";
-    }
-
-    // One unchanged field stamps nothing; several are stamped whatever they hold.
-    bool changed = true;
-    if (plan.fields.size() == 1 &&
-        ReadSingleFieldValue(plan.table, plan.fields[0].column, keyColumn, keyValue) == plan.fields[0].corrected)
-        changed = false;
-
-    // Utah compares State IDs between facilities: the facilities holding the
-    // old and the new value are revalidated after the change.
-    const bool utahStateIdEdit = state == "UT" && plan.table == "facilityIds" && edits.HasObjectProperty("id");
-    const std::string oldStateId =
-        utahStateIdEdit ? ReadSingleFieldValue("facilityIds", "id", "recordId", keyValue) : "";
-
-    std::string sql = "UPDATE " + plan.table + " SET ";
-    std::vector<SqlValue> values;
-    for (const EditedField& field : plan.fields) {
-        sql += (values.empty() ? "" : ", ") + field.column + " = ?";
-        values.push_back(field.value);
-    }
-    sql += " WHERE " + keyColumn + " = ?";
-    values.push_back(SqlValue::Text(keyValue));
-
-    DatabaseTransactionObject transaction(connection, "SaveRecordEdits()");
-    if (transaction.result != "ok")
-        return PrintError("SaveRecordEdits() could not begin transaction: " + transaction.result);
-    int rows = 0;
-    status = ExecuteBound(c, sql, values, "SaveRecordEdits()", &rows);
-    if (status != "ok")
-        return PrintError("SaveRecordEdits() unable to execute statement " + sql + ", " + status);
-    // An edit that reached no row would otherwise be reported as saved.
-    if (rows == 0)
-        return PrintError("SaveRecordEdits() found no row of " + plan.table + " with " + keyColumn + " " + keyValue +
-                          " for module " + module);
-
-    const std::string pageModule = editModule->pageModule;
-    const std::string date = GetCurrentDateStringForStorage();
-    lastModified = changed ? date : "";
-    if (changed) {
-        status = SetLastModifiedDateOfRecord(pageModule, selectedId, date);
-        if (status == "ok" && pageModule == "chemicals") {
-            const std::string facilityId = Cache::GetParentFacilityIdForChemical(c, selectedId);
-            if (!facilityId.empty())
-                status = SetLastModifiedDateOfRecord("facilities", facilityId, date);
-        }
-        if (status == "ok" && pageModule == "contacts")
-            status = SetLastModifiedOfFaciltiesAssociatedWithContact(c, selectedId, date);
-        if (status != "ok")
-            return PrintError("SaveRecordEdits() failed in SetLastModifiedDate(): " + status);
-    }
-
-    if (plan.stateChanged) {
-        Cache::ClearCachesRelatedToModule("facilities");
-        status = gQVF.EnsureRequiredStateFieldRecords(c, selectedId);
-        if (status != "ok")
-            return PrintError("SaveRecordEdits() failed when calling EnsureRequiredStateFieldRecords(): " + status);
-        const std::set<std::string>* contacts = Cache::GetContactsForFacility(c, selectedId);
-        // A copy: revalidating may refill the cache the set lives in.
-        const std::set<std::string> linked = contacts ? *contacts : std::set<std::string>();
-        for (const std::string& contactId : linked) {
-            std::vector<DatabaseRecord::ValidationProblem> scratchProblems;
-            ChildRecordOrder scratchOrder;
-            status = RevalidateModuleRecord(c, "contacts", contactId, scratchProblems, scratchOrder, true);
-            if (status != "ok")
-                return PrintError("SaveRecordEdits() error revalidating related contact record for changed state: " +
-                                  status);
-        }
-        Cache::ClearCachesRelatedToModule("");
-    }
-
-    status = RevalidateModuleRecord(c, pageModule, selectedId, problems, childOrder, true);
-    if (status != "ok")
-        return PrintError("SaveRecordEdits() error revalidating record for module " + pageModule + ": " + status);
-    status = transaction.Commit();
-    if (status != "ok")
-        return "SaveRecordEdits() could not complete transaction: " + status;
-
-    // The edit is saved: a failure from here on leaves the flags to the
-    // whole-database revalidation instead of hiding the saved edit.
-    if (utahStateIdEdit) {
-        std::set<std::string> stateIds;
-        for (const std::string& value : {plan.newStateId, oldStateId})
-            if (!StringIsEmptyOrWhitespace(value))
-                stateIds.insert(value);
-        if (!stateIds.empty() && RevalidateFacilitiesForChangedStateIdValue(c, stateIds) != "ok") {
-            PrintError("SaveRecordEdits() error revalidating related UT facilities; left to the whole-database "
-                       "revalidation");
-            MarkDatabaseNeedsRevalidation();
-        }
-    }
-
-    const std::string countState =
-        plan.table == "stateFieldsChemicals" && InvoraApplication::IsNecState(state) ? "NEC" : state;
-    if (!dropdownField.empty() && IsCountedMenuField(module, dropdownField, countState)) {
-        std::vector<QualifiedField> fields{QualifiedField(plan.table, dropdownField, countState)};
-        status = ReadMenuValueCountsForFields(c, fields, valueCounts);
-        if (status != "ok")
-            return PrintError("DatabaseManager::SaveRecordEdits() error getting custom entries for module " + module +
-                              ": " + status);
-    }
-    return "ok";
+    return RecordPageSave(*this, connection, module, state, edits, problems, childOrder, valueCounts, lastModified,
+                          updateInfo)
+        .Run();
 }
