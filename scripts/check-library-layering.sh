@@ -2,14 +2,14 @@
 # check-library-layering.sh NM LIBRARY_DIR
 #
 # The lower libraries (util, records, database, validation, search) must not
-# use a symbol that the application's own libraries (app, ajax, editing)
-# define: the frame, the dispatcher and editing sit above them. Reads the
+# use a symbol that app, ajax, editing or import define: the frame, the
+# dispatcher, editing and the import pipeline sit above them. Reads the
 # static libraries' symbol tables; prints each offending symbol and fails.
 set -euo pipefail
 nm_tool=$1
 dir=$2
 lower=(util records database validation search)
-upper=(app ajax editing)
+upper=(app ajax editing import)
 
 defined() { "$nm_tool" -C --defined-only -g "$dir/libinvora_$1.a" 2>/dev/null | awk 'NF >= 3 { $1 = ""; $2 = ""; print substr($0, 3) }' | sort -u; }
 undefined() { "$nm_tool" -C -u "$dir/libinvora_$1.a" 2>/dev/null | awk 'NF >= 2 { $1 = ""; print substr($0, 2) }' | sort -u; }
@@ -25,5 +25,5 @@ for l in "${lower[@]}"; do
         status=1
     fi
 done
-[ $status -eq 0 ] && echo "util, records, database, validation and search use nothing of app, ajax or editing"
+[ $status -eq 0 ] && echo "util, records, database, validation and search use nothing of app, ajax, editing or import"
 exit $status
