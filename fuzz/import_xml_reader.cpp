@@ -22,7 +22,7 @@
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
-#include "import/ImportProblemType.h"
+#include "records/ImportProblemType.h"
 #include "util/ChunkedFile.h"
 #include "FuzzSupport.h"
 

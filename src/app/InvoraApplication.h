@@ -20,7 +20,7 @@
 #include "database/MenuFields.h"
 #include "import/ImportIdConflict.h"
 #include "import/ImportProblemCategory.h"
-#include "import/ImportProblemType.h"
+#include "records/ImportProblemType.h"
 #include "import/ImportRecordCounts.h"
 #include "import/ImportStagingResult.h"
 #include "records/DatabaseSettingsRecord.h"

@@ -29,114 +29,202 @@ void MarkNew(Record& record, const std::string& importDateTime = "")
     record.importDateTime = importDateTime;
 }
 
+// One copy of the read source as a list of steps inside one transaction;
+// the flags of the copy are written once it has committed. A step returns
+// "ok" or the message that ends the copy.
+class FacilityCopyWriter {
+public:
+    FacilityCopyWriter(const EpcraFacility& source, const std::string& duplicateNumber)
+        : _source(source),
+          _duplicateNumber(duplicateNumber),
+          _year(gQVF.GetDataReportingYear()),
+          _transaction(gDB.db, "InvoraApplication::DuplicateFacility()")
+    {
+    }
+    FacilityCopyWriter(const FacilityCopyWriter&) = delete;
+    FacilityCopyWriter& operator=(const FacilityCopyWriter&) = delete;
+
+    std::string Run(std::string& newFacilityRecordId)
+    {
+        if (_transaction.result != "ok")
+            return "DuplicateFacility() could not begin transaction: " + _transaction.result;
+        newFacilityRecordId = GenerateQuentaId("FAVR", _year);
+        _newId = newFacilityRecordId;
+        _today = GetCurrentDateStringForStorage();
+        using Step = std::string (FacilityCopyWriter::*)();
+        const Step steps[] = {
+            &FacilityCopyWriter::InsertFacility,     &FacilityCopyWriter::InsertPhone,
+            &FacilityCopyWriter::InsertStateFields,  &FacilityCopyWriter::InsertContactLinks,
+            &FacilityCopyWriter::InsertChemicals,    &FacilityCopyWriter::InsertFacilityIds,
+            &FacilityCopyWriter::Commit,             &FacilityCopyWriter::Revalidate,
+        };
+        for (Step step : steps) {
+            const std::string status = (this->*step)();
+            if (status != "ok")
+                return status;
+        }
+        return "ok";
+    }
+
+private:
+    std::string InsertFacility()
+    {
+        EpcraFacility copy = _source;
+        MarkNew(copy);
+        copy.recordId = _newId;
+        copy.facilityName += _duplicateNumber.empty() ? " (Duplicate)" : " (Duplicate #" + _duplicateNumber + ")";
+        copy.sitePlanAttached = false;
+        copy.siteCoordAbbrevAttached = false;
+        copy.dikeDescriptionAttached = false;
+        copy.lastModified = _today;
+        const std::string status = copy.AddToDatabase(gDB.db);
+        if (status != "ok")
+            return "AddToDatabase() for facility failed in DuplicateFacility(): " + status;
+        return "ok";
+    }
+
+    std::string InsertPhone()
+    {
+        if (_source.phone.recordId.empty())
+            return "ok";
+        const std::string status = AddCopyUnderNewOwner(_source.phone, "PHVR", _year, _newId, _today);
+        if (status != "ok")
+            return "AddToDatabase() for phone failed in DuplicateFacility(): " + status;
+        return "ok";
+    }
+
+    std::string InsertStateFields()
+    {
+        if (_source.stateFieldsFacilities.parentRecordId.empty())
+            return "ok";
+        EpcraStateFieldsFacilities stateFields = _source.stateFieldsFacilities;
+        MarkNew(stateFields, _source.stateFieldsFacilities.importDateTime);
+        stateFields.parentRecordId = _newId;
+        const std::string status = stateFields.UpdateOrAddToDatabase(gDB.db);
+        if (status != "ok")
+            return "UpdateOrAddToDatabase() for stateFieldsFacilities failed in DuplicateFacility(): " + status;
+        return "ok";
+    }
+
+    std::string InsertContactLinks()
+    {
+        for (size_t i = 0; i < _source.contactLinks.size(); ++i) {
+            EpcraContactLink link = _source.contactLinks[i];
+            MarkNew(link, link.importDateTime);
+            link.linkId = GenerateQuentaId("CKVR", _year);
+            link.facilityRecordId = _newId;
+            const std::string status = link.AddToDatabase(gDB.db);
+            if (status != "ok")
+                return "AddToDatabase() for contactLink " + IntToString(static_cast<long>(i)) +
+                    " failed in DuplicateFacility(): " + status;
+        }
+        return "ok";
+    }
+
+    std::string InsertChemicals()
+    {
+        for (size_t i = 0; i < _source.chemicals.size(); ++i) {
+            const EpcraChemical& sourceChemical = _source.chemicals[i];
+            EpcraChemical chemical = sourceChemical;
+            MarkNew(chemical);
+            chemical.recordId = GenerateQuentaId("CVVR", _year);
+            chemical.parentRecordId = _newId;
+            chemical.lastModified = _today;
+            std::string status = chemical.AddToDatabase(gDB.db);
+            if (status != "ok")
+                return "AddToDatabase() for chemical " + IntToString(static_cast<long>(i)) +
+                    " failed in DuplicateFacility(): " + status;
+            status = InsertChemicalChildren(sourceChemical, chemical.recordId, i);
+            if (status != "ok")
+                return status;
+        }
+        return "ok";
+    }
+
+    // The state fields, storage locations and mixture components of chemical
+    // number i, under the copy of that chemical.
+    std::string InsertChemicalChildren(const EpcraChemical& sourceChemical, const std::string& chemicalId, size_t i)
+    {
+        const std::string ofChemical = " of chemical " + IntToString(static_cast<long>(i));
+        std::string status;
+        if (!sourceChemical.stateFieldsChemicals.parentRecordId.empty()) {
+            EpcraStateFieldsChemicals stateFields = sourceChemical.stateFieldsChemicals;
+            MarkNew(stateFields, sourceChemical.stateFieldsChemicals.importDateTime);
+            stateFields.parentRecordId = chemicalId;
+            status = stateFields.UpdateOrAddToDatabase(gDB.db);
+            if (status != "ok")
+                return "UpdateOrAddToDatabase() for stateFieldsChemicals" + ofChemical +
+                    " failed in DuplicateFacility(): " + status;
+        }
+        for (size_t j = 0; j < sourceChemical.storageLocations.size(); ++j) {
+            status = AddCopyUnderNewOwner(sourceChemical.storageLocations[j], "CLVR", _year, chemicalId, _today);
+            if (status != "ok")
+                return "AddToDatabase() for storageLocation " + IntToString(static_cast<long>(j)) + ofChemical +
+                    " failed in DuplicateFacility(): " + status;
+        }
+        for (size_t j = 0; j < sourceChemical.mixtureComponents.size(); ++j) {
+            status = AddCopyUnderNewOwner(sourceChemical.mixtureComponents[j], "CMVR", _year, chemicalId, _today);
+            if (status != "ok")
+                return "AddToDatabase() for mixtureComponent " + IntToString(static_cast<long>(j)) + ofChemical +
+                    " failed in DuplicateFacility(): " + status;
+        }
+        return "ok";
+    }
+
+    std::string InsertFacilityIds()
+    {
+        // A State ID belongs to one Utah facility only: the copy goes without it.
+        const bool utah = _source.streetAddress.state == "UT";
+        for (size_t k = 0; k < _source.facilityIds.size(); ++k) {
+            if (utah && _source.facilityIds[k].type == "State ID")
+                continue;
+            const std::string status = AddCopyUnderNewOwner(_source.facilityIds[k], "FDVR", _year, _newId, _today);
+            if (status != "ok")
+                return "AddToDatabase() for facilityId " + IntToString(static_cast<long>(k)) +
+                    " failed in DuplicateFacility(): " + status;
+        }
+        return "ok";
+    }
+
+    std::string Commit()
+    {
+        const std::string status = _transaction.Commit();
+        if (status != "ok")
+            return "DuplicateFacility() could not complete transaction: " + status;
+        return "ok";
+    }
+
+    // The flags of the copy and of each of its chemicals are written in one
+    // transaction of their own, not one commit per row.
+    std::string Revalidate()
+    {
+        DatabaseTransactionObject revalidation(gDB.db, "DuplicateFacility() revalidation");
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder childOrder;
+        std::string status = revalidation.result;
+        if (status == "ok")
+            status = gDB.RevalidateModuleRecord(gDB.db, "facilities", _newId, problems, childOrder, true);
+        if (status == "ok")
+            status = revalidation.Commit();
+        if (status != "ok")
+            return "DuplicateFacility() failed in RevalidateModuleRecord(): " + status;
+        return "ok";
+    }
+
+    const EpcraFacility& _source;
+    const std::string& _duplicateNumber;
+    const int _year;
+    DatabaseTransactionObject _transaction;
+    std::string _newId;
+    std::string _today;
+};
+
 // Writes one copy of the read source in its own transaction.
 std::string WriteFacilityCopy(const EpcraFacility& source, std::string& newFacilityRecordId,
                               const std::string& duplicateNumber)
 {
-    const int year = gQVF.GetDataReportingYear();
-    DatabaseTransactionObject transaction(gDB.db, "InvoraApplication::DuplicateFacility()");
-    if (transaction.result != "ok")
-        return "DuplicateFacility() could not begin transaction: " + transaction.result;
-    newFacilityRecordId = GenerateQuentaId("FAVR", year);
-    const std::string& newId = newFacilityRecordId;
-    const std::string today = GetCurrentDateStringForStorage();
-
-    EpcraFacility copy = source;
-    MarkNew(copy);
-    copy.recordId = newId;
-    copy.facilityName += duplicateNumber.empty() ? " (Duplicate)" : " (Duplicate #" + duplicateNumber + ")";
-    copy.sitePlanAttached = false;
-    copy.siteCoordAbbrevAttached = false;
-    copy.dikeDescriptionAttached = false;
-    copy.lastModified = today;
-    std::string status = copy.AddToDatabase(gDB.db);
-    if (status != "ok")
-        return "AddToDatabase() for facility failed in DuplicateFacility(): " + status;
-
-    if (!source.phone.recordId.empty()) {
-        status = AddCopyUnderNewOwner(source.phone, "PHVR", year, newId, today);
-        if (status != "ok")
-            return "AddToDatabase() for phone failed in DuplicateFacility(): " + status;
-    }
-    if (!source.stateFieldsFacilities.parentRecordId.empty()) {
-        EpcraStateFieldsFacilities stateFields = source.stateFieldsFacilities;
-        MarkNew(stateFields, source.stateFieldsFacilities.importDateTime);
-        stateFields.parentRecordId = newId;
-        status = stateFields.UpdateOrAddToDatabase(gDB.db);
-        if (status != "ok")
-            return "UpdateOrAddToDatabase() for stateFieldsFacilities failed in DuplicateFacility(): " + status;
-    }
-    for (size_t i = 0; i < source.contactLinks.size(); ++i) {
-        EpcraContactLink link = source.contactLinks[i];
-        MarkNew(link, link.importDateTime);
-        link.linkId = GenerateQuentaId("CKVR", year);
-        link.facilityRecordId = newId;
-        status = link.AddToDatabase(gDB.db);
-        if (status != "ok")
-            return "AddToDatabase() for contactLink " + IntToString(static_cast<long>(i)) +
-                " failed in DuplicateFacility(): " + status;
-    }
-    for (size_t i = 0; i < source.chemicals.size(); ++i) {
-        const EpcraChemical& sourceChemical = source.chemicals[i];
-        EpcraChemical chemical = sourceChemical;
-        MarkNew(chemical);
-        chemical.recordId = GenerateQuentaId("CVVR", year);
-        chemical.parentRecordId = newId;
-        chemical.lastModified = today;
-        status = chemical.AddToDatabase(gDB.db);
-        if (status != "ok")
-            return "AddToDatabase() for chemical " + IntToString(static_cast<long>(i)) +
-                " failed in DuplicateFacility(): " + status;
-        if (!sourceChemical.stateFieldsChemicals.parentRecordId.empty()) {
-            EpcraStateFieldsChemicals stateFields = sourceChemical.stateFieldsChemicals;
-            MarkNew(stateFields, sourceChemical.stateFieldsChemicals.importDateTime);
-            stateFields.parentRecordId = chemical.recordId;
-            status = stateFields.UpdateOrAddToDatabase(gDB.db);
-            if (status != "ok")
-                return "UpdateOrAddToDatabase() for stateFieldsChemicals of chemical " +
-                    IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
-        }
-        for (size_t j = 0; j < sourceChemical.storageLocations.size(); ++j) {
-            status = AddCopyUnderNewOwner(sourceChemical.storageLocations[j], "CLVR", year, chemical.recordId, today);
-            if (status != "ok")
-                return "AddToDatabase() for storageLocation " + IntToString(static_cast<long>(j)) + " of chemical " +
-                    IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
-        }
-        for (size_t j = 0; j < sourceChemical.mixtureComponents.size(); ++j) {
-            status = AddCopyUnderNewOwner(sourceChemical.mixtureComponents[j], "CMVR", year, chemical.recordId, today);
-            if (status != "ok")
-                return "AddToDatabase() for mixtureComponent " + IntToString(static_cast<long>(j)) + " of chemical " +
-                    IntToString(static_cast<long>(i)) + " failed in DuplicateFacility(): " + status;
-        }
-    }
-    // A State ID belongs to one Utah facility only: the copy goes without it.
-    const bool utah = source.streetAddress.state == "UT";
-    for (size_t k = 0; k < source.facilityIds.size(); ++k) {
-        if (utah && source.facilityIds[k].type == "State ID")
-            continue;
-        status = AddCopyUnderNewOwner(source.facilityIds[k], "FDVR", year, newId, today);
-        if (status != "ok")
-            return "AddToDatabase() for facilityId " + IntToString(static_cast<long>(k)) +
-                " failed in DuplicateFacility(): " + status;
-    }
-    status = transaction.Commit();
-    if (status != "ok")
-        return "DuplicateFacility() could not complete transaction: " + status;
-
-    // The flags of the copy and of each of its chemicals are written in one
-    // transaction of their own, not one commit per row.
-    DatabaseTransactionObject revalidation(gDB.db, "DuplicateFacility() revalidation");
-    std::vector<DatabaseRecord::ValidationProblem> problems;
-    ChildRecordOrder childOrder;
-    if (revalidation.result == "ok")
-        status = gDB.RevalidateModuleRecord(gDB.db, "facilities", newId, problems, childOrder, true);
-    else
-        status = revalidation.result;
-    if (status == "ok")
-        status = revalidation.Commit();
-    if (status != "ok")
-        return "DuplicateFacility() failed in RevalidateModuleRecord(): " + status;
-    return "ok";
+    FacilityCopyWriter writer(source, duplicateNumber);
+    return writer.Run(newFacilityRecordId);
 }
 
 // The stored facility with every child row, or the reader's message.

@@ -18,7 +18,7 @@
 #include <Poco/Path.h>
 #include <sqlite3.h>
 
-#include "import/ImportProblemType.h"
+#include "records/ImportProblemType.h"
 #include "records/DatabaseRecord.h"
 #include "records/StateFields.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/InvoraApplication.h"
 #include "import/ImportSaxReader.h"
-#include "import/XmlImportSupport.h"
+#include "records/XmlValueChecks.h"
 
 namespace {
 

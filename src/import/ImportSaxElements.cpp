@@ -13,7 +13,7 @@
 #include "app/InvoraApplication.h"
 #include "export/DataStandardNamespace.h"
 #include "import/ImportSaxReader.h"
-#include "import/XmlImportSupport.h"
+#include "records/XmlValueChecks.h"
 #include "util/ApplicationServices.h"
 #include "util/NumberText.h"
 #include "util/TextCompare.h"

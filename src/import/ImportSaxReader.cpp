@@ -23,7 +23,7 @@
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
 #include "import/ImportSaxFeed.h"
-#include "import/XmlImportSupport.h"
+#include "records/XmlValueChecks.h"
 #include "records/DatabaseRecord.h"
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"

@@ -20,9 +20,9 @@
 #include <sqlite3.h>
 
 #include "import/ImportProblemCategory.h"
-#include "import/ImportProblemType.h"
+#include "records/ImportProblemType.h"
 #include "import/ImportSaxElementIds.h"
-#include "import/XmlImportSupport.h"
+#include "records/XmlValueChecks.h"
 #include "records/EpcraAddress.h"
 #include "records/EpcraAmount.h"
 #include "records/EpcraAttachment.h"

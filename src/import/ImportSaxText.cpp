@@ -13,7 +13,7 @@
 
 #include "app/InvoraApplication.h"
 #include "import/ImportSaxReader.h"
-#include "import/XmlImportSupport.h"
+#include "records/XmlValueChecks.h"
 #include "util/AmountCodes.h"
 #include "util/Dates.h"
 #include "util/NumberText.h"

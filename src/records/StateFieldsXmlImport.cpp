@@ -8,7 +8,7 @@
 
 #include <cstdlib>
 
-#include "import/XmlImportSupport.h"
+#include "records/XmlValueChecks.h"
 #include "util/Dates.h"
 #include "util/NumberText.h"
 #include "util/TextHelpers.h"

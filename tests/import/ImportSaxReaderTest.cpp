@@ -23,7 +23,7 @@
 #include "database/Transactions.h"
 #include "export/DataStandardNamespace.h"
 #include "export/ExportFiles.h"
-#include "import/ImportProblemType.h"
+#include "records/ImportProblemType.h"
 #include "import/ImportSaxReader.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"

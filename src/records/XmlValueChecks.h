@@ -1,13 +1,13 @@
-// XmlImportSupport.h
+// XmlValueChecks.h
 //
-// What the records need of the XML import reader: the checks of the file's
-// true/false and date texts, and the reporting of a bad value as an import
-// problem of a numbered category.
+// What a record needs while it reads itself from an XML import file: the
+// checks of the file's true/false and date texts, and the reporting of a bad
+// value as an import problem of a numbered category to the running reader.
 #pragma once
 
 #include <string>
 
-#include "import/ImportProblemType.h"
+#include "records/ImportProblemType.h"
 
 // Where a bad value met while an XML file is read is filed: the running
 // reader, which adds the place in the file.

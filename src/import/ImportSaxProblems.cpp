@@ -1,16 +1,13 @@
-// XmlImportSupport.cpp
+// ImportSaxProblems.cpp
 //
-// The value checks of the XML import reader and its problem reporter. A
-// problem names the facility, chemical and contact being read and where in
-// the file it was met; outside a running import it is only logged.
-#include "import/XmlImportSupport.h"
+// The XML import reader's problem reporter: a problem names the facility,
+// chemical and contact being read and where in the file it was met.
+#include "import/ImportSaxReader.h"
 
 #include <Poco/SAX/Locator.h>
 
 #include "app/InvoraApplication.h"
-#include "import/ImportSaxReader.h"
 #include "util/ChunkedFile.h"
-#include "util/Dates.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
 
@@ -48,31 +45,4 @@ std::string SaxPrintError(const SaxReaderState& s, std::string message, const Po
         gQVF.AddImportProblem(type, problem);
     }
     return message;
-}
-
-void ReportXmlValueProblem(XmlProblemSink* sink, const std::string& message, ImportProblemType type)
-{
-    if (sink)
-        sink->File(message, type);
-    else
-        PrintError(message);
-}
-
-bool IsXmlBooleanString(const std::string& text)
-{
-    return text.empty() || text == "true" || text == "1" || text == "false" || text == "0";
-}
-
-bool IsXmlDateString(const std::string& text)
-{
-    return text.empty() || IsDateInStorageFormat(text);
-}
-
-bool IsXmlDateStringEquivalentToEmpty(const std::string& text)
-{
-    std::string compact;
-    for (char c : CopyAndTrimString(text))
-        if (c != ' ')
-            compact += c;
-    return compact == "--" || compact == "//";
 }
