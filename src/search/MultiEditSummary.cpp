@@ -327,6 +327,173 @@ void CountMissingStateFieldRows(int missing, Tally* state)
         }
 }
 
+// One summary request as a list of steps: the first that fails ends it, and
+// the summaries are handed over only when every step is "ok".
+class MultiEditSummaryRun {
+public:
+    MultiEditSummaryRun(sqlite3* db, const std::string& module, const std::string& exportFileType,
+                        const std::set<std::string>& recordIds, std::set<std::string>& states)
+        : _connection(gDB.Connection(db)), _module(module), _exportFileType(exportFileType), _recordIds(recordIds),
+          _states(states), _facilities(module == "facilities"), _chemicals(module == "chemicals"),
+          _contacts(module == "contacts"), _holder(module)
+    {}
+    MultiEditSummaryRun(const MultiEditSummaryRun&) = delete;
+    MultiEditSummaryRun& operator=(const MultiEditSummaryRun&) = delete;
+
+    std::string Run(Summaries& summaries)
+    {
+        using Step = std::string (MultiEditSummaryRun::*)();
+        const Step steps[] = {
+            &MultiEditSummaryRun::ReadStates,    &MultiEditSummaryRun::AllocateRecord,
+            &MultiEditSummaryRun::ListSummaries, &MultiEditSummaryRun::ReadPhones,
+            &MultiEditSummaryRun::CountRecords,  &MultiEditSummaryRun::CountStateFieldRows,
+        };
+        for (Step step : steps) {
+            const std::string status = (this->*step)();
+            if (status != "ok")
+                return status;
+        }
+        for (size_t i = 0; i < _tallies.size(); ++i)
+            _tallies[i].FoldInto(_result[i]);
+        summaries = std::move(_result);
+        return "ok";
+    }
+
+private:
+    // The states of the module's listed records: the state fields are
+    // summarised only when they are one state's.
+    std::string ReadStates()
+    {
+        if (!_facilities && !_chemicals)
+            return "ok";
+        return gDB.GetStatesForModuleRecords(_connection, _module, GetListingState().GetListedRecords(_module), true,
+                                             _states);
+    }
+
+    std::string AllocateRecord()
+    {
+        const std::string status = _holder.AllocateRecord();
+        _record = _holder.GetRecord();
+        return status;
+    }
+
+    // One summary per field, in reply order. No chosen record leaves nothing
+    // to count (an empty selection is no request for the whole table): the
+    // tallies stay empty and the reading steps do nothing.
+    std::string ListSummaries()
+    {
+        if (_facilities) {
+            AddSummaries(_module, kFacilityFields, std::size(kFacilityFields), _result);
+            _result.emplace(_result.begin() + kFacilityPhonePosition, _module, kFacilityPhoneField);
+        } else if (_contacts) {
+            AddSummaries(_module, kContactFields, std::size(kContactFields), _result);
+        } else if (_chemicals) {
+            AddSummaries(_module, kChemicalFields, std::size(kChemicalFields), _result);
+            for (int i = 0; i < kHazardCount; ++i)
+                _result.emplace_back(_module, EpcraChemical::GetHazardCategory(i));
+        }
+        _moduleSummaries = _result.size();
+        _withStateFields =
+            (_facilities || _chemicals) && _exportFileType.empty() && _states.size() == 1 && *_states.begin() != "EE";
+        if (_withStateFields)
+            AddStateFieldSummaries(_result);
+        if (!_recordIds.empty() && _moduleSummaries != 0)
+            _tallies.resize(_result.size());
+        return "ok";
+    }
+
+    std::string ReadPhones()
+    {
+        if (_tallies.empty() || !_facilities)
+            return "ok";
+        return ReadFacilityPhones(_connection, _recordIds, _phones);
+    }
+
+    std::string CountRecords()
+    {
+        if (_tallies.empty())
+            return "ok";
+        const std::string select = "SELECT rowid, * FROM " + _record->GetTableName();
+        return ReadChosenRows(_connection, select, "recordId", _recordIds, _caller,
+                              [&](SqliteStmtContainer& stmt, bool filter) {
+                                  if (_record->ExtractFromDatabaseStatement(_connection, stmt) != "ok")
+                                      return PrintError(_caller + " unable to extract columns for " + select);
+                                  if (filter && !_recordIds.count(_record->GetRecordId()))
+                                      return std::string("ok");
+                                  CountReadRecord();
+                                  return std::string("ok");
+                              });
+    }
+
+    // Counts the fields of the record just read.
+    void CountReadRecord()
+    {
+        Tally* first = _tallies.data();
+        if (_facilities) {
+            const auto& facility = static_cast<const EpcraFacility&>(*_record);
+            // The phone's summary sits between the facility's columns.
+            for (size_t i = 0; i < std::size(kFacilityFields); ++i)
+                kFacilityFields[i].count(facility, first[i < kFacilityPhonePosition ? i : i + 1]);
+            const auto phone = _phones.find(facility.recordId);
+            if (phone != _phones.end())
+                CountText(first[kFacilityPhonePosition], phone->second);
+        } else if (_chemicals) {
+            const auto& chemical = static_cast<const EpcraChemical&>(*_record);
+            CountRecord(chemical, kChemicalFields, first);
+            Tally* hazards = first + std::size(kChemicalFields);
+            for (int i = 0; i < kHazardCount; ++i)
+                CountBool(hazards[i], chemical.hazards[i]);
+        } else {
+            CountRecord(static_cast<const EpcraContact&>(*_record), kContactFields, first);
+        }
+    }
+
+    std::string CountStateFieldRows()
+    {
+        if (_tallies.empty() || !_withStateFields)
+            return "ok";
+        std::unique_ptr<EpcraStateFields> row;
+        if (_facilities)
+            row = std::make_unique<EpcraStateFieldsFacilities>();
+        else
+            row = std::make_unique<EpcraStateFieldsChemicals>();
+        const std::string select = "SELECT rowid, * FROM " + row->GetTableName();
+        Tally* state = _tallies.data() + _moduleSummaries;
+        int counted = 0;
+        const std::string status = ReadChosenRows(
+            _connection, select, "parentRecordId", _recordIds, _caller, [&](SqliteStmtContainer& stmt, bool filter) {
+                if (row->ExtractFromDatabaseStatement(_connection, stmt) != "ok")
+                    return PrintError(_caller + " unable to extract columns for " + select);
+                if (filter && !_recordIds.count(row->parentRecordId))
+                    return std::string("ok");
+                CountStateFields(*row, state);
+                ++counted;
+                return std::string("ok");
+            });
+        if (status != "ok")
+            return status;
+        CountMissingStateFieldRows(static_cast<int>(_recordIds.size()) - counted, state);
+        return "ok";
+    }
+
+    const std::string _caller = "Search::GetMultiEditRecordsSummary()";
+    sqlite3* _connection;
+    const std::string& _module;
+    const std::string& _exportFileType;
+    const std::set<std::string>& _recordIds;
+    std::set<std::string>& _states;
+    const bool _facilities;
+    const bool _chemicals;
+    const bool _contacts;
+    DatabaseRecordHolder _holder;
+    DatabaseRecord* _record = nullptr;
+    Summaries _result;
+    size_t _moduleSummaries = 0;
+    bool _withStateFields = false;
+    std::vector<Tally> _tallies;
+    std::map<std::string, std::string> _phones;
+};
+
 }  // namespace
 
 void Search::MultiEditFieldSummary::GetAsJson(GenericTreeElement& out) const
@@ -360,111 +527,9 @@ std::string Search::GetMultiEditRecordsSummary(sqlite3* db, const std::string& m
                                                std::set<std::string>& states)
 {
     PrintMessage("starting GetMultiEditRecordsSummary() for module " + module, kPrintStartStopwatch);
-    const std::string caller = "Search::GetMultiEditRecordsSummary()";
-    sqlite3* connection = gDB.Connection(db);
-    const bool facilities = module == "facilities";
-    const bool chemicals = module == "chemicals";
-    const bool contacts = module == "contacts";
-    if (facilities || chemicals) {
-        const std::string status =
-            gDB.GetStatesForModuleRecords(connection, module, GetListingState().GetListedRecords(module), true, states);
-        if (status != "ok")
-            return status;
-    }
-    DatabaseRecordHolder holder(module);
-    std::string status = holder.AllocateRecord();
+    const std::string status = MultiEditSummaryRun(db, module, exportFileType, recordIds, states).Run(summaries);
     if (status != "ok")
         return status;
-    DatabaseRecord* record = holder.GetRecord();
-
-    Summaries result;
-    if (facilities) {
-        AddSummaries(module, kFacilityFields, std::size(kFacilityFields), result);
-        result.emplace(result.begin() + kFacilityPhonePosition, module, kFacilityPhoneField);
-    } else if (contacts) {
-        AddSummaries(module, kContactFields, std::size(kContactFields), result);
-    } else if (chemicals) {
-        AddSummaries(module, kChemicalFields, std::size(kChemicalFields), result);
-        for (int i = 0; i < kHazardCount; ++i)
-            result.emplace_back(module, EpcraChemical::GetHazardCategory(i));
-    }
-    const size_t moduleSummaries = result.size();
-    const bool withStateFields =
-        (facilities || chemicals) && exportFileType.empty() && states.size() == 1 && *states.begin() != "EE";
-    if (withStateFields)
-        AddStateFieldSummaries(result);
-
-    // No chosen record: nothing is counted (an empty selection is no request
-    // for the whole table).
-    if (recordIds.empty() || moduleSummaries == 0) {
-        summaries = std::move(result);
-        PrintMessage("finished GetMultiEditRecordsSummary() for module " + module, kPrintStopwatchSuffix);
-        return "ok";
-    }
-
-    std::vector<Tally> tallies(result.size());
-    std::map<std::string, std::string> phones;
-    if (facilities) {
-        status = ReadFacilityPhones(connection, recordIds, phones);
-        if (status != "ok")
-            return status;
-    }
-    const std::string select = "SELECT rowid, * FROM " + record->GetTableName();
-    status =
-        ReadChosenRows(connection, select, "recordId", recordIds, caller, [&](SqliteStmtContainer& stmt, bool filter) {
-            if (record->ExtractFromDatabaseStatement(connection, stmt) != "ok")
-                return PrintError(caller + " unable to extract columns for " + select);
-            if (filter && !recordIds.count(record->GetRecordId()))
-                return std::string("ok");
-            if (facilities) {
-                const auto& facility = static_cast<const EpcraFacility&>(*record);
-                Tally* first = tallies.data();
-                // The phone's summary sits between the facility's columns.
-                for (size_t i = 0; i < std::size(kFacilityFields); ++i)
-                    kFacilityFields[i].count(facility, first[i < kFacilityPhonePosition ? i : i + 1]);
-                const auto phone = phones.find(facility.recordId);
-                if (phone != phones.end())
-                    CountText(first[kFacilityPhonePosition], phone->second);
-            } else if (chemicals) {
-                const auto& chemical = static_cast<const EpcraChemical&>(*record);
-                CountRecord(chemical, kChemicalFields, tallies.data());
-                Tally* hazards = tallies.data() + std::size(kChemicalFields);
-                for (int i = 0; i < kHazardCount; ++i)
-                    CountBool(hazards[i], chemical.hazards[i]);
-            } else {
-                CountRecord(static_cast<const EpcraContact&>(*record), kContactFields, tallies.data());
-            }
-            return std::string("ok");
-        });
-    if (status != "ok")
-        return status;
-
-    if (withStateFields) {
-        std::unique_ptr<EpcraStateFields> row;
-        if (facilities)
-            row = std::make_unique<EpcraStateFieldsFacilities>();
-        else
-            row = std::make_unique<EpcraStateFieldsChemicals>();
-        const std::string stateSelect = "SELECT rowid, * FROM " + row->GetTableName();
-        Tally* state = tallies.data() + moduleSummaries;
-        int counted = 0;
-        status = ReadChosenRows(connection, stateSelect, "parentRecordId", recordIds, caller,
-                                [&](SqliteStmtContainer& stmt, bool filter) {
-                                    if (row->ExtractFromDatabaseStatement(connection, stmt) != "ok")
-                                        return PrintError(caller + " unable to extract columns for " + stateSelect);
-                                    if (filter && !recordIds.count(row->parentRecordId))
-                                        return std::string("ok");
-                                    CountStateFields(*row, state);
-                                    ++counted;
-                                    return std::string("ok");
-                                });
-        if (status != "ok")
-            return status;
-        CountMissingStateFieldRows(static_cast<int>(recordIds.size()) - counted, state);
-    }
-    for (size_t i = 0; i < result.size(); ++i)
-        tallies[i].FoldInto(result[i]);
-    summaries = std::move(result);
     PrintMessage("finished GetMultiEditRecordsSummary() for module " + module, kPrintStopwatchSuffix);
     return "ok";
 }

@@ -155,8 +155,11 @@ public:
 
 private:
     void CopyFieldsFrom(const Search& other);
+    std::string CheckAssociation();
     std::string ReadAssociatedOriginatingRecord();
     SqlFragment GetAssociationCondition() const;
+    ConditionsByModule GetConditionsByModule() const;
+    SqlFragment GetSearchStatement() const;
 };
 
 // Compares the found sets with the developer's reference exports, when the

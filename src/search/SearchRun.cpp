@@ -54,6 +54,50 @@ public:
     ExistingFoundSetScope& operator=(const ExistingFoundSetScope&) = delete;
 };
 
+// The search's condition joined to the found set before the run by the
+// search type: narrowed to it, added to it, or taken from it.
+SqlFragment CombineWithExistingFoundSet(int searchType, const std::string& module, const SqlFragment& where)
+{
+    SqlFragment combined;
+    switch (searchType) {
+    case Search::kSearchSubset:
+        combined << "IsInExistingFoundSet(" << module << ".recordId) AND ( " << where << " ) ";
+        break;
+    case Search::kSearchAppend:
+        combined << "IsInExistingFoundSet(" << module << ".recordId) OR ( " << where << " ) ";
+        break;
+    case Search::kSearchDifference:
+        combined << "IsInExistingFoundSet(" << module << ".recordId) AND ( NOT ( " << where << " ) ) ";
+        break;
+    default:
+        combined = where;
+    }
+    return combined;
+}
+
+// Appends the record of each row of `statement` to list, selected when it
+// was selected before the run.
+std::string ReadFoundRecords(const SqlFragment& statement, const std::unordered_set<std::string_view>& selected,
+                             size_t expected, std::vector<ListedRecord>& list)
+{
+    SqliteStmtContainer select;
+    if (sqlite3_prepare_v2(gDB.db, statement.text.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
+        return PrintError("DoSearchSql() unable to prepare statement " + statement.text + ", " +
+                          SqliteErrorText(gDB.db));
+    if (BindSqlValues(select.stmt, statement.values) != SQLITE_OK)
+        return PrintError("DoSearchSql() unable to bind the values of " + statement.text + ", " +
+                          SqliteErrorText(gDB.db));
+    list.reserve(expected);
+    return StepRows(select.stmt, "DoSearchSql()", [&](sqlite3_stmt* stmt) {
+        const unsigned char* id = sqlite3_column_text(stmt, 0);
+        if (!id)
+            return;
+        list.emplace_back(reinterpret_cast<const char*>(id));
+        ListedRecord& added = list.back();
+        added.recordIsSelected = selected.count(added.recordId) > 0;
+    });
+}
+
 }  // namespace
 
 std::string Search::ReadAssociatedOriginatingRecord()
@@ -94,24 +138,18 @@ SqlFragment Search::GetAssociationCondition() const
     return condition;
 }
 
-std::string Search::DoSearchSql()
+std::string Search::CheckAssociation()
 {
-    numFound = 0;
-    std::string status = CheckSearchable();
-    if (status != "ok")
-        return status;
-    if (!associatedOriginatingModule.empty()) {
-        if (!IsAllowedAssociation(associatedOriginatingModule, module))
-            return "Cannot search module " + module + " for an association search originating from module " +
-                associatedOriginatingModule;
-        status = ReadAssociatedOriginatingRecord();
-        if (status != "ok")
-            return status;
-    }
+    if (associatedOriginatingModule.empty())
+        return "ok";
+    if (!IsAllowedAssociation(associatedOriginatingModule, module))
+        return "Cannot search module " + module + " for an association search originating from module " +
+            associatedOriginatingModule;
+    return ReadAssociatedOriginatingRecord();
+}
 
-    std::vector<std::string> columns = {module + ".recordId"};
-    AddSpecialFieldsNeededForSort(columns, module);
-
+Search::ConditionsByModule Search::GetConditionsByModule() const
+{
     ConditionsByModule conditions;
     conditions[module];
     for (const SearchField& original : searchFields) {
@@ -131,29 +169,35 @@ std::string Search::DoSearchSql()
     }
     if (!associatedOriginatingModule.empty())
         conditions[module].push_back(GetAssociationCondition());
+    return conditions;
+}
 
+SqlFragment Search::GetSearchStatement() const
+{
+    std::vector<std::string> columns = {module + ".recordId"};
+    AddSpecialFieldsNeededForSort(columns, module);
     const std::string joiner = searchFieldsJoiningOperator == SearchOperators::kJoinAnd ? " AND " : " OR ";
     std::set<std::string> visited;
-    SqlFragment where = GetWhereClausesForModule(module, conditions, joiner, visited, 0);
-    SqlFragment combined;
-    switch (searchType) {
-    case kSearchSubset:
-        combined << "IsInExistingFoundSet(" << module << ".recordId) AND ( " << where << " ) ";
-        break;
-    case kSearchAppend:
-        combined << "IsInExistingFoundSet(" << module << ".recordId) OR ( " << where << " ) ";
-        break;
-    case kSearchDifference:
-        combined << "IsInExistingFoundSet(" << module << ".recordId) AND ( NOT ( " << where << " ) ) ";
-        break;
-    default:
-        combined = where;
-    }
+    const SqlFragment where = GetWhereClausesForModule(module, GetConditionsByModule(), joiner, visited, 0);
+    const SqlFragment combined = CombineWithExistingFoundSet(searchType, module, where);
     SqlFragment statement("SELECT ");
     statement << StringJoin(columns, ", ") << " FROM " << module << " ";
     if (!combined.Empty())
         statement << "WHERE " << combined << " ";
     statement << GetOrderByFieldsClause(&module);
+    return statement;
+}
+
+std::string Search::DoSearchSql()
+{
+    numFound = 0;
+    std::string status = CheckSearchable();
+    if (status != "ok")
+        return status;
+    status = CheckAssociation();
+    if (status != "ok")
+        return status;
+    const SqlFragment statement = GetSearchStatement();
 
     // The found set before the run: its membership feeds IsInExistingFoundSet,
     // its selection carries over, and it comes back if the run fails.
@@ -165,29 +209,7 @@ std::string Search::DoSearchSql()
     for (const ListedRecord& record : previous)
         if (record.recordIsSelected)
             previouslySelected.insert(record.recordId);
-
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(gDB.db, statement.text.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK) {
-        status =
-            PrintError("DoSearchSql() unable to prepare statement " + statement.text + ", " + SqliteErrorText(gDB.db));
-        list.swap(previous);
-        return status;
-    }
-    if (BindSqlValues(select.stmt, statement.values) != SQLITE_OK) {
-        status =
-            PrintError("DoSearchSql() unable to bind the values of " + statement.text + ", " + SqliteErrorText(gDB.db));
-        list.swap(previous);
-        return status;
-    }
-    list.reserve(previous.size());
-    status = StepRows(select.stmt, "DoSearchSql()", [&](sqlite3_stmt* stmt) {
-        const unsigned char* id = sqlite3_column_text(stmt, 0);
-        if (!id)
-            return;
-        list.emplace_back(reinterpret_cast<const char*>(id));
-        ListedRecord& added = list.back();
-        added.recordIsSelected = previouslySelected.count(added.recordId) > 0;
-    });
+    status = ReadFoundRecords(statement, previouslySelected, previous.size(), list);
     if (status != "ok") {
         list.swap(previous);
         return status;
