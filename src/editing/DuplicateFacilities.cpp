@@ -17,6 +17,7 @@
 #include "util/Dates.h"
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
+#include "util/StepList.h"
 
 namespace {
 
@@ -51,19 +52,17 @@ public:
         newFacilityRecordId = GenerateQuentaId("FAVR", _year);
         _newId = newFacilityRecordId;
         _today = GetCurrentDateStringForStorage();
-        using Step = std::string (FacilityCopyWriter::*)();
-        const Step steps[] = {
-            &FacilityCopyWriter::InsertFacility,     &FacilityCopyWriter::InsertPhone,
-            &FacilityCopyWriter::InsertStateFields,  &FacilityCopyWriter::InsertContactLinks,
-            &FacilityCopyWriter::InsertChemicals,    &FacilityCopyWriter::InsertFacilityIds,
-            &FacilityCopyWriter::Commit,             &FacilityCopyWriter::Revalidate,
-        };
-        for (Step step : steps) {
-            const std::string status = (this->*step)();
-            if (status != "ok")
-                return status;
-        }
-        return "ok";
+        return RunSteps(*this,
+                        {
+                            &FacilityCopyWriter::InsertFacility,
+                            &FacilityCopyWriter::InsertPhone,
+                            &FacilityCopyWriter::InsertStateFields,
+                            &FacilityCopyWriter::InsertContactLinks,
+                            &FacilityCopyWriter::InsertChemicals,
+                            &FacilityCopyWriter::InsertFacilityIds,
+                            &FacilityCopyWriter::Commit,
+                            &FacilityCopyWriter::Revalidate,
+                        });
     }
 
 private:

@@ -15,6 +15,7 @@
 #include "records/EpcraChemical.h"
 #include "util/Dates.h"
 #include "util/Log.h"
+#include "util/StepList.h"
 #include "util/TextHelpers.h"
 
 #include <optional>
@@ -78,20 +79,19 @@ public:
 
     std::string Run()
     {
-        using Step = std::string (MultiRecordFieldEdit::*)();
-        const Step steps[] = {
-            &MultiRecordFieldEdit::ResolveColumn,        &MultiRecordFieldEdit::CorrectValue,
-            &MultiRecordFieldEdit::BuildAssignment,      &MultiRecordFieldEdit::BeginTransaction,
-            &MultiRecordFieldEdit::EnsurePhoneRows,      &MultiRecordFieldEdit::WriteValue,
-            &MultiRecordFieldEdit::CarryStateChange,     &MultiRecordFieldEdit::StampRecords,
-            &MultiRecordFieldEdit::RevalidateFacilities, &MultiRecordFieldEdit::Commit,
-        };
-        for (Step step : steps) {
-            const std::string status = (this->*step)();
-            if (status != "ok")
-                return status;
-        }
-        return "ok";
+        return RunSteps(*this,
+                        {
+                            &MultiRecordFieldEdit::ResolveColumn,
+                            &MultiRecordFieldEdit::CorrectValue,
+                            &MultiRecordFieldEdit::BuildAssignment,
+                            &MultiRecordFieldEdit::BeginTransaction,
+                            &MultiRecordFieldEdit::EnsurePhoneRows,
+                            &MultiRecordFieldEdit::WriteValue,
+                            &MultiRecordFieldEdit::CarryStateChange,
+                            &MultiRecordFieldEdit::StampRecords,
+                            &MultiRecordFieldEdit::RevalidateFacilities,
+                            &MultiRecordFieldEdit::Commit,
+                        });
     }
 
 private:

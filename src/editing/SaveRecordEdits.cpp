@@ -17,6 +17,7 @@
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/StepList.h"
 #include "util/TextHelpers.h"
 
 #include <cstdlib>
@@ -158,27 +159,22 @@ public:
 
     std::string Run()
     {
-        using Step = std::string (RecordPageSave::*)();
-        const Step steps[] = {
-            &RecordPageSave::CheckRequest,
-            &RecordPageSave::Plan,
-            &RecordPageSave::KeepRefusedValue,
-            &RecordPageSave::ReadValuesBefore,
-            &RecordPageSave::BeginTransaction,
-            &RecordPageSave::WriteFields,
-            &RecordPageSave::StampRecords,
-            &RecordPageSave::CarryStateChange,
-            &RecordPageSave::RevalidatePage,
-            &RecordPageSave::Commit,
-            &RecordPageSave::RevalidateUtahFacilities,
-            &RecordPageSave::CountMenuValues,
-        };
-        for (Step step : steps) {
-            const std::string status = (this->*step)();
-            if (status != "ok" || _finished)
-                return status;
-        }
-        return "ok";
+        return RunSteps(*this,
+                        {
+                            &RecordPageSave::CheckRequest,
+                            &RecordPageSave::Plan,
+                            &RecordPageSave::KeepRefusedValue,
+                            &RecordPageSave::ReadValuesBefore,
+                            &RecordPageSave::BeginTransaction,
+                            &RecordPageSave::WriteFields,
+                            &RecordPageSave::StampRecords,
+                            &RecordPageSave::CarryStateChange,
+                            &RecordPageSave::RevalidatePage,
+                            &RecordPageSave::Commit,
+                            &RecordPageSave::RevalidateUtahFacilities,
+                            &RecordPageSave::CountMenuValues,
+                        },
+                        &_finished);
     }
 
 private:

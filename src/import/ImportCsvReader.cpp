@@ -20,6 +20,7 @@
 #include "util/Files.h"
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
+#include "util/StepList.h"
 #include "util/TextEncodings.h"
 #include "util/TextHelpers.h"
 
@@ -221,14 +222,8 @@ private:
 std::string CsvKindReading::Run()
 {
     GetApplicationServices().SetProgressMessage("Import", "Processing " + _displayName + " ...");
-    using Step = std::string (CsvKindReading::*)();
-    const Step steps[] = {&CsvKindReading::OpenFile, &CsvKindReading::ReadHeader, &CsvKindReading::ReadRows};
-    for (Step step : steps) {
-        const std::string status = (this->*step)();
-        if (status != "ok" || _finished)
-            return status;
-    }
-    return "ok";
+    return RunSteps(*this, {&CsvKindReading::OpenFile, &CsvKindReading::ReadHeader, &CsvKindReading::ReadRows},
+                    &_finished);
 }
 
 std::string CsvKindReading::OpenFile()

@@ -23,6 +23,7 @@
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/StepList.h"
 #include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 #include "util/ZipArchives.h"
@@ -206,21 +207,22 @@ private:
 
 std::string ImportStagingRun::Run()
 {
-    using Step = std::string (ImportStagingRun::*)();
-    const Step steps[] = {
-        &ImportStagingRun::CheckFile,        &ImportStagingRun::ClearTmpFolder,
-        &ImportStagingRun::ChooseWhatToRead, &ImportStagingRun::CreateStagingDatabase,
-        &ImportStagingRun::ReadIntoStaging,  &ImportStagingRun::JudgeReading,
-        &ImportStagingRun::ApplyYearFixUps,  &ImportStagingRun::AddRequiredFacilityIds,
-        &ImportStagingRun::CloseStaging,     &ImportStagingRun::ReadExistingRecordIds,
-        &ImportStagingRun::CompareRecordIds, &ImportStagingRun::ValidateCurrentFile,
-    };
-    for (Step step : steps) {
-        const std::string status = (this->*step)();
-        if (status != "ok" || _finished)
-            return status;
-    }
-    return "ok";
+    return RunSteps(*this,
+                    {
+                        &ImportStagingRun::CheckFile,
+                        &ImportStagingRun::ClearTmpFolder,
+                        &ImportStagingRun::ChooseWhatToRead,
+                        &ImportStagingRun::CreateStagingDatabase,
+                        &ImportStagingRun::ReadIntoStaging,
+                        &ImportStagingRun::JudgeReading,
+                        &ImportStagingRun::ApplyYearFixUps,
+                        &ImportStagingRun::AddRequiredFacilityIds,
+                        &ImportStagingRun::CloseStaging,
+                        &ImportStagingRun::ReadExistingRecordIds,
+                        &ImportStagingRun::CompareRecordIds,
+                        &ImportStagingRun::ValidateCurrentFile,
+                    },
+                    &_finished);
 }
 
 std::string ImportStagingRun::CheckFile()

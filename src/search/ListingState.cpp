@@ -4,8 +4,9 @@
 // defaults that answer before the application has registered it.
 #include "search/ListingState.h"
 
-#include <atomic>
 #include <map>
+
+#include "util/InterfaceRegistration.h"
 
 namespace {
 
@@ -19,20 +20,17 @@ private:
     std::map<std::string, std::vector<ListedRecord>> _lists;
 };
 
-// Registered while static objects are constructed, so the pointer is
-// constant-initialised and atomic, as the application's services are.
-std::atomic<ListingState*> gRegisteredListingState{nullptr};
+InterfaceRegistration<ListingState> gRegisteredListingState;
 
 }  // namespace
 
 void SetListingState(ListingState* state)
 {
-    gRegisteredListingState.store(state);
+    gRegisteredListingState.Register(state);
 }
 
 ListingState& GetListingState()
 {
     static DefaultListingState defaults;
-    ListingState* registered = gRegisteredListingState.load();
-    return registered != nullptr ? *registered : defaults;
+    return gRegisteredListingState.RegisteredOr(defaults);
 }

@@ -21,6 +21,7 @@
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/StepList.h"
 
 namespace {
 
@@ -342,17 +343,17 @@ public:
 
     std::string Run(Summaries& summaries)
     {
-        using Step = std::string (MultiEditSummaryRun::*)();
-        const Step steps[] = {
-            &MultiEditSummaryRun::ReadStates,    &MultiEditSummaryRun::AllocateRecord,
-            &MultiEditSummaryRun::ListSummaries, &MultiEditSummaryRun::ReadPhones,
-            &MultiEditSummaryRun::CountRecords,  &MultiEditSummaryRun::CountStateFieldRows,
-        };
-        for (Step step : steps) {
-            const std::string status = (this->*step)();
-            if (status != "ok")
-                return status;
-        }
+        const std::string status = RunSteps(*this,
+                                            {
+                                                &MultiEditSummaryRun::ReadStates,
+                                                &MultiEditSummaryRun::AllocateRecord,
+                                                &MultiEditSummaryRun::ListSummaries,
+                                                &MultiEditSummaryRun::ReadPhones,
+                                                &MultiEditSummaryRun::CountRecords,
+                                                &MultiEditSummaryRun::CountStateFieldRows,
+                                            });
+        if (status != "ok")
+            return status;
         for (size_t i = 0; i < _tallies.size(); ++i)
             _tallies[i].FoldInto(_result[i]);
         summaries = std::move(_result);

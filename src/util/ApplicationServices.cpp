@@ -4,7 +4,7 @@
 // that answer before the application has registered them.
 #include "util/ApplicationServices.h"
 
-#include <atomic>
+#include "util/InterfaceRegistration.h"
 
 namespace {
 
@@ -16,21 +16,17 @@ public:
     bool IsOperationCanceled() override { return false; }
 };
 
-// Registered while static objects are constructed and read from any thread
-// later, so the pointer is atomic (and constant-initialised, hence set before
-// any constructor can register).
-std::atomic<ApplicationServices*> gRegisteredServices{nullptr};
+InterfaceRegistration<ApplicationServices> gRegisteredServices;
 
 }  // namespace
 
 void SetApplicationServices(ApplicationServices* services)
 {
-    gRegisteredServices.store(services);
+    gRegisteredServices.Register(services);
 }
 
 ApplicationServices& GetApplicationServices()
 {
     static DefaultApplicationServices defaults;
-    ApplicationServices* registered = gRegisteredServices.load();
-    return registered != nullptr ? *registered : defaults;
+    return gRegisteredServices.RegisteredOr(defaults);
 }

@@ -6,8 +6,7 @@
 
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"
-
-#include <atomic>
+#include "util/InterfaceRegistration.h"
 
 namespace {
 
@@ -28,20 +27,17 @@ private:
     CountyInfo _counties;
 };
 
-// Registered while static objects are constructed, so the pointer is
-// constant-initialised and atomic, as the application's services are.
-std::atomic<ApplicationState*> gRegisteredState{nullptr};
+InterfaceRegistration<ApplicationState> gRegisteredState;
 
 }  // namespace
 
 void SetApplicationState(ApplicationState* state)
 {
-    gRegisteredState.store(state);
+    gRegisteredState.Register(state);
 }
 
 ApplicationState& GetApplicationState()
 {
     static DefaultApplicationState defaults;
-    ApplicationState* registered = gRegisteredState.load();
-    return registered != nullptr ? *registered : defaults;
+    return gRegisteredState.RegisteredOr(defaults);
 }

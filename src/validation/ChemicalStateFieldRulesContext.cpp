@@ -1,44 +1,17 @@
 // ChemicalStateFieldRulesContext.cpp
 //
-// Column access and finding reports shared by the per-state rules of a
+// The facts and finding reports shared by the per-state rules of a
 // chemical's state fields.
 #include "validation/ChemicalStateFieldRulesContext.h"
 
 #include "records/EpcraChemical.h"
-#include "util/TextHelpers.h"
-#include "validation/FacilityStateFieldRulesContext.h"
 
 ChemicalStateFieldRulesContext::ChemicalStateFieldRulesContext(const EpcraChemical& chemical,
                                                                std::vector<ValidationProblem>& problems,
                                                                ValidationProblem& problem, const std::string& state)
-    : _chemical(chemical), _fields(chemical.stateFieldsChemicals), _problems(problems), _problem(problem),
+    : StateFieldColumns(chemical.stateFieldsChemicals), _chemical(chemical), _problems(problems), _problem(problem),
       _state(state)
 {}
-
-const std::string& ChemicalStateFieldRulesContext::Text(int number) const
-{
-    return _fields.textValues.at(number - 1);
-}
-
-int8_t ChemicalStateFieldRulesContext::Bool(int number) const
-{
-    return _fields.boolValues.at(number - 1);
-}
-
-double ChemicalStateFieldRulesContext::Number(int number) const
-{
-    return _fields.numberValues.at(number - 1);
-}
-
-const std::string& ChemicalStateFieldRulesContext::Date(int number) const
-{
-    return _fields.dateValues.at(number - 1);
-}
-
-bool ChemicalStateFieldRulesContext::TextIsEmpty(int number) const
-{
-    return StringIsEmptyOrWhitespace(Text(number));
-}
 
 bool ChemicalStateFieldRulesContext::AnyBoolChecked(int last) const
 {
@@ -46,12 +19,6 @@ bool ChemicalStateFieldRulesContext::AnyBoolChecked(int last) const
         if (Bool(number) == 1)
             return true;
     return false;
-}
-
-std::string ChemicalStateFieldRulesContext::ColumnName(const char* kind, int number)
-{
-    // Facility and chemical state fields name their columns the same way.
-    return FacilityStateFieldRulesContext::ColumnName(kind, number);
 }
 
 void ChemicalStateFieldRulesContext::Report(const std::string& fieldName, uint32_t specialType,

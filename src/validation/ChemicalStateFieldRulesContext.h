@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "records/DatabaseRecord.h"
+#include "validation/StateFieldColumns.h"
 #include "validation/ValidationFieldChecks.h"
 
 class EpcraChemical;
-class EpcraStateFieldsChemicals;
 
-class ChemicalStateFieldRulesContext {
+class ChemicalStateFieldRulesContext : public StateFieldColumns {
 public:
     using ValidationProblem = DatabaseRecord::ValidationProblem;
     using RequirementFlags = ValidationFieldChecks::RequirementFlags;
@@ -23,17 +23,8 @@ public:
     ChemicalStateFieldRulesContext(const EpcraChemical& chemical, std::vector<ValidationProblem>& problems,
                                    ValidationProblem& problem, const std::string& state);
 
-    // Columns by their 1-based number, as in "text04" or "bool07".
-    const std::string& Text(int number) const;
-    int8_t Bool(int number) const;
-    double Number(int number) const;
-    const std::string& Date(int number) const;
-    bool TextIsEmpty(int number) const;
     // True when any yes/no column from 1 to `last` is checked (1).
     bool AnyBoolChecked(int last) const;
-
-    // "number", 4 -> "number04".
-    static std::string ColumnName(const char* kind, int number);
 
     const EpcraChemical& Chemical() const { return _chemical; }
     // The state as the caller gave it; the NEC rules compare it as is.
@@ -53,7 +44,6 @@ public:
 
 private:
     const EpcraChemical& _chemical;
-    const EpcraStateFieldsChemicals& _fields;
     std::vector<ValidationProblem>& _problems;
     ValidationProblem& _problem;
     const std::string& _state;

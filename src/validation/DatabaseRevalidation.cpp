@@ -12,6 +12,7 @@
 #include "database/SqliteRows.h"
 #include "records/EpcraContact.h"
 #include "util/ApplicationServices.h"
+#include "util/StepList.h"
 #include "validation/DatabaseValidationProblemCounts.h"
 #include "validation/StoredRowReader.h"
 
@@ -76,21 +77,24 @@ std::string DatabaseRevalidation::Run()
     PrintMessage("(1b) Reading gDB.ReadFacilityStates() ...", kPrintStopwatchSuffix);
     Cache::GetFacilityState(_db, "");
 
-    using Step = std::string (DatabaseRevalidation::*)();
-    const Step steps[] = {
-        &DatabaseRevalidation::ReadFacilityNotes,        &DatabaseRevalidation::ReadPhones,
-        &DatabaseRevalidation::ValidateContacts,         &DatabaseRevalidation::ReadChemicalStateFields,
-        &DatabaseRevalidation::ReadMixtureComponentCounts, &DatabaseRevalidation::ValidateChemicals,
-        &DatabaseRevalidation::ValidateStorageLocations, &DatabaseRevalidation::ValidateMixtureComponents,
-        &DatabaseRevalidation::MarkChemicals,
-        &DatabaseRevalidation::ReadFacilityIds,          &DatabaseRevalidation::ReadAttachments,
-        &DatabaseRevalidation::ReadFacilityStateFields,  &DatabaseRevalidation::ValidateFacilities,
-    };
-    for (Step step : steps) {
-        const std::string status = (this->*step)();
-        if (status != "ok")
-            return status;
-    }
+    const std::string status = RunSteps(*this,
+                                        {
+                                            &DatabaseRevalidation::ReadFacilityNotes,
+                                            &DatabaseRevalidation::ReadPhones,
+                                            &DatabaseRevalidation::ValidateContacts,
+                                            &DatabaseRevalidation::ReadChemicalStateFields,
+                                            &DatabaseRevalidation::ReadMixtureComponentCounts,
+                                            &DatabaseRevalidation::ValidateChemicals,
+                                            &DatabaseRevalidation::ValidateStorageLocations,
+                                            &DatabaseRevalidation::ValidateMixtureComponents,
+                                            &DatabaseRevalidation::MarkChemicals,
+                                            &DatabaseRevalidation::ReadFacilityIds,
+                                            &DatabaseRevalidation::ReadAttachments,
+                                            &DatabaseRevalidation::ReadFacilityStateFields,
+                                            &DatabaseRevalidation::ValidateFacilities,
+                                        });
+    if (status != "ok")
+        return status;
     const std::string closed = _summary.Close();
     if (closed != "ok")
         return PrintError("RevalidateDatabase() could not write output file: " + closed);

@@ -1,58 +1,23 @@
 // FacilityStateFieldRulesContext.cpp
 //
-// Column access and finding reports shared by the per-state rules of a
+// The facts and finding reports shared by the per-state rules of a
 // facility's state fields.
 #include "validation/FacilityStateFieldRulesContext.h"
 
-#include <cstdio>
-
 #include "records/EpcraFacility.h"
 #include "util/TextCompare.h"
-#include "util/TextHelpers.h"
 
 FacilityStateFieldRulesContext::FacilityStateFieldRulesContext(const EpcraFacility& facility,
                                                                std::vector<ValidationProblem>& problems,
                                                                ValidationProblem& problem,
                                                                const FacilityStateFieldFacts& facts)
-    : _facility(facility), _fields(facility.stateFieldsFacilities), _problems(problems), _problem(problem),
+    : StateFieldColumns(facility.stateFieldsFacilities), _facility(facility), _problems(problems), _problem(problem),
       _facts(facts)
 {}
-
-const std::string& FacilityStateFieldRulesContext::Text(int number) const
-{
-    return _fields.textValues.at(number - 1);
-}
-
-int8_t FacilityStateFieldRulesContext::Bool(int number) const
-{
-    return _fields.boolValues.at(number - 1);
-}
-
-double FacilityStateFieldRulesContext::Number(int number) const
-{
-    return _fields.numberValues.at(number - 1);
-}
-
-const std::string& FacilityStateFieldRulesContext::Date(int number) const
-{
-    return _fields.dateValues.at(number - 1);
-}
-
-bool FacilityStateFieldRulesContext::TextIsEmpty(int number) const
-{
-    return StringIsEmptyOrWhitespace(Text(number));
-}
 
 bool FacilityStateFieldRulesContext::TextEquals(int number, const char* value) const
 {
     return StringsAreEqualCaseInsensitive(Text(number), value);
-}
-
-std::string FacilityStateFieldRulesContext::ColumnName(const char* kind, int number)
-{
-    char suffix[16];
-    std::snprintf(suffix, sizeof suffix, "%02d", number);
-    return std::string(kind) + suffix;
 }
 
 void FacilityStateFieldRulesContext::PrepareTemplate(const std::string& fieldName, uint32_t specialType)

@@ -11,12 +11,12 @@
 
 #include "records/DatabaseRecord.h"
 #include "validation/FacilityStateFieldRules.h"
+#include "validation/StateFieldColumns.h"
 #include "validation/ValidationFieldChecks.h"
 
 class EpcraFacility;
-class EpcraStateFieldsFacilities;
 
-class FacilityStateFieldRulesContext {
+class FacilityStateFieldRulesContext : public StateFieldColumns {
 public:
     using ValidationProblem = DatabaseRecord::ValidationProblem;
     using RequirementFlags = ValidationFieldChecks::RequirementFlags;
@@ -24,16 +24,7 @@ public:
     FacilityStateFieldRulesContext(const EpcraFacility& facility, std::vector<ValidationProblem>& problems,
                                    ValidationProblem& problem, const FacilityStateFieldFacts& facts);
 
-    // Columns by their 1-based number, as in "text06" or "bool01".
-    const std::string& Text(int number) const;
-    int8_t Bool(int number) const;
-    double Number(int number) const;
-    const std::string& Date(int number) const;
-    bool TextIsEmpty(int number) const;
     bool TextEquals(int number, const char* value) const;
-
-    // "text", 6 -> "text06".
-    static std::string ColumnName(const char* kind, int number);
 
     const EpcraFacility& Facility() const { return _facility; }
     bool HasNoAttachments() const { return _facts.attachmentCount <= 0; }
@@ -57,7 +48,6 @@ private:
     void PrepareTemplate(const std::string& fieldName, uint32_t specialType);
 
     const EpcraFacility& _facility;
-    const EpcraStateFieldsFacilities& _fields;
     std::vector<ValidationProblem>& _problems;
     ValidationProblem& _problem;
     const FacilityStateFieldFacts& _facts;
