@@ -6,11 +6,8 @@
 // hard link of one of its files is refused like a direct one.
 #include "export/ExportPaths.h"
 
-#include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,17 +84,9 @@ std::string CheckExportBuildFolderWritable(const std::string& dataFolder)
         struct stat info;
         if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
             break;
-        const std::string probe = folder + "/.export-write-check-" + std::to_string(::getpid());
-        ::unlink(probe.c_str());
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        int error = fd < 0 ? errno : 0;
-        if (fd >= 0) {
-            ::close(fd);
-            if (::unlink(probe.c_str()) != 0)
-                error = errno;
-        }
-        if (error != 0)
-            return "ExportFile() cannot write to the folder " + folder + ": " + std::strerror(error);
+        const std::string problem = FolderWriteProblem(folder);
+        if (!problem.empty())
+            return "ExportFile() cannot write to the folder " + folder + ": " + problem;
     }
     return "ok";
 }

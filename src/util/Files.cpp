@@ -7,11 +7,13 @@
 #include "util/Files.h"
 
 #include <cerrno>
+#include <cstring>
 #include <climits>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -115,13 +117,20 @@ bool ConfirmDeleted(const Poco::Path& path, const std::string& text)
 bool CanWriteToFolder(const std::string& folder)
 {
     Poco::File(folder).createDirectories();
-    const Poco::Path check = ChildPath(Poco::Path(folder), "check_writable.txt");
-    TextFileObject file(check, "w");
-    const bool opened = file.file != nullptr;
-    file.Close();
-    if (opened)
-        my_remove(check);
-    return opened;
+    return FolderWriteProblem(folder).empty();
+}
+
+std::string FolderWriteProblem(const std::string& folder)
+{
+    const std::string check = PathText(ChildPath(Poco::Path::forDirectory(folder), "check_writable.txt"));
+    ::unlink(check.c_str());  // one left behind by a killed process
+    const int fd = ::open(check.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return std::strerror(errno);
+    ::close(fd);
+    if (::unlink(check.c_str()) != 0)
+        return std::strerror(errno);
+    return "";
 }
 
 void my_remove(const Poco::Path& path)

@@ -15,6 +15,9 @@
 // Creates the folder (and its parents) when missing, then tries to write
 // "check_writable.txt" in it and deletes it again.
 bool CanWriteToFolder(const std::string& folder);
+// Empty when "check_writable.txt" can be created and deleted in the existing
+// folder; otherwise the system's reason.
+std::string FolderWriteProblem(const std::string& folder);
 
 // Deletes a file or a whole folder tree, retrying for up to ten seconds, then
 // confirms it is gone; reports only through the log. Symbolic links are
