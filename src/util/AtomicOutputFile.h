@@ -36,8 +36,6 @@ public:
     std::string Commit();
     // Closes the stream and removes the temporary file, if any.
     void Discard();
-    // The temporary file being written; empty when writing directly.
-    const std::string& TemporaryPath() const { return _temporary; }
 
 private:
     std::string _destination;  // the resolved name the commit replaces
