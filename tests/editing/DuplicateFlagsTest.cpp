@@ -11,6 +11,7 @@
 #include <set>
 #include <vector>
 
+#include "EditingServerFixture.h"
 #include "RecordChangesFixture.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "records/EpcraMixtureComponent.h"
@@ -246,6 +247,24 @@ TEST_F(DuplicateFlagsServer, EveryFlagOfACopyIsWhatAFullRevalidationGives)
                     "JOIN Facilities f ON c.parentRecordId = f.recordId WHERE f.facilityName LIKE '%(Duplicate%' "
                     "ORDER BY flags)"),
               "0,4,1024,1028");
+}
+
+// A copy whose chemicals cannot all be written is not made at all: the
+// reply names the failed step and no row of the copy stays.
+TEST_F(DuplicateFlagsServer, ACopyThatFailsLeavesNoRowBehind)
+{
+    const std::string before = Query("SELECT (SELECT count(*) FROM Facilities) || ' ' || (SELECT count(*) FROM "
+                                     "Chemicals) || ' ' || (SELECT count(*) FROM ContactLinks) || ' ' || (SELECT "
+                                     "count(*) FROM StorageLocations)");
+    editing::ExecOn(dataFile, "CREATE TRIGGER refuseComponents BEFORE INSERT ON MixtureComponents BEGIN "
+                                        "SELECT RAISE(ABORT, 'components are read-only'); END");
+    GenericTreeElement error = Only(Add("duplicate-facility", "F-RI", "", 1), "show-error");
+    const std::string message = error.O("message").GetAsString(false);
+    EXPECT_EQ(message.rfind("DuplicateFacility() could not copy the chemicals: ", 0), 0u) << message;
+    EXPECT_NE(message.find("components are read-only"), std::string::npos) << message;
+    EXPECT_EQ(Query("SELECT (SELECT count(*) FROM Facilities) || ' ' || (SELECT count(*) FROM Chemicals) || ' ' || "
+                    "(SELECT count(*) FROM ContactLinks) || ' ' || (SELECT count(*) FROM StorageLocations)"),
+              before);
 }
 
 }  // namespace
