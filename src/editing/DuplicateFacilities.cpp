@@ -173,8 +173,8 @@ private:
         const std::string state = _copy.GetStateAbbreviation(gDB.db);
         _copy.Validate(gDB.db, problems, childOrder, state.c_str(), true, true, nullptr, &_copiedChemicals.info,
                        GetApplicationServices().DataFolderPath());
-        const uint32_t flags = EpcraFacility::StoredValidationFlags(EpcraFacility::GetCombinedValidationFlags(problems) |
-                                                                    _copiedChemicals.storedFlags);
+        const uint32_t flags = EpcraFacility::StoredValidationFlags(
+            EpcraFacility::GetCombinedValidationFlags(problems) | _copiedChemicals.storedFlags);
         const std::string status = _copy.StoreValidationFlags(gDB.db, flags);
         if (status != "ok")
             return "DuplicateFacility() could not store the validation flags of the copy: " + status;

@@ -30,7 +30,9 @@ constexpr char kClearPairs[] = "DELETE FROM temp.CopiedChemicals";
 constexpr char kPairChemicals[] = "INSERT INTO temp.CopiedChemicals ( sourceRowid, sourceId, newId ) "
                                   "SELECT rowid, recordId, NewRecordId( 'CVVR', ?1 ) FROM Chemicals "
                                   "WHERE parentRecordId = ?2 ORDER BY rowid";
-// A chemical with an empty identifier reads a state-field row it never writes.
+// The chemical's first state-field row, the one a read of the facility keeps.
+// A chemical with an empty identifier gets none: a state-field row with an
+// empty owner is never written.
 constexpr char kFirstStateFieldRow[] = "( SELECT min( rowid ) FROM StateFieldsChemicals "
                                        "WHERE parentRecordId = copied.sourceId AND copied.sourceId <> '' )";
 
@@ -54,8 +56,8 @@ CopyStep MakeCopyStep(const DatabaseRecord& prototype, const std::map<std::strin
     for (const std::string& column : columns) {
         const auto replacement = replaced.find(column);
         names += (names.empty() ? "" : ", ") + column;
-        selected += (selected.empty() ? "" : ", ") +
-            (replacement == replaced.end() ? "source." + column : replacement->second);
+        selected +=
+            (selected.empty() ? "" : ", ") + (replacement == replaced.end() ? "source." + column : replacement->second);
     }
     const std::string table = prototype.GetTableName();
     return {table, "INSERT INTO " + table + " ( " + names + " ) SELECT " + selected + " " + from, std::move(values)};
@@ -67,13 +69,11 @@ std::vector<CopyStep> CopySteps(const std::string& newFacilityId, int year, cons
     const SqlValue todayValue = SqlValue::Text(today);
     const std::string fromPairs = "FROM temp.CopiedChemicals copied ";
     return {
-        MakeCopyStep(EpcraChemical(),
-                     {{"importDateTime", "''"},
-                      {"parentRecordId", "?1"},
-                      {"recordId", "copied.newId"},
-                      {"lastModified", "?2"}},
-                     fromPairs + "JOIN Chemicals source ON source.rowid = copied.sourceRowid ORDER BY copied.rowid",
-                     {SqlValue::Text(newFacilityId), todayValue}),
+        MakeCopyStep(
+            EpcraChemical(),
+            {{"importDateTime", "''"}, {"parentRecordId", "?1"}, {"recordId", "copied.newId"}, {"lastModified", "?2"}},
+            fromPairs + "JOIN Chemicals source ON source.rowid = copied.sourceRowid ORDER BY copied.rowid",
+            {SqlValue::Text(newFacilityId), todayValue}),
         MakeCopyStep(EpcraStateFieldsChemicals(), {{"parentRecordId", "copied.newId"}},
                      fromPairs + "JOIN StateFieldsChemicals source ON source.rowid = " + kFirstStateFieldRow +
                          " ORDER BY copied.rowid",
@@ -87,14 +87,13 @@ std::vector<CopyStep> CopySteps(const std::string& newFacilityId, int year, cons
                          "JOIN StorageLocations source ON source.parentRecordId = copied.sourceId "
                          "ORDER BY copied.rowid, source.rowid",
                      {yearValue, todayValue}),
-        MakeCopyStep(EpcraMixtureComponent(),
-                     {{"importDateTime", "''"},
-                      {"recordId", "NewRecordId( 'CMVR', ?1 )"},
-                      {"parentRecordId", "copied.newId"}},
-                     fromPairs +
-                         "JOIN MixtureComponents source ON source.parentRecordId = copied.sourceId "
-                         "ORDER BY copied.rowid, source.rowid",
-                     {yearValue}),
+        MakeCopyStep(
+            EpcraMixtureComponent(),
+            {{"importDateTime", "''"}, {"recordId", "NewRecordId( 'CMVR', ?1 )"}, {"parentRecordId", "copied.newId"}},
+            fromPairs +
+                "JOIN MixtureComponents source ON source.parentRecordId = copied.sourceId "
+                "ORDER BY copied.rowid, source.rowid",
+            {yearValue}),
     };
 }
 
@@ -102,9 +101,8 @@ std::vector<CopyStep> CopySteps(const std::string& newFacilityId, int year, cons
 // source rows that were copied (the copies hold the same values).
 std::string SummarizeCopiedChemicals(sqlite3* db, CopiedChemicalsSummary& summary)
 {
-    const std::string sql =
-        "SELECT source.ehs = 1, source.belowReportingThresholds = 1, source.validationFlags, "
-        "( SELECT text08 FROM StateFieldsChemicals WHERE rowid = " +
+    const std::string sql = "SELECT source.ehs = 1, source.belowReportingThresholds = 1, source.validationFlags, "
+                            "( SELECT text08 FROM StateFieldsChemicals WHERE rowid = " +
         std::string(kFirstStateFieldRow) + " ) FROM temp.CopiedChemicals copied " +
         "JOIN Chemicals source ON source.rowid = copied.sourceRowid";
     summary = CopiedChemicalsSummary();

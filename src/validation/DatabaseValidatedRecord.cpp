@@ -26,10 +26,9 @@ std::string DatabaseValidatedRecord::StoreValidationFlags(sqlite3* db, uint32_t 
         return "ok";
     sqlite3* connection = gDB.Connection(db);
     const std::string table = databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
-    const std::string result =
-        gDB.DoDatabaseExecBound("update " + table + " set validationFlags = ? where rowid = ?",
-                                {SqlValue::Integer(stored), SqlValue::Integer(rowid)}, "update validation flags",
-                                connection);
+    const std::string result = gDB.DoDatabaseExecBound("update " + table + " set validationFlags = ? where rowid = ?",
+                                                       {SqlValue::Integer(stored), SqlValue::Integer(rowid)},
+                                                       "update validation flags", connection);
     if (result != "ok")
         return PrintError("DatabaseRecord::UpdateValidationFlags() unable to save updated "
                           "validation flags: " +

@@ -207,8 +207,7 @@ TEST_F(DuplicateFlagsServer, EveryFlagOfACopyIsWhatAFullRevalidationGives)
                       Query("SELECT count(*) FROM Facilities"));
         }
         copied[c.source] = FlagsOfCopies(c.source);
-        EXPECT_EQ(std::count(copied[c.source].begin(), copied[c.source].end(), ' ') + 1, c.copies)
-            << copied[c.source];
+        EXPECT_EQ(std::count(copied[c.source].begin(), copied[c.source].end(), ' ') + 1, c.copies) << copied[c.source];
     }
 
     // The copies hold the source's values (the chemicals' stored flags too),
@@ -256,8 +255,9 @@ TEST_F(DuplicateFlagsServer, ACopyThatFailsLeavesNoRowBehind)
     const std::string before = Query("SELECT (SELECT count(*) FROM Facilities) || ' ' || (SELECT count(*) FROM "
                                      "Chemicals) || ' ' || (SELECT count(*) FROM ContactLinks) || ' ' || (SELECT "
                                      "count(*) FROM StorageLocations)");
-    editing::ExecOn(dataFile, "CREATE TRIGGER refuseComponents BEFORE INSERT ON MixtureComponents BEGIN "
-                                        "SELECT RAISE(ABORT, 'components are read-only'); END");
+    editing::ExecOn(dataFile,
+                    "CREATE TRIGGER refuseComponents BEFORE INSERT ON MixtureComponents BEGIN "
+                    "SELECT RAISE(ABORT, 'components are read-only'); END");
     GenericTreeElement error = Only(Add("duplicate-facility", "F-RI", "", 1), "show-error");
     const std::string message = error.O("message").GetAsString(false);
     EXPECT_EQ(message.rfind("DuplicateFacility() could not copy the chemicals: ", 0), 0u) << message;
