@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr char kCaller[] = "CopyFacilityChemicals()";
+constexpr char kCopyCaller[] = "CopyFacilityChemicals()";
 
 // Its rowid is the position of the chemical in the facility's order.
 constexpr char kCreatePairs[] = "CREATE TEMP TABLE IF NOT EXISTS CopiedChemicals "
@@ -39,14 +39,15 @@ constexpr char kFirstStateFieldRow[] = "( SELECT min( rowid ) FROM StateFieldsCh
 // One table's copy: "INSERT INTO <table> ( importDateTime, <its columns> )
 // SELECT <each column of `source`, or its replacement> <from>" and the values
 // of its placeholders.
-struct CopyStep {
+struct ChemicalTableCopy {
     std::string table;
     std::string sql;
     std::vector<SqlValue> values;
 };
 
-CopyStep MakeCopyStep(const DatabaseRecord& prototype, const std::map<std::string, std::string>& replaced,
-                      const std::string& from, std::vector<SqlValue> values)
+ChemicalTableCopy MakeChemicalTableCopy(const DatabaseRecord& prototype,
+                                        const std::map<std::string, std::string>& replaced, const std::string& from,
+                                        std::vector<SqlValue> values)
 {
     std::vector<std::string> columns{"importDateTime"};
     for (const std::string& field : prototype.GetFieldNames())
@@ -63,31 +64,31 @@ CopyStep MakeCopyStep(const DatabaseRecord& prototype, const std::map<std::strin
     return {table, "INSERT INTO " + table + " ( " + names + " ) SELECT " + selected + " " + from, std::move(values)};
 }
 
-std::vector<CopyStep> CopySteps(const std::string& newFacilityId, int year, const std::string& today)
+std::vector<ChemicalTableCopy> ChemicalTableCopies(const std::string& newFacilityId, int year, const std::string& today)
 {
     const SqlValue yearValue = SqlValue::Integer(year);
     const SqlValue todayValue = SqlValue::Text(today);
     const std::string fromPairs = "FROM temp.CopiedChemicals copied ";
     return {
-        MakeCopyStep(
+        MakeChemicalTableCopy(
             EpcraChemical(),
             {{"importDateTime", "''"}, {"parentRecordId", "?1"}, {"recordId", "copied.newId"}, {"lastModified", "?2"}},
             fromPairs + "JOIN Chemicals source ON source.rowid = copied.sourceRowid ORDER BY copied.rowid",
             {SqlValue::Text(newFacilityId), todayValue}),
-        MakeCopyStep(EpcraStateFieldsChemicals(), {{"parentRecordId", "copied.newId"}},
-                     fromPairs + "JOIN StateFieldsChemicals source ON source.rowid = " + kFirstStateFieldRow +
-                         " ORDER BY copied.rowid",
-                     {}),
-        MakeCopyStep(EpcraStorageLocation(),
-                     {{"importDateTime", "''"},
-                      {"recordId", "NewRecordId( 'CLVR', ?1 )"},
-                      {"parentRecordId", "copied.newId"},
-                      {"lastModified", "?2"}},
-                     fromPairs +
-                         "JOIN StorageLocations source ON source.parentRecordId = copied.sourceId "
-                         "ORDER BY copied.rowid, source.rowid",
-                     {yearValue, todayValue}),
-        MakeCopyStep(
+        MakeChemicalTableCopy(EpcraStateFieldsChemicals(), {{"parentRecordId", "copied.newId"}},
+                              fromPairs + "JOIN StateFieldsChemicals source ON source.rowid = " + kFirstStateFieldRow +
+                                  " ORDER BY copied.rowid",
+                              {}),
+        MakeChemicalTableCopy(EpcraStorageLocation(),
+                              {{"importDateTime", "''"},
+                               {"recordId", "NewRecordId( 'CLVR', ?1 )"},
+                               {"parentRecordId", "copied.newId"},
+                               {"lastModified", "?2"}},
+                              fromPairs +
+                                  "JOIN StorageLocations source ON source.parentRecordId = copied.sourceId "
+                                  "ORDER BY copied.rowid, source.rowid",
+                              {yearValue, todayValue}),
+        MakeChemicalTableCopy(
             EpcraMixtureComponent(),
             {{"importDateTime", "''"}, {"recordId", "NewRecordId( 'CMVR', ?1 )"}, {"parentRecordId", "copied.newId"}},
             fromPairs +
@@ -107,7 +108,7 @@ std::string SummarizeCopiedChemicals(sqlite3* db, CopiedChemicalsSummary& summar
         "JOIN Chemicals source ON source.rowid = copied.sourceRowid";
     summary = CopiedChemicalsSummary();
     FacilityChemicalInfo& info = summary.info;
-    return ReadRows(db, sql, std::vector<std::string>(), kCaller, [&](sqlite3_stmt* row) {
+    return ReadRows(db, sql, std::vector<std::string>(), kCopyCaller, [&](sqlite3_stmt* row) {
         const bool ehs = sqlite3_column_int(row, 0) != 0;
         const bool below = sqlite3_column_int(row, 1) != 0;
         summary.storedFlags |= static_cast<uint32_t>(sqlite3_column_int64(row, 2));
@@ -126,15 +127,16 @@ std::string SummarizeCopiedChemicals(sqlite3* db, CopiedChemicalsSummary& summar
 std::string CopyFacilityChemicals(sqlite3* db, const std::string& sourceFacilityId, const std::string& newFacilityId,
                                   int year, const std::string& today, CopiedChemicalsSummary& summary)
 {
-    std::string status = ExecuteBound(db, kCreatePairs, std::vector<SqlValue>(), kCaller);
+    std::string status = ExecuteBound(db, kCreatePairs, std::vector<SqlValue>(), kCopyCaller);
     if (status == "ok")
-        status = ExecuteBound(db, kClearPairs, std::vector<SqlValue>(), kCaller);
+        status = ExecuteBound(db, kClearPairs, std::vector<SqlValue>(), kCopyCaller);
     if (status == "ok")
-        status = ExecuteBound(db, kPairChemicals, {SqlValue::Integer(year), SqlValue::Text(sourceFacilityId)}, kCaller);
-    for (const CopyStep& step : CopySteps(newFacilityId, year, today)) {
+        status =
+            ExecuteBound(db, kPairChemicals, {SqlValue::Integer(year), SqlValue::Text(sourceFacilityId)}, kCopyCaller);
+    for (const ChemicalTableCopy& step : ChemicalTableCopies(newFacilityId, year, today)) {
         if (status != "ok")
             break;
-        status = ExecuteBound(db, step.sql, step.values, kCaller);
+        status = ExecuteBound(db, step.sql, step.values, kCopyCaller);
         Cache::InvalidateRecordCount(step.table);
     }
     if (status == "ok")

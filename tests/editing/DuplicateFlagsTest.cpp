@@ -18,28 +18,28 @@
 
 namespace {
 
-void Exec(sqlite3* db, const std::string& sql)
+void ExecWhileSeeding(sqlite3* db, const std::string& sql)
 {
     char* error = nullptr;
     EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "") << sql;
     sqlite3_free(error);
 }
 
-void Identifiers(sqlite3* db, const std::string& facilityId)
+void SeedIdentifiers(sqlite3* db, const std::string& facilityId)
 {
     seed::FacilityIdentifier(db, facilityId, "Dun & Bradstreet", "123456789");
     seed::FacilityIdentifier(db, facilityId, "NAICS", "111110");
 }
 
 // A facility whose own fields, identifiers and contacts are complete.
-void PlainFacility(sqlite3* db, const std::string& id, const std::string& state)
+void SeedPlainFacility(sqlite3* db, const std::string& id, const std::string& state)
 {
     seed::Facility(db, id, state);
-    Identifiers(db, id);
+    SeedIdentifiers(db, id);
     seed::RequiredContacts(db, id);
 }
 
-void MarkForRevalidation(sqlite3* db)
+void SeedRevalidationMark(sqlite3* db)
 {
     DatabaseSettingsRecord settings;
     settings.type = "settings";
@@ -48,7 +48,7 @@ void MarkForRevalidation(sqlite3* db)
     ASSERT_EQ(settings.AddToDatabase(db), "ok");
 }
 
-void SeedSources(sqlite3* db, const std::string& dataFolder)
+void SeedDuplicateSources(sqlite3* db, const std::string& dataFolder)
 {
     // Iowa, clean but for a chemical that is both pure and a mixture: the
     // facility's warning comes from that chemical alone.
@@ -56,7 +56,7 @@ void SeedSources(sqlite3* db, const std::string& dataFolder)
     seed::Contact(db, "F-IAWARN-emergency2", {"Emergency Contact"});
     seed::Link(db, "F-IAWARN-emergency2", "F-IAWARN");
     seed::Chemical(db, "F-IAWARN", "F-IAWARN-both", true, "Brine");
-    Exec(db, "UPDATE Chemicals SET mixture = 1 WHERE recordId = 'F-IAWARN-both'");
+    ExecWhileSeeding(db, "UPDATE Chemicals SET mixture = 1 WHERE recordId = 'F-IAWARN-both'");
 
     // Texas, with its own state-field rules.
     seed::CompleteFacility(db, "F-TX", "TX", dataFolder);
@@ -67,7 +67,7 @@ void SeedSources(sqlite3* db, const std::string& dataFolder)
 
     // A Utah state stored in lower case: the copy keeps the State ID, which
     // it then shares with its source.
-    PlainFacility(db, "F-UTLOWER", "ut");
+    SeedPlainFacility(db, "F-UTLOWER", "ut");
     seed::Chemical(db, "F-UTLOWER", "F-UTLOWER-c", true);
     seed::FacilityIdentifier(db, "F-UTLOWER", "State ID", "UT654321");
 
@@ -77,14 +77,14 @@ void SeedSources(sqlite3* db, const std::string& dataFolder)
     // nameless component and an empty storage location, and a
     // hazard-free chemical whose storage location is fine.
     seed::Facility(db, "F-RI", "RI");
-    Exec(db, "UPDATE Facilities SET streetAddressZipcode = '1234' WHERE recordId = 'F-RI'");
+    ExecWhileSeeding(db, "UPDATE Facilities SET streetAddressZipcode = '1234' WHERE recordId = 'F-RI'");
     seed::Contact(db, "F-RI-bad", {"Emergency Contact"}, false);
     seed::Link(db, "F-RI-bad", "F-RI");
     seed::Contact(db, "F-RI-owner", {"Owner / Operator", "Chemical Carrier"});
     seed::Link(db, "F-RI-owner", "F-RI");
     seed::Chemical(db, "F-RI", "F-RI-nolocation", false, "Acid");
     seed::Chemical(db, "F-RI", "F-RI-mix", false, "Blend");
-    Exec(db, "UPDATE Chemicals SET mixture = 1 WHERE recordId = 'F-RI-mix'");
+    ExecWhileSeeding(db, "UPDATE Chemicals SET mixture = 1 WHERE recordId = 'F-RI-mix'");
     EpcraMixtureComponent component;
     component.parentRecordId = "F-RI-mix";
     component.recordId = "F-RI-mix-component";
@@ -94,7 +94,7 @@ void SeedSources(sqlite3* db, const std::string& dataFolder)
     location.recordId = "F-RI-mix-location";
     seed::Store(db, location);
     seed::Chemical(db, "F-RI", "F-RI-nohazard", true, "Sand");
-    Exec(db, "UPDATE Chemicals SET hazardExplosive = 0 WHERE recordId = 'F-RI-nohazard'");
+    ExecWhileSeeding(db, "UPDATE Chemicals SET hazardExplosive = 0 WHERE recordId = 'F-RI-nohazard'");
 
     // New Hampshire with its site plan: the copy has neither the plan's
     // box nor the file.
@@ -102,7 +102,7 @@ void SeedSources(sqlite3* db, const std::string& dataFolder)
 
     // Connecticut: a carrier named in a chemical's state fields asks for a
     // Chemical Carrier contact.
-    PlainFacility(db, "F-CT", "CT");
+    SeedPlainFacility(db, "F-CT", "CT");
     seed::Chemical(db, "F-CT", "F-CT-c", true);
     EpcraStateFieldsChemicals carrier;
     carrier.parentRecordId = "F-CT-c";
@@ -111,19 +111,19 @@ void SeedSources(sqlite3* db, const std::string& dataFolder)
     seed::Store(db, carrier);
 
     // Massachusetts: an extremely hazardous chemical asks for a carrier too.
-    PlainFacility(db, "F-MA", "MA");
+    SeedPlainFacility(db, "F-MA", "MA");
     seed::Chemical(db, "F-MA", "F-MA-c", true);
-    Exec(db, "UPDATE Chemicals SET ehs = 1 WHERE recordId = 'F-MA-c'");
+    ExecWhileSeeding(db, "UPDATE Chemicals SET ehs = 1 WHERE recordId = 'F-MA-c'");
 
     // Iowa with every chemical below the reporting thresholds, and Texas
     // with no chemical at all.
-    PlainFacility(db, "F-IA", "IA");
+    SeedPlainFacility(db, "F-IA", "IA");
     seed::Chemical(db, "F-IA", "F-IA-c", true);
-    Exec(db, "UPDATE Chemicals SET belowReportingThresholds = 1 WHERE recordId = 'F-IA-c'");
-    PlainFacility(db, "F-EMPTY", "TX");
+    ExecWhileSeeding(db, "UPDATE Chemicals SET belowReportingThresholds = 1 WHERE recordId = 'F-IA-c'");
+    SeedPlainFacility(db, "F-EMPTY", "TX");
 
     seed::Contact(db, "C-spare", {"Other"});
-    MarkForRevalidation(db);
+    SeedRevalidationMark(db);
 }
 
 class DuplicateFlagsServer : public recordchanges::RecordChangesServer {
@@ -131,7 +131,7 @@ protected:
     void SetUp() override
     {
         PrepareDataFolder(true);
-        SeedData([this](sqlite3* db) { SeedSources(db, dataFolder); });
+        SeedData([this](sqlite3* db) { SeedDuplicateSources(db, dataFolder); });
         StartServer();
         // The sources' stored flags are current before anything is copied.
         RevalidateDatabase();
