@@ -4,7 +4,9 @@
 // contact links and identifiers) made by InvoraApplication::DuplicateFacility,
 // beside the same rows copied with bare INSERT ... SELECT statements in one
 // transaction in the same run; prints the best time of each and the ratio
-// (goal: within 3x; our copy also revalidates the new facility).
+// (goal: within 2x; our copy also stores the validation flags of the new
+// facility, and the last copy's flags are checked against a full
+// revalidation of it).
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -150,6 +152,29 @@ long long Count(const std::string& sql)
     return n;
 }
 
+std::string Text(const std::string& sql)
+{
+    sqlite3_stmt* stmt = nullptr;
+    sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &stmt, nullptr);
+    std::string text;
+    if (sqlite3_step(stmt) == SQLITE_ROW && sqlite3_column_text(stmt, 0))
+        text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return text;
+}
+
+// A full revalidation of the facility and its chemicals, as a record edit
+// makes it.
+void Revalidate(const std::string& facilityId)
+{
+    DatabaseTransactionObject transaction(gDB.db, "bench revalidation");
+    std::vector<DatabaseRecord::ValidationProblem> problems;
+    ChildRecordOrder childOrder;
+    Check(gDB.RevalidateModuleRecord(gDB.db, "facilities", facilityId, problems, childOrder, true),
+          "RevalidateModuleRecord");
+    Check(transaction.Commit(), "commit");
+}
+
 }  // namespace
 
 int main()
@@ -162,8 +187,12 @@ int main()
     const std::string source = "FAVR2024SOURCE";
     Seed(source);
 
+    // The source's flags are current, as in any database the server keeps.
+    Revalidate(source);
+
     double ours = 1e30;
     double bare = 1e30;
+    std::string lastId;
     for (int run = 0; run < kRuns; ++run) {
         bare = std::min(bare, Seconds([&] { BareCopy(source, "-bare" + std::to_string(run)); }));
         std::string newId;
@@ -177,26 +206,23 @@ int main()
             std::fprintf(stderr, "duplicate_facility: the copy lacks rows\n");
             return 1;
         }
+        lastId = newId;
     }
-    // The revalidation that every copy ends with, timed alone on the source.
-    double revalidation = 1e30;
-    for (int run = 0; run < kRuns; ++run)
-        revalidation =
-            std::min(revalidation, Seconds([&] {
-                         DatabaseTransactionObject transaction(gDB.db, "bench revalidation");
-                         std::vector<DatabaseRecord::ValidationProblem> problems;
-                         ChildRecordOrder childOrder;
-                         Check(gDB.RevalidateModuleRecord(gDB.db, "facilities", source, problems, childOrder, true),
-                               "RevalidateModuleRecord");
-                         Check(transaction.Commit(), "commit");
-                     }));
+    // Every flag of the last copy as a full revalidation of it gives them.
+    const std::string flagsOfCopy = "SELECT group_concat(validationFlags, ',') FROM (SELECT validationFlags FROM "
+                                    "Facilities WHERE recordId = '" +
+        lastId + "' UNION ALL SELECT validationFlags FROM Chemicals WHERE parentRecordId = '" + lastId + "')";
+    const std::string copied = Text(flagsOfCopy);
+    Revalidate(lastId);
+    if (Text(flagsOfCopy) != copied) {
+        std::fprintf(stderr, "duplicate_facility: the copy's flags differ from a full revalidation\n");
+        return 1;
+    }
     const long long rows = 1 + 3 + kContacts + kChemicals + kChemicals * kLocationsPerChemical;
     std::printf("duplicate a facility of %d chemicals (%lld rows), best of %d:\n", kChemicals, rows, kRuns);
     std::printf("  DuplicateFacility:   %8.1f ms\n", ours * 1000);
-    std::printf("    of which the revalidation of the copy: %8.1f ms\n", revalidation * 1000);
     std::printf("  bare INSERT..SELECT: %8.1f ms\n", bare * 1000);
-    std::printf("  ratio: %.2fx (goal: within 3x); without the revalidation %.2fx\n", ours / bare,
-                (ours - revalidation) / bare);
+    std::printf("  ratio: %.2fx (goal: within 2x)\n", ours / bare);
     gDB.CloseDatabase(&gDB.db);
     Poco::File(folder).remove(true);
     return 0;

@@ -7,6 +7,7 @@
 
 #include "records/DatabaseRecord.h"
 #include "records/DatabaseRecordHolder.h"
+#include "util/RecordIdentifiers.h"
 
 std::string SqliteErrorText(sqlite3* connection)
 {
@@ -58,4 +59,29 @@ bool RegisteredTableHasColumn(const std::string& table, const std::string& colum
         if (DatabaseRecord::ColumnNameOfField(entry) == column)
             return true;
     return false;
+}
+
+namespace {
+
+void NewRecordIdFunction(sqlite3_context* context, int /*argumentCount*/, sqlite3_value** arguments)
+{
+    const unsigned char* prefix = sqlite3_value_text(arguments[0]);
+    const int year = sqlite3_value_int(arguments[1]);
+    try {
+        const std::string id = GenerateQuentaId(prefix ? reinterpret_cast<const char*>(prefix) : "", year);
+        sqlite3_result_text(context, id.data(), static_cast<int>(id.size()), SQLITE_TRANSIENT);
+    } catch (const std::exception&) {
+        // Nothing may escape into SQLite: the statement fails instead.
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+}  // namespace
+
+std::string RegisterNewRecordIdFunction(sqlite3* connection)
+{
+    if (sqlite3_create_function_v2(connection, "NewRecordId", 2, SQLITE_UTF8, nullptr, NewRecordIdFunction, nullptr,
+                                   nullptr, nullptr) != SQLITE_OK)
+        return "RegisterNewRecordIdFunction() could not define NewRecordId: " + SqliteErrorText(connection);
+    return "ok";
 }

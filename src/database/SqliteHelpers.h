@@ -34,3 +34,10 @@ std::string RegisteredTableName(const std::string& table);
 // Whether the registered table has the column (importDateTime, rowid and
 // validationFlags included), compared exactly.
 bool RegisteredTableHasColumn(const std::string& table, const std::string& column);
+
+// Gives the connection the SQL function NewRecordId(prefix, year), a fresh
+// GenerateQuentaId for every call, so that one INSERT ... SELECT can give each
+// row it copies an identifier of its own. Done once when the connection
+// opens: defining a function again expires every prepared statement of the
+// connection. "ok" or the message.
+std::string RegisterNewRecordIdFunction(sqlite3* connection);

@@ -2,9 +2,11 @@
 //
 // "duplicate-facility": copies of a facility with its phone, state fields,
 // contact links, chemicals (with their state fields, storage locations and
-// mixture components) and identifiers under new record ids, each copy in a
-// transaction of its own. The source is read once for all copies, and every
-// insert reuses its table's prepared statement.
+// mixture components) and identifiers under new record ids, each copy with
+// its validation flags in a transaction of its own. The source facility is
+// read once for all copies, without its chemicals: those are copied table by
+// table in SQL and keep their stored flags, as their values and their state
+// are the source's.
 #include "app/InvoraApplication.h"
 
 #include "app/AjaxActions.h"
@@ -12,8 +14,10 @@
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
 #include "editing/EditingSupport.h"
+#include "editing/FacilityChemicalCopy.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/Dates.h"
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
@@ -30,9 +34,11 @@ void MarkNew(Record& record, const std::string& importDateTime = "")
     record.importDateTime = importDateTime;
 }
 
-// One copy of the read source as a list of steps inside one transaction;
-// the flags of the copy are written once it has committed. A step returns
-// "ok" or the message that ends the copy.
+// One copy of the read source as a list of steps inside one transaction. The
+// copy is also kept as the facility would read back (without its chemicals,
+// which are summarized), so that its flags come from the same rules as a
+// revalidation after reading it. A step returns "ok" or the message that
+// ends the copy.
 class FacilityCopyWriter {
 public:
     FacilityCopyWriter(const EpcraFacility& source, const std::string& duplicateNumber)
@@ -60,25 +66,32 @@ public:
                             &FacilityCopyWriter::InsertContactLinks,
                             &FacilityCopyWriter::InsertChemicals,
                             &FacilityCopyWriter::InsertFacilityIds,
+                            &FacilityCopyWriter::StoreFlags,
                             &FacilityCopyWriter::Commit,
-                            &FacilityCopyWriter::Revalidate,
                         });
     }
 
 private:
     std::string InsertFacility()
     {
-        EpcraFacility copy = _source;
-        MarkNew(copy);
-        copy.recordId = _newId;
-        copy.facilityName += _duplicateNumber.empty() ? " (Duplicate)" : " (Duplicate #" + _duplicateNumber + ")";
-        copy.sitePlanAttached = false;
-        copy.siteCoordAbbrevAttached = false;
-        copy.dikeDescriptionAttached = false;
-        copy.lastModified = _today;
-        const std::string status = copy.AddToDatabase(gDB.db);
+        _copy = _source;
+        MarkNew(_copy);
+        _copy.recordId = _newId;
+        _copy.facilityName += _duplicateNumber.empty() ? " (Duplicate)" : " (Duplicate #" + _duplicateNumber + ")";
+        _copy.sitePlanAttached = false;
+        _copy.siteCoordAbbrevAttached = false;
+        _copy.dikeDescriptionAttached = false;
+        _copy.lastModified = _today;
+        // Attachments are not copied; the child lists are refilled as their
+        // rows are written.
+        _copy.attachments.clear();
+        _copy.contactLinks.clear();
+        _copy.facilityIds.clear();
+        const std::string status = _copy.AddToDatabase(gDB.db);
         if (status != "ok")
             return "AddToDatabase() for facility failed in DuplicateFacility(): " + status;
+        // As the row was written.
+        _copy.validationFlags = 0;
         return "ok";
     }
 
@@ -86,7 +99,8 @@ private:
     {
         if (_source.phone.recordId.empty())
             return "ok";
-        const std::string status = AddCopyUnderNewOwner(_source.phone, "PHVR", _year, _newId, _today);
+        MakeCopyUnderNewOwner(_copy.phone, "PHVR", _year, _newId, _today);
+        const std::string status = _copy.phone.AddToDatabase(gDB.db);
         if (status != "ok")
             return "AddToDatabase() for phone failed in DuplicateFacility(): " + status;
         return "ok";
@@ -96,7 +110,7 @@ private:
     {
         if (_source.stateFieldsFacilities.parentRecordId.empty())
             return "ok";
-        EpcraStateFieldsFacilities stateFields = _source.stateFieldsFacilities;
+        EpcraStateFieldsFacilities& stateFields = _copy.stateFieldsFacilities;
         MarkNew(stateFields, _source.stateFieldsFacilities.importDateTime);
         stateFields.parentRecordId = _newId;
         const std::string status = stateFields.UpdateOrAddToDatabase(gDB.db);
@@ -116,57 +130,17 @@ private:
             if (status != "ok")
                 return "AddToDatabase() for contactLink " + IntToString(static_cast<long>(i)) +
                     " failed in DuplicateFacility(): " + status;
+            _copy.contactLinks.push_back(std::move(link));
         }
         return "ok";
     }
 
     std::string InsertChemicals()
     {
-        for (size_t i = 0; i < _source.chemicals.size(); ++i) {
-            const EpcraChemical& sourceChemical = _source.chemicals[i];
-            EpcraChemical chemical = sourceChemical;
-            MarkNew(chemical);
-            chemical.recordId = GenerateQuentaId("CVVR", _year);
-            chemical.parentRecordId = _newId;
-            chemical.lastModified = _today;
-            std::string status = chemical.AddToDatabase(gDB.db);
-            if (status != "ok")
-                return "AddToDatabase() for chemical " + IntToString(static_cast<long>(i)) +
-                    " failed in DuplicateFacility(): " + status;
-            status = InsertChemicalChildren(sourceChemical, chemical.recordId, i);
-            if (status != "ok")
-                return status;
-        }
-        return "ok";
-    }
-
-    // The state fields, storage locations and mixture components of chemical
-    // number i, under the copy of that chemical.
-    std::string InsertChemicalChildren(const EpcraChemical& sourceChemical, const std::string& chemicalId, size_t i)
-    {
-        const std::string ofChemical = " of chemical " + IntToString(static_cast<long>(i));
-        std::string status;
-        if (!sourceChemical.stateFieldsChemicals.parentRecordId.empty()) {
-            EpcraStateFieldsChemicals stateFields = sourceChemical.stateFieldsChemicals;
-            MarkNew(stateFields, sourceChemical.stateFieldsChemicals.importDateTime);
-            stateFields.parentRecordId = chemicalId;
-            status = stateFields.UpdateOrAddToDatabase(gDB.db);
-            if (status != "ok")
-                return "UpdateOrAddToDatabase() for stateFieldsChemicals" + ofChemical +
-                    " failed in DuplicateFacility(): " + status;
-        }
-        for (size_t j = 0; j < sourceChemical.storageLocations.size(); ++j) {
-            status = AddCopyUnderNewOwner(sourceChemical.storageLocations[j], "CLVR", _year, chemicalId, _today);
-            if (status != "ok")
-                return "AddToDatabase() for storageLocation " + IntToString(static_cast<long>(j)) + ofChemical +
-                    " failed in DuplicateFacility(): " + status;
-        }
-        for (size_t j = 0; j < sourceChemical.mixtureComponents.size(); ++j) {
-            status = AddCopyUnderNewOwner(sourceChemical.mixtureComponents[j], "CMVR", _year, chemicalId, _today);
-            if (status != "ok")
-                return "AddToDatabase() for mixtureComponent " + IntToString(static_cast<long>(j)) + ofChemical +
-                    " failed in DuplicateFacility(): " + status;
-        }
+        const std::string status =
+            CopyFacilityChemicals(gDB.db, _source.recordId, _newId, _year, _today, _copiedChemicals);
+        if (status != "ok")
+            return "DuplicateFacility() could not copy the chemicals: " + status;
         return "ok";
     }
 
@@ -177,11 +151,33 @@ private:
         for (size_t k = 0; k < _source.facilityIds.size(); ++k) {
             if (utah && _source.facilityIds[k].type == "State ID")
                 continue;
-            const std::string status = AddCopyUnderNewOwner(_source.facilityIds[k], "FDVR", _year, _newId, _today);
+            EpcraFacilityId identifier = _source.facilityIds[k];
+            MakeCopyUnderNewOwner(identifier, "FDVR", _year, _newId, _today);
+            const std::string status = identifier.AddToDatabase(gDB.db);
             if (status != "ok")
                 return "AddToDatabase() for facilityId " + IntToString(static_cast<long>(k)) +
                     " failed in DuplicateFacility(): " + status;
+            _copy.facilityIds.push_back(std::move(identifier));
         }
+        return "ok";
+    }
+
+    // The facility rules run on the copy as written, with its chemicals as
+    // their summary; the copied chemicals' own flags join its problems, as
+    // their problems would in a validation that read them. The copy's
+    // contacts and its Utah State ID are looked up as for any facility.
+    std::string StoreFlags()
+    {
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder childOrder;
+        const std::string state = _copy.GetStateAbbreviation(gDB.db);
+        _copy.Validate(gDB.db, problems, childOrder, state.c_str(), true, true, nullptr, &_copiedChemicals.info,
+                       GetApplicationServices().DataFolderPath());
+        const uint32_t flags = EpcraFacility::StoredValidationFlags(
+            EpcraFacility::GetCombinedValidationFlags(problems) | _copiedChemicals.storedFlags);
+        const std::string status = _copy.StoreValidationFlags(gDB.db, flags);
+        if (status != "ok")
+            return "DuplicateFacility() could not store the validation flags of the copy: " + status;
         return "ok";
     }
 
@@ -193,29 +189,14 @@ private:
         return "ok";
     }
 
-    // The flags of the copy and of each of its chemicals are written in one
-    // transaction of their own, not one commit per row.
-    std::string Revalidate()
-    {
-        DatabaseTransactionObject revalidation(gDB.db, "DuplicateFacility() revalidation");
-        std::vector<DatabaseRecord::ValidationProblem> problems;
-        ChildRecordOrder childOrder;
-        std::string status = revalidation.result;
-        if (status == "ok")
-            status = gDB.RevalidateModuleRecord(gDB.db, "facilities", _newId, problems, childOrder, true);
-        if (status == "ok")
-            status = revalidation.Commit();
-        if (status != "ok")
-            return "DuplicateFacility() failed in RevalidateModuleRecord(): " + status;
-        return "ok";
-    }
-
     const EpcraFacility& _source;
     const std::string& _duplicateNumber;
     const int _year;
     DatabaseTransactionObject _transaction;
     std::string _newId;
     std::string _today;
+    EpcraFacility _copy;
+    CopiedChemicalsSummary _copiedChemicals;
 };
 
 // Writes one copy of the read source in its own transaction.
@@ -232,17 +213,20 @@ std::string ReadSourceFacility(const std::string& facilityRecordId, DatabaseReco
 {
     holder.SetModule("facilities");
     holder.listedRecord = ListedRecord(facilityRecordId);
-    // One read transaction: the thousands of child reads of a large facility
-    // take the file lock once instead of once each.
+    // One read transaction: the child reads take the file lock once.
     DatabaseTransactionObject transaction(gDB.db, "DuplicateFacility() read");
     std::string status = transaction.result;
     if (status == "ok")
-        status = holder.Read(gDB.db, true);
+        status = holder.Read(gDB.db, false);
+    auto* facility = dynamic_cast<EpcraFacility*>(holder.GetRecord());
+    if (status == "ok" && !facility)
+        status = "no facility was read";
+    // The chemicals are copied in SQL, not from records.
+    if (status == "ok")
+        status = facility->ReadChildRecordsExceptChemicals(gDB.db);
     if (status == "ok")
         status = transaction.Commit();
-    source = dynamic_cast<const EpcraFacility*>(holder.GetRecord());
-    if (status == "ok" && !source)
-        status = "no facility was read";
+    source = facility;
     if (status != "ok")
         return "DuplicateFacility() could not read facility " + facilityRecordId + ": " + status;
     return "ok";

@@ -32,12 +32,12 @@ void SetLastModifiedOfFacilitiesAssociatedWithContact(const std::string& contact
 // The deletion archive's path in the data folder.
 std::string DeletedDatabasePath();
 
-// Writes a copy of a stored child row under a new owner: keys cleared, a
-// fresh record id with the class's prefix, no import stamp, stamped today.
-// Duplicating a facility and copying a chemical write their children so.
+// Makes `copy` a copy of a stored child row under a new owner: keys cleared,
+// not stored yet, a fresh record id with the class's prefix, no import stamp,
+// stamped today.
 template <class Record>
-std::string AddCopyUnderNewOwner(Record copy, const char* idPrefix, int year, const std::string& ownerId,
-                                 const std::string& today)
+void MakeCopyUnderNewOwner(Record& copy, const char* idPrefix, int year, const std::string& ownerId,
+                           const std::string& today)
 {
     copy.ClearKeys();
     copy.rowid = -1;
@@ -45,5 +45,14 @@ std::string AddCopyUnderNewOwner(Record copy, const char* idPrefix, int year, co
     copy.recordId = GenerateQuentaId(idPrefix, year);
     copy.parentRecordId = ownerId;
     copy.lastModified = today;
+}
+
+// Writes such a copy. Duplicating a facility and copying a chemical write
+// their children so.
+template <class Record>
+std::string AddCopyUnderNewOwner(Record copy, const char* idPrefix, int year, const std::string& ownerId,
+                                 const std::string& today)
+{
+    MakeCopyUnderNewOwner(copy, idPrefix, year, ownerId, today);
     return copy.AddToDatabase(gDB.db);
 }

@@ -198,6 +198,16 @@ void EpcraFacility::TakeEmergencyPhone(const std::vector<EpcraPhone>& phonesInRo
 
 std::string EpcraFacility::ReadChildRecords(sqlite3* db)
 {
+    return ReadChildLists(db, true);
+}
+
+std::string EpcraFacility::ReadChildRecordsExceptChemicals(sqlite3* db)
+{
+    return ReadChildLists(db, false);
+}
+
+std::string EpcraFacility::ReadChildLists(sqlite3* db, bool withChemicals)
+{
     DatabaseRecordsHolder phones;
     std::string status = ReadChildren<EpcraPhone>(db, *this, "parentRecordId", phones);
     if (status != "ok")
@@ -224,12 +234,14 @@ std::string EpcraFacility::ReadChildRecords(sqlite3* db)
         return status;
     MoveRows(links, contactLinks);
 
-    DatabaseRecordsHolder chemicalRows;
-    status = ReadChildren<EpcraChemical>(db, *this, "parentRecordId", chemicalRows);
-    if (status != "ok")
-        return status;
-    MoveRows(chemicalRows, chemicals);
-    EpcraChemical::ReadChildRecordsOfChemicals(db, *this, chemicals);
+    if (withChemicals) {
+        DatabaseRecordsHolder chemicalRows;
+        status = ReadChildren<EpcraChemical>(db, *this, "parentRecordId", chemicalRows);
+        if (status != "ok")
+            return status;
+        MoveRows(chemicalRows, chemicals);
+        EpcraChemical::ReadChildRecordsOfChemicals(db, *this, chemicals);
+    }
 
     DatabaseRecordsHolder ids;
     status = ReadChildren<EpcraFacilityId>(db, *this, "parentRecordId", ids);

@@ -63,6 +63,9 @@ public:
     // Phone, state fields, contact links, chemicals (with their children),
     // identifiers, attachments; stops at the first failing read.
     std::string ReadChildRecords(sqlite3* db) override;
+    // Every child list but the chemicals (a copy made row by row in SQL
+    // needs only these); the chemicals list is left as it is.
+    std::string ReadChildRecordsExceptChemicals(sqlite3* db);
     // Sets the emergency phone from the facility's Phones rows in the order
     // they were stored: the row stored last is the phone, in every export
     // (submission, CSV set and printed report); none leaves the phone empty.
@@ -74,7 +77,8 @@ public:
                   const char* state, bool validateChildren, bool sortChildren) override;
     // The full form (note the flags in the other order). The whole-database
     // revalidation passes the two summaries in place of the child rows it did
-    // not read; other callers pass null.
+    // not read, and a facility copy the chemical summary of chemicals it
+    // copied without reading them; other callers pass null.
     void Validate(sqlite3* db, std::vector<ValidationProblem>& problems, ChildRecordOrder& childOrder,
                   const char* state, bool sortChildren, bool validateChildren, FacilityAttachmentInfo* attachmentInfo,
                   FacilityChemicalInfo* chemicalInfo, const std::string& dataFolder);
@@ -116,4 +120,9 @@ public:
     std::vector<EpcraChemical> chemicals;
     std::vector<EpcraFacilityId> facilityIds;
     std::vector<EpcraAttachment> attachments;
+
+private:
+    // The child reads in their fixed order, the chemicals (with their own
+    // children) only when asked for.
+    std::string ReadChildLists(sqlite3* db, bool withChemicals);
 };

@@ -15,14 +15,20 @@ std::string DatabaseValidatedRecord::UpdateValidationFlags(sqlite3* db, std::vec
         return PrintError("DatabaseRecord::UpdateValidationFlags() called with rowid = -1");
     sqlite3* connection = gDB.Connection(db);
     Validate(connection, problems, childOrder, state, true, sortChildren);
-    const uint32_t stored = StoredValidationFlags(GetCombinedValidationFlags(problems));
+    return StoreValidationFlags(connection, StoredValidationFlags(GetCombinedValidationFlags(problems)));
+}
+
+std::string DatabaseValidatedRecord::StoreValidationFlags(sqlite3* db, uint32_t stored)
+{
+    if (rowid == -1)
+        return PrintError("DatabaseRecord::UpdateValidationFlags() called with rowid = -1");
     if (stored == validationFlags)
         return "ok";
+    sqlite3* connection = gDB.Connection(db);
     const std::string table = databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
-    const std::string result =
-        gDB.DoDatabaseExecBound("update " + table + " set validationFlags = ? where rowid = ?",
-                                {SqlValue::Integer(stored), SqlValue::Integer(rowid)}, "update validation flags",
-                                connection);
+    const std::string result = gDB.DoDatabaseExecBound("update " + table + " set validationFlags = ? where rowid = ?",
+                                                       {SqlValue::Integer(stored), SqlValue::Integer(rowid)},
+                                                       "update validation flags", connection);
     if (result != "ok")
         return PrintError("DatabaseRecord::UpdateValidationFlags() unable to save updated "
                           "validation flags: " +

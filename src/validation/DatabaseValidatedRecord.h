@@ -32,6 +32,10 @@ public:
     std::string UpdateValidationFlags(sqlite3* db, std::vector<ValidationProblem>& problems,
                                       ChildRecordOrder& childOrder, const char* state, bool sortChildren) override;
 
-    // As read with the row; UpdateValidationFlags leaves it unchanged.
+    // Stores 0, 4, 1024 or 1028 in the record's row when that differs from
+    // the value read with it.
+    std::string StoreValidationFlags(sqlite3* db, uint32_t stored);
+
+    // As read with the row; storing new flags leaves it unchanged.
     uint32_t validationFlags = 0;
 };

@@ -82,7 +82,10 @@ void FacilityRuleRun::ValidateStateFields()
 
 void FacilityRuleRun::ValidateChemicals(bool& carrierListed)
 {
-    if (_facility.chemicals.empty()) {
+    // Chemicals given as a summary are not in the list: their own problems
+    // are the caller's to add, and only their number counts here.
+    const bool noChemicals = _chemicalInfo ? _chemicalInfo->numChemicals == 0 : _facility.chemicals.empty();
+    if (noChemicals) {
         ClearSubmodule();
         SetField("");
         AddProblem(Flags::MISSING_VALUE_ERROR, VPST_NO_CHEMICALS);
