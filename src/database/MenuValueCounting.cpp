@@ -145,15 +145,24 @@ bool RowStateMatches(const std::string& rowState, const std::vector<std::string>
     return false;
 }
 
-// Stored contact types ("|Billing||Submitter|") as their names; the empty
-// text gives one empty name.
-std::vector<std::string> ContactTypeKeys(const std::string& stored)
+// Hands the names of stored contact types ("|Billing||Submitter|") one by
+// one to `add`, built in `name`: "||" and "^" end a name, a lone "|" is
+// dropped, and the empty text gives one empty name.
+template <class Add>
+void ForEachContactTypeName(const char* text, size_t size, std::string& name, Add&& add)
 {
-    std::string text = CopyReplaceInString(stored, "||", "^");
-    ReplaceInString(&text, "|", "");
-    std::vector<std::string> keys;
-    StringSplit(text, keys, "^");
-    return keys;
+    name.clear();
+    for (size_t i = 0; i < size; ++i) {
+        if (text[i] == '^' || (text[i] == '|' && i + 1 < size && text[i + 1] == '|')) {
+            add(name);
+            name.clear();
+            if (text[i] == '|')
+                ++i;
+        } else if (text[i] != '|') {
+            name += text[i];
+        }
+    }
+    add(name);
 }
 
 std::string CountyKey(const std::string& county, std::string state)
@@ -229,12 +238,15 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     BindTextParameters(select.Statement(), parameters);
     try {
         ValueCounter counter(counts);
+        std::string name;  // a contact type's, reused from row to row
         auto countRow = [&](sqlite3_stmt* row) {
             if (county) {
                 counter.Add(CountyKey(SqliteColumnText(row, 0), SqliteColumnText(row, 1)));
             } else if (contactTypes) {
-                for (const std::string& key : ContactTypeKeys(SqliteColumnText(row, 0)))
-                    counter.Add(key);
+                const unsigned char* text = sqlite3_column_text(row, 0);
+                const size_t size = text ? static_cast<size_t>(sqlite3_column_bytes(row, 0)) : 0;
+                ForEachContactTypeName(reinterpret_cast<const char*>(text), size, name,
+                                       [&](const std::string& key) { counter.Add(key); });
             } else {
                 counter.AddColumn(row, 0);
             }

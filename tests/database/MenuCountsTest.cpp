@@ -67,6 +67,31 @@ TEST_F(MenuCountsTest, CountedMenuFields)
             << c.module << "." << c.field << " " << c.state;
 }
 
+// Each stored text of contact types against the names it is counted as.
+TEST_F(MenuCountsTest, ContactTypesSplitAsStored)
+{
+    using Counted = std::map<std::string, int32_t>;
+    const struct {
+        const char* stored;
+        Counted names;
+    } cases[] = {
+        {"|Billing||Submitter|", {{"Billing", 1}, {"Submitter", 1}}},
+        {"|Billing|", {{"Billing", 1}}},
+        {"", {{"", 1}}},
+        {"|||", {{"", 2}}},
+        {"||||", {{"", 3}}},
+        {"|a|b|", {{"ab", 1}}},
+        {"a^b", {{"a", 1}, {"b", 1}}},
+        {"|^|", {{"", 2}}},
+        {"|Owner/Operator||Owner/Operator|", {{"Owner/Operator", 2}}},
+    };
+    for (const auto& c : cases) {
+        Exec("DELETE FROM Contacts");
+        Exec(std::string("INSERT INTO Contacts (recordId, contactTypes) VALUES ('K1', '") + c.stored + "')");
+        EXPECT_EQ(Counts("contacts", "contactTypes", ""), c.names) << '"' << c.stored << '"';
+    }
+}
+
 TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
 {
     Exec("INSERT INTO Facilities (recordId, county, streetAddressState) VALUES "
