@@ -92,6 +92,19 @@ TEST_F(MenuCountsTest, ContactTypesSplitAsStored)
     }
 }
 
+// A phone counts once for each contact row it hangs on, its owner matched
+// without ASCII case; phones of facilities and of no one do not count.
+TEST_F(MenuCountsTest, PhonesCountOncePerContactRow)
+{
+    Exec("INSERT INTO Contacts (recordId) VALUES ('K1'), ('k2'), ('k2'), (NULL)");
+    Exec("INSERT INTO Facilities (recordId) VALUES ('F1')");
+    Exec("INSERT INTO Phones (parentRecordId, phoneType) VALUES ('k1', 'Cell'), ('K2', 'Work'), ('F1', 'Fax'), "
+         "(NULL, 'Home'), ('K3', 'Pager'), ('K1', NULL)");
+    using Counted = std::map<std::string, int32_t>;
+    EXPECT_EQ(Counts("phones", "phoneType", ""), (Counted{{"", 1}, {"Cell", 1}, {"Work", 2}}));
+    EXPECT_EQ(Counts("phones", "phoneNumber", ""), (Counted{{"", 4}}));
+}
+
 TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
 {
     Exec("INSERT INTO Facilities (recordId, county, streetAddressState) VALUES "
