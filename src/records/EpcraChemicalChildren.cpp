@@ -126,7 +126,7 @@ std::string EpcraChemical::ReadChildRecords(sqlite3* db)
         if (status != "ok")
             return status;
         if (!rows.records.empty())
-            stateFieldsChemicals = static_cast<EpcraStateFieldsChemicals&>(*rows.records.front());
+            stateFieldsChemicals = std::move(static_cast<EpcraStateFieldsChemicals&>(*rows.records.front()));
         if (rows.records.size() > 1)
             PrintError("For chemical " + recordId + " there are " + std::to_string(rows.records.size()) +
                        " stateFieldsChemicals child records");
