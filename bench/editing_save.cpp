@@ -2,7 +2,8 @@
 //
 // Saving edits on the generated database of 10,000 facilities, 100,000
 // chemicals and 20,000 contacts: "SaveRecordEdits" of one facility field and
-// of one chemical field (median and p99; goal under 10 ms each), and one
+// of one chemical field beside the bare UPDATE + COMMIT of the same row, in
+// turn (median and p99; goal within 1.5x each), and one
 // value given to a field of all 100,000 chemicals beside a bare UPDATE of the
 // same rows in the same run (goal within 3x).
 #include <algorithm>
@@ -39,12 +40,26 @@ std::vector<std::string> ReadIds(sqlite3* db, const std::string& sql)
     return ids;
 }
 
-// Times one save per record, each a new value; prints median and p99 and
-// returns the median.
-double TimeSaves(const char* what, const std::string& module, const std::string& field,
-               const std::vector<std::string>& ids)
+struct Figures {
+    double median = 0;
+    double p99 = 0;
+    double max = 0;
+};
+
+Figures Summarise(std::vector<double> ms)
 {
-    std::vector<double> ms;
+    std::sort(ms.begin(), ms.end());
+    return {ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back()};
+}
+
+// Times one save per record, each a new value, and beside each, in turn so
+// that both meet the same disk, the bare way: the same one-row UPDATE in its
+// own transaction; then the revalidation of the same record alone, to show
+// where the time goes. Prints medians and p99.
+void TimeSavesBesideBare(const char* what, const std::string& module, const std::string& table,
+                         const std::string& field, const std::vector<std::string>& ids)
+{
+    std::vector<double> saves, update, revalidate;
     int failures = 0;
     for (size_t i = 0; i < ids.size(); ++i) {
         GenericTreeElement edits;
@@ -56,25 +71,12 @@ double TimeSaves(const char* what, const std::string& module, const std::string&
         std::string lastModified;
         SaveRecordEditsUpdateInfo info;
         std::string status;
-        ms.push_back(1000.0 * Seconds([&] {
-                         status = gDB.SaveRecordEdits(nullptr, module, "", edits, problems, order, counts, lastModified,
-                                                      info);
-                     }));
+        saves.push_back(1000.0 * Seconds([&] {
+                            status = gDB.SaveRecordEdits(nullptr, module, "", edits, problems, order, counts,
+                                                         lastModified, info);
+                        }));
         failures += status != "ok";
-    }
-    std::sort(ms.begin(), ms.end());
-    std::printf("SaveRecordEdits %-10s %zu saves: median %.2f ms, p99 %.2f ms, max %.2f ms, failures %d\n", what,
-                ms.size(), ms[ms.size() / 2], ms[ms.size() * 99 / 100], ms.back(), failures);
-    return ms[ms.size() / 2];
-}
 
-// The bare way: the same one-row UPDATE in its own transaction, and the
-// revalidation of the same record alone, to show where the time goes.
-void TimeBareSaves(const char* what, const std::string& table, const std::string& field,
-                   const std::vector<std::string>& ids, double savedMedian)
-{
-    std::vector<double> update, revalidate;
-    for (size_t i = 0; i < ids.size(); ++i) {
         update.push_back(1000.0 * Seconds([&] {
                              sqlite3_exec(gDB.db, "BEGIN", nullptr, nullptr, nullptr);
                              SqliteStmtContainer stmt;
@@ -86,17 +88,22 @@ void TimeBareSaves(const char* what, const std::string& table, const std::string
                              sqlite3_step(stmt.stmt);
                              sqlite3_exec(gDB.db, "COMMIT", nullptr, nullptr, nullptr);
                          }));
-        std::vector<DatabaseRecord::ValidationProblem> problems;
-        ChildRecordOrder order;
-        revalidate.push_back(
-            1000.0 * Seconds([&] { gDB.RevalidateModuleRecord(nullptr, table, ids[i], problems, order, true); }));
+        std::vector<DatabaseRecord::ValidationProblem> scratchProblems;
+        ChildRecordOrder scratchOrder;
+        revalidate.push_back(1000.0 * Seconds([&] {
+                                 gDB.RevalidateModuleRecord(nullptr, table, ids[i], scratchProblems, scratchOrder,
+                                                            true);
+                             }));
     }
-    std::sort(update.begin(), update.end());
-    std::sort(revalidate.begin(), revalidate.end());
+    const Figures save = Summarise(saves);
+    const Figures bare = Summarise(update);
+    const Figures alone = Summarise(revalidate);
+    std::printf("SaveRecordEdits %-10s %zu saves: median %.2f ms, p99 %.2f ms, max %.2f ms, failures %d\n", what,
+                saves.size(), save.median, save.p99, save.max, failures);
     std::printf("  bare %-10s one-row UPDATE + COMMIT: median %.2f ms, p99 %.2f ms; "
-                "revalidation alone: median %.2f ms, p99 %.2f ms; save / bare ratio %.2fx (goal <= 1.5x)\n",
-                what, update[update.size() / 2], update[update.size() * 99 / 100], revalidate[revalidate.size() / 2],
-                revalidate[revalidate.size() * 99 / 100], savedMedian / update[update.size() / 2]);
+                "revalidation alone: median %.2f ms, p99 %.2f ms; save / bare ratio %.2fx, p99 %.2fx "
+                "(goal <= 1.5x)\n",
+                what, bare.median, bare.p99, alone.median, alone.p99, save.median / bare.median, save.p99 / bare.p99);
 }
 
 double BareUpdate(sqlite3* db, const std::string& value)
@@ -135,12 +142,10 @@ int main()
 
     const std::vector<std::string> facilities =
         ReadIds(gDB.db, "SELECT recordId FROM Facilities ORDER BY random() LIMIT " + std::to_string(kSaves));
-    const double facilitySave = TimeSaves("facility", "facilities", "facilityName", facilities);
-    TimeBareSaves("facility", "facilities", "facilityName", facilities, facilitySave);
+    TimeSavesBesideBare("facility", "facilities", "facilities", "facilityName", facilities);
     const std::vector<std::string> someChemicals =
         ReadIds(gDB.db, "SELECT recordId FROM Chemicals ORDER BY random() LIMIT " + std::to_string(kSaves));
-    const double chemicalSave = TimeSaves("chemical", "chemicals", "chemName", someChemicals);
-    TimeBareSaves("chemical", "chemicals", "chemName", someChemicals, chemicalSave);
+    TimeSavesBesideBare("chemical", "chemicals", "chemicals", "chemName", someChemicals);
 
     const std::vector<std::string> all = ReadIds(gDB.db, "SELECT recordId FROM Chemicals");
     const std::set<std::string> chemicals(all.begin(), all.end());

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <unordered_map>
 
 #include "database/Schema.h"
 #include "database/SqliteHelpers.h"
@@ -145,15 +146,34 @@ bool RowStateMatches(const std::string& rowState, const std::vector<std::string>
     return false;
 }
 
-// Stored contact types ("|Billing||Submitter|") as their names; the empty
-// text gives one empty name.
-std::vector<std::string> ContactTypeKeys(const std::string& stored)
+// Hands the names of stored contact types ("|Billing||Submitter|") one by
+// one to `add`, built in `name`: "||" and "^" end a name, a lone "|" is
+// dropped, and the empty text gives one empty name.
+template <class Add>
+void ForEachContactTypeName(const char* text, size_t size, std::string& name, Add&& add)
 {
-    std::string text = CopyReplaceInString(stored, "||", "^");
-    ReplaceInString(&text, "|", "");
-    std::vector<std::string> keys;
-    StringSplit(text, keys, "^");
-    return keys;
+    name.clear();
+    for (size_t i = 0; i < size; ++i) {
+        if (text[i] == '^' || (text[i] == '|' && i + 1 < size && text[i + 1] == '|')) {
+            add(name);
+            name.clear();
+            if (text[i] == '|')
+                ++i;
+        } else if (text[i] != '|') {
+            name += text[i];
+        }
+    }
+    add(name);
+}
+
+// How many contact rows hold each identifier, folded as the NOCASE
+// identifier columns compare: a phone is counted once for each contact row
+// it hangs on, as a join of the two tables counts it.
+std::string ReadContactRowsById(sqlite3* c, std::unordered_map<std::string, int>& rows)
+{
+    return ReadRows(c, "SELECT recordId FROM contacts WHERE recordId IS NOT NULL", {},
+                    "ReadMenuValueCountsForField()",
+                    [&](sqlite3_stmt* row) { ++rows[CopyStringToLower(SqliteColumnText(row, 0))]; });
 }
 
 std::string CountyKey(const std::string& county, std::string state)
@@ -213,15 +233,23 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     if (county)
         sql = "SELECT county, streetAddressState FROM facilities";
     // Only the phones of contacts are counted, not those of facilities; the
-    // counted column is the one asked for, phoneType for the menu.
-    if (field.module == "phones")
-        sql = "SELECT phones." + field.field + " FROM phones, contacts on contacts.recordId = phones.parentRecordId";
+    // counted column is the one asked for, phoneType for the menu. Matching
+    // each phone's owner in memory is cheaper than a join probing an index.
+    const bool phones = field.module == "phones";
+    std::unordered_map<std::string, int> contactRows;
+    if (phones)
+        sql = "SELECT " + field.field + ", parentRecordId FROM phones WHERE parentRecordId IS NOT NULL";
 
     // The module and field reach the SQL text, so they must be ours; a field
     // explored from the user interface is checked the same way.
     if (!RegisteredTableHasColumn(field.module, field.field))
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql +
                           ", unknown module or field");
+    if (phones) {
+        const std::string status = ReadContactRowsById(c, contactRows);
+        if (status != "ok")
+            return status;
+    }
     CachedStatement select(c, sql);
     if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
@@ -229,12 +257,21 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     BindTextParameters(select.Statement(), parameters);
     try {
         ValueCounter counter(counts);
+        std::string name;  // a contact type's or a phone owner's, reused from row to row
         auto countRow = [&](sqlite3_stmt* row) {
             if (county) {
                 counter.Add(CountyKey(SqliteColumnText(row, 0), SqliteColumnText(row, 1)));
             } else if (contactTypes) {
-                for (const std::string& key : ContactTypeKeys(SqliteColumnText(row, 0)))
-                    counter.Add(key);
+                const unsigned char* text = sqlite3_column_text(row, 0);
+                const size_t size = text ? static_cast<size_t>(sqlite3_column_bytes(row, 0)) : 0;
+                ForEachContactTypeName(reinterpret_cast<const char*>(text), size, name,
+                                       [&](const std::string& key) { counter.Add(key); });
+            } else if (phones) {
+                name.assign(SqliteColumnText(row, 1));
+                StringToLower(&name);
+                const auto owner = contactRows.find(name);
+                for (int i = owner == contactRows.end() ? 0 : owner->second; i > 0; --i)
+                    counter.AddColumn(row, 0);
             } else {
                 counter.AddColumn(row, 0);
             }

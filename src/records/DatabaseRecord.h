@@ -136,11 +136,12 @@ public:
     std::string ReadFromDatabase(sqlite3* db, bool extract);
     std::string ReadManyFromDatabase(sqlite3* db, std::vector<std::unique_ptr<DatabaseRecord>>& out);
     std::string ReadManyFromDatabase(sqlite3* db, DatabaseRecordsHolder& out);
-    // The rows of this table, in the record's database, that belong to a row
-    // of parentTable whose own parent is grandparentId (the storage locations
-    // of all chemicals of one facility), in row order.
-    std::string ReadManyOfGrandparent(sqlite3* db, const std::string& parentTable, const std::string& grandparentId,
-                                      std::vector<std::unique_ptr<DatabaseRecord>>& out);
+    // The rows of this table, in the record's database, whose parentRecordId
+    // is one of parentIds (the storage locations of all chemicals of one
+    // facility), in row order within each run of 500 identifiers; the
+    // identifiers are bound.
+    std::string ReadManyOfParents(sqlite3* db, const std::vector<std::string>& parentIds,
+                                  std::vector<std::unique_ptr<DatabaseRecord>>& out);
     std::string ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt);
     std::string AddToDatabase(sqlite3* db);
     std::string UpdateOrAddToDatabase(sqlite3* db);

@@ -4,6 +4,7 @@
 // bound as parameters (a record id holding a quote is data, not SQL), table
 // and key column names come only from the record classes, and every
 // statement is prepared once per connection through the statement cache.
+#include <algorithm>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -279,20 +280,27 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, std::vector<std::u
     return ReadManySelected(*this, db, condition, [&](sqlite3_stmt* stmt) { BindKeys(*this, stmt, 1); }, out);
 }
 
-std::string DatabaseRecord::ReadManyOfGrandparent(sqlite3* db, const std::string& parentTable,
-                                                  const std::string& grandparentId,
-                                                  std::vector<std::unique_ptr<DatabaseRecord>>& out)
+std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std::string>& parentIds,
+                                              std::vector<std::unique_ptr<DatabaseRecord>>& out)
 {
     if (!databaseName.empty() && !IsPlainIdentifier(databaseName))
-        return PrintError("DatabaseRecord::ReadManyOfGrandparent() unable to prepare statement for " + GetTableName() +
+        return PrintError("DatabaseRecord::ReadManyOfParents() unable to prepare statement for " + GetTableName() +
                           ", the database name is not valid");
-    const std::string parents = databaseName.empty() ? parentTable : databaseName + "." + parentTable;
-    const std::string condition =
-        " WHERE parentRecordId IN ( SELECT recordId FROM " + parents + " WHERE parentRecordId = ? ) ORDER BY rowid";
-    auto bind = [&](sqlite3_stmt* stmt) {
-        sqlite3_bind_text(stmt, 1, grandparentId.data(), static_cast<int>(grandparentId.size()), SQLITE_TRANSIENT);
-    };
-    return ReadManySelected(*this, db, condition, bind, out);
+    for (size_t first = 0; first < parentIds.size(); first += kMaxBoundIdentifiers) {
+        const size_t count = std::min(kMaxBoundIdentifiers, parentIds.size() - first);
+        const std::string condition = " WHERE parentRecordId IN " + PlaceholderList(count) + " ORDER BY rowid";
+        auto bind = [&](sqlite3_stmt* stmt) {
+            for (size_t i = 0; i < count; ++i) {
+                const std::string& id = parentIds[first + i];
+                sqlite3_bind_text(stmt, static_cast<int>(i + 1), id.data(), static_cast<int>(id.size()),
+                                  SQLITE_TRANSIENT);
+            }
+        };
+        const std::string status = ReadManySelected(*this, db, condition, bind, out);
+        if (status != "ok")
+            return status;
+    }
+    return "ok";
 }
 
 std::string DatabaseRecord::ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt)

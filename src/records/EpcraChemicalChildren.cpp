@@ -49,12 +49,13 @@ template <typename Child>
 using ChildrenByChemical = std::unordered_map<std::string, std::vector<Child>>;
 
 template <typename Child>
-std::string ReadChildrenOfChemicals(sqlite3* db, const EpcraFacility& facility, ChildrenByChemical<Child>& groups)
+std::string ReadChildrenOfChemicals(sqlite3* db, const EpcraFacility& facility,
+                                    const std::vector<std::string>& chemicalIds, ChildrenByChemical<Child>& groups)
 {
     Child prototype;
     prototype.databaseName = facility.databaseName;
     std::vector<std::unique_ptr<DatabaseRecord>> rows;
-    std::string status = prototype.ReadManyOfGrandparent(db, "Chemicals", facility.recordId, rows);
+    std::string status = prototype.ReadManyOfParents(db, chemicalIds, rows);
     if (status != "ok")
         return status;
     for (auto& row : rows) {
@@ -80,22 +81,27 @@ std::vector<Child> TakeGroup(ChildrenByChemical<Child>& groups, const std::strin
 void EpcraChemical::ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility& facility,
                                                 std::vector<EpcraChemical>& chemicals)
 {
+    // Each identifier once, folded as the NOCASE column compares, so that no
+    // child row is read twice.
+    std::unordered_map<std::string, int> remaining;
+    std::vector<std::string> chemicalIds;
+    for (const EpcraChemical& chemical : chemicals)
+        if (remaining[CopyStringToLower(chemical.recordId)]++ == 0)
+            chemicalIds.push_back(CopyStringToLower(chemical.recordId));
+
     ChildrenByChemical<EpcraStateFieldsChemicals> stateFields;
     ChildrenByChemical<EpcraStorageLocation> locations;
     ChildrenByChemical<EpcraMixtureComponent> components;
-    std::string status = ReadChildrenOfChemicals(db, facility, stateFields);
+    std::string status = ReadChildrenOfChemicals(db, facility, chemicalIds, stateFields);
     if (status == "ok")
-        status = ReadChildrenOfChemicals(db, facility, locations);
+        status = ReadChildrenOfChemicals(db, facility, chemicalIds, locations);
     if (status == "ok")
-        status = ReadChildrenOfChemicals(db, facility, components);
+        status = ReadChildrenOfChemicals(db, facility, chemicalIds, components);
     // The chemicals are still listed: the facility's read goes on, and the
     // failure is in the log.
     if (status != "ok")
         PrintError("EpcraChemical::ReadChildRecordsOfChemicals() for facility " + facility.recordId + ": " + status);
 
-    std::unordered_map<std::string, int> remaining;
-    for (const EpcraChemical& chemical : chemicals)
-        ++remaining[CopyStringToLower(chemical.recordId)];
     for (EpcraChemical& chemical : chemicals) {
         const bool last = --remaining[CopyStringToLower(chemical.recordId)] == 0;
         std::vector<EpcraStateFieldsChemicals> rows = TakeGroup(stateFields, chemical.recordId, last);
@@ -120,7 +126,7 @@ std::string EpcraChemical::ReadChildRecords(sqlite3* db)
         if (status != "ok")
             return status;
         if (!rows.records.empty())
-            stateFieldsChemicals = static_cast<EpcraStateFieldsChemicals&>(*rows.records.front());
+            stateFieldsChemicals = std::move(static_cast<EpcraStateFieldsChemicals&>(*rows.records.front()));
         if (rows.records.size() > 1)
             PrintError("For chemical " + recordId + " there are " + std::to_string(rows.records.size()) +
                        " stateFieldsChemicals child records");

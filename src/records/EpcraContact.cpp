@@ -166,7 +166,7 @@ std::string EpcraContact::ReadChildRecords(sqlite3* db)
         return status;
     phones.clear();
     for (auto& row : rows.records)
-        phones.push_back(static_cast<EpcraPhone&>(*row));
+        phones.push_back(std::move(static_cast<EpcraPhone&>(*row)));
     return "ok";
 }
 

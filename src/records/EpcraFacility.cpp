@@ -213,7 +213,7 @@ std::string EpcraFacility::ReadChildLists(sqlite3* db, bool withChemicals)
     if (status != "ok")
         return status;
     if (!phones.records.empty())
-        phone = static_cast<EpcraPhone&>(*phones.records.front());
+        phone = std::move(static_cast<EpcraPhone&>(*phones.records.front()));
     if (phones.records.size() > 1)
         PrintError("For facility " + recordId + " there are " + std::to_string(phones.records.size()) +
                    " phones child records");
@@ -223,7 +223,7 @@ std::string EpcraFacility::ReadChildLists(sqlite3* db, bool withChemicals)
     if (status != "ok")
         return status;
     if (!stateFields.records.empty())
-        stateFieldsFacilities = static_cast<EpcraStateFieldsFacilities&>(*stateFields.records.front());
+        stateFieldsFacilities = std::move(static_cast<EpcraStateFieldsFacilities&>(*stateFields.records.front()));
     if (stateFields.records.size() > 1)
         PrintError("For facility " + recordId + " there are " + std::to_string(stateFields.records.size()) +
                    " stateFieldsFacilities child records");

@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
+#include <string_view>
 #include <unordered_map>
 
 #include "database/DatabaseManager.h"
@@ -44,21 +46,23 @@ std::string IntegerKey(int32_t value)
 }
 
 // The counts of one field while the rows are read, kept by the typed value
-// (a number by its bits) so that a row costs a hash look-up, not a
-// conversion to text; FoldInto() gives each distinct value its text once.
+// (a number by its bits) so that a row costs no conversion to text;
+// FoldInto() gives each distinct value its text once.
 class Tally {
 public:
-    void Text(const std::string& text)
+    void Text(const char* text, size_t size)
     {
-        if (_lastText && *_lastText == text) {
+        if (_lastText && _lastText->size() == size && _lastText->compare(0, size, text, size) == 0) {
             ++*_lastCount;
             return;
         }
-        auto entry = _texts.try_emplace(text, 0).first;
+        _scratch.assign(text, size);
+        auto entry = _texts.try_emplace(_scratch, 0).first;
         _lastText = &entry->first;
         _lastCount = &entry->second;
         ++entry->second;
     }
+    void Text(const std::string& text) { Text(text.data(), text.size()); }
     void Integer(int32_t value)
     {
         // Check boxes hold 0 or 1: counted without a look-up.
@@ -67,13 +71,15 @@ public:
         else
             ++_integers[value];
     }
+    // Numbers are mostly distinct: kept in a list and counted once sorted,
+    // cheaper than a hash look-up per row.
     void Number(double value)
     {
         uint64_t bits = 0;
         std::memcpy(&bits, &value, sizeof bits);
-        ++_numbers[bits];
+        _numbers.push_back(bits);
     }
-    void FoldInto(Summary& summary) const
+    void FoldInto(Summary& summary)
     {
         for (const auto& entry : _texts)
             summary.valueCounts[entry.first] += entry.second;
@@ -82,10 +88,14 @@ public:
                 summary.valueCounts[IntegerKey(value)] += _zeroOrOne[value];
         for (const auto& entry : _integers)
             summary.valueCounts[IntegerKey(entry.first)] += entry.second;
-        for (const auto& entry : _numbers) {
+        std::sort(_numbers.begin(), _numbers.end());
+        for (size_t i = 0; i < _numbers.size();) {
+            const size_t first = i;
+            while (i < _numbers.size() && _numbers[i] == _numbers[first])
+                ++i;
             double value = 0;
-            std::memcpy(&value, &entry.first, sizeof value);
-            summary.valueCounts[NumberKey(value)] += entry.second;
+            std::memcpy(&value, &_numbers[first], sizeof value);
+            summary.valueCounts[NumberKey(value)] += static_cast<int32_t>(i - first);
         }
     }
 
@@ -93,206 +103,222 @@ private:
     std::unordered_map<std::string, int32_t> _texts;
     int32_t _zeroOrOne[2] = {0, 0};
     std::unordered_map<int32_t, int32_t> _integers;
-    std::unordered_map<uint64_t, int32_t> _numbers;
+    std::vector<uint64_t> _numbers;  // the values' bits
     const std::string* _lastText = nullptr;
     int32_t* _lastCount = nullptr;
+    std::string _scratch;
 };
 
-void CountText(Tally& tally, const std::string& text)
-{
-    tally.Text(text);
-}
-
-void CountBool(Tally& tally, bool value)
-{
-    tally.Integer(value ? 1 : 0);
-}
-
-// One editable field: its name in the reply and how a record's value is counted.
-template <class Record>
-struct FieldCounter {
-    const char* field;
-    void (*count)(const Record&, Tally&);
+// How a column's stored value is counted: each kind reads the value as the
+// record classes read it into their members, so that the summary counts
+// what a record page shows.
+enum class ColumnKind {
+    kText,       // NULL as the empty text
+    kDate,       // the text as a date is shown
+    kInteger,    // NULL and negative values as the empty number
+    kYesNo,      // a one-byte answer: 1, 0 or unanswered (NULL, negative)
+    kCheckBox,   // set only by a stored 1
+    kNumber,     // NULL as the empty number
 };
 
-#define TEXT(name, member)                                                                                             \
-    {                                                                                                                  \
-        name, [](const EpcraFacility& r, Tally& s) { CountText(s, r.member); }                                       \
-    }
-#define NUMBER(name, member)                                                                                           \
-    {                                                                                                                  \
-        name, [](const EpcraFacility& r, Tally& s) {                                                                 \
-            s.Number(static_cast<double>(r.member));                                     \
-        }                                                                                                              \
-    }
-#define INTEGER(name, member)                                                                                          \
-    {                                                                                                                  \
-        name, [](const EpcraFacility& r, Tally& s) {                                                                 \
-            s.Integer(static_cast<int32_t>(r.member));                                    \
-        }                                                                                                              \
-    }
-#define CHECKBOX(name, member)                                                                                         \
-    {                                                                                                                  \
-        name, [](const EpcraFacility& r, Tally& s) { CountBool(s, r.member); }                                       \
-    }
+// One editable field: its name in the reply, its column and how it is counted.
+struct CountedColumn {
+    std::string field;
+    std::string column;
+    ColumnKind kind;
+};
+
+const CountedColumn kFacilityColumns[] = {
+    {"facilityName", "facilityName", ColumnKind::kText},
+    {"streetAddressStreet", "streetAddressStreet", ColumnKind::kText},
+    {"streetAddressCity", "streetAddressCity", ColumnKind::kText},
+    {"streetAddressState", "streetAddressState", ColumnKind::kText},
+    {"streetAddressZipcode", "streetAddressZipcode", ColumnKind::kText},
+    {"latitude", "latitude", ColumnKind::kNumber},
+    {"longitude", "longitude", ColumnKind::kNumber},
+    {"county", "county", ColumnKind::kText},
+    {"department", "department", ColumnKind::kText},
+    {"fireDistrict", "fireDistrict", ColumnKind::kText},
+    {"mailingAddressStreet", "mailingAddressStreet", ColumnKind::kText},
+    {"mailingAddressCity", "mailingAddressCity", ColumnKind::kText},
+    {"mailingAddressState", "mailingAddressState", ColumnKind::kText},
+    {"mailingAddressZipcode", "mailingAddressZipcode", ColumnKind::kText},
+    {"mailingAddressCountry", "mailingAddressCountry", ColumnKind::kText},
+    {"manned", "manned", ColumnKind::kYesNo},
+    {"maxNumOccupants", "maxNumOccupants", ColumnKind::kInteger},
+    {"subjectToEmergencyPlanning302", "subjectToEmergencyPlanning302", ColumnKind::kYesNo},
+    {"subjectToChemAccidentPrevention", "subjectToChemAccidentPrevention", ColumnKind::kYesNo},
+    {"feesTotal", "feesTotal", ColumnKind::kNumber},
+    {"facilityInfoSameAsLastYear", "facilityInfoSameAsLastYear", ColumnKind::kCheckBox},
+    {"nameAndTitleOfCertifier", "nameAndTitleOfCertifier", ColumnKind::kText},
+    {"dateSigned", "dateSigned", ColumnKind::kDate},
+    {"notes", "notes", ColumnKind::kText},
+};
 
 // The emergency phone is not a column of the facility; it is counted apart.
 const char kFacilityPhoneField[] = "emergency24HourPhoneNumber";
 constexpr size_t kFacilityPhonePosition = 10;
 
-const FieldCounter<EpcraFacility> kFacilityFields[] = {
-    TEXT("facilityName", facilityName),
-    TEXT("streetAddressStreet", streetAddress.street),
-    TEXT("streetAddressCity", streetAddress.city),
-    TEXT("streetAddressState", streetAddress.state),
-    TEXT("streetAddressZipcode", streetAddress.zipcode),
-    NUMBER("latitude", latLong.latitude),
-    NUMBER("longitude", latLong.longitude),
-    TEXT("county", county),
-    TEXT("department", department),
-    TEXT("fireDistrict", fireDistrict),
-    TEXT("mailingAddressStreet", mailingAddress.street),
-    TEXT("mailingAddressCity", mailingAddress.city),
-    TEXT("mailingAddressState", mailingAddress.state),
-    TEXT("mailingAddressZipcode", mailingAddress.zipcode),
-    TEXT("mailingAddressCountry", mailingAddress.country),
-    INTEGER("manned", manned),
-    INTEGER("maxNumOccupants", maxNumOccupants),
-    INTEGER("subjectToEmergencyPlanning302", subjectToEmergencyPlanning302),
-    INTEGER("subjectToChemAccidentPrevention", subjectToChemAccidentPrevention),
-    NUMBER("feesTotal", feesTotal),
-    CHECKBOX("facilityInfoSameAsLastYear", facilityInfoSameAsLastYear),
-    TEXT("nameAndTitleOfCertifier", nameAndTitleOfCertifier),
-    {"dateSigned",
-     [](const EpcraFacility& r, Tally& s) { CountText(s, NormalizeDateStringForDisplay(r.dateSigned)); }},
-    TEXT("notes", notes),
+const CountedColumn kContactColumns[] = {
+    {"firstName", "firstName", ColumnKind::kText},
+    {"lastName", "lastName", ColumnKind::kText},
+    {"title", "title", ColumnKind::kText},
+    {"mailingAddressStreet", "mailingAddressStreet", ColumnKind::kText},
+    {"mailingAddressCity", "mailingAddressCity", ColumnKind::kText},
+    {"mailingAddressState", "mailingAddressState", ColumnKind::kText},
+    {"mailingAddressZipcode", "mailingAddressZipcode", ColumnKind::kText},
+    {"mailingAddressCountry", "mailingAddressCountry", ColumnKind::kText},
+    {"email", "email", ColumnKind::kText},
 };
-
-#undef TEXT
-#undef NUMBER
-#undef INTEGER
-#undef CHECKBOX
-#define TEXT(name, member)                                                                                             \
-    {                                                                                                                  \
-        name, [](const EpcraContact& r, Tally& s) { CountText(s, r.member); }                                        \
-    }
-
-const FieldCounter<EpcraContact> kContactFields[] = {
-    TEXT("firstName", firstName),
-    TEXT("lastName", lastName),
-    TEXT("title", title),
-    TEXT("mailingAddressStreet", mailingAddress.street),
-    TEXT("mailingAddressCity", mailingAddress.city),
-    TEXT("mailingAddressState", mailingAddress.state),
-    TEXT("mailingAddressZipcode", mailingAddress.zipcode),
-    TEXT("mailingAddressCountry", mailingAddress.country),
-    TEXT("email", email),
-};
-
-#undef TEXT
-#define TEXT(name, member)                                                                                             \
-    {                                                                                                                  \
-        name, [](const EpcraChemical& r, Tally& s) { CountText(s, r.member); }                                       \
-    }
-#define NUMBER(name, member)                                                                                           \
-    {                                                                                                                  \
-        name, [](const EpcraChemical& r, Tally& s) {                                                                 \
-            s.Number(static_cast<double>(r.member));                                     \
-        }                                                                                                              \
-    }
-#define INTEGER(name, member)                                                                                          \
-    {                                                                                                                  \
-        name, [](const EpcraChemical& r, Tally& s) {                                                                 \
-            s.Integer(static_cast<int32_t>(r.member));                                    \
-        }                                                                                                              \
-    }
-#define CHECKBOX(name, member)                                                                                         \
-    {                                                                                                                  \
-        name, [](const EpcraChemical& r, Tally& s) { CountBool(s, r.member); }                                       \
-    }
 
 // Followed by one check box per hazard category.
-const FieldCounter<EpcraChemical> kChemicalFields[] = {
-    TEXT("chemName", chemName),
-    TEXT("casNumber", casNumber),
-    INTEGER("ehs", ehs),
-    CHECKBOX("pure", pure),
-    CHECKBOX("mixture", mixture),
-    CHECKBOX("solid", solid),
-    CHECKBOX("liquid", liquid),
-    CHECKBOX("gas", gas),
-    NUMBER("maxAmount", maxAmount),
-    TEXT("maxAmountCode", maxAmountCode),
-    NUMBER("aveAmount", aveAmount),
-    TEXT("aveAmountCode", aveAmountCode),
-    NUMBER("maxAmtLargestContainer", maxAmtLargestContainer),
-    INTEGER("daysOnSite", daysOnSite),
-    CHECKBOX("belowReportingThresholds", belowReportingThresholds),
-    CHECKBOX("tradeSecret", tradeSecret),
-    CHECKBOX("confidentialStorageLocs", confidentialStorageLocs),
-    CHECKBOX("sameAsLastYear", sameAsLastYear),
+const CountedColumn kChemicalColumns[] = {
+    {"chemName", "chemName", ColumnKind::kText},
+    {"casNumber", "casNumber", ColumnKind::kText},
+    {"ehs", "ehs", ColumnKind::kYesNo},
+    {"pure", "pure", ColumnKind::kCheckBox},
+    {"mixture", "mixture", ColumnKind::kCheckBox},
+    {"solid", "solid", ColumnKind::kCheckBox},
+    {"liquid", "liquid", ColumnKind::kCheckBox},
+    {"gas", "gas", ColumnKind::kCheckBox},
+    {"maxAmount", "maxAmount", ColumnKind::kNumber},
+    {"maxAmountCode", "maxAmountCode", ColumnKind::kText},
+    {"aveAmount", "aveAmount", ColumnKind::kNumber},
+    {"aveAmountCode", "aveAmountCode", ColumnKind::kText},
+    {"maxAmtLargestContainer", "maxAmtLargestContainer", ColumnKind::kNumber},
+    {"daysOnSite", "daysOnSite", ColumnKind::kInteger},
+    {"belowReportingThresholds", "belowReportingThresholds", ColumnKind::kCheckBox},
+    {"tradeSecret", "tradeSecret", ColumnKind::kCheckBox},
+    {"confidentialStorageLocs", "confidentialStorageLocs", ColumnKind::kCheckBox},
+    {"sameAsLastYear", "sameAsLastYear", ColumnKind::kCheckBox},
 };
 
-#undef TEXT
-#undef NUMBER
-#undef INTEGER
-#undef CHECKBOX
+// A stored integer as the records read it: NULL, and a negative value other
+// than the empty one, give the empty value.
+int ReadIntegerColumn(sqlite3_stmt* row, int column, int emptyValue)
+{
+    // NULL reads as 0, so only a 0 needs its type looked at.
+    const long long value = sqlite3_column_int64(row, column);
+    if (value == 0 && sqlite3_column_type(row, column) == SQLITE_NULL)
+        return emptyValue;
+    if (value >= 0 || value == emptyValue)
+        return static_cast<int>(value);
+    return emptyValue;
+}
 
-// Runs `sql` and hands each row to onRow: one pass over the table with the
-// rows of other records skipped, or, for a few records, their rows alone,
-// read through the column's index in runs of bound identifiers.
+void CountColumn(sqlite3_stmt* row, int column, ColumnKind kind, Tally& tally)
+{
+    switch (kind) {
+    case ColumnKind::kText: {
+        const unsigned char* text = sqlite3_column_text(row, column);
+        if (!text)
+            return tally.Text("", 0);
+        return tally.Text(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(row, column)));
+    }
+    case ColumnKind::kDate:
+        return tally.Text(NormalizeDateStringForDisplay(SqliteColumnText(row, column)));
+    case ColumnKind::kInteger:
+        return tally.Integer(ReadIntegerColumn(row, column, EMPTY_NUMERIC_VALUE));
+    case ColumnKind::kYesNo:
+        return tally.Integer(static_cast<int8_t>(ReadIntegerColumn(row, column, BOOLEAN_NO_VALUE)));
+    case ColumnKind::kCheckBox:
+        return tally.Integer(ReadIntegerColumn(row, column, 0) == 1 ? 1 : 0);
+    case ColumnKind::kNumber: {
+        const double value = sqlite3_column_double(row, column);
+        if (value == 0 && sqlite3_column_type(row, column) == SQLITE_NULL)
+            return tally.Number(EMPTY_NUMERIC_VALUE);
+        return tally.Number(value);
+    }
+    }
+}
+
+// The chosen identifiers for filtering a pass over a whole table: a row's
+// identifier is looked up as it is stored, without copying it, in a table of
+// open addressing (one probe touches one slot, its hash checked before the text).
+class ChosenIds {
+public:
+    explicit ChosenIds(const std::set<std::string>& ids)
+    {
+        size_t size = 16;
+        while (size < ids.size() * 2)
+            size *= 2;
+        _slots.resize(size);
+        _mask = size - 1;
+        for (const std::string& id : ids) {
+            const size_t hash = std::hash<std::string_view>()(id);
+            size_t i = hash & _mask;
+            while (_slots[i].id)
+                i = (i + 1) & _mask;
+            _slots[i] = {hash, &id};
+        }
+    }
+    bool Contains(std::string_view id) const
+    {
+        const size_t hash = std::hash<std::string_view>()(id);
+        for (size_t i = hash & _mask; _slots[i].id; i = (i + 1) & _mask)
+            if (_slots[i].hash == hash && *_slots[i].id == id)
+                return true;
+        return false;
+    }
+    bool Contains(sqlite3_stmt* row, int column) const
+    {
+        const unsigned char* text = sqlite3_column_text(row, column);
+        if (!text)
+            return Contains(std::string_view());
+        return Contains(std::string_view(reinterpret_cast<const char*>(text),
+                                         static_cast<size_t>(sqlite3_column_bytes(row, column))));
+    }
+
+private:
+    struct Slot {
+        size_t hash = 0;
+        const std::string* id = nullptr;  // in the set given; none for a free slot
+    };
+    std::vector<Slot> _slots;
+    size_t _mask = 0;
+};
+
+// Runs `select` and hands each row to onRow: with `chosen`, one pass over
+// the table whose rows onRow filters by it; without, for a few records, their
+// rows alone, read through the column's index in runs of bound identifiers.
 template <class OnRow>
 std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::string& idColumn,
-                           const std::set<std::string>& ids, const std::string& caller, OnRow&& onRow)
+                           const std::set<std::string>& ids, const ChosenIds* chosen, const std::string& caller,
+                           OnRow&& onRow)
 {
-    auto run = [&](const std::string& sql, const std::vector<std::string>& parameters, bool filter) {
+    auto run = [&](const std::string& sql, const std::vector<std::string>& parameters) {
         CachedStatement statement(db, sql);
         if (!statement.Ok())
             return PrintError(caller + " unable to prepare statement: " + sql + ", " + SqliteErrorText(db));
         if (BindTextParameters(statement.Statement(), parameters) != SQLITE_OK)
             return PrintError(caller + " unable to bind the values of " + sql + ", " + SqliteErrorText(db));
-        return StepRows(statement.Statement(), caller,
-                        [&](sqlite3_stmt*) { return onRow(statement.Container(), filter); });
+        return StepRows(statement.Statement(), caller, [&](sqlite3_stmt*) { return onRow(statement.Container()); });
     };
-    if (ids.size() > kMaxRecordsReadById)
-        return run(select, {}, true);
+    if (chosen)
+        return run(select, {});
     for (const std::vector<std::string>& chunk : ChunksOf(ids, kMaxBoundIdentifiers)) {
-        const std::string status =
-            run(select + " WHERE " + idColumn + " IN " + PlaceholderList(chunk.size()), chunk, false);
+        const std::string status = run(select + " WHERE " + idColumn + " IN " + PlaceholderList(chunk.size()), chunk);
         if (status != "ok")
             return status;
     }
     return "ok";
 }
 
+using FacilityPhones = std::map<std::string, std::string, std::less<>>;
+
 // The facilities' emergency phone numbers by facility; a later row of the
 // same facility replaces an earlier one.
-std::string ReadFacilityPhones(sqlite3* db, const std::set<std::string>& ids,
-                               std::map<std::string, std::string>& phones)
+std::string ReadFacilityPhones(sqlite3* db, const std::set<std::string>& ids, const ChosenIds* chosen,
+                               FacilityPhones& phones)
 {
     const std::string caller = "Search::GetMultiEditRecordsSummary()";
-    return ReadChosenRows(db, "SELECT parentRecordId, phoneNumber FROM Phones", "parentRecordId", ids, caller,
-                          [&](SqliteStmtContainer& stmt, bool filter) {
-                              std::string parent = SqliteColumnText(stmt.stmt, 0);
-                              if (filter && !ids.count(parent))
+    return ReadChosenRows(db, "SELECT parentRecordId, phoneNumber FROM Phones", "parentRecordId", ids, chosen, caller,
+                          [&](SqliteStmtContainer& stmt) {
+                              if (chosen && !chosen->Contains(stmt.stmt, 0))
                                   return std::string("ok");
-                              phones[std::move(parent)] = SqliteColumnText(stmt.stmt, 1);
+                              phones[SqliteColumnText(stmt.stmt, 0)] = SqliteColumnText(stmt.stmt, 1);
                               return std::string("ok");
                           });
-}
-
-template <class Record>
-void AddSummaries(const std::string& module, const FieldCounter<Record>* fields, size_t count, Summaries& summaries)
-{
-    for (size_t i = 0; i < count; ++i)
-        summaries.emplace_back(module, fields[i].field);
-}
-
-template <class Record, size_t N>
-void CountRecord(const Record& record, const FieldCounter<Record> (&fields)[N], Tally* tallies)
-{
-    for (size_t i = 0; i < N; ++i)
-        fields[i].count(record, tallies[i]);
 }
 
 // The 40 state-field summaries, text01..10, bool01..10, number01..10, date01..10.
@@ -348,6 +374,7 @@ public:
                                                 &MultiEditSummaryRun::ReadStates,
                                                 &MultiEditSummaryRun::AllocateRecord,
                                                 &MultiEditSummaryRun::ListSummaries,
+                                                &MultiEditSummaryRun::ChooseReading,
                                                 &MultiEditSummaryRun::ReadPhones,
                                                 &MultiEditSummaryRun::CountRecords,
                                                 &MultiEditSummaryRun::CountStateFieldRows,
@@ -378,20 +405,34 @@ private:
         return status;
     }
 
+    // Adds the summaries of the columns, each counted into the tally of the
+    // same position.
+    template <size_t N>
+    void AddColumns(const CountedColumn (&columns)[N])
+    {
+        for (const CountedColumn& column : columns) {
+            _result.emplace_back(_module, column.field);
+            _columns.push_back(column);
+        }
+    }
+
     // One summary per field, in reply order. No chosen record leaves nothing
     // to count (an empty selection is no request for the whole table): the
     // tallies stay empty and the reading steps do nothing.
     std::string ListSummaries()
     {
         if (_facilities) {
-            AddSummaries(_module, kFacilityFields, std::size(kFacilityFields), _result);
+            AddColumns(kFacilityColumns);
+            // The phone's summary sits between the facility's columns.
             _result.emplace(_result.begin() + kFacilityPhonePosition, _module, kFacilityPhoneField);
         } else if (_contacts) {
-            AddSummaries(_module, kContactFields, std::size(kContactFields), _result);
+            AddColumns(kContactColumns);
         } else if (_chemicals) {
-            AddSummaries(_module, kChemicalFields, std::size(kChemicalFields), _result);
-            for (int i = 0; i < kHazardCount; ++i)
+            AddColumns(kChemicalColumns);
+            for (int i = 0; i < kHazardCount; ++i) {
                 _result.emplace_back(_module, EpcraChemical::GetHazardCategory(i));
+                _columns.push_back({EpcraChemical::GetHazardCategory(i), HazardFieldNames[i], ColumnKind::kCheckBox});
+            }
         }
         _moduleSummaries = _result.size();
         _withStateFields =
@@ -403,50 +444,58 @@ private:
         return "ok";
     }
 
+    // Many chosen records are filtered from passes over whole tables.
+    std::string ChooseReading()
+    {
+        if (!_tallies.empty() && _recordIds.size() > kMaxRecordsReadById)
+            _chosen.emplace(_recordIds);
+        return "ok";
+    }
+
+    const ChosenIds* Chosen() const { return _chosen ? &*_chosen : nullptr; }
+
     std::string ReadPhones()
     {
         if (_tallies.empty() || !_facilities)
             return "ok";
-        return ReadFacilityPhones(_connection, _recordIds, _phones);
+        return ReadFacilityPhones(_connection, _recordIds, Chosen(), _phones);
     }
 
+    // One pass reading the counted columns alone, after the identifier.
     std::string CountRecords()
     {
         if (_tallies.empty())
             return "ok";
-        const std::string select = "SELECT rowid, * FROM " + _record->GetTableName();
-        return ReadChosenRows(_connection, select, "recordId", _recordIds, _caller,
-                              [&](SqliteStmtContainer& stmt, bool filter) {
-                                  if (_record->ExtractFromDatabaseStatement(_connection, stmt) != "ok")
-                                      return PrintError(_caller + " unable to extract columns for " + select);
-                                  if (filter && !_recordIds.count(_record->GetRecordId()))
-                                      return std::string("ok");
-                                  CountReadRecord();
+        std::string select = "SELECT recordId";
+        for (const CountedColumn& column : _columns)
+            select += ", " + column.column;
+        select += " FROM " + _record->GetTableName();
+        return ReadChosenRows(_connection, select, "recordId", _recordIds, Chosen(), _caller,
+                              [&](SqliteStmtContainer& stmt) {
+                                  if (!_chosen || _chosen->Contains(stmt.stmt, 0))
+                                      CountRow(stmt.stmt);
                                   return std::string("ok");
                               });
     }
 
-    // Counts the fields of the record just read.
-    void CountReadRecord()
+    // Counts the columns of the row just read.
+    void CountRow(sqlite3_stmt* row)
     {
         Tally* first = _tallies.data();
-        if (_facilities) {
-            const auto& facility = static_cast<const EpcraFacility&>(*_record);
-            // The phone's summary sits between the facility's columns.
-            for (size_t i = 0; i < std::size(kFacilityFields); ++i)
-                kFacilityFields[i].count(facility, first[i < kFacilityPhonePosition ? i : i + 1]);
-            const auto phone = _phones.find(facility.recordId);
-            if (phone != _phones.end())
-                CountText(first[kFacilityPhonePosition], phone->second);
-        } else if (_chemicals) {
-            const auto& chemical = static_cast<const EpcraChemical&>(*_record);
-            CountRecord(chemical, kChemicalFields, first);
-            Tally* hazards = first + std::size(kChemicalFields);
-            for (int i = 0; i < kHazardCount; ++i)
-                CountBool(hazards[i], chemical.hazards[i]);
-        } else {
-            CountRecord(static_cast<const EpcraContact&>(*_record), kContactFields, first);
+        for (size_t i = 0; i < _columns.size(); ++i) {
+            // The facility's phone has its tally between the columns'.
+            const size_t tally = _facilities && i >= kFacilityPhonePosition ? i + 1 : i;
+            CountColumn(row, static_cast<int>(i) + 1, _columns[i].kind, first[tally]);
         }
+        if (!_facilities)
+            return;
+        const unsigned char* id = sqlite3_column_text(row, 0);
+        const std::string_view recordId =
+            id ? std::string_view(reinterpret_cast<const char*>(id), static_cast<size_t>(sqlite3_column_bytes(row, 0)))
+               : std::string_view();
+        const auto phone = _phones.find(recordId);
+        if (phone != _phones.end())
+            first[kFacilityPhonePosition].Text(phone->second);
     }
 
     std::string CountStateFieldRows()
@@ -462,10 +511,10 @@ private:
         Tally* state = _tallies.data() + _moduleSummaries;
         int counted = 0;
         const std::string status = ReadChosenRows(
-            _connection, select, "parentRecordId", _recordIds, _caller, [&](SqliteStmtContainer& stmt, bool filter) {
+            _connection, select, "parentRecordId", _recordIds, Chosen(), _caller, [&](SqliteStmtContainer& stmt) {
                 if (row->ExtractFromDatabaseStatement(_connection, stmt) != "ok")
                     return PrintError(_caller + " unable to extract columns for " + select);
-                if (filter && !_recordIds.count(row->parentRecordId))
+                if (_chosen && !_chosen->Contains(std::string_view(row->parentRecordId)))
                     return std::string("ok");
                 CountStateFields(*row, state);
                 ++counted;
@@ -489,10 +538,12 @@ private:
     DatabaseRecordHolder _holder;
     DatabaseRecord* _record = nullptr;
     Summaries _result;
+    std::vector<CountedColumn> _columns;  // the module's, in tally order but for the facility's phone
     size_t _moduleSummaries = 0;
     bool _withStateFields = false;
     std::vector<Tally> _tallies;
-    std::map<std::string, std::string> _phones;
+    std::optional<ChosenIds> _chosen;
+    FacilityPhones _phones;
 };
 
 }  // namespace

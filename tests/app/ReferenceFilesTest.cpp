@@ -51,6 +51,8 @@ TEST(ReferenceFiles, ChemicalKey)
         {"", "ORGANORHODIUM COMPLEX x", "+organorhodiumcomplex"},
         {"  ", "Caf\xC3\xA9ine", "+cafine"},
         {"", "", "+"},
+        {"1-2", "an organorhodium complex (mixed)", "12+organorhodiumcomplex"},
+        {"", "Organorhodium Comple", "+organorhodiumcomple"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetSimplifiedCasPlusChemicalName(c.cas, c.name), c.key) << c.cas << " / " << c.name;

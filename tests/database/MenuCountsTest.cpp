@@ -67,6 +67,44 @@ TEST_F(MenuCountsTest, CountedMenuFields)
             << c.module << "." << c.field << " " << c.state;
 }
 
+// Each stored text of contact types against the names it is counted as.
+TEST_F(MenuCountsTest, ContactTypesSplitAsStored)
+{
+    using Counted = std::map<std::string, int32_t>;
+    const struct {
+        const char* stored;
+        Counted names;
+    } cases[] = {
+        {"|Billing||Submitter|", {{"Billing", 1}, {"Submitter", 1}}},
+        {"|Billing|", {{"Billing", 1}}},
+        {"", {{"", 1}}},
+        {"|||", {{"", 2}}},
+        {"||||", {{"", 3}}},
+        {"|a|b|", {{"ab", 1}}},
+        {"a^b", {{"a", 1}, {"b", 1}}},
+        {"|^|", {{"", 2}}},
+        {"|Owner/Operator||Owner/Operator|", {{"Owner/Operator", 2}}},
+    };
+    for (const auto& c : cases) {
+        Exec("DELETE FROM Contacts");
+        Exec(std::string("INSERT INTO Contacts (recordId, contactTypes) VALUES ('K1', '") + c.stored + "')");
+        EXPECT_EQ(Counts("contacts", "contactTypes", ""), c.names) << '"' << c.stored << '"';
+    }
+}
+
+// A phone counts once for each contact row it hangs on, its owner matched
+// without ASCII case; phones of facilities and of no one do not count.
+TEST_F(MenuCountsTest, PhonesCountOncePerContactRow)
+{
+    Exec("INSERT INTO Contacts (recordId) VALUES ('K1'), ('k2'), ('k2'), (NULL)");
+    Exec("INSERT INTO Facilities (recordId) VALUES ('F1')");
+    Exec("INSERT INTO Phones (parentRecordId, phoneType) VALUES ('k1', 'Cell'), ('K2', 'Work'), ('F1', 'Fax'), "
+         "(NULL, 'Home'), ('K3', 'Pager'), ('K1', NULL)");
+    using Counted = std::map<std::string, int32_t>;
+    EXPECT_EQ(Counts("phones", "phoneType", ""), (Counted{{"", 1}, {"Cell", 1}, {"Work", 2}}));
+    EXPECT_EQ(Counts("phones", "phoneNumber", ""), (Counted{{"", 4}}));
+}
+
 TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
 {
     Exec("INSERT INTO Facilities (recordId, county, streetAddressState) VALUES "

@@ -11,6 +11,7 @@
 #include "records/EpcraFacility.h"
 #include "records/EpcraPhone.h"
 #include "util/GenericTreeElement.h"
+#include "util/TextCompare.h"
 
 class RecordHolderTest : public RecordDatabaseFixture {
 protected:
@@ -189,5 +190,31 @@ TEST_F(RecordHolderTest, FacilityReadGivesEachChemicalItsOwnChildrenInRowOrder)
         EXPECT_EQ(chemical.stateFieldsChemicals.state, expected[i].state) << expected[i].chemical;
         EXPECT_EQ(chemical.facilityName, "Plant") << expected[i].chemical;
         EXPECT_EQ(chemical.facilityNotes, "Note") << expected[i].chemical;
+    }
+}
+
+// More chemicals than one statement binds: each still gets its own children,
+// and chemicals whose identifiers differ only in case share theirs.
+TEST_F(RecordHolderTest, FacilityWithManyChemicalsGivesEachItsChildren)
+{
+    Exec("BEGIN");
+    Exec("INSERT INTO Facilities (importDateTime, recordId) VALUES ('', 'F1')");
+    for (int i = 0; i < 1200; ++i) {
+        const std::string id = "C" + std::to_string(i);
+        Exec("INSERT INTO Chemicals (importDateTime, recordId, parentRecordId) VALUES ('', '" + id + "', 'F1')");
+        Exec("INSERT INTO StorageLocations (importDateTime, recordId, parentRecordId) VALUES ('', 'L" + id +
+             "', '" + id + "')");
+    }
+    Exec("INSERT INTO Chemicals (importDateTime, recordId, parentRecordId) VALUES ('', 'c7', 'F1')");
+    Exec("COMMIT");
+
+    DatabaseRecordHolder holder("facilities", ListedRecord("F1"));
+    ASSERT_EQ(holder.Read(nullptr, true), "ok");
+    const auto& facility = static_cast<const EpcraFacility&>(*holder.GetRecord());
+    ASSERT_EQ(facility.chemicals.size(), 1201u);
+    for (const EpcraChemical& chemical : facility.chemicals) {
+        ASSERT_EQ(chemical.storageLocations.size(), 1u) << chemical.recordId;
+        EXPECT_EQ(CopyStringToLower(chemical.storageLocations[0].recordId),
+                  "l" + CopyStringToLower(chemical.recordId));
     }
 }

@@ -73,6 +73,68 @@ TEST_F(MultiEditSummaryInProcess, LargeAndSmallSetsCountAlike)
     EXPECT_EQ(Find(small, "chemicals", "ehs")->valueCounts, (std::map<std::string, int32_t>{{"-1", 6}}));
 }
 
+// Stored values the pages never write (NULL, out-of-range numbers, texts in
+// number columns) count as the record classes read them, in the pass over a
+// whole table and in the read by identifiers alike.
+TEST_F(MultiEditSummaryInProcess, OddStoredValuesCountAsRecordsReadThem)
+{
+    struct Case {
+        const char* module;
+        const char* column;
+        const char* stored;  // SQL literal
+        const char* field;
+        const char* counted;
+    };
+    const Case cases[] = {
+        {"chemicals", "ehs", "NULL", "ehs", "-1"},
+        {"chemicals", "ehs", "300", "ehs", "44"},
+        {"chemicals", "ehs", "-7", "ehs", "-1"},
+        {"chemicals", "pure", "2", "pure", "0"},
+        {"chemicals", "pure", "NULL", "pure", "0"},
+        {"chemicals", "pure", "'1'", "pure", "1"},
+        {"chemicals", "daysOnSite", "NULL", "daysOnSite", "-1000000"},
+        {"chemicals", "daysOnSite", "-5", "daysOnSite", "-1000000"},
+        {"chemicals", "daysOnSite", "0", "daysOnSite", "0"},
+        {"chemicals", "daysOnSite", "'12'", "daysOnSite", "12"},
+        {"chemicals", "maxAmount", "NULL", "maxAmount", "-1000000"},
+        {"chemicals", "maxAmount", "0", "maxAmount", "0"},
+        {"chemicals", "maxAmount", "2.25", "maxAmount", "2.25"},
+        {"chemicals", "chemName", "NULL", "chemName", ""},
+        {"chemicals", "hazardExplosive", "1", "Explosive", "1"},
+        {"facilities", "manned", "NULL", "manned", "-1"},
+        {"facilities", "maxNumOccupants", "0", "maxNumOccupants", "0"},
+        {"facilities", "feesTotal", "NULL", "feesTotal", "-1000000"},
+        {"facilities", "latitude", "41.5", "latitude", "41.5"},
+        {"facilities", "facilityInfoSameAsLastYear", "7", "facilityInfoSameAsLastYear", "0"},
+        {"facilities", "county", "NULL", "county", ""},
+    };
+    seed::Facility(db, "F1", "IA");
+    EpcraChemical chemical;
+    chemical.parentRecordId = "F1";
+    chemical.recordId = "C1";
+    seed::Store(db, chemical);
+    // Enough other identifiers for the pass over the whole table.
+    std::set<std::string> many;
+    for (int i = 0; i < 2100; ++i)
+        many.insert("absent " + std::to_string(i));
+    for (const Case& c : cases) {
+        const std::string id = std::string(c.module) == "chemicals" ? "C1" : "F1";
+        Exec(std::string("UPDATE ") + c.module + " SET " + c.column + " = " + c.stored + " WHERE recordId = '" + id +
+             "'");
+        std::set<std::string> withMany = many;
+        withMany.insert(id);
+        for (const std::set<std::string>& ids : {withMany, std::set<std::string>{id}}) {
+            std::vector<Summary> summaries;
+            std::set<std::string> states;
+            ASSERT_EQ(Search::GetMultiEditRecordsSummary(nullptr, c.module, "csv", ids, summaries, states), "ok");
+            const Summary* summary = Find(summaries, c.module, c.field);
+            ASSERT_NE(summary, nullptr) << c.field;
+            EXPECT_EQ(summary->valueCounts, (std::map<std::string, int32_t>{{c.counted, 1}}))
+                << c.module << "." << c.column << " = " << c.stored << ", " << ids.size() << " chosen";
+        }
+    }
+}
+
 TEST_F(MultiEditSummaryInProcess, ChosenRecordsWithoutStateFieldRowsCountAsEmpty)
 {
     for (const char* id : {"F1", "F2", "F3"}) {
