@@ -19,11 +19,13 @@
 class ExportArchive;
 class ExportOptions;
 
-constexpr size_t kExportBatchSize = 500;
+constexpr size_t kExportBatchSize = 250;
 
 struct ExportBatch {
     std::vector<std::unique_ptr<DatabaseRecord>> records;  // in export order
     std::map<std::string, DatabaseRecord*> byId;
+    // A chemicals export: the state of each record's facility, by position.
+    std::vector<std::string> facilityStates;
 };
 
 class ExportBatchReader {

@@ -15,6 +15,7 @@
 #include "export/DataStandardNamespace.h"
 #include "export/ExportArchive.h"
 #include "export/ExportBatchReader.h"
+#include "export/ExportBatchWriter.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
@@ -22,6 +23,7 @@
 #include "export/ExportQuery.h"
 #include "export/PdfExport.h"
 #include "records/EpcraContact.h"
+#include "records/EpcraChemical.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
@@ -162,7 +164,8 @@ void WriteChemicalCsv(CsvExportFiles& csv, EpcraChemical& chemical)
         component.WriteToCsvFile(csv);
 }
 
-void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, int* confidential)
+void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, const std::string& facilityState,
+                 int* confidential)
 {
     CsvExportFiles& csv = files.csvFiles;
     if (run.module == "facilities") {
@@ -188,12 +191,44 @@ void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, int
     } else if (run.module == "contacts") {
         WriteContactCsv(run, files, static_cast<EpcraContact&>(record));
     } else {
-        auto& chemical = static_cast<EpcraChemical&>(record);
-        csv.facilityState = Cache::GetFacilityState(gDB.db, chemical.parentRecordId);
-        WriteChemicalCsv(csv, chemical);
+        csv.facilityState = facilityState;
+        WriteChemicalCsv(csv, static_cast<EpcraChemical&>(record));
     }
 }
 
+// Runs on the batch writer's thread, so it reads nothing from the database.
+void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* confidential)
+{
+    Log("start write of " + std::to_string(batch.records.size()) + " records");
+    for (size_t i = 0; i < batch.records.size(); ++i) {
+        if (GetApplicationServices().IsOperationCanceled())
+            break;
+        DatabaseRecord& record = *batch.records[i];
+        if (run.module == "facilities")
+            run.exportedFacilityIds.insert(record.GetRecordId());
+        WriteRecord(run, files, record, i < batch.facilityStates.size() ? batch.facilityStates[i] : std::string(),
+                    confidential);
+        ++run.recordsWritten;
+    }
+    Log("end write of " + std::to_string(batch.records.size()) + " records");
+    Progress(run,
+             "Processed " + FormatNumberWithCommas(run.recordsWritten) +
+                 (run.recordsWritten == 1 ? " record ..." : " records ..."));
+}
+
+// The facility states the chemical CSV lines carry, looked up here because
+// the writer's thread may not use the database.
+void NoteFacilityStates(const ExportRun& run, ExportBatch& batch)
+{
+    if (run.module != "chemicals")
+        return;
+    for (const auto& record : batch.records)
+        batch.facilityStates.push_back(
+            Cache::GetFacilityState(gDB.db, static_cast<const EpcraChemical&>(*record).parentRecordId));
+}
+
+// Reads the batches on this thread, the one holding the database, while the
+// batch writer writes the one read before.
 std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* confidential)
 {
     const bool copyAttachments = run.options.includeAttachments && run.module == "facilities";
@@ -202,31 +237,20 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
     std::string status = reader.Start();
     if (status != "ok")
         return status;
+    ExportBatchWriter writer([&](ExportBatch& batch) { WriteBatch(run, files, batch, confidential); });
     for (int batchNumber = 0; !GetApplicationServices().IsOperationCanceled(); ++batchNumber) {
         Log("%%%%%%%%%%%%%%%%%%%%%%%% starting export batch " + std::to_string(batchNumber));
         ExportBatch batch;
         status = reader.ReadBatch(batchNumber, batch);
         if (status != "ok")
             return status;
-        if (batch.records.empty()) {
-            Log("finished export batch loop");
+        if (batch.records.empty())
             break;
-        }
-        Log("start write of " + std::to_string(batch.records.size()) + " records");
-        for (auto& record : batch.records) {
-            if (GetApplicationServices().IsOperationCanceled())
-                break;
-            if (run.module == "facilities")
-                run.exportedFacilityIds.insert(record->GetRecordId());
-            WriteRecord(run, files, *record, confidential);
-            ++run.recordsWritten;
-        }
-        Log("end write of " + std::to_string(batch.records.size()) + " records");
-        Log("completed export batch " + std::to_string(batchNumber));
-        Progress(run,
-                 "Processed " + FormatNumberWithCommas(run.recordsWritten) +
-                     (run.recordsWritten == 1 ? " record ..." : " records ..."));
+        NoteFacilityStates(run, batch);
+        writer.Hand(std::move(batch));
     }
+    writer.Finish();
+    Log("finished export batch loop");
     return "ok";
 }
 
