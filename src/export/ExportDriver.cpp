@@ -7,6 +7,8 @@
 // every output with its errors reported, and puts the archive in place.
 #include "app/InvoraApplication.h"
 
+#include <malloc.h>
+
 #include <Poco/File.h>
 
 #include "database/DatabaseManager.h"
@@ -392,11 +394,23 @@ std::string ClearBuildFolder(const ExportRun& run)
     return "ok";
 }
 
+// Gives the memory the export freed back to the system when it ends: its
+// batches and lists would otherwise stay resident between exports, held by
+// the allocator among the few blocks that live on.
+class FreedMemoryRelease {
+public:
+    FreedMemoryRelease() = default;
+    ~FreedMemoryRelease() { malloc_trim(0); }
+    FreedMemoryRelease(const FreedMemoryRelease&) = delete;
+    FreedMemoryRelease& operator=(const FreedMemoryRelease&) = delete;
+};
+
 }  // namespace
 
 std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptions& options,
                                           int* missingAttachmentFiles, int* confidentialLocationChemicals)
 {
+    const FreedMemoryRelease release;
     ExportRun run(opName, options);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
     run.dataFolder = GetApplicationServices().DataFolderPath();
