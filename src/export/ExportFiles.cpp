@@ -32,8 +32,9 @@ void WriteExportLine(TextFileObject& file, const std::string& line)
 {
     if (file.file == nullptr)
         return;
-    std::fwrite(line.data(), 1, line.size(), file.file);
-    std::fputc('\n', file.file);
+    // One thread at a time writes an export file: the stream's lock is skipped.
+    fwrite_unlocked(line.data(), 1, line.size(), file.file);
+    fputc_unlocked('\n', file.file);
 }
 
 std::string CloseExportFile(TextFileObject& file, const std::string& path)

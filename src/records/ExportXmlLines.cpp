@@ -26,7 +26,8 @@ bool WritesXml(const ExportFiles& files)
 
 // Writes the indentation, the parts and a line feed in one write. The buffer
 // is reused from line to line: a large export writes millions of lines, and
-// one allocation per line would cost more than the writing.
+// one allocation per line would cost more than the writing. The file is
+// written by one thread at a time, so the write skips the stream's lock.
 void EmitLine(ExportFiles& files, std::initializer_list<std::string_view> parts)
 {
     static std::string line;
@@ -34,7 +35,7 @@ void EmitLine(ExportFiles& files, std::initializer_list<std::string_view> parts)
     for (std::string_view part : parts)
         line.append(part.data(), part.size());
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), files.xmlFile.file);
+    fwrite_unlocked(line.data(), 1, line.size(), files.xmlFile.file);
 }
 
 bool NeedsEscaping(const std::string& value)
