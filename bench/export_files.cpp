@@ -10,6 +10,7 @@
 // of the same bytes on the chunked writer's threads: the floor of an export
 // that must compress that hard.
 #include <algorithm>
+#include <malloc.h>
 #include <fstream>
 #include <cstdio>
 #include <string>
@@ -137,9 +138,12 @@ long long BareReadAndParallelDeflate(sqlite3* db, const std::string& unpackedPat
     return rows;
 }
 
-// Resets the process's peak resident size, so the next reading is one job's peak.
+// Resets the process's peak resident size, so the next reading is one job's
+// peak. The memory the benchmark's own bare runs freed is given back first,
+// so that it does not count as the export's.
 void ResetPeakMemory()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
