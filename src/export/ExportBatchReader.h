@@ -3,7 +3,7 @@
 // Reads the records of an export in batches of 150 with all their
 // child records. The main query and one query per child table stay open
 // between batches and advance by stepping, so each row is read once however
-// many batches there are, and only one batch is held in memory.
+// many batches there are, and the reader holds one batch at a time.
 #pragma once
 
 #include <map>
