@@ -55,6 +55,7 @@ struct ExportRun {
     std::set<std::string> exportedFacilityIds;
     int contactIdCount = 0;
     int recordsWritten = 0;
+    int batchesWritten = 0;
 };
 
 void Progress(const ExportRun& run, const std::string& message)
@@ -213,6 +214,7 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
         ++run.recordsWritten;
     }
     Log("end write of " + std::to_string(batch.records.size()) + " records");
+    Log("completed export batch " + std::to_string(run.batchesWritten++));
     Progress(run,
              "Processed " + FormatNumberWithCommas(run.recordsWritten) +
                  (run.recordsWritten == 1 ? " record ..." : " records ..."));
@@ -246,13 +248,14 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
         status = reader.ReadBatch(batchNumber, batch);
         if (status != "ok")
             return status;
-        if (batch.records.empty())
+        if (batch.records.empty()) {
+            Log("finished export batch loop");
             break;
+        }
         NoteFacilityStates(run, batch);
         writer.Hand(std::move(batch));
     }
     writer.Finish();
-    Log("finished export batch loop");
     return "ok";
 }
 
