@@ -6,7 +6,11 @@
 // hold, in the same run; then the submission validation status. Prints the
 // times, the ratios (goal: within 2x) and the export's peak memory (goal:
 // under 200 MB), taken from the kernel's high-water mark reset before it.
+// A second bare line adds to the bare read the deflate at the maximum level
+// of the same bytes on the chunked writer's threads: the floor of an export
+// that must compress that hard.
 #include <algorithm>
+#include <malloc.h>
 #include <fstream>
 #include <cstdio>
 #include <string>
@@ -25,6 +29,7 @@
 #include "export/ExportFiles.h"
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
+#include "util/ParallelDeflate.h"
 
 namespace {
 
@@ -79,9 +84,66 @@ long long UnpackedBytes(const std::string& archive)
     return total;
 }
 
-// Resets the process's peak resident size, so the next reading is one job's peak.
+// Writes the bytes of the archive's entries, unpacked, one after another into
+// path; false when the archive cannot be read.
+bool UnpackEntries(const std::string& archive, const std::string& path)
+{
+    int error = 0;
+    zip_t* zip = zip_open(archive.c_str(), ZIP_RDONLY, &error);
+    if (!zip)
+        return false;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    bool ok = out != nullptr;
+    std::vector<char> block(1 << 20);
+    const zip_int64_t entries = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; ok && i < entries; ++i) {
+        zip_file_t* entry = zip_fopen_index(zip, static_cast<zip_uint64_t>(i), 0);
+        ok = entry != nullptr;
+        zip_int64_t got;
+        while (ok && (got = zip_fread(entry, block.data(), block.size())) > 0)
+            ok = std::fwrite(block.data(), 1, static_cast<size_t>(got), out) == static_cast<size_t>(got);
+        if (entry)
+            zip_fclose(entry);
+    }
+    if (out)
+        ok = std::fclose(out) == 0 && ok;
+    zip_close(zip);
+    return ok;
+}
+
+// The bare read, then the unpacked bytes in unpackedPath deflated at level 9
+// by the export's chunked writer on all its threads into a file: the floor
+// for an exporter that must compress at the maximum level.
+long long BareReadAndParallelDeflate(sqlite3* db, const std::string& unpackedPath, const std::string& path)
+{
+    const long long rows = BareReadAndWrite(db, 0, path);
+    FILE* in = std::fopen(unpackedPath.c_str(), "rb");
+    FILE* out = std::fopen(path.c_str(), "wb");
+    {
+        DeflatePool pool;
+        DeflateStream stream(
+            pool,
+            [out](const unsigned char* data, size_t size) {
+                return std::fwrite(data, 1, size, out) == size ? std::string("ok") : std::string("short write");
+            },
+            pool.Threads() + 2);
+        std::vector<char> block(1 << 20);
+        size_t got;
+        while ((got = std::fread(block.data(), 1, block.size(), in)) > 0)
+            stream.Write(block.data(), got);
+        stream.Finish();
+    }
+    std::fclose(in);
+    std::fclose(out);
+    return rows;
+}
+
+// Resets the process's peak resident size, so the next reading is one job's
+// peak. The memory the benchmark's own bare runs freed is given back first,
+// so that it does not count as the export's.
 void ResetPeakMemory()
 {
+    malloc_trim(0);
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
@@ -128,8 +190,9 @@ int main()
         options.exportModule = "facilities";
         options.selectionType = "all";
         long long rows = 0;
-        double bare = 1e30, ours = 1e30, peak = 0;
+        double bare = 1e30, floor = 1e30, ours = 1e30, peak = 0;
         long long bytes = 0;
+        const std::string unpacked = outFolder + "/unpacked.out";
         for (int run = 0; run < 2; ++run) {
             int missing = 0;
             ResetPeakMemory();
@@ -141,11 +204,20 @@ int main()
             }
             bytes = UnpackedBytes(options.filePath);
             bare = std::min(bare, Seconds([&] { rows = BareReadAndWrite(gDB.db, bytes, outFolder + "/bare.out"); }));
+            if (!UnpackEntries(options.filePath, unpacked)) {
+                std::fprintf(stderr, "%s archive cannot be unpacked\n", type);
+                return 1;
+            }
+            floor = std::min(floor, Seconds([&] {
+                                 BareReadAndParallelDeflate(gDB.db, unpacked, outFolder + "/floor.out");
+                             }));
         }
         const long long archive = static_cast<long long>(Poco::File(options.filePath).getSize());
         std::printf("%s: %lld bytes of files, archive %lld bytes; export %.3f s, peak memory %.0f MB (goal < 200); "
                     "bare read of %lld rows + write of %lld bytes %.3f s; ratio %.2f (goal <= 2)\n",
                     type, bytes, archive, ours, peak, rows, bytes, bare, ours / bare);
+        std::printf("%s: bare read + level-9 deflate of the same bytes on %u threads %.3f s; ratio %.2f\n", type,
+                    DeflatePool().Threads(), floor, ours / floor);
     }
     int valid = 0, warnings = 0, invalid = 0;
     std::string first;

@@ -24,7 +24,6 @@
 namespace {
 
 constexpr size_t kCopyBlock = 1 << 20;
-constexpr size_t kSpilledPending = 3;
 
 // A read-write file without a name in folder, gone when closed.
 FileHandle OpenSpillFile(const std::string& folder)
@@ -78,7 +77,6 @@ std::string ExportArchive::OpenEntry(const std::string& name, TextFileObject& fi
     auto entry = std::make_unique<Entry>();
     entry->name = name;
     DeflateStream::Sink sink;
-    size_t pending = _pool.Threads() + 2;
     if (_entries.empty()) {
         if (_zip->BeginEntry(name) != "ok")
             return PrintError("Could not save the export file " + _outputPath + ": " + _zip->Status());
@@ -94,15 +92,21 @@ std::string ExportArchive::OpenEntry(const std::string& name, TextFileObject& fi
                 return "ExportArchive could not keep the text of " + name + ": " + ErrnoText();
             return "ok";
         };
-        pending = kSpilledPending;
     }
-    entry->stream = std::make_unique<DeflateStream>(_pool, std::move(sink), pending);
+    entry->stream = std::make_unique<DeflateStream>(_pool, std::move(sink), PendingChunks());
     file.Close();
     file.file = entry->stream->OpenFile();
     if (!file.file)
         return PrintError("ExportArchive::OpenEntry() could not open a stream for " + name);
     _entries.push_back(std::move(entry));
     return "ok";
+}
+
+size_t ExportArchive::PendingChunks() const
+{
+    // Every stream may keep all threads busy; the pool bounds the text they
+    // hold together, and a compressed chunk waiting for its turn is small.
+    return _pool.Threads() + 2;
 }
 
 void ExportArchive::AddAttachment(const EpcraAttachment& attachment, const std::string& dataFolder, int* missing)
@@ -132,7 +136,7 @@ std::string ExportArchive::AddFileEntry(const std::string& name, const std::stri
         return _zip->Status();
     DeflateStream stream(
         _pool, [this](const unsigned char* data, size_t size) { return _zip->WriteEntryBytes(data, size); },
-        _pool.Threads() + 2);
+        PendingChunks());
     std::vector<char> block(kCopyBlock);
     size_t got;
     while ((got = std::fread(block.data(), 1, block.size(), in.get())) > 0)

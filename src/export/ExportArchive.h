@@ -55,6 +55,7 @@ private:
         std::string sourcePath;
     };
 
+    size_t PendingChunks() const;
     std::string AddAttachmentEntries();
     std::string AddFileEntry(const std::string& name, const std::string& sourcePath);
 

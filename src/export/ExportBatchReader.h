@@ -1,9 +1,9 @@
 // ExportBatchReader.h
 //
-// Reads the records of an export in batches of a few hundred with all their
+// Reads the records of an export in batches of 150 with all their
 // child records. The main query and one query per child table stay open
 // between batches and advance by stepping, so each row is read once however
-// many batches there are, and only one batch is held in memory.
+// many batches there are, and the reader holds one batch at a time.
 #pragma once
 
 #include <map>
@@ -19,11 +19,15 @@
 class ExportArchive;
 class ExportOptions;
 
-constexpr size_t kExportBatchSize = 500;
+// Two batches are held at once, one read while the other is written; the
+// child queries step on across batches, so smaller ones cost no extra reads.
+constexpr size_t kExportBatchSize = 150;
 
 struct ExportBatch {
     std::vector<std::unique_ptr<DatabaseRecord>> records;  // in export order
     std::map<std::string, DatabaseRecord*> byId;
+    // A chemicals export: the state of each record's facility, by position.
+    std::vector<std::string> facilityStates;
 };
 
 class ExportBatchReader {

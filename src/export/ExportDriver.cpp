@@ -7,6 +7,8 @@
 // every output with its errors reported, and puts the archive in place.
 #include "app/InvoraApplication.h"
 
+#include <malloc.h>
+
 #include <Poco/File.h>
 
 #include "database/DatabaseManager.h"
@@ -15,6 +17,7 @@
 #include "export/DataStandardNamespace.h"
 #include "export/ExportArchive.h"
 #include "export/ExportBatchReader.h"
+#include "export/ExportBatchWriter.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
@@ -22,6 +25,7 @@
 #include "export/ExportQuery.h"
 #include "export/PdfExport.h"
 #include "records/EpcraContact.h"
+#include "records/EpcraChemical.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
@@ -51,6 +55,7 @@ struct ExportRun {
     std::set<std::string> exportedFacilityIds;
     int contactIdCount = 0;
     int recordsWritten = 0;
+    int batchesWritten = 0;
 };
 
 void Progress(const ExportRun& run, const std::string& message)
@@ -162,7 +167,8 @@ void WriteChemicalCsv(CsvExportFiles& csv, EpcraChemical& chemical)
         component.WriteToCsvFile(csv);
 }
 
-void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, int* confidential)
+void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, const std::string& facilityState,
+                 int* confidential)
 {
     CsvExportFiles& csv = files.csvFiles;
     if (run.module == "facilities") {
@@ -188,12 +194,45 @@ void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, int
     } else if (run.module == "contacts") {
         WriteContactCsv(run, files, static_cast<EpcraContact&>(record));
     } else {
-        auto& chemical = static_cast<EpcraChemical&>(record);
-        csv.facilityState = Cache::GetFacilityState(gDB.db, chemical.parentRecordId);
-        WriteChemicalCsv(csv, chemical);
+        csv.facilityState = facilityState;
+        WriteChemicalCsv(csv, static_cast<EpcraChemical&>(record));
     }
 }
 
+// Runs on the batch writer's thread, so it reads nothing from the database.
+void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* confidential)
+{
+    Log("start write of " + std::to_string(batch.records.size()) + " records");
+    for (size_t i = 0; i < batch.records.size(); ++i) {
+        if (GetApplicationServices().IsOperationCanceled())
+            break;
+        DatabaseRecord& record = *batch.records[i];
+        if (run.module == "facilities")
+            run.exportedFacilityIds.insert(record.GetRecordId());
+        WriteRecord(run, files, record, i < batch.facilityStates.size() ? batch.facilityStates[i] : std::string(),
+                    confidential);
+        ++run.recordsWritten;
+    }
+    Log("end write of " + std::to_string(batch.records.size()) + " records");
+    Log("completed export batch " + std::to_string(run.batchesWritten++));
+    Progress(run,
+             "Processed " + FormatNumberWithCommas(run.recordsWritten) +
+                 (run.recordsWritten == 1 ? " record ..." : " records ..."));
+}
+
+// The facility states the chemical CSV lines carry, looked up here because
+// the writer's thread may not use the database.
+void NoteFacilityStates(const ExportRun& run, ExportBatch& batch)
+{
+    if (run.module != "chemicals")
+        return;
+    for (const auto& record : batch.records)
+        batch.facilityStates.push_back(
+            Cache::GetFacilityState(gDB.db, static_cast<const EpcraChemical&>(*record).parentRecordId));
+}
+
+// Reads the batches on this thread, the one holding the database, while the
+// batch writer writes the one read before.
 std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* confidential)
 {
     const bool copyAttachments = run.options.includeAttachments && run.module == "facilities";
@@ -202,6 +241,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
     std::string status = reader.Start();
     if (status != "ok")
         return status;
+    ExportBatchWriter writer([&](ExportBatch& batch) { WriteBatch(run, files, batch, confidential); });
     for (int batchNumber = 0; !GetApplicationServices().IsOperationCanceled(); ++batchNumber) {
         Log("%%%%%%%%%%%%%%%%%%%%%%%% starting export batch " + std::to_string(batchNumber));
         ExportBatch batch;
@@ -212,21 +252,10 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
             Log("finished export batch loop");
             break;
         }
-        Log("start write of " + std::to_string(batch.records.size()) + " records");
-        for (auto& record : batch.records) {
-            if (GetApplicationServices().IsOperationCanceled())
-                break;
-            if (run.module == "facilities")
-                run.exportedFacilityIds.insert(record->GetRecordId());
-            WriteRecord(run, files, *record, confidential);
-            ++run.recordsWritten;
-        }
-        Log("end write of " + std::to_string(batch.records.size()) + " records");
-        Log("completed export batch " + std::to_string(batchNumber));
-        Progress(run,
-                 "Processed " + FormatNumberWithCommas(run.recordsWritten) +
-                     (run.recordsWritten == 1 ? " record ..." : " records ..."));
+        NoteFacilityStates(run, batch);
+        writer.Hand(std::move(batch));
     }
+    writer.Finish();
     return "ok";
 }
 
@@ -368,11 +397,23 @@ std::string ClearBuildFolder(const ExportRun& run)
     return "ok";
 }
 
+// Gives the memory the export freed back to the system when it ends: its
+// batches and lists would otherwise stay resident between exports, held by
+// the allocator among the few blocks that live on.
+class FreedMemoryRelease {
+public:
+    FreedMemoryRelease() = default;
+    ~FreedMemoryRelease() { malloc_trim(0); }
+    FreedMemoryRelease(const FreedMemoryRelease&) = delete;
+    FreedMemoryRelease& operator=(const FreedMemoryRelease&) = delete;
+};
+
 }  // namespace
 
 std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptions& options,
                                           int* missingAttachmentFiles, int* confidentialLocationChemicals)
 {
+    const FreedMemoryRelease release;
     ExportRun run(opName, options);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
     run.dataFolder = GetApplicationServices().DataFolderPath();

@@ -22,18 +22,21 @@
 
 void UseLargeWriteBuffer(TextFileObject& file)
 {
-    // Export files run to hundreds of megabytes in short lines; a large
-    // buffer turns millions of small writes into few system calls.
+    // Export files run to hundreds of megabytes in short lines; a buffer of
+    // 64 KiB turns millions of small writes into a few thousand. More would
+    // only add memory: an archive entry gathers its bytes into deflate
+    // chunks behind the buffer anyway, and a CSV set has nine of them.
     if (file.file != nullptr)
-        std::setvbuf(file.file, nullptr, _IOFBF, 1 << 20);
+        std::setvbuf(file.file, nullptr, _IOFBF, 64 * 1024);
 }
 
 void WriteExportLine(TextFileObject& file, const std::string& line)
 {
     if (file.file == nullptr)
         return;
-    std::fwrite(line.data(), 1, line.size(), file.file);
-    std::fputc('\n', file.file);
+    // One thread at a time writes an export file: the stream's lock is skipped.
+    fwrite_unlocked(line.data(), 1, line.size(), file.file);
+    fputc_unlocked('\n', file.file);
 }
 
 std::string CloseExportFile(TextFileObject& file, const std::string& path)

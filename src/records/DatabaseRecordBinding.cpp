@@ -108,9 +108,11 @@ std::string DatabaseRecord::ExtractStringColumn(sqlite3_stmt* stmt)
 {
     CheckColumn(stmt, columnIndex);
     const int column = columnIndex++;
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
-        return "?";
+    // Each column call takes the connection's mutex: the type is asked only
+    // when there is no text, which is rare, instead of for every value.
     const unsigned char* text = sqlite3_column_text(stmt, column);
+    if (!text)
+        return sqlite3_column_type(stmt, column) == SQLITE_NULL ? "?" : "";
     return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
 }
 

@@ -26,7 +26,8 @@ bool WritesXml(const ExportFiles& files)
 
 // Writes the indentation, the parts and a line feed in one write. The buffer
 // is reused from line to line: a large export writes millions of lines, and
-// one allocation per line would cost more than the writing.
+// one allocation per line would cost more than the writing. The file is
+// written by one thread at a time, so the write skips the stream's lock.
 void EmitLine(ExportFiles& files, std::initializer_list<std::string_view> parts)
 {
     static std::string line;
@@ -34,7 +35,7 @@ void EmitLine(ExportFiles& files, std::initializer_list<std::string_view> parts)
     for (std::string_view part : parts)
         line.append(part.data(), part.size());
     line += '\n';
-    std::fwrite(line.data(), 1, line.size(), files.xmlFile.file);
+    fwrite_unlocked(line.data(), 1, line.size(), files.xmlFile.file);
 }
 
 bool NeedsEscaping(const std::string& value)
@@ -45,25 +46,37 @@ bool NeedsEscaping(const std::string& value)
     return false;
 }
 
-std::string ConvertedAndEscaped(std::string value)
+void ConvertAndEscape(std::string& value)
 {
     // Most values are plain text that neither step would change.
     if (!NeedsEscaping(value))
-        return value;
+        return;
     ConvertToUtf8(&value, false);
     XmlEncodeTextString(value);
-    return value;
 }
 
-std::string Attribute(const std::string& name, const std::string& value)
+// The parts of an attribute, ` name="value"`, for EmitLine; none when made
+// without a name.
+struct AttributeParts {
+    AttributeParts() = default;
+    AttributeParts(std::string_view attributeName, std::string_view attributeValue)
+        : space(" "), name(attributeName), open("=\""), value(attributeValue), close("\"")
+    {}
+    std::string_view space, name, open, value, close;
+};
+
+AttributeParts OptionalAttribute(const char* name, const char* value)
 {
-    return " " + name + "=\"" + value + "\"";
+    return name && value ? AttributeParts(name, value) : AttributeParts();
 }
 
 }  // namespace
 
 std::string DatabaseRecord::EscapeXmlAttributeValue(std::string value, bool convert)
 {
+    // Plain text, the most common value, is its own escaped form.
+    if (!NeedsEscaping(value) && value.find('"') == std::string::npos)
+        return value;
     if (convert)
         ConvertToUtf8(&value, false);
     XmlEncodeTextString(value);
@@ -87,9 +100,10 @@ void DatabaseRecord::AddExportXmlTaggedLineOpenerP(ExportFiles& files, const cha
         ++gExportIndentLevel;
         return;
     }
-    const std::string first = name1 && value1 ? Attribute(name1, value1) : std::string();
-    const std::string second = name2 && value2 ? Attribute(name2, value2) : std::string();
-    EmitLine(files, {"<", tag ? tag : "", first, second, ">"});
+    const AttributeParts first = OptionalAttribute(name1, value1);
+    const AttributeParts second = OptionalAttribute(name2, value2);
+    EmitLine(files, {"<", tag ? tag : "", first.space, first.name, first.open, first.value, first.close, second.space,
+                     second.name, second.open, second.value, second.close, ">"});
     ++gExportIndentLevel;
 }
 
@@ -129,7 +143,7 @@ void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::strin
 {
     if (!WritesXml(files))
         return;
-    value = ConvertedAndEscaped(value);
+    ConvertAndEscape(value);
     EmitLine(files, {"<", tag, ">", value, "</", tag, ">"});
 }
 
@@ -138,8 +152,11 @@ void DatabaseRecord::AddExportXmlTaggedLine(ExportFiles& files, const std::strin
 {
     if (!WritesXml(files))
         return;
-    value = ConvertedAndEscaped(value);
-    EmitLine(files, {"<", tag, Attribute(name, EscapeXmlAttributeValue(attribute, true)), ">", value, "</", tag, ">"});
+    ConvertAndEscape(value);
+    const std::string escaped = EscapeXmlAttributeValue(attribute, true);
+    const AttributeParts parts(name, escaped);
+    EmitLine(files, {"<", tag, parts.space, parts.name, parts.open, parts.value, parts.close, ">", value, "</", tag,
+                     ">"});
 }
 
 void DatabaseRecord::AddExportXmlTaggedLineCopy(ExportFiles& files, const std::string& tag, const std::string& value)

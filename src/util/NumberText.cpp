@@ -6,6 +6,7 @@
 #include "util/NumberText.h"
 
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -41,6 +42,20 @@ std::string Format(const char* format, ...)
     }
     va_end(args);
     return out;
+}
+
+// The value as printf's format (taking the precision, but "%e") writes it.
+// std::to_chars is specified to write the same text for a finite value in
+// one pass, where printf takes several: exports write millions of numbers.
+std::string FormatDouble(double value, std::chars_format form, int precision, const char* format)
+{
+    char buffer[128];
+    if (std::isfinite(value)) {
+        const std::to_chars_result result = std::to_chars(buffer, buffer + sizeof buffer, value, form, precision);
+        if (result.ec == std::errc())
+            return std::string(buffer, result.ptr);
+    }
+    return form == std::chars_format::scientific ? Format(format, value) : Format(format, precision, value);
 }
 
 void RemoveAll(std::string& text, char c)
@@ -251,15 +266,15 @@ std::string DoubleToString(double value, bool wholeAsInteger, bool fixedNotation
     // The range test keeps the int conversion defined for huge values and NaN.
     if (wholeAsInteger && value >= INT_MIN && value <= INT_MAX &&
         value == static_cast<double>(static_cast<int>(value))) {
-        text = Format("%d", static_cast<int>(value));
+        text = std::to_string(static_cast<int>(value));
     } else if (value != 0.0 && (std::fabs(value) > 1e16 || std::fabs(value) < 1e-18)) {
-        text = Format("%e", value);
+        text = FormatDouble(value, std::chars_format::scientific, 6, "%e");
     } else {
         int precision = decimals == -1 ? 14 : decimals;
         if (decimals != -1 || fixedNotation)
-            text = Format("%.*lf", precision, value);
+            text = FormatDouble(value, std::chars_format::fixed, precision, "%.*lf");
         else
-            text = Format("%.*g", precision, value);
+            text = FormatDouble(value, std::chars_format::general, precision, "%.*g");
         // %g never pads its fraction with zeros, and stripping would eat the
         // exponent's digits ("1.5e-10" is not "1.5e-1").
         if (decimals == -1 && text.find('e') == std::string::npos)

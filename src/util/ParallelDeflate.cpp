@@ -34,16 +34,22 @@ DeflatedChunk DeflateChunk(const std::vector<unsigned char>& input, const std::v
         chunk.status = "DeflateChunk() could not set the dictionary";
         return chunk;
     }
-    chunk.bytes.resize(deflateBound(&z, static_cast<uLong>(input.size())) + 64);
+    // The output goes to the thread's scratch buffer and is then copied at its
+    // own size: text shrinks about twentyfold, and a chunk waiting to be
+    // written should not hold a whole megabyte.
+    thread_local std::vector<unsigned char> scratch;
+    const size_t bound = deflateBound(&z, static_cast<uLong>(input.size())) + 64;
+    if (scratch.size() < bound)
+        scratch.resize(bound);
     z.next_in = const_cast<Bytef*>(input.data());
     z.avail_in = static_cast<uInt>(input.size());
     const int flush = last ? Z_FINISH : Z_SYNC_FLUSH;
     size_t produced = 0;
     for (;;) {
-        z.next_out = chunk.bytes.data() + produced;
-        z.avail_out = static_cast<uInt>(chunk.bytes.size() - produced);
+        z.next_out = scratch.data() + produced;
+        z.avail_out = static_cast<uInt>(scratch.size() - produced);
         const int result = deflate(&z, flush);
-        produced = chunk.bytes.size() - z.avail_out;
+        produced = scratch.size() - z.avail_out;
         if (result == Z_STREAM_ERROR) {
             chunk.status = "DeflateChunk() zlib failed";
             return chunk;
@@ -51,9 +57,9 @@ DeflatedChunk DeflateChunk(const std::vector<unsigned char>& input, const std::v
         // A flush is complete when deflate left output space unused.
         if (last ? result == Z_STREAM_END : (z.avail_in == 0 && z.avail_out > 0))
             break;
-        chunk.bytes.resize(chunk.bytes.size() * 2);
+        scratch.resize(scratch.size() * 2);
     }
-    chunk.bytes.resize(produced);
+    chunk.bytes.assign(scratch.begin(), scratch.begin() + static_cast<std::ptrdiff_t>(produced));
     return chunk;
 }
 
@@ -81,6 +87,9 @@ DeflatePool::DeflatePool(unsigned threads)
 {
     if (threads == 0)
         threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+    // Two more than the threads, so that a thread that finishes a chunk
+    // finds the next one already waiting.
+    _maxJobs = threads + 2;
     for (unsigned i = 0; i < threads; ++i)
         _threads.emplace_back([this] { Work(); });
 }
@@ -99,7 +108,9 @@ DeflatePool::~DeflatePool()
 void DeflatePool::Run(std::function<void()> job)
 {
     {
-        std::lock_guard<std::mutex> guard(_mutex);
+        std::unique_lock<std::mutex> lock(_mutex);
+        _jobDone.wait(lock, [this] { return _unfinishedJobs < _maxJobs; });
+        ++_unfinishedJobs;
         _jobs.push_back(std::move(job));
     }
     _wake.notify_one();
@@ -118,6 +129,13 @@ void DeflatePool::Work()
             _jobs.pop_front();
         }
         job();
+        // The job owns its chunk's input: it is freed before the place is given back.
+        job = nullptr;
+        {
+            std::lock_guard<std::mutex> guard(_mutex);
+            --_unfinishedJobs;
+        }
+        _jobDone.notify_all();
     }
 }
 

@@ -19,7 +19,9 @@
 #include <thread>
 #include <vector>
 
-// The worker threads shared by every stream of one export.
+// The worker threads shared by every stream of one export. A few more jobs
+// than threads may be queued or running at once, whichever streams they come
+// from, which bounds the uncompressed text held to about ten megabytes.
 class DeflatePool {
 public:
     // threads 0: the machine's hardware threads, at most 8.
@@ -30,6 +32,8 @@ public:
     DeflatePool& operator=(const DeflatePool&) = delete;
 
     unsigned Threads() const { return static_cast<unsigned>(_threads.size()); }
+    // Queues the job; waits while the most jobs allowed are unfinished. A job
+    // is finished, and what it owns freed, before its place is given back.
     void Run(std::function<void()> job);
 
 private:
@@ -38,7 +42,10 @@ private:
     std::vector<std::thread> _threads;
     std::mutex _mutex;
     std::condition_variable _wake;
+    std::condition_variable _jobDone;
     std::deque<std::function<void()>> _jobs;
+    size_t _unfinishedJobs = 0;
+    size_t _maxJobs = 1;
     bool _stopping = false;
 };
 
@@ -52,8 +59,8 @@ struct DeflatedChunk {
 
 // One stream being compressed: Write takes its bytes, finished chunks go to
 // the sink in order, Finish compresses the rest and ends the stream. At most
-// maxPending chunks are compressed or waiting at any time, which bounds the
-// memory to about twice that many megabytes.
+// maxPending chunks of the stream are queued, compressed or waiting for the
+// sink at any time; the pool bounds the uncompressed ones.
 class DeflateStream {
 public:
     using Sink = std::function<std::string(const unsigned char* data, size_t size)>;

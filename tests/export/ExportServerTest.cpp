@@ -575,6 +575,57 @@ TEST_F(LargeExportServer, CancelWhileRunningLeavesNoPartialFile)
     }
 }
 
+// Chemicals of a facility without a state: no facility has one, so each
+// facility-state lookup of the chemicals CSV finds the cache empty and asks
+// the database again. The records of an export are written on a thread of
+// their own, which may not use the database: the test build of the server
+// stops at any statement run on a thread that does not hold the operation
+// lock.
+class StatelessFacilityServer : public ExportServer {
+protected:
+    std::string Binary() override { return ServerProcess::TestOperationsBinary(); }
+    void SetUp() override
+    {
+        out = Poco::TemporaryFile::tempName();
+        Poco::File(out).createDirectories();
+        PrepareDataFolder(true);
+        SeedData([](sqlite3* db) {
+            const char* sql = "INSERT INTO Facilities (recordId, facilityName) VALUES ('F-1', 'No state');"
+                              "INSERT INTO Chemicals (recordId, parentRecordId, chemName) VALUES "
+                              "('C-1', 'F-1', 'One'), ('C-2', 'F-1', 'Two'), ('C-3', 'F-1', 'Three');";
+            ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        });
+        StartServer();
+    }
+};
+
+TEST_F(StatelessFacilityServer, EveryExportWritesOffTheDatabaseThread)
+{
+    const struct {
+        const char* type;
+        const char* module;
+        const char* file;
+        int lines;  // the header and the records
+    } cases[] = {
+        {"csv", "chemicals", "Tier2ChemicalInventory.csv", 4},
+        {"csv", "facilities", "Tier2ChemicalInventory.csv", 4},
+        {"csv", "facilities", "Tier2Facilities.csv", 2},
+        {"xml", "facilities", "epcra_tier2_data.xml", 0},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = out + "/" + c.type + "-" + c.module + "-" + c.file + ".zip";
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, c.type, c.module, "all"));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << " " << c.module << actions.GetAsJson();
+        const std::string path = Unpacked(archive) + "/" + c.file;
+        std::string output;
+        if (c.lines == 0)
+            EXPECT_TRUE(exportcheck::XmlIsWellFormed(path, &output)) << output;
+        else
+            EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(path, &output), c.lines)
+                << c.type << " " << c.module << " " << c.file << output;
+    }
+}
+
 // More facilities than one batch holds, their children stored in the reverse
 // order: every chemical and storage location is still written inside its own
 // facility and chemical.

@@ -5,7 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "util/NumberText.h"
 
@@ -140,6 +145,40 @@ TEST(NumberText, DoubleToString)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DoubleToString(c.value, c.whole, c.fixed, c.decimals, c.dollar), c.expected) << c.value;
+}
+
+// The formatted forms agree with printf's for values of every size: the
+// numbers of exported files must not change with the way they are written.
+TEST(NumberText, DoubleToStringWritesWhatPrintfWrites)
+{
+    auto printed = [](const char* format, auto... values) {
+        char buffer[512];
+        std::snprintf(buffer, sizeof buffer, format, values...);
+        return std::string(buffer);
+    };
+    std::vector<double> values = {0.0, -0.0, 1.0, -1.0, 0.5, 2.675, 1e16, 9.999999999999999e15, 1e-18, 123456789.125,
+                                  1.0 / 3, 0.1, 100.0, 1e15 + 0.3, std::nan(""), HUGE_VAL, -HUGE_VAL};
+    std::mt19937_64 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        const double mantissa = std::uniform_real_distribution<double>(-10, 10)(random);
+        values.push_back(std::ldexp(mantissa, std::uniform_int_distribution<int>(-70, 60)(random)));
+        values.push_back(std::round(mantissa * 1000) / 8);
+    }
+    for (double value : values) {
+        const bool outside = value != 0.0 && (std::fabs(value) > 1e16 || std::fabs(value) < 1e-18);
+        std::string general = outside ? printed("%e", value) : printed("%.*g", 14, value);
+        std::string fixed = outside ? printed("%e", value) : printed("%.*lf", 14, value);
+        if (!outside) {
+            RemoveTrailingDecimalZeros(fixed);
+            if (general.find('e') == std::string::npos)
+                RemoveTrailingDecimalZeros(general);
+        }
+        EXPECT_EQ(DoubleToString(value, false, false, -1, false), general) << value;
+        EXPECT_EQ(DoubleToString(value, false, true, -1, false), fixed) << value;
+        EXPECT_EQ(DoubleToString(value, false, false, 2, false), outside ? printed("%e", value)
+                                                                       : printed("%.*lf", 2, value))
+            << value;
+    }
 }
 
 TEST(NumberText, NormalizeCoordinateString)
