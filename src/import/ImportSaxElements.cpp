@@ -200,8 +200,7 @@ void MySaxContentHandler::StartElement(const char* name, const char* const* attr
     CountElement(element, true);
 }
 
-void MySaxContentHandler::StartElementAction(SaxElement element, std::string_view uri,
-                                             const SaxAttributes& attributes)
+void MySaxContentHandler::StartElementAction(SaxElement element, std::string_view uri, const SaxAttributes& attributes)
 {
     SaxReaderState& s = _run;
     if (const RecordStart* record = FindRecordStart(element)) {
@@ -357,28 +356,19 @@ void MySaxContentHandler::CheckElementCounts(SaxElement element)
     }
 }
 
-void MySaxContentHandler::EndElement(const char* name)
+void MySaxContentHandler::EndElement()
 {
     if (!_text.empty())
         characters_complete();
-    const std::string_view localName = SplitSaxName(name).local;
-    if (localName.empty())
-        return;
+    // Expat refuses an end tag that does not match its start tag before it
+    // reports it, so the element ending is always the one on top.
     SaxReaderState& s = _run;
     if (s.depth == 0) {
-        SaxPrintError(_run, "---- SaxEndElement() got " + std::string(localName) + " but the stack is empty", _locator,
+        SaxPrintError(_run, "---- SaxEndElement() got an end of element but the stack is empty", _locator,
                       kImportProblemXmlStructure);
         return;
     }
-    const SaxReaderState::OpenElement& top = s.openElements[s.depth - 1];
-    if (top.name != localName) {
-        SaxPrintError(_run,
-                      "---- SaxEndElement() got " + std::string(localName) + " instead of expected end of element " +
-                          top.name,
-                      _locator, kImportProblemXmlStructure);
-        return;
-    }
-    const SaxElement element = top.element;
+    const SaxElement element = s.Ancestor(0);
     s.PopElement();
     CollectTextOf(s.Ancestor(0));
     CheckElementCounts(element);

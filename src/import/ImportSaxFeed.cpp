@@ -138,7 +138,7 @@ struct SaxFeed::Callbacks {
         feed.Guarded([&] { feed._handler->StartElement(name, attributes); });
     }
 
-    static void EndElement(void* data, const XML_Char* name)
+    static void EndElement(void* data, const XML_Char*)
     {
         SaxFeed& feed = Feed(data);
         if (feed._stopped)
@@ -148,7 +148,7 @@ struct SaxFeed::Callbacks {
             feed.StopFromCallback("", false);
             return;
         }
-        feed.Guarded([&] { feed._handler->EndElement(name); });
+        feed.Guarded([&] { feed._handler->EndElement(); });
     }
 
     static void Characters(void* data, const XML_Char* text, int length)

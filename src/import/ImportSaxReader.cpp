@@ -8,7 +8,10 @@
 #include "import/ImportSaxReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <Poco/Exception.h>
@@ -75,6 +78,21 @@ void ResetDatasetProblems(const SaxReaderState& run)
     }
 }
 
+// Sizes the identifier tables for the file at once instead of rebuilding
+// them as they grow: a record with its identifier takes a kilobyte or more of
+// a real file, so this is about the most a file needs.
+void ReserveIdentifierTables(const std::string& xmlPath)
+{
+    constexpr std::uintmax_t kBytesPerIdentifier = 1024;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(xmlPath, error);
+    if (error)
+        return;
+    const size_t identifiers = static_cast<size_t>(bytes / kBytesPerIdentifier);
+    gQVF._importUniqueIds.reserve(identifiers);
+    gQVF._importUpdatedIdToFileId.reserve(identifiers);
+}
+
 void ParseFeed(SaxReaderState& run, SaxFeed& feed)
 {
     MySaxContentHandler handler(run);
@@ -115,6 +133,7 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     if (!feed.IsOpen())
         return SaxPrintError(s, "unable to open the file <b>" + xmlPath + "</b>", nullptr, kImportProblemFileNotFound);
 
+    ReserveIdentifierTables(xmlPath);
     ParseFeed(s, feed);
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";

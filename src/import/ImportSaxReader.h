@@ -159,7 +159,7 @@ public:
     void SetLocator(const Poco::XML::Locator* locator) { _locator = locator; }
     // The events of the parser (ImportSaxElements.cpp).
     void StartElement(const char* name, const char* const* attributes);
-    void EndElement(const char* name);
+    void EndElement();
     void Characters(const char* text, int length);
 
     // Turns the collected text of the element on top of the stack into its
