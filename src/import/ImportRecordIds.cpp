@@ -57,13 +57,11 @@ bool HasStandardForm(const std::string& id, const std::string& prefix)
 }
 
 // Registers an identifier the file uses, its text kept in the arena; false
-// when the file used it before.
+// when the file used it before. The text is kept before the one look-up:
+// only a repeated identifier, an error, leaves an unused copy behind.
 bool AddFileId(std::pmr::unordered_set<std::string_view>& ids, const std::string& id)
 {
-    if (ids.count(id) != 0)
-        return false;
-    ids.insert(KeepImportIdentifier(id));
-    return true;
+    return ids.insert(KeepImportIdentifier(id)).second;
 }
 
 }  // namespace
@@ -142,15 +140,12 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
 {
     std::string moved = id;
     UpdateDataReportingYearInImportRecordIdInternal(moved);
-    const auto origin = _importUpdatedIdToFileId.find(moved);
-    if (origin == _importUpdatedIdToFileId.end()) {
-        // Most identifiers stay as they are: their one text is kept once.
-        const std::string_view kept = KeepImportIdentifier(id);
-        _importUpdatedIdToFileId.emplace(moved == id ? kept : KeepImportIdentifier(moved), kept);
-        id = moved;
-        return;
-    }
-    if (origin->second == id) {
+    // One look-up registers a new moved identifier or finds its origin; most
+    // identifiers stay as they are, and their one text is kept once.
+    const std::string_view kept = KeepImportIdentifier(id);
+    const auto [origin, added] =
+        _importUpdatedIdToFileId.try_emplace(moved == id ? kept : KeepImportIdentifier(moved), kept);
+    if (added || origin->second == id) {
         id = moved;
         return;
     }

@@ -1,13 +1,18 @@
 // ImportSaxFeed.cpp
 //
-// The chunked feed of an XML import file into expat with its checks, the
-// callbacks that pass expat's events to the reader's handler, and the texts a
-// parse error is filed with (the words and form the reader has always used).
+// The chunked feed of an XML import file into expat with its checks, on the
+// parse thread; the callbacks that pack expat's events; their replay into the
+// reader's handler on the caller's thread; and the texts a parse error is
+// filed with (the words and form the reader has always used).
 #include "import/ImportSaxFeed.h"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
+#include <utility>
 
 #include <Poco/Exception.h>
+#include <Poco/SAX/LocatorImpl.h>
 #include <Poco/TextEncoding.h>
 
 #include "import/ImportSaxReader.h"
@@ -113,17 +118,81 @@ int UnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
     return XML_STATUS_OK;
 }
 
+// Hands a block the handler has read back to the parse thread.
+class BlockGivenBack {
+public:
+    BlockGivenBack(SaxEventQueue& queue, std::vector<char>& block) : _queue(queue), _block(block) {}
+    ~BlockGivenBack() { _queue.GiveBack(std::move(_block)); }
+    BlockGivenBack(const BlockGivenBack&) = delete;
+    BlockGivenBack& operator=(const BlockGivenBack&) = delete;
+
+private:
+    SaxEventQueue& _queue;
+    std::vector<char>& _block;
+};
+
+// Runs the handler over the parser's events in order, each at its place.
+// Returns the handler's own stop: an exception it threw, or a cancel (no
+// problem text); `stopped` tells whether it stopped before the last event.
+SaxFeedStop ReplayEvents(SaxEventQueue& queue, MySaxContentHandler& handler, bool& stopped)
+{
+    Poco::XML::LocatorImpl place;
+    handler.SetLocator(&place);
+    stopped = true;
+    SaxFeedStop stop;
+    std::vector<char> block;
+    while (queue.Pop(block)) {
+        if (GetApplicationServices().IsOperationCanceled())
+            return stop;
+        const BlockGivenBack giveBack(queue, block);
+        SaxEventBlockReader reader(block);
+        SaxEvent event;
+        while (reader.Next(event)) {
+            place.setLineNumber(event.line);
+            place.setColumnNumber(event.column);
+            try {
+                if (event.kind == SaxEventKind::start) {
+                    handler.StartElement(event.name, event.attributes);
+                } else if (event.kind == SaxEventKind::text) {
+                    handler.Characters(event.text, event.length);
+                } else {
+                    if (GetApplicationServices().IsOperationCanceled())
+                        return stop;
+                    handler.EndElement();
+                }
+            } catch (const Poco::Exception& exception) {
+                stop.problem = exception.displayText();
+                return stop;
+            } catch (...) {
+                stop.problem = "unknown exception during SAX parse";
+                return stop;
+            }
+        }
+    }
+    stopped = false;
+    return stop;
+}
+
+// Tells the parse thread to stop and waits for it, however the handler's
+// side ends.
+class ParseThread {
+public:
+    ParseThread(SaxEventQueue& queue, std::thread thread) : _queue(queue), _thread(std::move(thread)) {}
+    ~ParseThread()
+    {
+        _queue.StopTaking();
+        if (_thread.joinable())
+            _thread.join();
+    }
+    ParseThread(const ParseThread&) = delete;
+    ParseThread& operator=(const ParseThread&) = delete;
+
+private:
+    SaxEventQueue& _queue;
+    std::thread _thread;
+};
+
 }  // namespace
-
-int ExpatLocator::getLineNumber() const
-{
-    return static_cast<int>(XML_GetCurrentLineNumber(_parser));
-}
-
-int ExpatLocator::getColumnNumber() const
-{
-    return static_cast<int>(XML_GetCurrentColumnNumber(_parser));
-}
 
 // Expat's callbacks: each ignores what expat still reports after a stop.
 struct SaxFeed::Callbacks {
@@ -135,7 +204,8 @@ struct SaxFeed::Callbacks {
         if (feed._stopped)
             return;
         feed.Markup();
-        feed.Guarded([&] { feed._handler->StartElement(name, attributes); });
+        feed._events.Start(feed.Line(), feed.Column(), name, attributes);
+        feed.PassBlock(false);
     }
 
     static void EndElement(void* data, const XML_Char*)
@@ -144,11 +214,8 @@ struct SaxFeed::Callbacks {
         if (feed._stopped)
             return;
         feed.Markup();
-        if (GetApplicationServices().IsOperationCanceled()) {
-            feed.StopFromCallback("", false);
-            return;
-        }
-        feed.Guarded([&] { feed._handler->EndElement(); });
+        feed._events.End(feed.Line(), feed.Column());
+        feed.PassBlock(false);
     }
 
     static void Characters(void* data, const XML_Char* text, int length)
@@ -162,7 +229,8 @@ struct SaxFeed::Callbacks {
             feed.StopFromCallback(TooLong("a text"), true);
             return;
         }
-        feed.Guarded([&] { feed._handler->Characters(text, length); });
+        feed._events.Text(feed.Line(), feed.Column(), text, length);
+        feed.PassBlock(false);
     }
 
     // Every other event the reader has no use for still shows the parser
@@ -196,10 +264,9 @@ void SaxFeed::Stop(const std::string& problem, bool withPlace)
     _stopped = true;
     _stop.problem = problem;
     if (withPlace) {
-        const ExpatLocator place(_expat.parser);
         _stop.hasPlace = true;
-        _stop.line = place.getLineNumber();
-        _stop.column = place.getColumnNumber();
+        _stop.line = Line();
+        _stop.column = Column();
     }
 }
 
@@ -211,16 +278,13 @@ void SaxFeed::StopFromCallback(const std::string& problem, bool withPlace)
     XML_StopParser(_expat.parser, XML_FALSE);
 }
 
-template <class Call>
-void SaxFeed::Guarded(Call call)
+void SaxFeed::PassBlock(bool all)
 {
-    try {
-        call();
-    } catch (const Poco::Exception& exception) {
-        StopFromCallback(exception.displayText(), false);
-    } catch (...) {
-        StopFromCallback("unknown exception during SAX parse", false);
-    }
+    if (_events.Empty() || (!all && !_events.Full()))
+        return;
+    // The handler's side stopped (an exception or a cancel): nothing to file here.
+    if (!_queue.Push(_events.Take(_queue.TakeBack())) && !all)
+        StopFromCallback("", false);
 }
 
 bool SaxFeed::FeedChunk(const char* bytes, size_t count)
@@ -241,17 +305,14 @@ bool SaxFeed::FeedChunk(const char* bytes, size_t count)
     return true;
 }
 
-SaxFeedStop SaxFeed::Parse(MySaxContentHandler& handler)
+bool SaxFeed::StartParser()
 {
-    // Names arrive as "namespace<TAB>local<TAB>prefix", "namespace<TAB>local"
-    // or "local"; no external entity and no parameter entity is ever read.
+    // Names arrive as "namespace<TAB>local" or "local"; no external entity
+    // and no parameter entity is ever read.
     _expat.parser = XML_ParserCreateNS(nullptr, '\t');
-    if (_expat.parser == nullptr) {
-        _stop.problem = "XML Exception: Cannot create Expat parser";
-        return _stop;
-    }
+    if (_expat.parser == nullptr)
+        return false;
     XML_Parser parser = _expat.parser;
-    XML_SetReturnNSTriplet(parser, 1);
     XML_SetUserData(parser, this);
     XML_SetElementHandler(parser, &Callbacks::StartElement, &Callbacks::EndElement);
     XML_SetCharacterDataHandler(parser, &Callbacks::Characters);
@@ -264,27 +325,54 @@ SaxFeedStop SaxFeed::Parse(MySaxContentHandler& handler)
     XML_SetExternalEntityRefHandler(parser, &Callbacks::ExternalEntity);
     XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
     XML_SetUnknownEncodingHandler(parser, &UnknownEncoding, nullptr);
+    return true;
+}
 
-    const ExpatLocator locator(parser);
-    _handler = &handler;
-    handler.SetLocator(&locator);
-    for (;;) {
-        if (GetApplicationServices().IsOperationCanceled())
-            break;
-        if (_fed - _parsedUpTo > kLongestXmlToken) {
-            Stop(TooLong("a tag, comment or declaration"), true);
-            break;
+void SaxFeed::Produce()
+{
+    try {
+        while (!_stopped) {
+            if (_fed - _parsedUpTo > kLongestXmlToken) {
+                Stop(TooLong("a tag, comment or declaration"), true);
+                break;
+            }
+            _file.read(_chunk.data(), static_cast<std::streamsize>(_chunk.size()));
+            const std::streamsize count = _file.gcount();
+            if (count <= 0) {
+                FeedChunk(_chunk.data(), 0);
+                break;
+            }
+            _fed += static_cast<size_t>(count);
+            if (!FeedChunk(_chunk.data(), static_cast<size_t>(count)))
+                break;
         }
-        _file.read(_chunk.data(), static_cast<std::streamsize>(_chunk.size()));
-        const std::streamsize count = _file.gcount();
-        if (count <= 0) {
-            FeedChunk(_chunk.data(), 0);
-            break;
-        }
-        _fed += static_cast<size_t>(count);
-        if (!FeedChunk(_chunk.data(), static_cast<size_t>(count)))
-            break;
+    } catch (...) {
+        Stop("unknown exception during SAX parse", false);
+    }
+    // The events before the stop still reach the handler.
+    PassBlock(true);
+    _queue.Finish(_stop);
+}
+
+SaxFeedStop SaxFeed::Parse(MySaxContentHandler& handler)
+{
+    if (!StartParser()) {
+        _stop.problem = "XML Exception: Cannot create Expat parser";
+        return _stop;
+    }
+    std::thread thread;
+    try {
+        thread = std::thread([this] { Produce(); });
+    } catch (const std::system_error&) {
+        _stop.problem = "unknown exception during SAX parse";
+        return _stop;
+    }
+    bool handlerStopped = false;
+    SaxFeedStop handlerStop;
+    {
+        const ParseThread parsing(_queue, std::move(thread));
+        handlerStop = ReplayEvents(_queue, handler, handlerStopped);
     }
     handler.SetLocator(nullptr);
-    return _stop;
+    return handlerStopped ? handlerStop : _queue.ParseStop();
 }

@@ -1,13 +1,14 @@
 // ImportSaxFeed.h
 //
 // The expat parser that reads an XML import file for the reader's handler,
-// driven directly: element names and attribute lists reach the handler as
-// expat's own strings, not copied into objects per event. The file is fed in
-// chunks; before each chunk the feed stops the parse when the user cancelled
-// or when the parser has reported nothing for more than kLongestXmlToken
-// bytes (one tag, comment or declaration that long: expat scans an unfinished
-// token again with every chunk, so such a token costs time quadratic in its
-// length). A run of text longer than kLongestXmlToken bytes stops it too.
+// driven directly, on a thread of its own: its events reach the handler on
+// the caller's thread through a short queue (ImportSaxEvents.h), so parsing
+// and the handler's work overlap. The file is fed in chunks; before each
+// chunk the feed stops the parse when the parser has reported nothing for
+// more than kLongestXmlToken bytes (one tag, comment or declaration that
+// long: expat scans an unfinished token again with every chunk, so such a
+// token costs time quadratic in its length). A run of text longer than
+// kLongestXmlToken bytes stops it too, and so does a cancel.
 #pragma once
 
 #include <cstddef>
@@ -15,8 +16,9 @@
 #include <string>
 #include <vector>
 
-#include <Poco/SAX/Locator.h>
 #include <expat.h>
+
+#include "import/ImportSaxEvents.h"
 
 class MySaxContentHandler;
 
@@ -39,29 +41,6 @@ public:
     XML_Parser parser = nullptr;
 };
 
-// The parser's place in the file, for the problems filed while it reads.
-class ExpatLocator : public Poco::XML::Locator {
-public:
-    explicit ExpatLocator(XML_Parser parser) : _parser(parser) {}
-
-    Poco::XML::XMLString getPublicId() const override { return {}; }
-    Poco::XML::XMLString getSystemId() const override { return {}; }
-    int getLineNumber() const override;
-    int getColumnNumber() const override;
-
-private:
-    XML_Parser _parser;
-};
-
-// Why a parse did not read the whole file. No problem text: it read the
-// whole file, or the user cancelled.
-struct SaxFeedStop {
-    std::string problem;
-    bool hasPlace = false;  // line and column say where the parser was
-    int line = 0;
-    int column = 0;
-};
-
 // Reads one file through expat into a handler.
 class SaxFeed {
 public:
@@ -70,8 +49,9 @@ public:
     SaxFeed& operator=(const SaxFeed&) = delete;
 
     bool IsOpen() const { return _file.is_open(); }
-    // Parses the whole file into the handler, which is given the feed's
-    // locator first.
+    // Parses the whole file into the handler, which is given each event's
+    // place as its locator. No problem text in the result when the whole
+    // file was read or the user cancelled.
     SaxFeedStop Parse(MySaxContentHandler& handler);
 
 private:
@@ -90,18 +70,25 @@ private:
     // of its callbacks.
     void Stop(const std::string& problem, bool withPlace);
     void StopFromCallback(const std::string& problem, bool withPlace);
-    // Runs one call of the handler; an exception it throws stops the parse
-    // instead of crossing expat's frames.
-    template <class Call>
-    void Guarded(Call call);
+    // The parser's place at the current event.
+    int Line() const { return static_cast<int>(XML_GetCurrentLineNumber(_expat.parser)); }
+    int Column() const { return static_cast<int>(XML_GetCurrentColumnNumber(_expat.parser)); }
+    // Hands the events packed so far to the handler's thread once they fill
+    // a block (or always, when `all`); stops the parse when it takes no more.
+    void PassBlock(bool all);
     // Parses a chunk in slices; count 0 ends the document. False when the
     // parse has stopped.
     bool FeedChunk(const char* bytes, size_t count);
+    // The parse thread: reads and parses the whole file, passing its events on.
+    void Produce();
+    // Creates and sets up the parser; false when expat cannot create one.
+    bool StartParser();
 
     std::ifstream _file;
     std::vector<char> _chunk = std::vector<char>(65536);  // on the heap: a worker's stack is small
     ExpatParserContainer _expat;
-    MySaxContentHandler* _handler = nullptr;
+    SaxEventQueue _queue;
+    SaxEventBlockWriter _events;
     size_t _fed = 0;         // bytes read from the file
     size_t _parsedUpTo = 0;  // _fed at the parser's last event
     size_t _textRun = 0;     // bytes of text since the last other event

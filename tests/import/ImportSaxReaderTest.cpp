@@ -436,6 +436,40 @@ TEST_F(SaxReader, ProblemsNameTheOpenRecordsAndTheirPlaceInTheLog)
         << ReadLog();
 }
 
+// A file of many megabytes is read in many pieces: every record arrives, and
+// problems far into it, and a parse error after them, keep their own lines.
+TEST_F(SaxReader, ProblemsFarIntoALargeFileKeepTheirPlaces)
+{
+    const int facilities = 6000;
+    std::string body;
+    for (int n = 1; n <= facilities; ++n) {
+        const std::string fees = n % 1000 == 0 ? "<feesTotal>x" + std::to_string(n) + "</feesTotal>\n" : "";
+        body += Facility(Id("FAVR", 2024, n), fees + "<notes>" + std::string(200, 'n') + "</notes>\n");
+    }
+    const std::string xml = Document(Dataset("2024", body));
+    // After the 4 lines of the head each facility takes 5 lines, 6 with its
+    // fees; the fees are the fourth line of a facility (every 1000th has them).
+    const auto lineOf = [](int facility) { return 4 + 5 * (facility - 1) + (facility / 1000 - 1) + 4; };
+    EXPECT_EQ(Stage(xml), "ok");
+    EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"), std::vector<std::string>{std::to_string(facilities)});
+    const auto problems = Problems(kImportProblemNumberFormat);
+    ASSERT_EQ(problems.size(), 6u) << AllProblems();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(problems[i].text,
+                  "<b>feesTotal is not a valid number: x" + std::to_string(1000 * (i + 1)) + "</b>, Plant A");
+        EXPECT_EQ(problems[i].lineNumber, lineOf(1000 * (i + 1))) << i;
+    }
+
+    gQVF.ResetImportProblemsAndCounts();
+    Exec("DELETE FROM Facilities", staging);
+    EXPECT_EQ(Stage(xml.substr(0, xml.size() / 2) + "</county>"), "ok");
+    const auto structure = Problems(kImportProblemXmlStructure);
+    ASSERT_EQ(structure.size(), 1u) << AllProblems();
+    EXPECT_EQ(structure[0].text.rfind("SAXParseException: ", 0), 0u) << structure[0].text;
+    EXPECT_GT(structure[0].lineNumber, lineOf(facilities / 2 - 1));
+    EXPECT_EQ(Problems(kImportProblemNumberFormat).size(), 3u) << AllProblems();
+}
+
 // One element's text per case, stored in a facility or chemical column, with
 // the category it is filed under (-1: none).
 TEST_F(SaxReader, ValueConversions)
