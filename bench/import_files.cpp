@@ -7,7 +7,8 @@
 // same run (goal: within 3x for the archive, 2x for the CSV set), and the
 // revalidation after it on its own.
 // The handlers' log lines go to standard output; the figures are the lines
-// starting with "xml:" and "csv:".
+// starting with "xml:" and "csv:". One argument, "xml" or "csv", imports only
+// that file (for profiling one reader).
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -174,8 +175,10 @@ void OpenMainDatabase(const std::string& folder)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    const std::string only = argc > 1 ? argv[1] : "";
+    Check(only.empty() || only == "xml" || only == "csv", "the one argument is \"xml\" or \"csv\"");
     const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
     ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
                         gQVF._listOfListsFlaggedCasNumbers);
@@ -206,6 +209,8 @@ int main()
     gDB.CloseDatabase(&gDB.db);
 
     for (const char* type : {"xml", "csv"}) {
+        if (!only.empty() && only != type)
+            continue;
         const std::string archive = outFolder + "/export-" + type + ".zip";
         const std::string target = NewDataFolder();
         OpenMainDatabase(target);

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -19,6 +20,7 @@
 
 #include "database/MenuFields.h"
 #include "import/ImportIdConflict.h"
+#include "import/ImportIdentifierArena.h"
 #include "import/ImportProblemCategory.h"
 #include "records/ImportProblemType.h"
 #include "import/ImportRecordCounts.h"
@@ -462,9 +464,11 @@ public:
     std::map<std::string, std::vector<ImportIdConflict>> _matchingRecordIds;
     std::map<std::string, std::vector<ImportIdConflict>> _unrelatedChildRecordIdMatches;
     ImportRecordCounts _importRecordCounts;
-    std::unordered_set<std::string> _importUniqueIds;
-    std::unordered_map<std::string, std::string> _importUpdatedIdToFileId;
-    std::unordered_map<std::string, std::string> _importFileIdToRegeneratedId;
+    // The identifiers of the import run (ImportRecordIds.cpp); the tables and
+    // the texts they view live in ImportIdentifierArena().
+    std::pmr::unordered_set<std::string_view> _importUniqueIds{ImportIdentifierArena()};
+    std::pmr::unordered_map<std::string_view, std::string_view> _importUpdatedIdToFileId{ImportIdentifierArena()};
+    std::pmr::unordered_map<std::string_view, std::string_view> _importFileIdToRegeneratedId{ImportIdentifierArena()};
     int _importRunReportingYear = 0;  // 0 outside a staging run
     // Reference files of the data folder whose digest matched the
     // configuration's "resources" at this start.

@@ -89,6 +89,11 @@ public:
     // lacks (a file made with fewer indexes), in one transaction; "ok" or
     // the first failure, with nothing created.
     std::string EnsureContactLinkIndexes(sqlite3* connection);
+    // The record-id and parent-record-id indexes of every table that lacks
+    // them, for a file created with NoIndexes and filled first: one sort per
+    // index instead of an index insert per row. Joins the caller's
+    // transaction if there is one.
+    std::string CreateRecordIdIndexes(sqlite3* connection);
 
     // ---- import history (the connection is never replaced) ----------------
     std::string CreateImportHistoryTable(sqlite3* connection);

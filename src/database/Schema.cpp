@@ -4,6 +4,10 @@
 // the columns of its field list, and the record-id, display and drop-down
 // indexes, and the contact-link indexes an older file is given when it is
 // opened without them. Text columns compare without regard to ASCII case.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <Poco/String.h>
 
 #include "database/DatabaseManager.h"
@@ -69,6 +73,23 @@ bool EndsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The CREATE INDEX statements of the table's recordId and parentRecordId
+// columns, for the columns it has.
+std::vector<std::string> RecordIdIndexStatements(const DatabaseRecord& prototype, bool ifNotExists)
+{
+    const std::string create = ifNotExists ? "CREATE INDEX IF NOT EXISTS " : "CREATE INDEX ";
+    const std::string table = prototype.GetTableName();
+    const std::string lower = Poco::toLower(table);
+    const auto& fields = prototype.GetFieldNames();
+    auto has = [&](const char* entry) { return std::find(fields.begin(), fields.end(), entry) != fields.end(); };
+    std::vector<std::string> statements;
+    if (has("recordId TEXT"))
+        statements.push_back(create + lower + "_record_id_index ON " + table + " ( recordId )");
+    if (has("parentRecordId TEXT"))
+        statements.push_back(create + lower + "_parent_record_id_index ON " + table + " ( parentRecordId )");
+    return statements;
+}
+
 }  // namespace
 
 bool DisplayIndexStartsWithColumn(const std::string& table, const std::string& column)
@@ -114,18 +135,8 @@ std::string DatabaseManager::CreateTables(sqlite3* connection, IndexingOption op
         if (option == NoIndexes)
             continue;
         PrintMessage("creating indexes for table " + table + " ...", 0);
-        const std::string lower = Poco::toLower(table);
-        const auto& fields = prototype->GetFieldNames();
-        auto has = [&](const char* entry) {
-            for (const auto& field : fields)
-                if (field == entry)
-                    return true;
-            return false;
-        };
-        if (has("recordId TEXT"))
-            run("CREATE INDEX " + lower + "_record_id_index ON " + table + " ( recordId )");
-        if (has("parentRecordId TEXT"))
-            run("CREATE INDEX " + lower + "_parent_record_id_index ON " + table + " ( parentRecordId )");
+        for (const std::string& statement : RecordIdIndexStatements(*prototype, false))
+            run(statement);
     }
     PrintMessage("creating display indexes ...", 0);
     auto createIndexes = [&](const IndexDefinition* begin, const IndexDefinition* end) {
@@ -140,6 +151,22 @@ std::string DatabaseManager::CreateTables(sqlite3* connection, IndexingOption op
     if (commit != "ok" && firstFailure == "ok")
         firstFailure = PrintError(commit);
     return firstFailure;
+}
+
+std::string DatabaseManager::CreateRecordIdIndexes(sqlite3* connection)
+{
+    sqlite3* c = Connection(connection);
+    DatabaseTransactionObject transaction(c, "CreateRecordIdIndexes()");
+    if (transaction.result != "ok")
+        return "CreateRecordIdIndexes() could not begin transaction: " + transaction.result;
+    for (DatabaseRecord* prototype : DatabaseRecord::AllModuleClasses()) {
+        for (const std::string& statement : RecordIdIndexStatements(*prototype, true)) {
+            const std::string status = DoDatabaseExec(statement, statement, c);
+            if (status != "ok")
+                return "CreateRecordIdIndexes() " + status;
+        }
+    }
+    return transaction.Commit();
 }
 
 std::string DatabaseManager::EnsureContactLinkIndexes(sqlite3* connection)

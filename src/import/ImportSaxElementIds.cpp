@@ -21,10 +21,11 @@ const std::array<const char*, kSaxElementCount>& ElementNames()
 
 }  // namespace
 
-SaxElement SaxElementOf(const std::string& localName)
+SaxElement SaxElementOf(std::string_view localName)
 {
-    static const std::unordered_map<std::string, SaxElement> elements = [] {
-        std::unordered_map<std::string, SaxElement> byName;
+    // Keyed by views of the static names: a look-up copies nothing.
+    static const std::unordered_map<std::string_view, SaxElement> elements = [] {
+        std::unordered_map<std::string_view, SaxElement> byName;
         const auto& names = ElementNames();
         for (size_t i = 1; i < names.size(); ++i)
             byName.emplace(names[i], static_cast<SaxElement>(i));

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // Every local name the reader knows, each once.
 // clang-format off
@@ -50,6 +51,6 @@ inline size_t SaxElementIndex(SaxElement element)
 
 // The element of a local name (exact, case-sensitive); `other` for any name
 // the reader does not know.
-SaxElement SaxElementOf(const std::string& localName);
+SaxElement SaxElementOf(std::string_view localName);
 // The local name of a known element; "" for `other`.
 const char* SaxElementName(SaxElement element);

@@ -8,8 +8,6 @@
 #include <cstring>
 #include <vector>
 
-#include <Poco/SAX/SAXException.h>
-
 #include "app/InvoraApplication.h"
 #include "export/DataStandardNamespace.h"
 #include "import/ImportSaxReader.h"
@@ -177,12 +175,12 @@ int MySaxContentHandler::Column() const
     return _locator ? _locator->getColumnNumber() : 0;
 }
 
-void MySaxContentHandler::characters(const Poco::XML::XMLChar ch[], int start, int length)
+void MySaxContentHandler::Characters(const char* text, int length)
 {
     // Only the text of an element that sets a field is kept; text outside
     // every element, and the white space between record elements, is dropped.
     if (length != 0 && _collectText)
-        _text.append(ch + start, static_cast<size_t>(length));
+        _text.append(text, static_cast<size_t>(length));
 }
 
 void MySaxContentHandler::CollectTextOf(SaxElement element)
@@ -190,20 +188,19 @@ void MySaxContentHandler::CollectTextOf(SaxElement element)
     _collectText = _run.depth != 0 && SaxElementHasText(element);
 }
 
-void MySaxContentHandler::startElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
-                                       const Poco::XML::XMLString& qname, const Poco::XML::Attributes& attributes)
+void MySaxContentHandler::StartElement(const char* name, const char* const* attributes)
 {
     // Text before a child element belongs to no field.
     _text.clear();
-    const SaxElement element = SaxElementOf(localName);
-    _run.PushElement(element, localName);
+    const SaxName parts = SplitSaxName(name);
+    const SaxElement element = SaxElementOf(parts.local);
+    _run.PushElement(element, parts.local);
     CollectTextOf(element);
-    StartElementAction(element, uri, attributes);
+    StartElementAction(element, parts.uri, SaxAttributes{attributes});
     CountElement(element, true);
 }
 
-void MySaxContentHandler::StartElementAction(SaxElement element, const Poco::XML::XMLString& uri,
-                                             const Poco::XML::Attributes& attributes)
+void MySaxContentHandler::StartElementAction(SaxElement element, std::string_view uri, const SaxAttributes& attributes)
 {
     SaxReaderState& s = _run;
     if (const RecordStart* record = FindRecordStart(element)) {
@@ -220,7 +217,7 @@ void MySaxContentHandler::StartElementAction(SaxElement element, const Poco::XML
             s.facilityId.SetType(InvoraApplication::ImportAutoCorrectFacilityIdType(type));
         }
         if (element == SaxElement::contact && found)
-            StartContact(attributes);
+            StartContact();
         return;
     }
     for (const auto& part : kPartStarts) {
@@ -242,7 +239,7 @@ void MySaxContentHandler::StartElementAction(SaxElement element, const Poco::XML
         StartComponentPercentage(attributes);
 }
 
-void MySaxContentHandler::StartRoot(const Poco::XML::XMLString& uri, const Poco::XML::Attributes& attributes)
+void MySaxContentHandler::StartRoot(std::string_view uri, const SaxAttributes& attributes)
 {
     std::string version;
     GetSaxAttribute(_run, attributes, "epcraTier2Dataset", "version", version, _locator, true);
@@ -261,7 +258,7 @@ void MySaxContentHandler::StartRoot(const Poco::XML::XMLString& uri, const Poco:
     KeepDocumentProblems(_run);
 }
 
-void MySaxContentHandler::StartDataset(const Poco::XML::Attributes& attributes)
+void MySaxContentHandler::StartDataset(const SaxAttributes& attributes)
 {
     SaxReaderState& s = _run;
     s.dataSet = EpcraDataset();
@@ -275,7 +272,7 @@ void MySaxContentHandler::StartDataset(const Poco::XML::Attributes& attributes)
         SaxPrintError(_run, status, _locator, type);
 }
 
-void MySaxContentHandler::StartContact(const Poco::XML::Attributes& attributes)
+void MySaxContentHandler::StartContact()
 {
     SaxReaderState& s = _run;
     // Facilities come first in the file and name the contacts they expect.
@@ -286,7 +283,7 @@ void MySaxContentHandler::StartContact(const Poco::XML::Attributes& attributes)
                       _locator, kImportProblemUnreferencedContact);
 }
 
-void MySaxContentHandler::StartComponentPercentage(const Poco::XML::Attributes& attributes)
+void MySaxContentHandler::StartComponentPercentage(const SaxAttributes& attributes)
 {
     SaxReaderState& s = _run;
     s.componentPercentage = EpcraComponentPercentage();
@@ -359,31 +356,19 @@ void MySaxContentHandler::CheckElementCounts(SaxElement element)
     }
 }
 
-void MySaxContentHandler::endElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
-                                     const Poco::XML::XMLString& qname)
+void MySaxContentHandler::EndElement()
 {
-    if (GetApplicationServices().IsOperationCanceled()) {
-        if (_locator)
-            throw Poco::XML::SAXParseException("canceled", *_locator);
-        throw Poco::XML::SAXParseException("canceled", "", "", 0, 0);
-    }
     if (!_text.empty())
         characters_complete();
-    if (localName.empty())
-        return;
+    // Expat refuses an end tag that does not match its start tag before it
+    // reports it, so the element ending is always the one on top.
     SaxReaderState& s = _run;
     if (s.depth == 0) {
-        SaxPrintError(_run, "---- SaxEndElement() got " + localName + " but the stack is empty", _locator,
+        SaxPrintError(_run, "---- SaxEndElement() got an end of element but the stack is empty", _locator,
                       kImportProblemXmlStructure);
         return;
     }
-    const SaxReaderState::OpenElement& top = s.openElements[s.depth - 1];
-    if (top.name != localName) {
-        SaxPrintError(_run, "---- SaxEndElement() got " + localName + " instead of expected end of element " + top.name,
-                      _locator, kImportProblemXmlStructure);
-        return;
-    }
-    const SaxElement element = top.element;
+    const SaxElement element = s.Ancestor(0);
     s.PopElement();
     CollectTextOf(s.Ancestor(0));
     CheckElementCounts(element);

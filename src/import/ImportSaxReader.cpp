@@ -1,23 +1,22 @@
 // ImportSaxReader.cpp
 //
-// The entry of the XML data-standard reader: sets up POCO's SAX parser with
-// external entities off, runs one parse into the staging database and files
-// what the parse itself found (parse errors, the root count, contacts that
-// facilities name but the file lacks). Also the dataset start, attribute
-// look-up, identifier registration and progress helpers of the handler.
+// The entry of the XML data-standard reader: runs one parse of the file into
+// the staging database and files what the parse itself found (parse errors,
+// the root count, contacts that facilities name but the file lacks). Also
+// the dataset start, name splitting, attribute look-up, identifier
+// registration and progress helpers of the handler.
 #include "import/ImportSaxReader.h"
 
 #include <algorithm>
-#include <istream>
+#include <cstdint>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include <Poco/Exception.h>
 #include <Poco/File.h>
-#include <Poco/SAX/InputSource.h>
 #include <Poco/SAX/LocatorImpl.h>
-#include <Poco/SAX/SAXException.h>
-#include <Poco/SAX/SAXParser.h>
-#include <Poco/SAX/XMLReader.h>
 
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
@@ -32,7 +31,7 @@
 #include "util/Log.h"
 #include "util/NumberText.h"
 
-void SaxReaderState::PushElement(SaxElement element, const std::string& name)
+void SaxReaderState::PushElement(SaxElement element, std::string_view name)
 {
     if (depth == openElements.size())
         openElements.emplace_back();
@@ -44,18 +43,6 @@ void SaxReaderState::PushElement(SaxElement element, const std::string& name)
 std::string SaxReaderState::AncestorName(size_t up) const
 {
     return depth > up ? openElements[depth - 1 - up].name : std::string();
-}
-
-void SaxParseErrorRecorder::Record(const Poco::XML::SAXException& exception)
-{
-    if (seen)
-        return;
-    seen = true;
-    text = exception.displayText();
-    if (const auto* parse = dynamic_cast<const Poco::XML::SAXParseException*>(&exception)) {
-        line = parse->getLineNumber();
-        column = parse->getColumnNumber();
-    }
 }
 
 namespace {
@@ -80,39 +67,6 @@ private:
     SaxReaderState& _run;
 };
 
-void ConfigureParser(Poco::XML::SAXParser& parser, SaxFeedHandler& handler, SaxParseErrorRecorder& errors)
-{
-    using Poco::XML::XMLReader;
-    parser.setFeature(XMLReader::FEATURE_NAMESPACES, true);
-    parser.setFeature(XMLReader::FEATURE_NAMESPACE_PREFIXES, true);
-    // An import file must never make the reader open another file or URL:
-    // no external entities and no entity resolver. Expat's limits on entity
-    // amplification stay at their defaults.
-    parser.setFeature(XMLReader::FEATURE_EXTERNAL_GENERAL_ENTITIES, false);
-    parser.setFeature(XMLReader::FEATURE_EXTERNAL_PARAMETER_ENTITIES, false);
-    parser.setContentHandler(&handler);
-    parser.setErrorHandler(&errors);
-    parser.setProperty(XMLReader::PROPERTY_LEXICAL_HANDLER,
-                       static_cast<void*>(static_cast<Poco::XML::LexicalHandler*>(&handler)));
-}
-
-// Files a parse that stopped with an exception, unless the user cancelled it
-// (the handler's own "canceled" exception ends the parse then).
-void ReportParseFailure(const SaxReaderState& run, const std::string& text, const SaxParseErrorRecorder& errors)
-{
-    if (GetApplicationServices().IsOperationCanceled())
-        return;
-    if (!errors.seen) {
-        SaxPrintError(run, text, nullptr, kImportProblemXmlStructure);
-        return;
-    }
-    // The recorder saw where expat stopped: the problem carries that line.
-    Poco::XML::LocatorImpl position;
-    position.setLineNumber(errors.line);
-    position.setColumnNumber(errors.column);
-    SaxPrintError(run, text, &position, kImportProblemXmlStructure);
-}
-
 // Empties the problems and counts of the datasets read so far; the
 // document's own problems are filed again.
 void ResetDatasetProblems(const SaxReaderState& run)
@@ -124,28 +78,37 @@ void ResetDatasetProblems(const SaxReaderState& run)
     }
 }
 
-void ParseFeed(SaxReaderState& run, SaxFeedBuffer& feed)
+// Sizes the identifier tables for the file at once instead of rebuilding
+// them as they grow: a record with its identifier takes a kilobyte or more of
+// a real file, so this is about the most a file needs.
+void ReserveIdentifierTables(const std::string& xmlPath)
+{
+    constexpr std::uintmax_t kBytesPerIdentifier = 1024;
+    std::error_code error;
+    const std::uintmax_t bytes = std::filesystem::file_size(xmlPath, error);
+    if (error)
+        return;
+    const size_t identifiers = static_cast<size_t>(bytes / kBytesPerIdentifier);
+    gQVF._importUniqueIds.reserve(identifiers);
+    gQVF._importUpdatedIdToFileId.reserve(identifiers);
+}
+
+void ParseFeed(SaxReaderState& run, SaxFeed& feed)
 {
     MySaxContentHandler handler(run);
-    SaxFeedHandler front(handler, handler, feed);
-    SaxParseErrorRecorder errors;
-    Poco::XML::SAXParser parser;
-    ConfigureParser(parser, front, errors);
-    // The feed's refusal passes through the stream to here.
-    std::istream stream(&feed);
-    stream.exceptions(std::ios::badbit);
-    Poco::XML::InputSource source(stream);
     run.numDocumentEpcraTier2Dataset = 0;
-    try {
-        parser.parse(&source);
-    } catch (const SaxFeedStopped& stopped) {
-        if (!GetApplicationServices().IsOperationCanceled())
-            SaxPrintError(run, stopped.what(), handler.Locator(), kImportProblemXmlStructure);
-    } catch (const Poco::Exception& exception) {
-        ReportParseFailure(run, exception.displayText(), errors);
-    } catch (...) {
-        ReportParseFailure(run, "unknown exception during SAX parse", errors);
+    const SaxFeedStop stop = feed.Parse(handler);
+    // A cancelled parse reports nothing.
+    if (stop.problem.empty() || GetApplicationServices().IsOperationCanceled())
+        return;
+    if (!stop.hasPlace) {
+        SaxPrintError(run, stop.problem, nullptr, kImportProblemXmlStructure);
+        return;
     }
+    Poco::XML::LocatorImpl place;
+    place.setLineNumber(stop.line);
+    place.setColumnNumber(stop.column);
+    SaxPrintError(run, stop.problem, &place, kImportProblemXmlStructure);
 }
 
 }  // namespace
@@ -166,10 +129,11 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     s.outputFile = log.file ? &log : nullptr;
     const SaxParseScope scope(s);
 
-    SaxFeedBuffer feed(xmlPath);
+    SaxFeed feed(xmlPath);
     if (!feed.IsOpen())
         return SaxPrintError(s, "unable to open the file <b>" + xmlPath + "</b>", nullptr, kImportProblemFileNotFound);
 
+    ReserveIdentifierTables(xmlPath);
     ParseFeed(s, feed);
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";
@@ -231,13 +195,23 @@ std::string SaxStartDataset(SaxReaderState& s, int year)
     return "ok";
 }
 
-bool GetSaxAttribute(const SaxReaderState& run, const Poco::XML::Attributes& attributes, const char* elementName,
+SaxName SplitSaxName(const char* name)
+{
+    const char* tab = std::strchr(name, '\t');
+    if (tab == nullptr)
+        return {std::string_view(), std::string_view(name)};
+    const char* local = tab + 1;
+    const char* end = std::strchr(local, '\t');
+    return {std::string_view(name, static_cast<size_t>(tab - name)),
+            end ? std::string_view(local, static_cast<size_t>(end - local)) : std::string_view(local)};
+}
+
+bool GetSaxAttribute(const SaxReaderState& run, const SaxAttributes& attributes, const char* elementName,
                      const char* attributeName, std::string& value, const Poco::XML::Locator* locator, bool required)
 {
-    const int count = attributes.getLength();
-    for (int i = 0; i < count; ++i) {
-        if (attributes.getLocalName(i) == attributeName) {
-            value = attributes.getValue(i);
+    for (const char* const* pair = attributes.pairs; *pair != nullptr; pair += 2) {
+        if (SplitSaxName(pair[0]).local == attributeName) {
+            value = pair[1];
             return true;
         }
     }

@@ -8,14 +8,11 @@
 
 #include <array>
 #include <string>
+#include <string_view>
 #include <unordered_set>
 #include <vector>
 
 #include <Poco/Path.h>
-#include <Poco/SAX/Attributes.h>
-#include <Poco/SAX/ContentHandler.h>
-#include <Poco/SAX/ErrorHandler.h>
-#include <Poco/SAX/LexicalHandler.h>
 #include <Poco/SAX/Locator.h>
 #include <sqlite3.h>
 
@@ -117,7 +114,7 @@ struct SaxReaderState {
     std::string facilityOriginalId;  // the facility's id as the file wrote it
 
     void ZeroCounters() { counters.fill(0); }
-    void PushElement(SaxElement element, const std::string& name);
+    void PushElement(SaxElement element, std::string_view name);
     void PopElement() { --depth; }
     void ClearElements() { depth = 0; }
     // The element on top of the stack (up 0), the one below it (up 1) or the
@@ -134,39 +131,36 @@ struct SaxReaderState {
     bool BestYearHolds() const { return DatasetYear() >= bestDatasetYear; }
 };
 
-// The SAX content handler: keeps the element stack, starts records, reads
+// An element or attribute name as expat gives it with namespaces on:
+// "namespace<TAB>local<TAB>prefix", "namespace<TAB>local" or "local".
+struct SaxName {
+    std::string_view uri;
+    std::string_view local;
+};
+SaxName SplitSaxName(const char* name);
+
+// The attributes of an element as expat gives them: name, value, name,
+// value, ..., then a null pointer.
+struct SaxAttributes {
+    const char* const* pairs;
+};
+
+// The content handler: keeps the element stack, starts records, reads
 // attributes and element text, checks child counts and completes records.
 // The bad values the records meet are filed in the run at the parser's place.
-class MySaxContentHandler : public Poco::XML::ContentHandler, public Poco::XML::LexicalHandler, public XmlProblemSink {
+class MySaxContentHandler : public XmlProblemSink {
 public:
     explicit MySaxContentHandler(SaxReaderState& run) : _run(run) {}
     MySaxContentHandler(const MySaxContentHandler&) = delete;
     MySaxContentHandler& operator=(const MySaxContentHandler&) = delete;
-    ~MySaxContentHandler() override = default;
+    ~MySaxContentHandler() = default;
 
-    void setDocumentLocator(const Poco::XML::Locator* locator) override { _locator = locator; }
-    void startDocument() override {}
-    void endDocument() override {}
-    void startElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
-                      const Poco::XML::XMLString& qname, const Poco::XML::Attributes& attributes) override;
-    void endElement(const Poco::XML::XMLString& uri, const Poco::XML::XMLString& localName,
-                    const Poco::XML::XMLString& qname) override;
-    void characters(const Poco::XML::XMLChar ch[], int start, int length) override;
-    void ignorableWhitespace(const Poco::XML::XMLChar ch[], int start, int length) override {}
-    void processingInstruction(const Poco::XML::XMLString& target, const Poco::XML::XMLString& data) override {}
-    void startPrefixMapping(const Poco::XML::XMLString& prefix, const Poco::XML::XMLString& uri) override {}
-    void endPrefixMapping(const Poco::XML::XMLString& prefix) override {}
-    void skippedEntity(const Poco::XML::XMLString& name) override {}
-
-    void startDTD(const Poco::XML::XMLString& name, const Poco::XML::XMLString& publicId,
-                  const Poco::XML::XMLString& systemId) override
-    {}
-    void endDTD() override {}
-    void startEntity(const Poco::XML::XMLString& name) override {}
-    void endEntity(const Poco::XML::XMLString& name) override {}
-    void startCDATA() override {}
-    void endCDATA() override {}
-    void comment(const Poco::XML::XMLChar ch[], int start, int length) override {}
+    // The parser's place, or null when unknown.
+    void SetLocator(const Poco::XML::Locator* locator) { _locator = locator; }
+    // The events of the parser (ImportSaxElements.cpp).
+    void StartElement(const char* name, const char* const* attributes);
+    void EndElement();
+    void Characters(const char* text, int length);
 
     // Turns the collected text of the element on top of the stack into its
     // record field (ImportSaxText.cpp).
@@ -183,12 +177,11 @@ public:
 
 private:
     // ImportSaxElements.cpp
-    void StartRoot(const Poco::XML::XMLString& uri, const Poco::XML::Attributes& attributes);
-    void StartDataset(const Poco::XML::Attributes& attributes);
-    void StartContact(const Poco::XML::Attributes& attributes);
-    void StartComponentPercentage(const Poco::XML::Attributes& attributes);
-    void StartElementAction(SaxElement element, const Poco::XML::XMLString& uri,
-                            const Poco::XML::Attributes& attributes);
+    void StartRoot(std::string_view uri, const SaxAttributes& attributes);
+    void StartDataset(const SaxAttributes& attributes);
+    void StartContact();
+    void StartComponentPercentage(const SaxAttributes& attributes);
+    void StartElementAction(SaxElement element, std::string_view uri, const SaxAttributes& attributes);
     void CountElement(SaxElement element, bool atStart);
     void CheckElementCounts(SaxElement element);
     // Collects the text of the element now on top of the stack only when it
@@ -213,23 +206,6 @@ private:
     bool _collectText = false;
 };
 
-// Remembers the first fatal parse error with its position, for the reader to
-// file once the parse has stopped.
-class SaxParseErrorRecorder : public Poco::XML::ErrorHandler {
-public:
-    void warning(const Poco::XML::SAXException& exception) override {}
-    void error(const Poco::XML::SAXException& exception) override { Record(exception); }
-    void fatalError(const Poco::XML::SAXException& exception) override { Record(exception); }
-
-    bool seen = false;
-    std::string text;
-    int line = 0;
-    int column = 0;
-
-private:
-    void Record(const Poco::XML::SAXException& exception);
-};
-
 // Logs the message as an error and returns it unchanged; it is also written
 // to the import log with the names of the open records and the locator's
 // line and column, and, unless type is the log-only kImportProblemLogOnly,
@@ -250,7 +226,7 @@ int SaxHazardIndex(const std::string& name);
 std::string SaxStartDataset(SaxReaderState& run, int year);
 // True and value set when the element has the attribute (local name, exact);
 // otherwise false, and a missing required attribute is filed in category 6.
-bool GetSaxAttribute(const SaxReaderState& run, const Poco::XML::Attributes& attributes, const char* elementName,
+bool GetSaxAttribute(const SaxReaderState& run, const SaxAttributes& attributes, const char* elementName,
                      const char* attributeName, std::string& value, const Poco::XML::Locator* locator, bool required);
 // Registers a record's own identifier; id may be replaced. A problem is filed
 // in the category the registration names.

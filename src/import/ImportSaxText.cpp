@@ -33,14 +33,7 @@ class ElementText {
 public:
     ElementText(SaxReaderState& run, const char* element, std::string text, const Poco::XML::Locator* locator)
         : s(run), name(element), text(std::move(text)), _locator(locator)
-    {
-        if (this->text == "1" || this->text == "true") {
-            _flag = true;
-            _answer = 1;
-        } else if (this->text == "0" || this->text == "false") {
-            _answer = 0;
-        }
-    }
+    {}
 
     SaxReaderState& s;
     const std::string name;
@@ -99,15 +92,16 @@ public:
         if (!IsXmlBooleanString(text))
             Problem("<b>" + (subject.empty() ? name : subject) + " is not a valid true/false value: " + text + "</b>",
                     kImportProblemBooleanForm);
-        field = _flag ? 1 : 0;
+        field = Answer() == 1 ? 1 : 0;
     }
 
     void YesNo(int8_t& field)
     {
         if (!IsXmlBooleanString(text))
             Problem("<b>" + name + " is not a valid true/false value: " + text + "</b>", kImportProblemBooleanForm);
-        if (_answer >= 0)
-            field = static_cast<int8_t>(_answer);
+        const int answer = Answer();
+        if (answer >= 0)
+            field = static_cast<int8_t>(answer);
     }
 
     void Date(std::string& field)
@@ -156,8 +150,16 @@ public:
 
 private:
     const Poco::XML::Locator* _locator;
-    bool _flag = false;
-    int _answer = -1;  // the yes/no answer, -1 when the text gives none
+    // The yes/no answer of the text, -1 when it gives none; read only by the
+    // elements that hold one, not for every element.
+    int Answer() const
+    {
+        if (text == "1" || text == "true")
+            return 1;
+        if (text == "0" || text == "false")
+            return 0;
+        return -1;
+    }
 };
 
 using TextRule = void (*)(ElementText&);

@@ -99,11 +99,13 @@ std::string ArchiveContentFolder(const std::string& unzipFolder)
 }
 
 // A staging database for one pass: nothing in it outlives a failed pass, so
-// it is written without a journal and without waiting for the disk.
-std::string OpenStagingDatabase(const std::string& path, SqliteDatabaseContainer& staging)
+// it is written without a journal and without waiting for the disk. A new
+// file is created with the indexes of the option.
+std::string OpenStagingDatabase(const std::string& path, SqliteDatabaseContainer& staging,
+                                DatabaseManager::IndexingOption option)
 {
     Poco::Path file(path);
-    std::string status = gDB.OpenDatabase(file, &staging.db, DatabaseManager::RecordIdIndexes);
+    std::string status = gDB.OpenDatabase(file, &staging.db, option);
     if (status != "ok")
         return status;
     status = gDB.DoDatabaseExec("PRAGMA journal_mode = OFF", "", staging.db);
@@ -314,7 +316,10 @@ std::string ImportStagingRun::CreateStagingDatabase()
     ShowProgress("Processing " + Poco::Path(_path).getFileName() + " ...");
     PrintMessage("start create database", kPrintTimePrefix);
     _stagingPath = StagingDatabasePath(_dataFolder);
-    const std::string status = OpenStagingDatabase(_stagingPath, _staging);
+    // The reader only appends rows: the record-id indexes are built once it
+    // has finished (ReadIntoStaging), which is far cheaper than keeping them
+    // up to date row by row.
+    const std::string status = OpenStagingDatabase(_stagingPath, _staging, DatabaseManager::NoIndexes);
     PrintMessage("finished create database", kPrintTimePrefix);
     if (status != "ok") {
         PrintError("ProcessImportFile() " + status);
@@ -337,6 +342,11 @@ std::string ImportStagingRun::ReadIntoStaging()
     _readStatus = ReadWithReader(transaction);
     // What was read is kept even when the reader stopped early: its problems
     // say why, and the steps after this one decide what follows.
+    if (!Canceled()) {
+        const std::string indexed = gDB.CreateRecordIdIndexes(_staging.db);
+        if (indexed != "ok")
+            return PrintError("ProcessImportFile() could not index the staged records: " + indexed);
+    }
     const std::string committed = transaction.Commit();
     if (committed != "ok")
         return PrintError("ProcessImportFile() could not commit the staged records: " + committed);
@@ -423,7 +433,7 @@ std::string ImportStagingRun::ReadExistingRecordIds()
 std::string ImportStagingRun::CompareRecordIds()
 {
     LogAndShow("Comparing record IDs ...");
-    if (OpenStagingDatabase(_stagingPath, _staging) != "ok")
+    if (OpenStagingDatabase(_stagingPath, _staging, DatabaseManager::RecordIdIndexes) != "ok")
         return "Could not re-open import database.";
     std::map<std::string, std::map<std::string, std::string>> changedIds;
     for (const char* module : kIdentifierModules) {

@@ -254,6 +254,99 @@ TEST_F(SaxReader, ParseErrorCarriesItsLine)
     EXPECT_EQ(Problems(kImportProblemXmlStructure)[0].lineNumber, 8);
 }
 
+// What the parser itself refuses is filed once, in the parser's own words
+// and at the place it stopped, with everything before that place staged.
+TEST_F(SaxReader, ParseErrorsAreFiledInTheParsersWordsAtTheirPlace)
+{
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    const std::string open = std::string("<epcraTier2Dataset xmlns=\"") + kDataStandardNamespaceUri +
+        "\" version=\"1.0.0\">\n<dataset reportyear=\"2024\">\n<facilities>\n";
+    const std::string good = Facility(kFacility, "");
+    const std::string overLongest(size_t(3) << 19, 'x');
+    // Six levels of sixteen references each: 16^5 copies of a 70-byte text.
+    std::string bomb = "<!DOCTYPE epcraTier2Dataset [\n<!ENTITY a \"" + std::string(70, 'a') + "\">\n";
+    for (char level = 'b'; level <= 'f'; ++level) {
+        bomb += std::string("<!ENTITY ") + level + " \"";
+        for (int i = 0; i < 16; ++i)
+            bomb += std::string("&") + static_cast<char>(level - 1) + ";";
+        bomb += "\">\n";
+    }
+    bomb += "]>\n";
+    const char* const tooLongText = "the file holds a text longer than 1,048,576 bytes, the most an import file may "
+                                    "hold in one tag, comment or text";
+    const char* const tooLongTag = "the file holds a tag, comment or declaration longer than 1,048,576 bytes, the "
+                                   "most an import file may hold in one tag, comment or text";
+    const struct {
+        const char* name;
+        std::string bytes;
+        const char* text;
+        int line;
+        int column;
+        int facilitiesStaged;
+    } cases[] = {
+        {"tag mismatch", head + open + good + "<facility recordid=\"x\"><county>A</countyy>",
+         "SAXParseException: Tag mismatch in line 9 column 34", 9, 34, 1},
+        {"unclosed token", head + open + good + "<facility recordid=\"x",
+         "SAXParseException: Unclosed token in line 9 column 0", 9, 0, 1},
+        {"no element", head, "SAXParseException: No element found in line 2 column 0", 2, 0, 0},
+        {"invalid token", head + open + good + "<facility <", "SAXParseException: Invalid token in line 9 column 10", 9,
+         10, 1},
+        {"undefined entity", head + open + good + "<facility>&nothing;</facility>",
+         "SAXParseException: Undefined entity in line 9 column 10", 9, 10, 1},
+        {"duplicate attribute", head + open + good + "<facility a=\"1\" a=\"2\"/>",
+         "SAXParseException: Duplicate attribute in line 9 column 16", 9, 16, 1},
+        {"unbound prefix", head + open + good + "<x:facility/>", "SAXParseException: Unbound prefix in line 9 column 0",
+         9, 0, 1},
+        {"junk after the root", Document(Dataset("2024", good)) + "<more/>",
+         "SAXParseException: Junk after document element in line 12 column 0", 12, 0, 1},
+        {"unknown declared encoding", "<?xml version=\"1.0\" encoding=\"no-such-set\"?>\n<a/>",
+         "SAXParseException: Unknown encoding in line 1 column 30", 1, 30, 0},
+        {"second XML declaration", head + open + "<?xml version=\"1.0\"?>",
+         "SAXParseException: XML processing instruction not at start of external entity in line 5 column 0", 5, 0, 0},
+        {"bytes that are not UTF-8", head + open + good + "<facility>\n<county>Caf\xE9 \xFF</county>",
+         "SAXParseException: Invalid token in line 10 column 11", 10, 11, 1},
+        {"external entity",
+         head + "<!DOCTYPE a [<!ENTITY e SYSTEM \"file:///dev/null\">]>\n" + open + good + "<facility>&e;</facility>",
+         "SAXParseException: Error in processing external entity reference in line 10 column 10", 10, 10, 1},
+        {"entity expansion bomb", head + bomb + open + good + "<facility><facilityName>&f;</facilityName>", tooLongText,
+         17, 24, 1},
+        {"text longer than the longest token",
+         head + open + good + "<facility><notes>" + overLongest + "</notes></facility>", tooLongText, 9, 1048189, 1},
+        {"tag longer than the longest token", head + open + good + "<facility a=\"" + overLongest + "\"/>", tooLongTag,
+         9, 0, 1},
+        {"comment longer than the longest token", head + open + good + "<!--" + overLongest + "-->", tooLongTag, 9, 0,
+         1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Facilities", staging);
+        gQVF.ResetImportProblemsAndCounts();
+        EXPECT_EQ(Stage(c.bytes), "ok");
+        const std::vector<ImportProblem> problems = Problems(kImportProblemXmlStructure);
+        ASSERT_EQ(problems.size(), 1u) << AllProblems();
+        EXPECT_EQ(problems[0].text, c.text);
+        EXPECT_EQ(problems[0].lineNumber, c.line);
+        EXPECT_EQ(problems[0].columnNumber, c.column);
+        EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"),
+                  std::vector<std::string>{std::to_string(c.facilitiesStaged)});
+    }
+}
+
+// A file that declares an 8-bit character set is read in it and stored as UTF-8.
+TEST_F(SaxReader, DeclaredEightBitEncodingIsReadAsUtf8)
+{
+    for (const char* encoding : {"windows-1252", "ISO-8859-1"}) {
+        SCOPED_TRACE(encoding);
+        Exec("DELETE FROM Facilities", staging);
+        gQVF.ResetImportProblemsAndCounts();
+        std::string xml = Document(Dataset("2024", Facility(kFacility, "<county>Caf\xE9</county>")));
+        xml.replace(xml.find("utf-8"), 5, encoding);
+        EXPECT_EQ(Stage(xml), "ok");
+        EXPECT_EQ(AllProblems(), "");
+        EXPECT_EQ(Staged("SELECT county FROM Facilities"), std::vector<std::string>{"Caf\xC3\xA9"});
+    }
+}
+
 TEST_F(SaxReader, MissingIdentifierLeavesRecordsUnwritable)
 {
     const std::string xml = Document(Dataset(
@@ -341,6 +434,40 @@ TEST_F(SaxReader, ProblemsNameTheOpenRecordsAndTheirPlaceInTheLog)
                              std::to_string(problems[0].columnNumber) + "\n\n"),
               std::string::npos)
         << ReadLog();
+}
+
+// A file of many megabytes is read in many pieces: every record arrives, and
+// problems far into it, and a parse error after them, keep their own lines.
+TEST_F(SaxReader, ProblemsFarIntoALargeFileKeepTheirPlaces)
+{
+    const int facilities = 6000;
+    std::string body;
+    for (int n = 1; n <= facilities; ++n) {
+        const std::string fees = n % 1000 == 0 ? "<feesTotal>x" + std::to_string(n) + "</feesTotal>\n" : "";
+        body += Facility(Id("FAVR", 2024, n), fees + "<notes>" + std::string(200, 'n') + "</notes>\n");
+    }
+    const std::string xml = Document(Dataset("2024", body));
+    // After the 4 lines of the head each facility takes 5 lines, 6 with its
+    // fees; the fees are the fourth line of a facility (every 1000th has them).
+    const auto lineOf = [](int facility) { return 4 + 5 * (facility - 1) + (facility / 1000 - 1) + 4; };
+    EXPECT_EQ(Stage(xml), "ok");
+    EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"), std::vector<std::string>{std::to_string(facilities)});
+    const auto problems = Problems(kImportProblemNumberFormat);
+    ASSERT_EQ(problems.size(), 6u) << AllProblems();
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(problems[i].text,
+                  "<b>feesTotal is not a valid number: x" + std::to_string(1000 * (i + 1)) + "</b>, Plant A");
+        EXPECT_EQ(problems[i].lineNumber, lineOf(1000 * (i + 1))) << i;
+    }
+
+    gQVF.ResetImportProblemsAndCounts();
+    Exec("DELETE FROM Facilities", staging);
+    EXPECT_EQ(Stage(xml.substr(0, xml.size() / 2) + "</county>"), "ok");
+    const auto structure = Problems(kImportProblemXmlStructure);
+    ASSERT_EQ(structure.size(), 1u) << AllProblems();
+    EXPECT_EQ(structure[0].text.rfind("SAXParseException: ", 0), 0u) << structure[0].text;
+    EXPECT_GT(structure[0].lineNumber, lineOf(facilities / 2 - 1));
+    EXPECT_EQ(Problems(kImportProblemNumberFormat).size(), 3u) << AllProblems();
 }
 
 // One element's text per case, stored in a facility or chemical column, with

@@ -4,6 +4,7 @@
 // reply of a good archive, the files it leaves (staging database, staged
 // attachments, log), bad files and archives with their categories or errors,
 // identifier conflicts with the user's database, and validation of qvf files.
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -214,6 +215,12 @@ TEST_F(ImportStaging, ZippedXmlIsStagedWithItsAttachmentsAndLog)
     EXPECT_EQ(Staged("SELECT type FROM FacilityIds ORDER BY type"),
               (std::vector<std::string>{"Dun & Bradstreet", "NAICS"}));
     EXPECT_EQ(Staged("SELECT count(*) FROM Phones WHERE phoneType = '24-hour'"), std::vector<std::string>{"1"});
+    // The identifier indexes, built once the rows are in, are there for the
+    // comparison and the integration.
+    const std::vector<std::string> indexes = Staged("SELECT name FROM sqlite_master WHERE type = 'index'");
+    for (const char* index : {"facilities_record_id_index", "chemicals_parent_record_id_index",
+                              "contacts_record_id_index", "statefieldsfacilities_parent_record_id_index"})
+        EXPECT_NE(std::find(indexes.begin(), indexes.end(), index), indexes.end()) << index;
     EXPECT_EQ(server.ReadFile(data + "/data.db3"), before);
 }
 

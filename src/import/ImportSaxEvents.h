@@ -1,0 +1,117 @@
+// ImportSaxEvents.h
+//
+// The parser's events on their way from the thread that runs expat to the
+// thread that runs the reader's handler: each event with the parser's place
+// at it, packed into blocks of bytes that pass through a short queue. The
+// parse and the handler's work (values, identifiers, database rows) overlap;
+// the handler still sees every event in the file's order, at its place.
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <vector>
+
+enum class SaxEventKind : uint8_t { start, end, text };
+
+// One event as the handler reads it. The pointers stay valid until the next
+// event is read from the same block.
+struct SaxEvent {
+    SaxEventKind kind = SaxEventKind::end;
+    int line = 0;
+    int column = 0;
+    const char* name = nullptr;               // start: expat's element name
+    const char* const* attributes = nullptr;  // start: name, value, ..., null
+    const char* text = nullptr;               // text
+    int length = 0;                           // text
+};
+
+// Appends events to a block of bytes.
+class SaxEventBlockWriter {
+public:
+    SaxEventBlockWriter() : _bytes(kReserved) {}
+
+    void Start(int line, int column, const char* name, const char* const* attributes);
+    void End(int line, int column);
+    void Text(int line, int column, const char* text, int length);
+    bool Empty() const { return _used == 0; }
+    // The block has reached the size at which it is passed on.
+    bool Full() const { return _used >= kBlockBytes; }
+    // The block so far, cut to its events; the writer goes on in `next`, an
+    // earlier block handed back (or a new one when it is empty).
+    std::vector<char> Take(std::vector<char> next);
+
+private:
+    static constexpr size_t kBlockBytes = size_t(256) << 10;
+    // Room for the last event that fills a block, so a block is seldom
+    // moved while it is written.
+    static constexpr size_t kReserved = kBlockBytes + (size_t(64) << 10);
+
+    void Head(SaxEventKind kind, int line, int column);
+    void Append(const void* data, size_t count);
+
+    std::vector<char> _bytes;  // its size is the room; _used bytes hold events
+    size_t _used = 0;
+};
+
+// Reads the events of one block in order.
+class SaxEventBlockReader {
+public:
+    explicit SaxEventBlockReader(const std::vector<char>& block) : _block(block) {}
+    // False at the end of the block.
+    bool Next(SaxEvent& event);
+
+private:
+    template <class Value>
+    Value Read();
+
+    const std::vector<char>& _block;
+    size_t _at = 0;
+    std::vector<const char*> _attributes;
+};
+
+// Why the parse thread stopped reading; no problem text when it read the
+// whole file or was told to stop.
+struct SaxFeedStop {
+    std::string problem;
+    bool hasPlace = false;  // line and column say where the parser was
+    int line = 0;
+    int column = 0;
+};
+
+// The blocks between the two threads: a few at most, so a parser that runs
+// ahead waits instead of filling memory.
+class SaxEventQueue {
+public:
+    // Room for every block given back, so giving one back never allocates.
+    SaxEventQueue() { _readBlocks.reserve(kMostBlocksWaiting); }
+
+    // Parse thread: false when the handler's side has stopped taking blocks.
+    bool Push(std::vector<char> block);
+    // Parse thread, last: no more blocks, and why.
+    void Finish(const SaxFeedStop& stop);
+    // Handler thread: false once every block was taken and the parse ended.
+    bool Pop(std::vector<char>& block);
+    // Handler thread: a block it has read, for the parse thread to fill again.
+    void GiveBack(std::vector<char> block);
+    // Parse thread: a block given back, or an empty one.
+    std::vector<char> TakeBack();
+    // Handler thread: it takes no more blocks; the parse thread stops.
+    void StopTaking();
+    // The parse thread's stop, once Pop has returned false.
+    SaxFeedStop ParseStop();
+
+private:
+    static constexpr size_t kMostBlocksWaiting = 4;
+
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    std::deque<std::vector<char>> _blocks;
+    std::vector<std::vector<char>> _readBlocks;
+    bool _finished = false;
+    bool _stoppedTaking = false;
+    SaxFeedStop _stop;
+};
