@@ -7,7 +7,8 @@
 // same run (goal: within 3x for the archive, 2x for the CSV set), and the
 // revalidation after it on its own.
 // The handlers' log lines go to standard output; the figures are the lines
-// starting with "xml:" and "csv:".
+// starting with "xml:" and "csv:". An argument "xml" or "csv" runs only that
+// kind (for a profile of one of them).
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -174,8 +175,13 @@ void OpenMainDatabase(const std::string& folder)
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    std::vector<std::string> types = {"xml", "csv"};
+    if (argc > 1)
+        types = {argv[1]};
+    for (const std::string& type : types)
+        Check(type == "xml" || type == "csv", "unknown kind " + type + " (xml or csv)");
     const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
     ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
                         gQVF._listOfListsFlaggedCasNumbers);
@@ -189,7 +195,7 @@ int main()
     gZorvanApplication._dataFilePath = source;
     gQVF.SetDefaultSettings();
     const std::string outFolder = NewDataFolder();
-    for (const char* type : {"xml", "csv"}) {
+    for (const std::string& type : types) {
         ExportOptions options;
         options.filePath = outFolder + "/export-" + type + ".zip";
         options.fileType = type;
@@ -198,14 +204,14 @@ int main()
         options.includeAttachments = true;
         int missing = 0;
         const std::string status = gQVF.ExportFile("Export", options, &missing, nullptr);
-        Check(status == "ok", std::string(type) + " export: " + status);
+        Check(status == "ok", type + " export: " + status);
     }
     std::map<std::string, long long> sourceCounts;
     for (const char* table : kTables)
         sourceCounts[table] = CountRows(gDB.db, table);
     gDB.CloseDatabase(&gDB.db);
 
-    for (const char* type : {"xml", "csv"}) {
+    for (const std::string& type : types) {
         const std::string archive = outFolder + "/export-" + type + ".zip";
         const std::string target = NewDataFolder();
         OpenMainDatabase(target);
@@ -215,7 +221,7 @@ int main()
         const double stage =
             Seconds([&] { processed = RunOperation("ProcessImportFile", "{\"filePath\": " + Quoted(archive) + "}"); });
         GenericTreeElement result = ActionResult(processed, "processed-import-file").O("result");
-        Check(result.O("valid").GetAsBoolean(), std::string(type) + " file not valid: " + result.GetAsJson());
+        Check(result.O("valid").GetAsBoolean(), type + " file not valid: " + result.GetAsJson());
         const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
         const double integrate = Seconds([&] {
             ActionResult(RunOperation("IntegrateImportRecords",
@@ -233,7 +239,7 @@ int main()
         // rows that facilities and chemicals of some states always have.
         for (const char* table : kTables)
             Check(CountRows(gDB.db, table) >= sourceCounts[table],
-                  std::string(type) + ": " + table + " holds " + std::to_string(CountRows(gDB.db, table)) +
+                  type + ": " + table + " holds " + std::to_string(CountRows(gDB.db, table)) +
                       " rows after the import, the source " + std::to_string(sourceCounts[table]));
 
         // The bare way: the rows the import stored, read back untimed, then
@@ -250,9 +256,9 @@ int main()
 
         std::printf("%s: %lld rows; stage %.3f s + integrate %.3f s = %.3f s; bare INSERT %.3f s; "
                     "ratio %.2f (goal <= %d)\n",
-                    type, totalRows, stage, integrate, stage + integrate, bareSeconds,
-                    (stage + integrate) / bareSeconds, std::string(type) == "csv" ? 2 : 3);
-        std::printf("%s: revalidation after the import %.3f s\n", type, revalidate);
+                    type.c_str(), totalRows, stage, integrate, stage + integrate, bareSeconds,
+                    (stage + integrate) / bareSeconds, type == "csv" ? 2 : 3);
+        std::printf("%s: revalidation after the import %.3f s\n", type.c_str(), revalidate);
         gDB.CloseDatabase(&gDB.db);
         bare.Close();
         Poco::File(target).remove(true);

@@ -28,6 +28,7 @@
 #include "search/Search.h"
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"
+#include "util/IdentifierTable.h"
 
 class EpcraChemical;
 class EpcraContact;
@@ -462,8 +463,8 @@ public:
     std::map<std::string, std::vector<ImportIdConflict>> _matchingRecordIds;
     std::map<std::string, std::vector<ImportIdConflict>> _unrelatedChildRecordIdMatches;
     ImportRecordCounts _importRecordCounts;
-    std::unordered_set<std::string> _importUniqueIds;
-    std::unordered_map<std::string, std::string> _importUpdatedIdToFileId;
+    IdentifierSet _importUniqueIds;
+    IdentifierMap _importUpdatedIdToFileId;
     std::unordered_map<std::string, std::string> _importFileIdToRegeneratedId;
     int _importRunReportingYear = 0;  // 0 outside a staging run
     // Reference files of the data folder whose digest matched the

@@ -21,6 +21,7 @@
 #include "records/ImportProblemType.h"
 #include "records/DatabaseRecord.h"
 #include "records/StateFields.h"
+#include "util/IdentifierTable.h"
 
 class TextFileObject;
 class EpcraChemical;
@@ -42,7 +43,7 @@ struct CsvImportState {
     TextFileObject* outputFile = nullptr;  // the import log, null when it is not open
     // Ids read so far under "facilities", "chemicals" and "contacts", for the
     // parent checks of the later kinds.
-    std::unordered_map<std::string, std::unordered_set<std::string>> recordIds;
+    std::unordered_map<std::string, IdentifierSet> recordIds;
     // Facility id to the facility's state code in capitals.
     std::unordered_map<std::string, std::string> facilityStates;
     // Ids of facility and contact rows passed over because they were empty.

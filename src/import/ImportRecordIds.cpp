@@ -129,9 +129,9 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
     std::string moved = id;
     UpdateDataReportingYearInImportRecordIdInternal(moved);
     // One look-up registers a new moved identifier or finds its origin.
-    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(std::move(moved), id);
+    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(moved, id);
     if (added || origin->second == id) {
-        id = origin->first;
+        id = std::move(moved);
         return;
     }
     // Two identifiers of the file meet on one moved identifier: the first
