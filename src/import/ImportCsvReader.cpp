@@ -280,6 +280,7 @@ std::string CsvKindReading::ReadRows()
             continue;
         const int rowLine = _lineNumber;
         std::vector<std::string> values;
+        values.reserve(_fieldTypes.size());
         SplitImportRow(line, _file, &_lineNumber, static_cast<int>(_fieldTypes.size()), values);
         if (services.IsOperationCanceled())
             return Finish("ok");

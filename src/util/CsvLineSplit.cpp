@@ -67,7 +67,8 @@ public:
                 i += run;
                 continue;
             }
-            if (line[i] == ',' && !_inQuotes) {
+            // Most commas are followed by neither a quote nor a space.
+            if (line[i] == ',' && !_inQuotes && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == ' ')) {
                 if (line.compare(i, 4, ",\"\"\"") == 0) {
                     ParseBytes(",\"\x01");
                     i += 4;

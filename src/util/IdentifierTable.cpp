@@ -3,6 +3,8 @@
 // The text blocks and the open-addressing table behind IdentifierMap and
 // IdentifierSet: linear probing over a power-of-two array of slots that is
 // kept at most half full, so that a missing key ends its probe quickly.
+// Growing rebuilds only the small slots, from the stored hashes; the texts
+// never move.
 #include "util/IdentifierTable.h"
 
 #include <cstring>
@@ -20,15 +22,18 @@ uint64_t HashOf(std::string_view text)
     return std::hash<std::string_view>()(text);
 }
 
+// The part of the hash a slot keeps: the bits that do not choose the slot.
+uint32_t HashTag(uint64_t hash)
+{
+    return static_cast<uint32_t>(hash >> 32);
+}
+
 }  // namespace
 
 std::string_view IdentifierTextBlocks::Keep(std::string_view text)
 {
-    // An empty text still needs a place of its own: a null one marks an
-    // empty slot of the table.
-    static const char kEmpty[] = "";
     if (text.empty())
-        return std::string_view(kEmpty, 0);
+        return {};
     if (text.size() > _freeBytes) {
         const size_t bytes = text.size() > kTextBlockBytes ? text.size() : kTextBlockBytes;
         _blocks.push_back(std::make_unique<char[]>(bytes));
@@ -52,48 +57,51 @@ void IdentifierTextBlocks::Clear()
 size_t IdentifierMap::SlotOf(std::string_view key, uint64_t hash) const
 {
     const size_t mask = _slots.size() - 1;
+    const uint32_t tag = HashTag(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = _slots[i];
-        if (slot.entry.first.data() == nullptr || (slot.hash == hash && slot.entry.first == key))
+        if (slot.entry == 0 || (slot.hashTag == tag && _entries[slot.entry - 1].entry.first == key))
             return i;
     }
 }
 
 void IdentifierMap::Grow()
 {
-    std::vector<Slot> previous(_slots.empty() ? kFirstSlotCount : _slots.size() * 2);
-    previous.swap(_slots);  // _slots is now the larger array, still empty
-    for (const Slot& slot : previous)
-        if (slot.entry.first.data() != nullptr)
-            _slots[SlotOf(slot.entry.first, slot.hash)] = slot;
+    _slots.assign(_slots.empty() ? kFirstSlotCount : _slots.size() * 2, Slot());
+    const size_t mask = _slots.size() - 1;
+    for (size_t n = 0; n < _entries.size(); ++n) {
+        const uint64_t hash = _entries[n].hash;
+        size_t i = hash & mask;
+        while (_slots[i].entry != 0)
+            i = (i + 1) & mask;
+        _slots[i] = {HashTag(hash), static_cast<uint32_t>(n + 1)};
+    }
 }
 
 std::pair<const IdentifierMap::Entry*, bool> IdentifierMap::try_emplace(std::string_view key, std::string_view value)
 {
-    if ((_size + 1) * 2 > _slots.size())
+    if ((_entries.size() + 1) * 2 > _slots.size())
         Grow();
     const uint64_t hash = HashOf(key);
     Slot& slot = _slots[SlotOf(key, hash)];
-    if (slot.entry.first.data() != nullptr)
-        return {&slot.entry, false};
-    slot.hash = hash;
-    slot.entry.first = _texts.Keep(key);
-    slot.entry.second = _texts.Keep(value);
-    ++_size;
-    return {&slot.entry, true};
+    if (slot.entry != 0)
+        return {&_entries[slot.entry - 1].entry, false};
+    _entries.push_back({{_texts.Keep(key), _texts.Keep(value)}, hash});
+    slot = {HashTag(hash), static_cast<uint32_t>(_entries.size())};
+    return {&_entries.back().entry, true};
 }
 
 const IdentifierMap::Entry* IdentifierMap::find(std::string_view key) const
 {
-    if (_size == 0)
+    if (_entries.empty())
         return nullptr;
     const Slot& slot = _slots[SlotOf(key, HashOf(key))];
-    return slot.entry.first.data() == nullptr ? nullptr : &slot.entry;
+    return slot.entry == 0 ? nullptr : &_entries[slot.entry - 1].entry;
 }
 
 void IdentifierMap::clear()
 {
     std::vector<Slot>().swap(_slots);
-    _size = 0;
+    std::vector<Stored>().swap(_entries);
     _texts.Clear();
 }

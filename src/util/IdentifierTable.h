@@ -51,16 +51,21 @@ public:
     // The entry of key, null when there is none.
     const Entry* find(std::string_view key) const;
     size_t count(std::string_view key) const { return find(key) != nullptr; }
-    size_t size() const { return _size; }
-    bool empty() const { return _size == 0; }
+    size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
     void clear();
 
 private:
-    // A slot is empty while its key has no bytes at all (a kept empty key
-    // still points somewhere).
+    // A slot names its entry by place (0 for an empty slot, else the place
+    // plus one) beside a part of the entry's hash, so the array probed at
+    // random stays small and the entry is read only when that part agrees.
     struct Slot {
-        uint64_t hash = 0;
+        uint32_t hashTag = 0;
+        uint32_t entry = 0;
+    };
+    struct Stored {
         Entry entry;
+        uint64_t hash = 0;
     };
 
     // The slot holding key, or the empty slot where it would go.
@@ -68,7 +73,7 @@ private:
     void Grow();
 
     std::vector<Slot> _slots;
-    size_t _size = 0;
+    std::vector<Stored> _entries;  // in the order they were added
     IdentifierTextBlocks _texts;
 };
 
