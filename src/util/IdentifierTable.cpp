@@ -1,10 +1,10 @@
 // IdentifierTable.cpp
 //
-// The text blocks and the open-addressing table behind IdentifierMap and
-// IdentifierSet: linear probing over a power-of-two array of slots that is
-// kept at most half full, so that a missing key ends its probe quickly.
-// Growing rebuilds only the small slots, from the stored hashes; the texts
-// never move.
+// The text blocks and the open-addressing table of IdentifierIndex, which
+// IdentifierSet and IdentifierMap are built on: linear probing over a
+// power-of-two array of slots kept at most half full, so that a missing text
+// ends its probe quickly. Growing rebuilds only the small slots, from the
+// stored hashes; the texts never move.
 #include "util/IdentifierTable.h"
 
 #include <cstring>
@@ -54,18 +54,18 @@ void IdentifierTextBlocks::Clear()
     _freeBytes = 0;
 }
 
-size_t IdentifierMap::SlotOf(std::string_view key, uint64_t hash) const
+size_t IdentifierIndex::SlotOf(std::string_view text, uint64_t hash) const
 {
     const size_t mask = _slots.size() - 1;
     const uint32_t tag = HashTag(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = _slots[i];
-        if (slot.entry == 0 || (slot.hashTag == tag && _entries[slot.entry - 1].entry.first == key))
+        if (slot.entry == 0 || (slot.hashTag == tag && _entries[slot.entry - 1].text == text))
             return i;
     }
 }
 
-void IdentifierMap::Grow()
+void IdentifierIndex::Grow()
 {
     _slots.assign(_slots.empty() ? kFirstSlotCount : _slots.size() * 2, Slot());
     const size_t mask = _slots.size() - 1;
@@ -78,30 +78,51 @@ void IdentifierMap::Grow()
     }
 }
 
-std::pair<const IdentifierMap::Entry*, bool> IdentifierMap::try_emplace(std::string_view key, std::string_view value)
+std::pair<size_t, bool> IdentifierIndex::insert(std::string_view text)
 {
     if ((_entries.size() + 1) * 2 > _slots.size())
         Grow();
-    const uint64_t hash = HashOf(key);
-    Slot& slot = _slots[SlotOf(key, hash)];
+    const uint64_t hash = HashOf(text);
+    Slot& slot = _slots[SlotOf(text, hash)];
     if (slot.entry != 0)
-        return {&_entries[slot.entry - 1].entry, false};
-    _entries.push_back({{_texts.Keep(key), _texts.Keep(value)}, hash});
+        return {slot.entry - 1, false};
+    _entries.push_back({_texts.Keep(text), hash});
     slot = {HashTag(hash), static_cast<uint32_t>(_entries.size())};
-    return {&_entries.back().entry, true};
+    return {_entries.size() - 1, true};
 }
 
-const IdentifierMap::Entry* IdentifierMap::find(std::string_view key) const
+size_t IdentifierIndex::find(std::string_view text) const
 {
     if (_entries.empty())
-        return nullptr;
-    const Slot& slot = _slots[SlotOf(key, HashOf(key))];
-    return slot.entry == 0 ? nullptr : &_entries[slot.entry - 1].entry;
+        return npos;
+    const Slot& slot = _slots[SlotOf(text, HashOf(text))];
+    return slot.entry == 0 ? npos : slot.entry - 1;
 }
 
-void IdentifierMap::clear()
+void IdentifierIndex::clear()
 {
     std::vector<Slot>().swap(_slots);
     std::vector<Stored>().swap(_entries);
     _texts.Clear();
+}
+
+std::pair<const IdentifierMap::Entry*, bool> IdentifierMap::try_emplace(std::string_view key, std::string_view value)
+{
+    const auto [number, added] = _index.insert(key);
+    if (added)
+        _entries.push_back({_index.TextOf(number), _values.Keep(value)});
+    return {&_entries[number], added};
+}
+
+const IdentifierMap::Entry* IdentifierMap::find(std::string_view key) const
+{
+    const size_t number = _index.find(key);
+    return number == IdentifierIndex::npos ? nullptr : &_entries[number];
+}
+
+void IdentifierMap::clear()
+{
+    _index.clear();
+    std::vector<Entry>().swap(_entries);
+    _values.Clear();
 }

@@ -1,7 +1,7 @@
 // IdentifierTable.h
 //
-// Sets and maps of short texts (record identifiers) sized for the hundreds of
-// thousands of rows of one import. The texts live in a few large blocks and
+// Indexes, sets and maps of short texts (record identifiers) sized for the
+// hundreds of thousands of rows of one import or export. The texts live in a few large blocks and
 // the table holds only each entry's hash and place, so adding an entry makes
 // no allocation of its own, a look-up reads one slot (and the text only when
 // the hashes agree), and clearing frees a handful of blocks rather than one
@@ -33,6 +33,67 @@ private:
     size_t _freeBytes = 0;
 };
 
+// Text to a number: 0, 1, 2 ... in the order the texts were first added, so
+// that what belongs to each text can sit in a plain vector beside the index.
+class IdentifierIndex {
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    IdentifierIndex() = default;
+    IdentifierIndex(const IdentifierIndex&) = delete;
+    IdentifierIndex& operator=(const IdentifierIndex&) = delete;
+
+    // The text's number, and true when the text was added rather than found.
+    std::pair<size_t, bool> insert(std::string_view text);
+    // The text's number, npos when it was never added.
+    size_t find(std::string_view text) const;
+    // The kept text of a number below size(), valid until clear().
+    std::string_view TextOf(size_t number) const { return _entries[number].text; }
+    size_t count(std::string_view text) const { return find(text) != npos; }
+    size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    void clear();
+
+private:
+    // A slot names its entry by number plus one (0 for an empty slot) beside
+    // a part of the entry's hash, so the array probed at random stays small
+    // and the entry is read only when that part agrees.
+    struct Slot {
+        uint32_t hashTag = 0;
+        uint32_t entry = 0;
+    };
+    struct Stored {
+        std::string_view text;
+        uint64_t hash = 0;
+    };
+
+    // The slot holding text, or the empty slot where it would go.
+    size_t SlotOf(std::string_view text, uint64_t hash) const;
+    void Grow();
+
+    std::vector<Slot> _slots;
+    std::vector<Stored> _entries;  // by number
+    IdentifierTextBlocks _texts;
+};
+
+// A set of texts.
+class IdentifierSet {
+public:
+    // The kept text, and true when it was added rather than found.
+    std::pair<std::string_view, bool> insert(std::string_view text)
+    {
+        const auto [number, added] = _index.insert(text);
+        return {_index.TextOf(number), added};
+    }
+    size_t count(std::string_view text) const { return _index.count(text); }
+    size_t size() const { return _index.size(); }
+    bool empty() const { return _index.empty(); }
+    void clear() { _index.clear(); }
+
+private:
+    IdentifierIndex _index;
+};
+
 // Text to text; the value of an entry is fixed when the entry is added.
 class IdentifierMap {
 public:
@@ -50,47 +111,13 @@ public:
     std::pair<const Entry*, bool> try_emplace(std::string_view key, std::string_view value);
     // The entry of key, null when there is none.
     const Entry* find(std::string_view key) const;
-    size_t count(std::string_view key) const { return find(key) != nullptr; }
-    size_t size() const { return _entries.size(); }
-    bool empty() const { return _entries.empty(); }
+    size_t count(std::string_view key) const { return _index.count(key); }
+    size_t size() const { return _index.size(); }
+    bool empty() const { return _index.empty(); }
     void clear();
 
 private:
-    // A slot names its entry by place (0 for an empty slot, else the place
-    // plus one) beside a part of the entry's hash, so the array probed at
-    // random stays small and the entry is read only when that part agrees.
-    struct Slot {
-        uint32_t hashTag = 0;
-        uint32_t entry = 0;
-    };
-    struct Stored {
-        Entry entry;
-        uint64_t hash = 0;
-    };
-
-    // The slot holding key, or the empty slot where it would go.
-    size_t SlotOf(std::string_view key, uint64_t hash) const;
-    void Grow();
-
-    std::vector<Slot> _slots;
-    std::vector<Stored> _entries;  // in the order they were added
-    IdentifierTextBlocks _texts;
-};
-
-// A set of texts: a map whose values stay empty.
-class IdentifierSet {
-public:
-    // The kept text, and true when it was added rather than found.
-    std::pair<std::string_view, bool> insert(std::string_view text)
-    {
-        const auto [entry, added] = _map.try_emplace(text, {});
-        return {entry->first, added};
-    }
-    size_t count(std::string_view text) const { return _map.count(text); }
-    size_t size() const { return _map.size(); }
-    bool empty() const { return _map.empty(); }
-    void clear() { _map.clear(); }
-
-private:
-    IdentifierMap _map;
+    IdentifierIndex _index;
+    std::vector<Entry> _entries;  // by the key's number
+    IdentifierTextBlocks _values;
 };
