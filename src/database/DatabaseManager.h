@@ -89,6 +89,11 @@ public:
     // lacks (a file made with fewer indexes), in one transaction; "ok" or
     // the first failure, with nothing created.
     std::string EnsureContactLinkIndexes(sqlite3* connection);
+    // Creates the recordId and parentRecordId indexes that RecordIdIndexes
+    // gives a new file, for a file created with NoIndexes and then filled:
+    // building an index over the rows at once is cheaper than keeping it
+    // while they are written.
+    std::string CreateRecordIdIndexes(sqlite3* connection);
 
     // ---- import history (the connection is never replaced) ----------------
     std::string CreateImportHistoryTable(sqlite3* connection);

@@ -69,7 +69,39 @@ bool EndsWith(const std::string& text, const std::string& suffix)
     return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// The identifier indexes of a table: on recordId and on parentRecordId,
+// for the columns the table has.
+std::vector<std::string> RecordIdIndexStatements(const DatabaseRecord& prototype)
+{
+    const std::string table = prototype.GetTableName();
+    const std::string lower = Poco::toLower(table);
+    const auto& fields = prototype.GetFieldNames();
+    auto has = [&](const char* entry) { return std::find(fields.begin(), fields.end(), entry) != fields.end(); };
+    std::vector<std::string> statements;
+    if (has("recordId TEXT"))
+        statements.push_back("CREATE INDEX " + lower + "_record_id_index ON " + table + " ( recordId )");
+    if (has("parentRecordId TEXT"))
+        statements.push_back("CREATE INDEX " + lower + "_parent_record_id_index ON " + table + " ( parentRecordId )");
+    return statements;
+}
+
 }  // namespace
+
+std::string DatabaseManager::CreateRecordIdIndexes(sqlite3* connection)
+{
+    sqlite3* c = Connection(connection);
+    DatabaseTransactionObject transaction(c, "CreateRecordIdIndexes()");
+    if (transaction.result != "ok")
+        return "CreateRecordIdIndexes() could not begin transaction: " + transaction.result;
+    for (DatabaseRecord* prototype : DatabaseRecord::AllModuleClasses()) {
+        for (const std::string& sql : RecordIdIndexStatements(*prototype)) {
+            const std::string status = DoDatabaseExec(sql, sql, c);
+            if (status != "ok")
+                return "CreateRecordIdIndexes() " + status;
+        }
+    }
+    return transaction.Commit();
+}
 
 bool DisplayIndexStartsWithColumn(const std::string& table, const std::string& column)
 {
@@ -114,18 +146,8 @@ std::string DatabaseManager::CreateTables(sqlite3* connection, IndexingOption op
         if (option == NoIndexes)
             continue;
         PrintMessage("creating indexes for table " + table + " ...", 0);
-        const std::string lower = Poco::toLower(table);
-        const auto& fields = prototype->GetFieldNames();
-        auto has = [&](const char* entry) {
-            for (const auto& field : fields)
-                if (field == entry)
-                    return true;
-            return false;
-        };
-        if (has("recordId TEXT"))
-            run("CREATE INDEX " + lower + "_record_id_index ON " + table + " ( recordId )");
-        if (has("parentRecordId TEXT"))
-            run("CREATE INDEX " + lower + "_parent_record_id_index ON " + table + " ( parentRecordId )");
+        for (const std::string& sql : RecordIdIndexStatements(*prototype))
+            run(sql);
     }
     PrintMessage("creating display indexes ...", 0);
     auto createIndexes = [&](const IndexDefinition* begin, const IndexDefinition* end) {

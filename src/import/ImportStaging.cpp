@@ -99,11 +99,13 @@ std::string ArchiveContentFolder(const std::string& unzipFolder)
 }
 
 // A staging database for one pass: nothing in it outlives a failed pass, so
-// it is written without a journal and without waiting for the disk.
-std::string OpenStagingDatabase(const std::string& path, SqliteDatabaseContainer& staging)
+// it is written without a journal and without waiting for the disk. A new
+// file gets the identifier indexes unless `indexes` says NoIndexes.
+std::string OpenStagingDatabase(const std::string& path, SqliteDatabaseContainer& staging,
+                                DatabaseManager::IndexingOption indexes = DatabaseManager::RecordIdIndexes)
 {
     Poco::Path file(path);
-    std::string status = gDB.OpenDatabase(file, &staging.db, DatabaseManager::RecordIdIndexes);
+    std::string status = gDB.OpenDatabase(file, &staging.db, indexes);
     if (status != "ok")
         return status;
     status = gDB.DoDatabaseExec("PRAGMA journal_mode = OFF", "", staging.db);
@@ -181,6 +183,9 @@ private:
     }
     bool Canceled() const { return GetApplicationServices().IsOperationCanceled(); }
     bool OtherReportingYear() const { return *_fileReportYear != _app.GetDataReportingYear(); }
+    // The CSV and MER readers only add rows, so their identifier indexes are
+    // built once over all of them; the XML reader looks rows up as it reads.
+    bool IndexesAfterReading() const { return _kind == "csv" || _kind == "mer"; }
 
     InvoraApplication& _app;
     const std::string& _path;
@@ -314,7 +319,9 @@ std::string ImportStagingRun::CreateStagingDatabase()
     ShowProgress("Processing " + Poco::Path(_path).getFileName() + " ...");
     PrintMessage("start create database", kPrintTimePrefix);
     _stagingPath = StagingDatabasePath(_dataFolder);
-    const std::string status = OpenStagingDatabase(_stagingPath, _staging);
+    const std::string status = OpenStagingDatabase(_stagingPath, _staging,
+                                                   IndexesAfterReading() ? DatabaseManager::NoIndexes
+                                                                         : DatabaseManager::RecordIdIndexes);
     PrintMessage("finished create database", kPrintTimePrefix);
     if (status != "ok") {
         PrintError("ProcessImportFile() " + status);
@@ -340,6 +347,11 @@ std::string ImportStagingRun::ReadIntoStaging()
     const std::string committed = transaction.Commit();
     if (committed != "ok")
         return PrintError("ProcessImportFile() could not commit the staged records: " + committed);
+    if (!IndexesAfterReading())
+        return "ok";
+    const std::string indexed = gDB.CreateRecordIdIndexes(_staging.db);
+    if (indexed != "ok")
+        return PrintError("ProcessImportFile() could not index the staged records: " + indexed);
     return "ok";
 }
 
