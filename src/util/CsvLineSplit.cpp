@@ -227,10 +227,9 @@ void FinishField(std::string& field)
         field.clear();
         return;
     }
-    for (char& c : field) {
-        if (c == kEscapedQuote)
-            c = '"';
-    }
+    // Most fields hold no escaped quote: one fast search instead of a look at every byte.
+    for (size_t at = field.find(kEscapedQuote); at != std::string::npos; at = field.find(kEscapedQuote, at + 1))
+        field[at] = '"';
     if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
         field.pop_back();
         field.erase(0, 1);
