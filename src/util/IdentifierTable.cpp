@@ -14,16 +14,16 @@ namespace {
 
 // Large enough that an import of a few hundred thousand identifiers keeps
 // them in a few dozen blocks, small enough not to matter for a small file.
-constexpr size_t kTextBlockBytes = 256 * 1024;
-constexpr size_t kFirstSlotCount = 64;
+constexpr size_t kIdentifierTextBlockBytes = 256 * 1024;
+constexpr size_t kFirstIdentifierSlotCount = 64;
 
-uint64_t HashOf(std::string_view text)
+uint64_t IdentifierHash(std::string_view text)
 {
     return std::hash<std::string_view>()(text);
 }
 
 // The part of the hash a slot keeps: the bits that do not choose the slot.
-uint32_t HashTag(uint64_t hash)
+uint32_t IdentifierHashTag(uint64_t hash)
 {
     return static_cast<uint32_t>(hash >> 32);
 }
@@ -35,7 +35,7 @@ std::string_view IdentifierTextBlocks::Keep(std::string_view text)
     if (text.empty())
         return {};
     if (text.size() > _freeBytes) {
-        const size_t bytes = text.size() > kTextBlockBytes ? text.size() : kTextBlockBytes;
+        const size_t bytes = text.size() > kIdentifierTextBlockBytes ? text.size() : kIdentifierTextBlockBytes;
         _blocks.push_back(std::make_unique<char[]>(bytes));
         _free = _blocks.back().get();
         _freeBytes = bytes;
@@ -57,7 +57,7 @@ void IdentifierTextBlocks::Clear()
 size_t IdentifierIndex::SlotOf(std::string_view text, uint64_t hash) const
 {
     const size_t mask = _slots.size() - 1;
-    const uint32_t tag = HashTag(hash);
+    const uint32_t tag = IdentifierHashTag(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = _slots[i];
         if (slot.entry == 0 || (slot.hashTag == tag && _entries[slot.entry - 1].text == text))
@@ -67,14 +67,14 @@ size_t IdentifierIndex::SlotOf(std::string_view text, uint64_t hash) const
 
 void IdentifierIndex::Grow()
 {
-    _slots.assign(_slots.empty() ? kFirstSlotCount : _slots.size() * 2, Slot());
+    _slots.assign(_slots.empty() ? kFirstIdentifierSlotCount : _slots.size() * 2, Slot());
     const size_t mask = _slots.size() - 1;
     for (size_t n = 0; n < _entries.size(); ++n) {
         const uint64_t hash = _entries[n].hash;
         size_t i = hash & mask;
         while (_slots[i].entry != 0)
             i = (i + 1) & mask;
-        _slots[i] = {HashTag(hash), static_cast<uint32_t>(n + 1)};
+        _slots[i] = {IdentifierHashTag(hash), static_cast<uint32_t>(n + 1)};
     }
 }
 
@@ -82,12 +82,12 @@ std::pair<size_t, bool> IdentifierIndex::insert(std::string_view text)
 {
     if ((_entries.size() + 1) * 2 > _slots.size())
         Grow();
-    const uint64_t hash = HashOf(text);
+    const uint64_t hash = IdentifierHash(text);
     Slot& slot = _slots[SlotOf(text, hash)];
     if (slot.entry != 0)
         return {slot.entry - 1, false};
     _entries.push_back({_texts.Keep(text), hash});
-    slot = {HashTag(hash), static_cast<uint32_t>(_entries.size())};
+    slot = {IdentifierHashTag(hash), static_cast<uint32_t>(_entries.size())};
     return {_entries.size() - 1, true};
 }
 
@@ -95,7 +95,7 @@ size_t IdentifierIndex::find(std::string_view text) const
 {
     if (_entries.empty())
         return npos;
-    const Slot& slot = _slots[SlotOf(text, HashOf(text))];
+    const Slot& slot = _slots[SlotOf(text, IdentifierHash(text))];
     return slot.entry == 0 ? npos : slot.entry - 1;
 }
 
