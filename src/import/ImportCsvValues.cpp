@@ -17,6 +17,7 @@
 #include "util/AmountCodes.h"
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
+#include "util/DomainChecks.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
@@ -197,15 +198,14 @@ namespace {
 constexpr int kNotYesNo = -2;
 
 // The single answer of a value: 1 for a yes, 0 for a no, -1 for an empty
-// value and kNotYesNo for anything else (a list of answers among it).
+// value and kNotYesNo for anything else (a list of answers among it): the
+// answers IsCsvBooleanString accepts and GetCsvBooleanValue gives for them.
 int CsvYesNoAnswer(const std::string& value)
 {
     if (value.empty())
         return -1;
-    if (value.find('\v') != std::string::npos)
-        return kNotYesNo;
-    const std::string answer = InvoraApplication::ImportAutoCorrectYesNoValue(value);
-    return answer == "Yes" ? 1 : answer == "No" ? 0 : kNotYesNo;
+    const int answer = YesNoWordAnswer(value);
+    return answer == -1 ? kNotYesNo : answer;
 }
 
 // The answer of a yes/no column, kNotYesNo after filing the problem. The

@@ -1,12 +1,13 @@
 // IdentifierTable.h
 //
 // Indexes, sets and maps of short texts (record identifiers) sized for the
-// hundreds of thousands of rows of one import or export. The texts live in a few large blocks and
-// the table holds only each entry's hash and place, so adding an entry makes
-// no allocation of its own, a look-up reads one slot (and the text only when
-// the hashes agree), and clearing frees a handful of blocks rather than one
-// node and one string per entry. The member names are the standard
-// containers', so either can stand in for the other.
+// hundreds of thousands of rows of one import or export. The texts live in a
+// few large blocks and the table holds only a part of each entry's hash and
+// its place, so adding an entry makes no allocation of its own, a look-up
+// reads one small slot (and the text only when the hashes agree), and
+// clearing frees a handful of blocks rather than one node and one string per
+// entry. Where a standard container has the same operation, the member has
+// its name, so that one can stand in for the other.
 #pragma once
 
 #include <cstddef>
