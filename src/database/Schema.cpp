@@ -3,7 +3,12 @@
 // The tables of a new database file, one per registered record class with
 // the columns of its field list, and the record-id, display and drop-down
 // indexes, and the contact-link indexes an older file is given when it is
-// opened without them. Text columns compare without regard to ASCII case.
+// opened without them; the record-id indexes can also be built later over a
+// filled file. Text columns compare without regard to ASCII case.
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include <Poco/String.h>
 
 #include "database/DatabaseManager.h"
