@@ -196,8 +196,14 @@ bool BenchPdf(const std::string& module, const std::string& output, const std::s
 
 int main(int argc, char** argv)
 {
-    // --keep leaves the files for a look (their folder is printed).
-    const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
+    // --keep leaves the files for a look (their folder is printed); --kml
+    // runs only the map (for a profile of it).
+    bool keep = false;
+    bool onlyKml = false;
+    for (int i = 1; i < argc; ++i) {
+        keep = keep || std::string(argv[i]) == "--keep";
+        onlyKml = onlyKml || std::string(argv[i]) == "--kml";
+    }
     const std::string folder = Poco::TemporaryFile::tempName();
     const std::string output = Poco::TemporaryFile::tempName();
     Poco::File(output).createDirectories();
@@ -209,9 +215,11 @@ int main(int argc, char** argv)
     small.facilities = BenchCount(100, 5);
     small.chemicals = BenchCount(1000, 50);
     small.contacts = BenchCount(1000, 10);
-    if (OpenGenerated(folder, small) != "ok")
+    if (!onlyKml && OpenGenerated(folder, small) != "ok")
         return 1;
     for (const char* module : {"facilities", "contacts"}) {
+        if (onlyKml)
+            break;
         if (!BenchPdf(module, output, module))
             return 1;
         if (std::string(module) == "facilities") {
@@ -229,7 +237,7 @@ int main(int argc, char** argv)
     if (OpenGenerated(folder, large) != "ok")
         return 1;
     const std::string largeLabel = std::to_string(large.facilities) + " facilities x 10 chemicals";
-    if (!BenchPdf("facilities", output, largeLabel))
+    if (!onlyKml && !BenchPdf("facilities", output, largeLabel))
         return 1;
 
     ExportOptions options;

@@ -20,7 +20,6 @@
 
 #include "database/MenuFields.h"
 #include "import/ImportIdConflict.h"
-#include "import/ImportIdentifierArena.h"
 #include "import/ImportProblemCategory.h"
 #include "records/ImportProblemType.h"
 #include "import/ImportRecordCounts.h"
@@ -30,6 +29,7 @@
 #include "search/Search.h"
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"
+#include "util/IdentifierTable.h"
 
 class EpcraChemical;
 class EpcraContact;
@@ -464,11 +464,9 @@ public:
     std::map<std::string, std::vector<ImportIdConflict>> _matchingRecordIds;
     std::map<std::string, std::vector<ImportIdConflict>> _unrelatedChildRecordIdMatches;
     ImportRecordCounts _importRecordCounts;
-    // The identifiers of the import run (ImportRecordIds.cpp); the tables and
-    // the texts they view live in ImportIdentifierArena().
-    std::pmr::unordered_set<std::string_view> _importUniqueIds{ImportIdentifierArena()};
-    std::pmr::unordered_map<std::string_view, std::string_view> _importUpdatedIdToFileId{ImportIdentifierArena()};
-    std::pmr::unordered_map<std::string_view, std::string_view> _importFileIdToRegeneratedId{ImportIdentifierArena()};
+    IdentifierSet _importUniqueIds;
+    IdentifierMap _importUpdatedIdToFileId;
+    std::unordered_map<std::string, std::string> _importFileIdToRegeneratedId;
     int _importRunReportingYear = 0;  // 0 outside a staging run
     // Reference files of the data folder whose digest matched the
     // configuration's "resources" at this start.

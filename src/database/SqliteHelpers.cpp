@@ -17,10 +17,15 @@ std::string SqliteErrorText(sqlite3* connection)
 
 std::string SqliteColumnText(sqlite3_stmt* stmt, int column)
 {
+    return std::string(SqliteColumnView(stmt, column));
+}
+
+std::string_view SqliteColumnView(sqlite3_stmt* stmt, int column)
+{
     const unsigned char* text = sqlite3_column_text(stmt, column);
     if (!text)
-        return "";
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+        return {};
+    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column))};
 }
 
 std::string PlaceholderList(size_t n)

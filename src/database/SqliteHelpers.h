@@ -7,6 +7,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -18,6 +19,8 @@ std::string SqliteErrorText(sqlite3* connection);
 
 // The column's text; NULL reads as the empty text.
 std::string SqliteColumnText(sqlite3_stmt* stmt, int column);
+// The same without a copy: valid until the statement steps or is reset.
+std::string_view SqliteColumnView(sqlite3_stmt* stmt, int column);
 
 // "( ?,?,? )" with n placeholders; "(  )" for none, which matches no row.
 std::string PlaceholderList(size_t n);

@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
+#include <map>
 
 #include <Poco/URI.h>
 
@@ -29,6 +29,7 @@
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
 #include "util/Escaping.h"
+#include "util/IdentifierTable.h"
 #include "util/NumberText.h"
 #include "util/TextCompare.h"
 #include "util/TextEncodings.h"
@@ -87,6 +88,13 @@ bool IsXmlCharacter(unsigned c)
 // UTF-8 and every code point XML does not allow is dropped.
 std::string CleanText(const std::string& text)
 {
+    // Most stored text is printable ASCII, which is UTF-8 with nothing to drop.
+    const bool plainAscii = std::all_of(text.begin(), text.end(), [](char c) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        return (byte >= 0x20 && byte < 0x80) || c == '\t' || c == '\n' || c == '\r';
+    });
+    if (plainAscii)
+        return text;
     std::string utf8 = text;
     ConvertToUtf8(&utf8, false);
     std::string clean;
@@ -129,7 +137,9 @@ bool ChemicalComesFirst(const KmlChemical* a, const KmlChemical* b)
 
 // What the pop-ups need of the other tables, read once before the file opens.
 struct KmlTables {
-    std::unordered_map<std::string, KmlChemical> chemicals;  // looked up by id only
+    // Chemical entries by the number chemicalIds gives their record id.
+    IdentifierIndex chemicalIds;
+    std::vector<KmlChemical> chemicals;
     std::map<std::string, std::string> facilityPhones;
     std::map<std::string, std::vector<std::string>> emergencyContactPhones;
     std::map<std::string, std::vector<std::string>> coordinatorPhones;
@@ -219,9 +229,9 @@ bool KmlWriter::WriteChemicalSection(const EpcraFacility& facility)
         return false;
     std::vector<const KmlChemical*> chemicals;
     for (const std::string& id : *chemicalIds) {
-        auto found = _tables.chemicals.find(id);
-        if (found != _tables.chemicals.end())
-            chemicals.push_back(&found->second);
+        const size_t found = _tables.chemicalIds.find(id);
+        if (found != IdentifierIndex::npos)
+            chemicals.push_back(&_tables.chemicals[found]);
     }
     std::stable_sort(chemicals.begin(), chemicals.end(), ChemicalComesFirst);
     Line(std::string(kBr) + kBr + Escaped("<b>Emergency and Hazardous Chemical Inventory</b>"));
@@ -328,8 +338,12 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
         // Only the three columns the pop-ups show, not whole records.
         status = ReadRows(
             gDB.db, "SELECT recordId, chemName, casNumber, ehs FROM Chemicals", {}, kCaller, [&](sqlite3_stmt* stmt) {
-                tables.chemicals[SqliteColumnText(stmt, 0)] = {SqliteColumnText(stmt, 1), SqliteColumnText(stmt, 2),
-                                                               sqlite3_column_int(stmt, 3) == 1};
+                // A later row with the same id replaces the earlier one.
+                const auto [number, added] = tables.chemicalIds.insert(SqliteColumnView(stmt, 0));
+                if (added)
+                    tables.chemicals.emplace_back();
+                tables.chemicals[number] = {SqliteColumnText(stmt, 1), SqliteColumnText(stmt, 2),
+                                            sqlite3_column_int(stmt, 3) == 1};
             });
         if (status != "ok")
             return status;

@@ -74,22 +74,8 @@ std::string InvoraApplication::ImportAutoCorrectYesNoValue(const std::string& te
                 return "Yes";
         return "No";
     }
-    static const struct {
-        const char* answer;
-        const char* result;
-    } kAnswers[] = {
-        {"t", "Yes"}, {"true", "Yes"}, {"1", "Yes"}, {"yes", "Yes"}, {"y", "Yes"},
-        {"f", "No"},  {"false", "No"}, {"0", "No"},  {"no", "No"},   {"n", "No"},
-    };
-    // The answers are lower case: compared without a lowered copy, as this
-    // runs for every yes/no value of a file.
-    for (const auto& a : kAnswers) {
-        const std::string_view answer(a.answer);
-        if (text.size() == answer.size() &&
-            std::equal(answer.begin(), answer.end(), text.begin(), [](char c, char t) { return c == AsciiToLower(t); }))
-            return a.result;
-    }
-    return "";
+    const int answer = YesNoWordAnswer(text);
+    return answer == 1 ? "Yes" : answer == 0 ? "No" : "";
 }
 
 void InvoraApplication::ImportAutoCorrectMailingAddress(EpcraMailingAddress& address, bool facilityAddress,

@@ -71,11 +71,10 @@ Action AmountCode(std::string Chemical::*member, const char* label)
     };
 }
 
-Action Hazard(int index)
+Action Hazard(int index, const char* columnName)
 {
-    return [index](Chemical& chemical, std::string& value, CsvRowContext& row) {
-        SetCsvChemicalHazardBoolean(row.run, chemical, value, row.columnName, EpcraChemical::GetHazardFieldName(index),
-                                    row.lineNumber);
+    return [index, columnName](Chemical& chemical, std::string& value, CsvRowContext& row) {
+        SetCsvChemicalHazardBoolean(row.run, chemical, value, columnName, index, row.lineNumber);
     };
 }
 
@@ -168,7 +167,7 @@ std::vector<Column> ChemicalColumns()
     };
     for (int form = 0; form < 2; ++form)
         for (int k = 0; k < kHazardColumnCount; ++k)
-            columns.push_back({kHazardColumnNames[k][form], Hazard(k)});
+            columns.push_back({kHazardColumnNames[k][form], Hazard(k, kHazardColumnNames[k][form])});
     AddStateFieldImportColumns<Chemical>(columns, StateFieldsOf);
     return columns;
 }

@@ -213,8 +213,8 @@ private:
     std::string _filePath;
     std::vector<CsvFieldType> _fieldTypes;
     // A spreadsheet saves its text in one encoding per file: decided once
-    // from all of the file's bytes, when the first value that is not ASCII
-    // comes, so that a plain file is read only once.
+    // from all of the file's bytes, when the first value that is not UTF-8
+    // comes, so that a plain or UTF-8 file is read only once.
     std::string _fileEncoding;
     int _lineNumber = 0;
 };
@@ -280,6 +280,7 @@ std::string CsvKindReading::ReadRows()
             continue;
         const int rowLine = _lineNumber;
         std::vector<std::string> values;
+        values.reserve(_fieldTypes.size());
         SplitImportRow(line, _file, &_lineNumber, static_cast<int>(_fieldTypes.size()), values);
         if (services.IsOperationCanceled())
             return Finish("ok");
@@ -326,7 +327,8 @@ std::string CsvKindReading::StoreRow(int rowLine, std::vector<std::string>& valu
 void CsvKindReading::CleanValues(std::vector<std::string>& values)
 {
     for (size_t i = 0; i < values.size(); ++i) {
-        if (StringIsNotAscii(values[i].c_str())) {
+        // Well-formed UTF-8 stays as it is in a file of any encoding.
+        if (StringIsNotAscii(values[i].c_str()) && !StringIsWellFormedUtf8(values[i])) {
             if (_fileEncoding.empty())
                 _fileEncoding = DetectEightBitEncodingOfFile(_filePath);
             ConvertFileTextToUtf8(_fileEncoding, &values[i]);

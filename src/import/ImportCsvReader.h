@@ -21,6 +21,7 @@
 #include "records/ImportProblemType.h"
 #include "records/DatabaseRecord.h"
 #include "records/StateFields.h"
+#include "util/IdentifierTable.h"
 
 class TextFileObject;
 class EpcraChemical;
@@ -42,7 +43,7 @@ struct CsvImportState {
     TextFileObject* outputFile = nullptr;  // the import log, null when it is not open
     // Ids read so far under "facilities", "chemicals" and "contacts", for the
     // parent checks of the later kinds.
-    std::unordered_map<std::string, std::unordered_set<std::string>> recordIds;
+    std::unordered_map<std::string, IdentifierSet> recordIds;
     // Facility id to the facility's state code in capitals.
     std::unordered_map<std::string, std::string> facilityStates;
     // Ids of facility and contact rows passed over because they were empty.
@@ -52,10 +53,9 @@ struct CsvImportState {
 // One row as a processor sees it while it fills a record.
 struct CsvRowContext {
     CsvImportState& run;
-    std::string moduleName;
+    const std::string& moduleName;
     int lineNumber = 0;
     bool& skipRecord;
-    std::string columnName;  // the accepted name of the column being applied
 };
 
 class ImportCsvFileProcessor {
@@ -84,7 +84,8 @@ public:
 
 // A processor whose columns are one table of names and actions: the column's
 // CsvFieldType is the starting field plus its row in the table, and its
-// action receives the row's value (a copy it may change).
+// action receives the row's value, which it may change or take: the row is
+// not read again.
 template <class Record>
 class ImportCsvTableProcessor : public ImportCsvFileProcessor {
 public:
@@ -117,7 +118,9 @@ public:
                               std::vector<std::string>& values, int& lineNumber, bool& skipRecord) override
     {
         Record& target = static_cast<Record&>(*record);
-        CsvRowContext row{run, GetModuleName(), lineNumber, skipRecord, ""};
+        if (_moduleName.empty())
+            _moduleName = GetModuleName();
+        CsvRowContext row{run, _moduleName, lineNumber, skipRecord};
         BeginRow(target, row);
         const std::vector<Column>& columns = Columns();
         const CsvFieldType first = GetStartingField();
@@ -125,11 +128,8 @@ public:
             const int index = fieldTypes[i] - first;
             if (fieldTypes[i] == kCsvIgnoredField || index < 0 || index >= static_cast<int>(columns.size()))
                 continue;
-            if (!columns[index].action)
-                continue;
-            std::string value = values[i];
-            row.columnName = columns[index].name;
-            columns[index].action(target, value, row);
+            if (columns[index].action)
+                columns[index].action(target, values[i], row);
         }
         EndRow(target, row);
     }
@@ -152,6 +152,7 @@ private:
 
     std::vector<Column> _columns;
     std::vector<std::string> _fieldNames;
+    std::string _moduleName;  // GetModuleName(), asked once rather than per row
 
     std::vector<CsvFieldType> TypesOf(const std::vector<std::string>& required)
     {
@@ -241,8 +242,10 @@ void SetCsvFacilityPropertyThreeStateBoolean(const CsvImportState& run, int8_t& 
                                              const std::string& fieldName, int lineNumber);
 void SetCsvChemicalPropertyTwoStateBoolean(const CsvImportState& run, bool& field, const std::string& value,
                                            const std::string& fieldName, int lineNumber);
+// columnName names the column in the problem text; hazardIndex is the
+// hazard's place in EpcraChemical's list.
 void SetCsvChemicalHazardBoolean(const CsvImportState& run, EpcraChemical& chemical, const std::string& value,
-                                 const std::string& columnName, const std::string& hazardFieldName, int lineNumber);
+                                 const char* columnName, int hazardIndex, int lineNumber);
 // value is corrected in place; an invalid code is reported and emptied.
 void SetCsvAmountCode(const CsvImportState& run, std::string& field, std::string& value, const std::string& moduleName,
                       const std::string& fieldName, int lineNumber);

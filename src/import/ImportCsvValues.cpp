@@ -9,6 +9,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <string_view>
 
 #include "app/InvoraApplication.h"
 #include "import/ImportProblemCategory.h"
@@ -16,6 +17,7 @@
 #include "util/AmountCodes.h"
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
+#include "util/DomainChecks.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
@@ -191,15 +193,38 @@ void SetCsvLastModified(const CsvImportState& run, std::string& out, const std::
         out = GetCurrentDateStringForStorage();
 }
 
+namespace {
+
+constexpr int kNotYesNo = -2;
+
+// The single answer of a value: 1 for a yes, 0 for a no, -1 for an empty
+// value and kNotYesNo for anything else (a list of answers among it): the
+// answers IsCsvBooleanString accepts and GetCsvBooleanValue gives for them.
+int CsvYesNoAnswer(const std::string& value)
+{
+    if (value.empty())
+        return -1;
+    const int answer = YesNoWordAnswer(value);
+    return answer == -1 ? kNotYesNo : answer;
+}
+
+// The answer of a yes/no column, kNotYesNo after filing the problem. The
+// names become texts only for a problem, not for each of the many values.
+int ReadCsvYesNo(const CsvImportState& run, const std::string& value, std::string_view moduleName,
+                 std::string_view fieldName, int lineNumber)
+{
+    const int answer = CsvYesNoAnswer(value);
+    if (answer == kNotYesNo)
+        CsvPrintError(run, CsvTrueFalseProblem(std::string(fieldName), value), std::string(moduleName), lineNumber,
+                      kImportProblemBooleanForm);
+    return answer;
+}
+
+}  // namespace
+
 bool IsCsvBooleanString(const std::string& value)
 {
-    static const char* const kAccepted[] = {"t", "true", "1", "yes", "y", "f", "false", "0", "no", "n"};
-    if (value.empty())
-        return true;
-    for (const char* accepted : kAccepted)
-        if (StringsAreEqualCaseInsensitive(value, accepted))
-            return true;
-    return false;
+    return CsvYesNoAnswer(value) != kNotYesNo;
 }
 
 int GetCsvBooleanValue(const std::string& value)
@@ -215,31 +240,23 @@ int GetCsvBooleanValue(const std::string& value)
 void SetCsvTwoStateBoolean(const CsvImportState& run, int8_t& out, const std::string& value,
                            const std::string& moduleName, const std::string& fieldName, int lineNumber)
 {
-    if (!IsCsvBooleanString(value)) {
-        CsvPrintError(run, CsvTrueFalseProblem(fieldName, value), moduleName, lineNumber, kImportProblemBooleanForm);
-        return;
-    }
-    out = GetCsvBooleanValue(value) == 1 ? 1 : 0;
+    const int answer = ReadCsvYesNo(run, value, moduleName, fieldName, lineNumber);
+    if (answer != kNotYesNo)
+        out = answer == 1 ? 1 : 0;
 }
 
 void SetCsvFacilityPropertyTwoStateBoolean(const CsvImportState& run, bool& out, const std::string& value,
                                            const std::string& fieldName, int lineNumber)
 {
-    if (!IsCsvBooleanString(value)) {
-        CsvPrintError(run, CsvTrueFalseProblem(fieldName, value), "Facilities", lineNumber, kImportProblemBooleanForm);
-        return;
-    }
-    out = GetCsvBooleanValue(value) == 1;
+    const int answer = ReadCsvYesNo(run, value, "Facilities", fieldName, lineNumber);
+    if (answer != kNotYesNo)
+        out = answer == 1;
 }
 
 void SetCsvFacilityPropertyThreeStateBoolean(const CsvImportState& run, int8_t& out, const std::string& value,
                                              const std::string& fieldName, int lineNumber)
 {
-    if (!IsCsvBooleanString(value)) {
-        CsvPrintError(run, CsvTrueFalseProblem(fieldName, value), "Facilities", lineNumber, kImportProblemBooleanForm);
-        return;
-    }
-    const int answer = GetCsvBooleanValue(value);
+    const int answer = ReadCsvYesNo(run, value, "Facilities", fieldName, lineNumber);
     if (answer == 0 || answer == 1)
         out = static_cast<int8_t>(answer);
 }
@@ -247,21 +264,17 @@ void SetCsvFacilityPropertyThreeStateBoolean(const CsvImportState& run, int8_t& 
 void SetCsvChemicalPropertyTwoStateBoolean(const CsvImportState& run, bool& field, const std::string& value,
                                            const std::string& fieldName, int lineNumber)
 {
-    if (!IsCsvBooleanString(value)) {
-        CsvPrintError(run, CsvTrueFalseProblem(fieldName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
-        return;
-    }
-    field = GetCsvBooleanValue(value) == 1;
+    const int answer = ReadCsvYesNo(run, value, "Chemicals", fieldName, lineNumber);
+    if (answer != kNotYesNo)
+        field = answer == 1;
 }
 
 void SetCsvChemicalHazardBoolean(const CsvImportState& run, EpcraChemical& chemical, const std::string& value,
-                                 const std::string& columnName, const std::string& hazardFieldName, int lineNumber)
+                                 const char* columnName, int hazardIndex, int lineNumber)
 {
-    if (!IsCsvBooleanString(value)) {
-        CsvPrintError(run, CsvTrueFalseProblem(columnName, value), "Chemicals", lineNumber, kImportProblemBooleanForm);
-        return;
-    }
-    chemical.SetHazard(EpcraChemical::GetHazardFieldNameIndex(hazardFieldName.c_str()), GetCsvBooleanValue(value) == 1);
+    const int answer = ReadCsvYesNo(run, value, "Chemicals", columnName, lineNumber);
+    if (answer != kNotYesNo)
+        chemical.SetHazard(hazardIndex, answer == 1);
 }
 
 void SetCsvAmountCode(const CsvImportState& run, std::string& field, std::string& value, const std::string& moduleName,

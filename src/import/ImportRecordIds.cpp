@@ -8,7 +8,6 @@
 #include <string>
 
 #include "app/InvoraApplication.h"
-#include "import/ImportIdentifierArena.h"
 #include "util/Escaping.h"
 #include "util/Files.h"
 #include "util/NumberText.h"
@@ -56,24 +55,13 @@ bool HasStandardForm(const std::string& id, const std::string& prefix)
     return value >= kOldestIdYear && value <= kNewestIdYear;
 }
 
-// Registers an identifier the file uses, its text kept in the arena; false
-// when the file used it before. The text is kept before the one look-up:
-// only a repeated identifier, an error, leaves an unused copy behind.
-bool AddFileId(std::pmr::unordered_set<std::string_view>& ids, const std::string& id)
-{
-    return ids.insert(KeepImportIdentifier(id)).second;
-}
-
 }  // namespace
 
 void InvoraApplication::ClearImportUniqueIdSets()
 {
-    // Fresh empty tables take nothing from the arena, so it can then be
-    // released whole; the old tables' nodes need no freeing one by one.
-    _importUniqueIds = decltype(_importUniqueIds)(ImportIdentifierArena());
-    _importUpdatedIdToFileId = decltype(_importUpdatedIdToFileId)(ImportIdentifierArena());
-    _importFileIdToRegeneratedId = decltype(_importFileIdToRegeneratedId)(ImportIdentifierArena());
-    ReleaseImportIdentifierArena();
+    _importUniqueIds.clear();
+    _importUpdatedIdToFileId.clear();
+    _importFileIdToRegeneratedId.clear();
 }
 
 std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string& id, ImportProblemType& type)
@@ -88,7 +76,7 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
             shown += c == '\0' ? std::string("\\0") : std::string(1, c);
         return "record ID <b>" + HtmlText(shown) + "</b> contains characters that are not allowed in a record ID";
     }
-    if (!AddFileId(_importUniqueIds, id)) {
+    if (!_importUniqueIds.insert(id).second) {
         if (!IsContactLinkPrefix(prefixText)) {
             type = kImportProblemDuplicateRecordId;
             return "record ID <b>" + HtmlText(id) + "</b> was already used earlier in the file";
@@ -96,7 +84,7 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
         // A contact link is only a pair of references: a repeated identifier
         // gets a fresh one instead of failing the file.
         id = GenerateQuentaId(prefixText, GetDataReportingYear());
-        AddFileId(_importUniqueIds, id);
+        _importUniqueIds.insert(id);
     }
     UpdateDataReportingYearInImportRecordId(id);
     if (!StringIsValidXmlId(id)) {
@@ -140,27 +128,24 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
 {
     std::string moved = id;
     UpdateDataReportingYearInImportRecordIdInternal(moved);
-    // One look-up registers a new moved identifier or finds its origin; most
-    // identifiers stay as they are, and their one text is kept once.
-    const std::string_view kept = KeepImportIdentifier(id);
-    const auto [origin, added] =
-        _importUpdatedIdToFileId.try_emplace(moved == id ? kept : KeepImportIdentifier(moved), kept);
+    // One look-up registers a new moved identifier or finds its origin.
+    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(moved, id);
     if (added || origin->second == id) {
-        id = moved;
+        id = std::move(moved);
         return;
     }
     // Two identifiers of the file meet on one moved identifier: the first
     // keeps it, every later one gets a generated identifier of its module,
     // and references to it are translated to the same one.
-    const auto regenerated = _importFileIdToRegeneratedId.find(id);
+    auto regenerated = _importFileIdToRegeneratedId.find(id);
     if (regenerated != _importFileIdToRegeneratedId.end()) {
-        id = std::string(regenerated->second);
+        id = regenerated->second;
         return;
     }
     std::string fresh = GenerateQuentaId("xxVR", ImportReportingYear());
     if (id.size() >= 3)
         fresh.replace(0, 2, id, 0, 2);
-    _importFileIdToRegeneratedId.emplace(KeepImportIdentifier(id), KeepImportIdentifier(fresh));
+    _importFileIdToRegeneratedId.emplace(id, fresh);
     id = fresh;
 }
 

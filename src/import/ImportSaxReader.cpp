@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <system_error>
 #include <vector>
 
@@ -78,21 +77,6 @@ void ResetDatasetProblems(const SaxReaderState& run)
     }
 }
 
-// Sizes the identifier tables for the file at once instead of rebuilding
-// them as they grow: a record with its identifier takes a kilobyte or more of
-// a real file, so this is about the most a file needs.
-void ReserveIdentifierTables(const std::string& xmlPath)
-{
-    constexpr std::uintmax_t kBytesPerIdentifier = 1024;
-    std::error_code error;
-    const std::uintmax_t bytes = std::filesystem::file_size(xmlPath, error);
-    if (error)
-        return;
-    const size_t identifiers = static_cast<size_t>(bytes / kBytesPerIdentifier);
-    gQVF._importUniqueIds.reserve(identifiers);
-    gQVF._importUpdatedIdToFileId.reserve(identifiers);
-}
-
 void ParseFeed(SaxReaderState& run, SaxFeed& feed)
 {
     MySaxContentHandler handler(run);
@@ -133,7 +117,6 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     if (!feed.IsOpen())
         return SaxPrintError(s, "unable to open the file <b>" + xmlPath + "</b>", nullptr, kImportProblemFileNotFound);
 
-    ReserveIdentifierTables(xmlPath);
     ParseFeed(s, feed);
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";

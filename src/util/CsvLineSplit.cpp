@@ -67,7 +67,8 @@ public:
                 i += run;
                 continue;
             }
-            if (line[i] == ',' && !_inQuotes) {
+            // Most commas are followed by neither a quote nor a space.
+            if (line[i] == ',' && !_inQuotes && i + 1 < line.size() && (line[i + 1] == '"' || line[i + 1] == ' ')) {
                 if (line.compare(i, 4, ",\"\"\"") == 0) {
                     ParseBytes(",\"\x01");
                     i += 4;
@@ -226,10 +227,9 @@ void FinishField(std::string& field)
         field.clear();
         return;
     }
-    for (char& c : field) {
-        if (c == kEscapedQuote)
-            c = '"';
-    }
+    // Most fields hold no escaped quote: one fast search instead of a look at every byte.
+    for (size_t at = field.find(kEscapedQuote); at != std::string::npos; at = field.find(kEscapedQuote, at + 1))
+        field[at] = '"';
     if (field.size() >= 2 && field.front() == '"' && field.back() == '"') {
         field.pop_back();
         field.erase(0, 1);

@@ -1,13 +1,16 @@
 // DomainChecks.cpp
 //
-// CAS numbers, US states, ZIP codes, phones and e-mail addresses. The state
-// table keeps the names exactly as stored reports and imports have always
-// spelled them ("West Virgina" included), because stored values match them.
+// CAS numbers, US states, ZIP codes, phones, e-mail addresses and yes/no
+// words. The state table keeps the names exactly as stored reports and
+// imports have always spelled them ("West Virgina" included), because stored
+// values match them.
 #include "util/DomainChecks.h"
 
 #include "util/NumberText.h"
+#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
@@ -255,4 +258,22 @@ bool StringLooksLikeUsPhoneNumber(const std::string&)
 bool StringLooksLikeInternationalPhoneNumber(const std::string&)
 {
     return true;
+}
+
+int YesNoWordAnswer(std::string_view text)
+{
+    static const struct {
+        std::string_view word;
+        int answer;
+    } kWords[] = {
+        {"t", 1}, {"true", 1}, {"1", 1}, {"yes", 1}, {"y", 1}, {"f", 0}, {"false", 0}, {"0", 0}, {"no", 0}, {"n", 0},
+    };
+    // The words are lower case: compared without a lowered copy, as this runs
+    // for every yes/no value of an imported file.
+    for (const auto& w : kWords) {
+        if (text.size() == w.word.size() &&
+            std::equal(w.word.begin(), w.word.end(), text.begin(), [](char c, char t) { return c == AsciiToLower(t); }))
+            return w.answer;
+    }
+    return -1;
 }

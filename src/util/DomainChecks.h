@@ -1,12 +1,14 @@
 // DomainChecks.h
 //
 // Tests of values with a fixed shape: CAS registry numbers (with their check
-// digit), US state and territory codes and names, ZIP codes, phone numbers and
-// e-mail addresses. Tests answer false rather than report errors.
+// digit), US state and territory codes and names, ZIP codes, phone numbers,
+// e-mail addresses and yes/no words. Tests answer false rather than report
+// errors.
 #pragma once
 
 #include <map>
 #include <string>
+#include <string_view>
 
 // Always true on the platforms this server is built for; the county point
 // file reader swaps bytes when it is false.
@@ -50,3 +52,7 @@ bool StringLooksLikeUsZipcode(const std::string& text);
 // No format is required of phone numbers: both always answer true.
 bool StringLooksLikeUsPhoneNumber(const std::string& text);
 bool StringLooksLikeInternationalPhoneNumber(const std::string& text);
+
+// 1 for a yes word ("t", "true", "1", "yes", "y"), 0 for a no word ("f",
+// "false", "0", "no", "n"), either in any ASCII case; -1 for anything else.
+int YesNoWordAnswer(std::string_view text);

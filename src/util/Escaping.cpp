@@ -36,31 +36,37 @@ bool MayHoldNonXmlCharacters(const char* text)
 
 void XmlEncodeString(std::string& text)
 {
-    if (text.find_first_of("&\"'<>") == std::string::npos)
+    // A byte at a time with a switch: a search for any of a set of bytes
+    // would look each byte up in the set.
+    auto entityOf = [](char c) -> const char* {
+        switch (c) {
+        case '&':
+            return "&amp;";
+        case '"':
+            return "&quot;";
+        case '\'':
+            return "&#39;";
+        case '<':
+            return "&lt;";
+        case '>':
+            return "&gt;";
+        default:
+            return nullptr;
+        }
+    };
+    size_t first = 0;
+    while (first < text.size() && !entityOf(text[first]))
+        ++first;
+    if (first == text.size())
         return;
     std::string out;
     out.reserve(text.size() + 16);
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-            break;
-        }
+    out.append(text, 0, first);
+    for (size_t i = first; i < text.size(); ++i) {
+        if (const char* entity = entityOf(text[i]))
+            out += entity;
+        else
+            out += text[i];
     }
     text.swap(out);
 }

@@ -173,13 +173,18 @@ void ConvertToUtf8(const std::string& encodingName, std::string* text, bool flag
         *text = DecodeWindows1252(*text);
 }
 
+bool StringIsWellFormedUtf8(const std::string& text)
+{
+    return IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
 void ConvertFileTextToUtf8(const std::string& fileEncoding, std::string* text)
 {
     if (fileEncoding == "utf8") {
         ConvertToUtf8(text, false);
         return;
     }
-    if (IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(text->data()), text->size()))
+    if (StringIsWellFormedUtf8(*text))
         return;
     *text = fileEncoding == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
 }

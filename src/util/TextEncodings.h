@@ -73,3 +73,5 @@ std::string DetectEightBitEncodingOfFile(const std::string& path);
 // a file of 8-bit text the value is read whole in the file's encoding, so a
 // last letter such as the Windows-1252 "é" is kept.
 void ConvertFileTextToUtf8(const std::string& fileEncoding, std::string* text);
+// Every byte of the text is part of well-formed UTF-8 (plain ASCII included).
+bool StringIsWellFormedUtf8(const std::string& text);

@@ -2,7 +2,7 @@
 //
 // The tables of a new database file: every table's columns with their types
 // in order (PRAGMA table_info), text columns without case, and the indexes
-// each indexing option creates.
+// each indexing option creates, at once or after the rows.
 #include <sstream>
 
 #include "support/RecordDatabaseFixture.h"
@@ -146,6 +146,22 @@ TEST_F(SchemaTest, IndexesFollowTheIndexingOption)
               std::vector<std::string>{"CREATE INDEX chemicals_display_index ON Chemicals ( chemName, casNumber )"});
     gDB.CloseDatabase(&none);
     gDB.CloseDatabase(&display);
+}
+
+TEST_F(SchemaTest, IdentifierIndexesBuiltAfterTheRowsAreThoseOfANewFile)
+{
+    const std::string indexes = "SELECT name || ' ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name";
+    sqlite3* filled = nullptr;
+    ASSERT_EQ(Open("filled.db3", &filled, DatabaseManager::NoIndexes), "ok");
+    Exec("INSERT INTO Chemicals (recordId, parentRecordId) VALUES ('CHVR2024A', 'FAVR2024A')", filled);
+    EXPECT_EQ(gDB.CreateRecordIdIndexes(filled), "ok");
+    EXPECT_EQ(Column(indexes, filled), Column(indexes, db));
+    EXPECT_EQ(Column("SELECT count(*) FROM Chemicals WHERE parentRecordId = 'favr2024a'", filled),
+              std::vector<std::string>{"1"});
+    // A second build finds its indexes there already and changes nothing.
+    EXPECT_EQ(gDB.CreateRecordIdIndexes(filled), "ok");
+    EXPECT_EQ(Column(indexes, filled), Column(indexes, db));
+    gDB.CloseDatabase(&filled);
 }
 
 TEST_F(SchemaTest, ExistingTableIsLeftAndTheOthersAreCreated)

@@ -160,4 +160,23 @@ TEST_F(ImportCsvSetTest, EightBitTextOfEitherSpreadsheet)
     }
 }
 
+// A file whose first text beyond ASCII is already UTF-8 keeps it, and its
+// later 8-bit text is still read in the encoding that saved the file.
+TEST_F(ImportCsvSetTest, Utf8TextBeforeEightBitTextOfTheSameFile)
+{
+    const std::vector<std::string> names = {"Caf\xC3\xA9", eightbit::Bytes("M\xC3\xBCller", "windows1252"),
+                                            eightbit::Bytes("Se\xC3\xB1or", "windows1252"),
+                                            eightbit::Bytes("na\xC3\xAFve", "windows1252")};
+    const std::vector<std::string> expected = {"Caf\xC3\xA9", "M\xC3\xBCller", "Se\xC3\xB1or", "na\xC3\xAFve"};
+    std::string facilities = "RecordId,Name\n";
+    for (size_t i = 0; i < names.size(); ++i)
+        facilities += Id("FAVR", 2024, 200 + static_cast<int>(i)) + "," + names[i] + "\n";
+    Import("csv", {{"Tier2Facilities", facilities}});
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(importer.Query("SELECT facilityName FROM Facilities WHERE recordId = '" +
+                                 Id("FAVR", 2024, 200 + static_cast<int>(i)) + "'"),
+                  expected[i])
+            << i;
+}
+
 }  // namespace importe2e

@@ -396,6 +396,30 @@ TEST_F(ImportStaging, ALooseCsvFileBringsTheRestOfItsSet)
     EXPECT_EQ(Staged("SELECT recordId FROM Facilities"), std::vector<std::string>{kFacility});
 }
 
+TEST_F(ImportStaging, EveryKindOfFileLeavesItsStagedRowsIndexedByIdentifier)
+{
+    Start({kFacility});
+    const std::string indexes = "SELECT name || ' ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name";
+    ASSERT_EQ(Result(Process(Zip("facilities.zip", {{"epcra_tier2_data.xml", Document("2024", Facility(kFacility))}})))
+                  .GetType(),
+              GENERIC_TREE_OBJECT);
+    const std::vector<std::string> xmlIndexes = Staged(indexes);
+    EXPECT_EQ(xmlIndexes.size(), 16u);
+
+    const std::string archive = files + "/exported.zip";
+    const GenericTreeElement exported = server.Ajax(
+        "ExportFile",
+        "{\"filePath\":" + Quoted(archive) +
+            ",\"fileType\":\"csv\",\"exportModule\":\"facilities\",\"selectionType\":\"all\","
+            "\"detailRecordId\":\"\",\"includeAttachments\":false,\"sortByModule\":\"\",\"sortByField\":\"\","
+            "\"groupByModule\":\"\",\"groupByField\":\"\",\"kmlIncludeChemicals\":false,\"kmlComment\":\"\"}");
+    ASSERT_TRUE(HasAction(exported, "exported-file")) << exported.GetAsJson();
+    const GenericTreeElement actions = Process(archive);
+    ASSERT_EQ(Result(actions).GetType(), GENERIC_TREE_OBJECT) << actions.GetAsJson();
+    EXPECT_EQ(Staged("SELECT recordId FROM Facilities"), std::vector<std::string>{kFacility});
+    EXPECT_EQ(Staged(indexes), xmlIndexes);
+}
+
 TEST_F(ImportStaging, OnlyCurrentQvfFilesAreValidated)
 {
     Start();

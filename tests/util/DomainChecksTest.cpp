@@ -148,3 +148,16 @@ TEST(DomainChecks, PhoneNumbersNeedNoFormat)
     }
     EXPECT_TRUE(gMachineIsLittleEndian);
 }
+
+TEST(DomainChecks, YesNoWordAnswer)
+{
+    const struct {
+        const char* text;
+        int expected;
+    } cases[] = {
+        {"t", 1},  {"TRUE", 1}, {"1", 1},  {"Yes", 1},   {"y", 1},  {"F", 0},    {"false", 0}, {"0", 0},
+        {"nO", 0}, {"n", 0},    {"", -1},  {"yes ", -1}, {"2", -1}, {"ja", -1},  {"t\vf", -1}, {"tru", -1},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(YesNoWordAnswer(c.text), c.expected) << '"' << c.text << '"';
+}

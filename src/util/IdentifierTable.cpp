@@ -1,0 +1,128 @@
+// IdentifierTable.cpp
+//
+// The text blocks and the open-addressing table of IdentifierIndex, which
+// IdentifierSet and IdentifierMap are built on: linear probing over a
+// power-of-two array of slots kept at most half full, so that a missing text
+// ends its probe quickly. Growing rebuilds only the small slots, from the
+// stored hashes; the texts never move.
+#include "util/IdentifierTable.h"
+
+#include <cstring>
+#include <functional>
+
+namespace {
+
+// Large enough that an import of a few hundred thousand identifiers keeps
+// them in a few dozen blocks, small enough not to matter for a small file.
+constexpr size_t kIdentifierTextBlockBytes = 256 * 1024;
+constexpr size_t kFirstIdentifierSlotCount = 64;
+
+uint64_t IdentifierHash(std::string_view text)
+{
+    return std::hash<std::string_view>()(text);
+}
+
+// The part of the hash a slot keeps: the bits that do not choose the slot.
+uint32_t IdentifierHashTag(uint64_t hash)
+{
+    return static_cast<uint32_t>(hash >> 32);
+}
+
+}  // namespace
+
+std::string_view IdentifierTextBlocks::Keep(std::string_view text)
+{
+    if (text.empty())
+        return {};
+    if (text.size() > _freeBytes) {
+        const size_t bytes = text.size() > kIdentifierTextBlockBytes ? text.size() : kIdentifierTextBlockBytes;
+        _blocks.push_back(std::make_unique<char[]>(bytes));
+        _free = _blocks.back().get();
+        _freeBytes = bytes;
+    }
+    std::memcpy(_free, text.data(), text.size());
+    const std::string_view kept(_free, text.size());
+    _free += text.size();
+    _freeBytes -= text.size();
+    return kept;
+}
+
+void IdentifierTextBlocks::Clear()
+{
+    _blocks.clear();
+    _free = nullptr;
+    _freeBytes = 0;
+}
+
+size_t IdentifierIndex::SlotOf(std::string_view text, uint64_t hash) const
+{
+    const size_t mask = _slots.size() - 1;
+    const uint32_t tag = IdentifierHashTag(hash);
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+        const Slot& slot = _slots[i];
+        if (slot.entry == 0 || (slot.hashTag == tag && _entries[slot.entry - 1].text == text))
+            return i;
+    }
+}
+
+void IdentifierIndex::Grow()
+{
+    _slots.assign(_slots.empty() ? kFirstIdentifierSlotCount : _slots.size() * 2, Slot());
+    const size_t mask = _slots.size() - 1;
+    for (size_t n = 0; n < _entries.size(); ++n) {
+        const uint64_t hash = _entries[n].hash;
+        size_t i = hash & mask;
+        while (_slots[i].entry != 0)
+            i = (i + 1) & mask;
+        _slots[i] = {IdentifierHashTag(hash), static_cast<uint32_t>(n + 1)};
+    }
+}
+
+std::pair<size_t, bool> IdentifierIndex::insert(std::string_view text)
+{
+    if ((_entries.size() + 1) * 2 > _slots.size())
+        Grow();
+    const uint64_t hash = IdentifierHash(text);
+    Slot& slot = _slots[SlotOf(text, hash)];
+    if (slot.entry != 0)
+        return {slot.entry - 1, false};
+    _entries.push_back({_texts.Keep(text), hash});
+    slot = {IdentifierHashTag(hash), static_cast<uint32_t>(_entries.size())};
+    return {_entries.size() - 1, true};
+}
+
+size_t IdentifierIndex::find(std::string_view text) const
+{
+    if (_entries.empty())
+        return npos;
+    const Slot& slot = _slots[SlotOf(text, IdentifierHash(text))];
+    return slot.entry == 0 ? npos : slot.entry - 1;
+}
+
+void IdentifierIndex::clear()
+{
+    std::vector<Slot>().swap(_slots);
+    std::vector<Stored>().swap(_entries);
+    _texts.Clear();
+}
+
+std::pair<const IdentifierMap::Entry*, bool> IdentifierMap::try_emplace(std::string_view key, std::string_view value)
+{
+    const auto [number, added] = _index.insert(key);
+    if (added)
+        _entries.push_back({_index.TextOf(number), _values.Keep(value)});
+    return {&_entries[number], added};
+}
+
+const IdentifierMap::Entry* IdentifierMap::find(std::string_view key) const
+{
+    const size_t number = _index.find(key);
+    return number == IdentifierIndex::npos ? nullptr : &_entries[number];
+}
+
+void IdentifierMap::clear()
+{
+    _index.clear();
+    std::vector<Entry>().swap(_entries);
+    _values.Clear();
+}

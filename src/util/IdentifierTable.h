@@ -1,0 +1,124 @@
+// IdentifierTable.h
+//
+// Indexes, sets and maps of short texts (record identifiers) sized for the
+// hundreds of thousands of rows of one import or export. The texts live in a
+// few large blocks and the table holds only a part of each entry's hash and
+// its place, so adding an entry makes no allocation of its own, a look-up
+// reads one small slot (and the text only when the hashes agree), and
+// clearing frees a handful of blocks rather than one node and one string per
+// entry. Where a standard container has the same operation, the member has
+// its name, so that one can stand in for the other.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+// The bytes of the texts: appended, never moved, freed all at once.
+class IdentifierTextBlocks {
+public:
+    IdentifierTextBlocks() = default;
+    IdentifierTextBlocks(const IdentifierTextBlocks&) = delete;
+    IdentifierTextBlocks& operator=(const IdentifierTextBlocks&) = delete;
+
+    // A stable copy of the text, valid until Clear().
+    std::string_view Keep(std::string_view text);
+    void Clear();
+
+private:
+    std::vector<std::unique_ptr<char[]>> _blocks;
+    char* _free = nullptr;
+    size_t _freeBytes = 0;
+};
+
+// Text to a number: 0, 1, 2 ... in the order the texts were first added, so
+// that what belongs to each text can sit in a plain vector beside the index.
+class IdentifierIndex {
+public:
+    static constexpr size_t npos = static_cast<size_t>(-1);
+
+    IdentifierIndex() = default;
+    IdentifierIndex(const IdentifierIndex&) = delete;
+    IdentifierIndex& operator=(const IdentifierIndex&) = delete;
+
+    // The text's number, and true when the text was added rather than found.
+    std::pair<size_t, bool> insert(std::string_view text);
+    // The text's number, npos when it was never added.
+    size_t find(std::string_view text) const;
+    // The kept text of a number below size(), valid until clear().
+    std::string_view TextOf(size_t number) const { return _entries[number].text; }
+    size_t count(std::string_view text) const { return find(text) != npos; }
+    size_t size() const { return _entries.size(); }
+    bool empty() const { return _entries.empty(); }
+    void clear();
+
+private:
+    // A slot names its entry by number plus one (0 for an empty slot) beside
+    // a part of the entry's hash, so the array probed at random stays small
+    // and the entry is read only when that part agrees.
+    struct Slot {
+        uint32_t hashTag = 0;
+        uint32_t entry = 0;
+    };
+    struct Stored {
+        std::string_view text;
+        uint64_t hash = 0;
+    };
+
+    // The slot holding text, or the empty slot where it would go.
+    size_t SlotOf(std::string_view text, uint64_t hash) const;
+    void Grow();
+
+    std::vector<Slot> _slots;
+    std::vector<Stored> _entries;  // by number
+    IdentifierTextBlocks _texts;
+};
+
+// A set of texts.
+class IdentifierSet {
+public:
+    // The kept text, and true when it was added rather than found.
+    std::pair<std::string_view, bool> insert(std::string_view text)
+    {
+        const auto [number, added] = _index.insert(text);
+        return {_index.TextOf(number), added};
+    }
+    size_t count(std::string_view text) const { return _index.count(text); }
+    size_t size() const { return _index.size(); }
+    bool empty() const { return _index.empty(); }
+    void clear() { _index.clear(); }
+
+private:
+    IdentifierIndex _index;
+};
+
+// Text to text; the value of an entry is fixed when the entry is added.
+class IdentifierMap {
+public:
+    struct Entry {
+        std::string_view first;   // the key
+        std::string_view second;  // the value
+    };
+
+    IdentifierMap() = default;
+    IdentifierMap(const IdentifierMap&) = delete;
+    IdentifierMap& operator=(const IdentifierMap&) = delete;
+
+    // The entry of key, added with value when missing; true when added. The
+    // entry pointer is valid until the next addition, its texts until clear().
+    std::pair<const Entry*, bool> try_emplace(std::string_view key, std::string_view value);
+    // The entry of key, null when there is none.
+    const Entry* find(std::string_view key) const;
+    size_t count(std::string_view key) const { return _index.count(key); }
+    size_t size() const { return _index.size(); }
+    bool empty() const { return _index.empty(); }
+    void clear();
+
+private:
+    IdentifierIndex _index;
+    std::vector<Entry> _entries;  // by the key's number
+    IdentifierTextBlocks _values;
+};
