@@ -11,6 +11,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "records/EpcraContact.h"
+#include "records/EpcraPhone.h"
 #include "util/ApplicationServices.h"
 #include "util/StepList.h"
 #include "validation/DatabaseValidationProblemCounts.h"
@@ -133,8 +134,7 @@ std::string DatabaseRevalidation::ReadPhones()
 {
     PrintMessage("(1d) Reading phones ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraPhone>(_db, "phones", "phone", [this](EpcraPhone& phone) {
-        std::vector<EpcraPhone>& phones = _phonesByOwner[phone.parentRecordId];
-        phones.push_back(std::move(phone));
+        _phonesByOwner[phone.parentRecordId].push_back({std::move(phone.phoneType), std::move(phone.phoneNumber)});
     });
 }
 
@@ -147,11 +147,16 @@ std::string DatabaseRevalidation::ValidateContacts()
         ForEachStoredRecord<EpcraContact>(_db, "contacts", "contact", [&](EpcraContact& contact) {
             const std::string& id = contact.recordId;
             _contactTypes[id] = contact.GetCombinedContactTypes();
-            // The contact borrows its phones for the rules, which only read
-            // them, and hands them back at the end instead of copying them.
+            // The rules read only the phones' types and numbers; the values
+            // stay for a later row with the same id.
             const auto phones = _phonesByOwner.find(id);
-            if (phones != _phonesByOwner.end())
-                contact.phones.swap(phones->second);
+            if (phones != _phonesByOwner.end()) {
+                contact.phones.resize(phones->second.size());
+                for (size_t i = 0; i < phones->second.size(); ++i) {
+                    contact.phones[i].phoneType = phones->second[i].type;
+                    contact.phones[i].phoneNumber = phones->second[i].number;
+                }
+            }
             IdSet states;
             Cache::GetContactStates(_db, id, states);
             // A contact's finding under one state's rules belongs to the
@@ -176,8 +181,6 @@ std::string DatabaseRevalidation::ValidateContacts()
                 errors.insert(id);
             else if (HasWarning(flags))
                 warnings.insert(id);
-            if (phones != _phonesByOwner.end())
-                contact.phones.swap(phones->second);
         });
     if (status != "ok")
         return status;

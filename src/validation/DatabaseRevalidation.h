@@ -15,8 +15,6 @@
 
 #include <sqlite3.h>
 
-#include "records/EpcraFacilityId.h"
-#include "records/EpcraPhone.h"
 #include "records/StateFields.h"
 #include "util/ChunkedFile.h"
 #include "validation/FacilityValidationInfo.h"
@@ -40,6 +38,17 @@ private:
     using Lookup = std::unordered_set<std::string>;
     template <class Value>
     using LookupMap = std::unordered_map<std::string, Value>;
+
+    // What the rules read of a phone (its type and number) and of a facility
+    // identifier (its type and value); the rest of those rows is not kept.
+    struct PhoneValues {
+        std::string type;
+        std::string number;
+    };
+    struct FacilityIdValues {
+        std::string type;
+        std::string id;
+    };
 
     std::string ReadFacilityNotes();
     std::string ReadPhones();
@@ -101,7 +110,7 @@ private:
     TextFileObject _summary;
 
     Lookup _facilitiesWithNotes;
-    LookupMap<std::vector<EpcraPhone>> _phonesByOwner;
+    LookupMap<std::vector<PhoneValues>> _phonesByOwner;
     LookupMap<int> _contactTypes;
     Lookup _facilitiesWithChildErrors;
     Lookup _facilitiesWithChildWarnings;
@@ -115,7 +124,7 @@ private:
     ChemicalFacts* _lastChemicalFacts = nullptr;
     LookupMap<EpcraStateFieldsChemicals> _chemicalStateFields;
     LookupMap<FacilityChemicalInfo> _chemicalInfoByFacility;
-    LookupMap<std::vector<EpcraFacilityId>> _facilityIdsByFacility;
+    LookupMap<std::vector<FacilityIdValues>> _facilityIdsByFacility;
     LookupMap<std::string> _utahStateIdOwners;
     LookupMap<FacilityAttachmentInfo> _attachmentInfoByFacility;
     LookupMap<EpcraStateFieldsFacilities> _facilityStateFields;

@@ -13,6 +13,7 @@
 #include "database/DatabaseManager.h"
 #include "records/EpcraAttachment.h"
 #include "records/EpcraFacility.h"
+#include "records/EpcraFacilityId.h"
 #include "util/DataFolderPaths.h"
 #include "util/TextCompare.h"
 #include "validation/DatabaseValidationProblemCounts.h"
@@ -44,7 +45,7 @@ std::string DatabaseRevalidation::ReadFacilityIds()
     PrintMessage("(7a) Reading facility IDs ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraFacilityId>(_db, "facilityIds", "facility ID", [this](EpcraFacilityId& facilityId) {
         const std::string& owner = facilityId.parentRecordId;
-        _facilityIdsByFacility[owner].push_back(facilityId);
+        _facilityIdsByFacility[owner].push_back({facilityId.type, facilityId.id});
         if (!StringsAreEqualCaseInsensitive(facilityId.type, "State ID") || Cache::GetFacilityState(_db, owner) != "UT")
             return;
         // Every facility that shares a value is flagged together with
@@ -122,15 +123,23 @@ std::string DatabaseRevalidation::ValidateFacilities()
     const std::string status =
         ForEachStoredRecord<EpcraFacility>(_db, "facilities", "facility", [&](EpcraFacility& facility) {
             const std::string& id = facility.recordId;
+            // The identifier and phone rules read only the values kept.
             const auto ids = _facilityIdsByFacility.find(id);
-            if (ids != _facilityIdsByFacility.end())
-                facility.facilityIds = ids->second;
+            if (ids != _facilityIdsByFacility.end()) {
+                facility.facilityIds.resize(ids->second.size());
+                for (size_t i = 0; i < ids->second.size(); ++i) {
+                    facility.facilityIds[i].type = ids->second[i].type;
+                    facility.facilityIds[i].id = ids->second[i].id;
+                }
+            }
             const auto fields = _facilityStateFields.find(id);
             if (fields != _facilityStateFields.end())
                 facility.stateFieldsFacilities = fields->second;
             const auto phones = _phonesByOwner.find(id);
-            if (phones != _phonesByOwner.end() && !phones->second.empty())
-                facility.phone = phones->second.front();
+            if (phones != _phonesByOwner.end() && !phones->second.empty()) {
+                facility.phone.phoneType = phones->second.front().type;
+                facility.phone.phoneNumber = phones->second.front().number;
+            }
 
             const auto chemicalInfo = _chemicalInfoByFacility.find(id);
             FacilityChemicalInfo chemicals =
