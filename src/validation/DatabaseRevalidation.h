@@ -69,24 +69,30 @@ private:
     void DecideFacilityStatus(const class EpcraFacility& facility, uint32_t ownFlags,
                               const FacilityChemicalInfo& chemicals, bool& error, bool& warning);
     std::string MarkTable(const std::string& table, IdSet& errors, IdSet& warnings);
+    // A facility's chemical summary and its state, looked up once for the run
+    // of its chemicals; the facility rules read the summary instead of the
+    // chemicals, the child rows' rules read the state.
+    struct ChemicalsFacility {
+        FacilityChemicalInfo info;
+        std::string state;
+    };
+    using ChemicalsFacilityEntry = std::pair<const std::string, ChemicalsFacility>;
     // What the chemical's own row and its children's rows tell about it.
     struct ChemicalFacts {
-        // Set once a row of the chemical has been read; children of an
-        // unknown chemical are validated without its facts.
-        bool read = false;
-        // The key of the facility's entry in the chemical summaries.
-        const std::string* facilityId = nullptr;
+        // The chemical's facility (its id is the key); null until a row of
+        // the chemical has been read: children of an unknown chemical are
+        // validated without its facts.
+        const ChemicalsFacilityEntry* facility = nullptr;
         std::string maxAmountCode;
-        std::string facilityState;
+        // Where the chemical's last row stands among the chemicals' rows.
+        uint32_t row = 0;
+        int componentCount = 0;
         bool belowThresholds = false;
         bool confidentialLocations = false;
         bool hasLocation = false;
         bool childError = false;
         bool childWarning = false;
         bool hasEhsComponent = false;
-        int componentCount = 0;
-        // Where the chemical's last row stands among the chemicals' rows.
-        size_t row = 0;
     };
     // The facts of a child row's chemical; rows of one chemical usually come
     // together, so the last one found is kept, and the chemical after it is
@@ -123,7 +129,7 @@ private:
     std::string _lastChemicalId;
     ChemicalFacts* _lastChemicalFacts = nullptr;
     LookupMap<EpcraStateFieldsChemicals> _chemicalStateFields;
-    LookupMap<FacilityChemicalInfo> _chemicalInfoByFacility;
+    LookupMap<ChemicalsFacility> _chemicalsFacilities;
     LookupMap<std::vector<FacilityIdValues>> _facilityIdsByFacility;
     LookupMap<std::string> _utahStateIdOwners;
     LookupMap<FacilityAttachmentInfo> _attachmentInfoByFacility;

@@ -43,14 +43,12 @@ DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(const
         facts = &_chemicalFactsInRowOrder[next]->second;
     } else {
         const auto found = _chemicalFacts.find(chemicalId);
-        if (found == _chemicalFacts.end() || !found->second.read)
+        if (found == _chemicalFacts.end() || !found->second.facility)
             return nullptr;
         facts = &found->second;
     }
     _lastChemicalId = chemicalId;
     _lastChemicalFacts = facts;
-    if (facts->facilityState.empty())
-        facts->facilityState = Cache::GetFacilityState(_db, *facts->facilityId);
     return facts;
 }
 
@@ -101,7 +99,7 @@ std::string DatabaseRevalidation::ValidateStorageLocations()
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
             problems.clear();
             DatabaseRecord::ValidationProblem problem("chemicals", "");
-            validating.ValidateStorageLocation(location, problems, problem, facts ? facts->facilityState.c_str() : "");
+            validating.ValidateStorageLocation(location, problems, problem, facts ? facts->facility->second.state.c_str() : "");
             NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
             if (facts)
                 facts->hasLocation = true;
@@ -125,7 +123,7 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
             problems.clear();
             DatabaseRecord::ValidationProblem problem("chemicals", "");
             validating.ValidateMixtureComponent(component, problems, problem,
-                                                facts ? facts->facilityState.c_str() : "");
+                                                facts ? facts->facility->second.state.c_str() : "");
             NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
         });
 }
@@ -142,9 +140,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
 {
     PrintMessage("(5b) Reading chemicals ...", kPrintStopwatchSuffix);
     Problems problems;
-    std::string state;
-    const std::string* lastFacilityId = nullptr;
-    FacilityChemicalInfo* lastInfo = nullptr;
+    ChemicalsFacilityEntry* lastFacility = nullptr;
     bool lastHasNotes = false;
     const std::string status =
         ForEachStoredRecord<EpcraChemical>(_db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
@@ -157,9 +153,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
                 found = _chemicalFacts.emplace(id, ChemicalFacts()).first;
             _chemicalFactsInRowOrder.push_back(&*found);
             ChemicalFacts& facts = found->second;
-            facts.read = true;
-            facts.row = _chemicalFactsInRowOrder.size() - 1;
-            facts.facilityState.clear();
+            facts.row = static_cast<uint32_t>(_chemicalFactsInRowOrder.size() - 1);
             facts.belowThresholds = chemical.belowReportingThresholds;
             facts.confidentialLocations = chemical.confidentialStorageLocs;
             facts.maxAmountCode = chemical.maxAmountCode;
@@ -170,15 +164,14 @@ std::string DatabaseRevalidation::ValidateChemicals()
                 chemical.stateFieldsChemicals = fields->second;
             // A facility's chemicals mostly come together: its summary,
             // notes and state are looked up once for the run of them.
-            if (!lastInfo || facilityId != *lastFacilityId) {
-                const auto info = _chemicalInfoByFacility.emplace(facilityId, FacilityChemicalInfo()).first;
-                lastFacilityId = &info->first;
-                lastInfo = &info->second;
+            if (!lastFacility || facilityId != lastFacility->first) {
+                const auto entry = _chemicalsFacilities.emplace(facilityId, ChemicalsFacility()).first;
+                lastFacility = &*entry;
                 lastHasNotes = _facilitiesWithNotes.count(facilityId) != 0;
-                state = Cache::GetFacilityState(_db, facilityId);
+                lastFacility->second.state = Cache::GetFacilityState(_db, facilityId);
             }
-            facts.facilityId = lastFacilityId;
-            FacilityChemicalInfo& info = *lastInfo;
+            facts.facility = lastFacility;
+            FacilityChemicalInfo& info = lastFacility->second.info;
             ++info.numChemicals;
             if (chemical.ehs == 1)
                 ++info.numEhsChemicals;
@@ -195,12 +188,12 @@ std::string DatabaseRevalidation::ValidateChemicals()
                 chemical.facilityNotes = "x";
             problems.clear();
             ChildRecordOrder order;
-            chemical.Validate(_db, problems, order, state.c_str(), false, false, facts.hasEhsComponent,
+            chemical.Validate(_db, problems, order, lastFacility->second.state.c_str(), false, false, facts.hasEhsComponent,
                               facts.componentCount);
             const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
             ChemicalRowOutcome outcome;
             outcome.facts = &facts;
-            outcome.facilityId = lastFacilityId;
+            outcome.facilityId = &lastFacility->first;
             outcome.error = (flags & 0xFF00) != 0;
             outcome.warning = (flags & 0x00FF) != 0;
             outcome.needsLocation = !chemical.belowReportingThresholds;

@@ -141,9 +141,10 @@ std::string DatabaseRevalidation::ValidateFacilities()
                 facility.phone.phoneNumber = phones->second.front().number;
             }
 
-            const auto chemicalInfo = _chemicalInfoByFacility.find(id);
-            FacilityChemicalInfo chemicals =
-                chemicalInfo == _chemicalInfoByFacility.end() ? FacilityChemicalInfo() : chemicalInfo->second;
+            const auto chemicalsFacility = _chemicalsFacilities.find(id);
+            FacilityChemicalInfo chemicals = chemicalsFacility == _chemicalsFacilities.end()
+                ? FacilityChemicalInfo()
+                : chemicalsFacility->second.info;
             const auto attachmentInfo = _attachmentInfoByFacility.find(id);
             FacilityAttachmentInfo attachments =
                 attachmentInfo == _attachmentInfoByFacility.end() ? FacilityAttachmentInfo() : attachmentInfo->second;
