@@ -51,6 +51,11 @@ std::string DatabaseManager::RevalidateDatabase(sqlite3* db, const std::string& 
     return pass.Run();
 }
 
+const std::vector<std::string> DatabaseRevalidation::kUnreadColumns = {"importDateTime", "lastModified",
+                                                                        "validationFlags"};
+const std::vector<std::string> DatabaseRevalidation::kUnreadChildColumns = {"importDateTime", "lastModified",
+                                                                             "validationFlags", "recordId"};
+
 DatabaseRevalidation::DatabaseRevalidation(sqlite3* db, const std::string& folder, bool writeSummary,
                                            DatabaseValidationProblemCounts* counts)
     : _db(db), _folder(folder), _writeSummary(writeSummary), _counts(counts)
@@ -133,7 +138,7 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
 std::string DatabaseRevalidation::ReadPhones()
 {
     PrintMessage("(1d) Reading phones ...", kPrintStopwatchSuffix);
-    return ForEachStoredRecord<EpcraPhone>(_db, "phones", "phone", [this](EpcraPhone& phone) {
+    return ForEachStoredRecord<EpcraPhone>(_db, "phone", kUnreadChildColumns, [this](EpcraPhone& phone) {
         _phonesByOwner[phone.parentRecordId].push_back({std::move(phone.phoneType), std::move(phone.phoneNumber)});
     });
 }
@@ -144,7 +149,7 @@ std::string DatabaseRevalidation::ValidateContacts()
     IdSet errors;
     IdSet warnings;
     const std::string status =
-        ForEachStoredRecord<EpcraContact>(_db, "contacts", "contact", [&](EpcraContact& contact) {
+        ForEachStoredRecord<EpcraContact>(_db, "contact", kUnreadColumns, [&](EpcraContact& contact) {
             const std::string& id = contact.recordId;
             _contactTypes[id] = contact.GetCombinedContactTypes();
             // The rules read only the phones' types and numbers; the values

@@ -50,6 +50,11 @@ private:
         std::string id;
     };
 
+    // Columns no rule reads: each row's bookkeeping, and for child rows
+    // their own id as well.
+    static const std::vector<std::string> kUnreadColumns;
+    static const std::vector<std::string> kUnreadChildColumns;
+
     std::string ReadFacilityNotes();
     std::string ReadPhones();
     std::string ValidateContacts();

@@ -93,7 +93,7 @@ std::string DatabaseRevalidation::ValidateStorageLocations()
     EpcraChemical validating;
     Problems problems;
     return ForEachStoredRecord<EpcraStorageLocation>(
-        _db, "storageLocations", "storage location", [&](EpcraStorageLocation& location) {
+        _db, "storage location", kUnreadChildColumns, [&](EpcraStorageLocation& location) {
             ChemicalFacts* facts = FactsOfChemical(location.parentRecordId);
             validating.belowReportingThresholds = facts && facts->belowThresholds;
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
@@ -112,7 +112,7 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
     EpcraChemical validating;
     Problems problems;
     return ForEachStoredRecord<EpcraMixtureComponent>(
-        _db, "mixtureComponents", "mixture component", [&](EpcraMixtureComponent& component) {
+        _db, "mixture component", kUnreadChildColumns, [&](EpcraMixtureComponent& component) {
             ChemicalFacts* facts = FactsOfChemical(component.parentRecordId);
             validating.belowReportingThresholds = facts && facts->belowThresholds;
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
@@ -132,7 +132,7 @@ std::string DatabaseRevalidation::ReadChemicalStateFields()
 {
     PrintMessage("(5a) Reading chemical state fields ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraStateFieldsChemicals>(
-        _db, "stateFieldsChemicals", "chemical state fields",
+        _db, "chemical state fields", kUnreadColumns,
         [this](EpcraStateFieldsChemicals& fields) { _chemicalStateFields[fields.parentRecordId] = fields; });
 }
 
@@ -143,7 +143,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
     ChemicalsFacilityEntry* lastFacility = nullptr;
     bool lastHasNotes = false;
     const std::string status =
-        ForEachStoredRecord<EpcraChemical>(_db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
+        ForEachStoredRecord<EpcraChemical>(_db, "chemical", kUnreadColumns, [&](EpcraChemical& chemical) {
             const std::string& id = chemical.recordId;
             const std::string& facilityId = chemical.parentRecordId;
             // A later row of the same chemical replaces the facts of the

@@ -43,7 +43,7 @@ bool AttachmentFileExists(const std::string& folder, const EpcraAttachment& atta
 std::string DatabaseRevalidation::ReadFacilityIds()
 {
     PrintMessage("(7a) Reading facility IDs ...", kPrintStopwatchSuffix);
-    return ForEachStoredRecord<EpcraFacilityId>(_db, "facilityIds", "facility ID", [this](EpcraFacilityId& facilityId) {
+    return ForEachStoredRecord<EpcraFacilityId>(_db, "facility ID", kUnreadChildColumns, [this](EpcraFacilityId& facilityId) {
         const std::string& owner = facilityId.parentRecordId;
         _facilityIdsByFacility[owner].push_back({facilityId.type, facilityId.id});
         if (!StringsAreEqualCaseInsensitive(facilityId.type, "State ID") || Cache::GetFacilityState(_db, owner) != "UT")
@@ -64,7 +64,7 @@ std::string DatabaseRevalidation::ReadAttachments()
 {
     PrintMessage("(7a2) Reading facility attachments ...", kPrintStopwatchSuffix);
     const std::string status =
-        ForEachStoredRecord<EpcraAttachment>(_db, "attachments", "attachment", [this](EpcraAttachment& attachment) {
+        ForEachStoredRecord<EpcraAttachment>(_db, "attachment", kUnreadChildColumns, [this](EpcraAttachment& attachment) {
             FacilityAttachmentInfo& info = _attachmentInfoByFacility[attachment.parentRecordId];
             FacilityAttachmentInfo::Increment(info.numAttachments);
             if (!AttachmentFileExists(_folder, attachment))
@@ -78,7 +78,7 @@ std::string DatabaseRevalidation::ReadFacilityStateFields()
 {
     PrintMessage("(7b) Reading facility state fields ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraStateFieldsFacilities>(
-        _db, "stateFieldsFacilities", "facility state fields",
+        _db, "facility state fields", kUnreadColumns,
         [this](EpcraStateFieldsFacilities& fields) { _facilityStateFields[fields.parentRecordId] = fields; });
 }
 
@@ -121,7 +121,7 @@ std::string DatabaseRevalidation::ValidateFacilities()
     IdSet errors;
     IdSet warnings;
     const std::string status =
-        ForEachStoredRecord<EpcraFacility>(_db, "facilities", "facility", [&](EpcraFacility& facility) {
+        ForEachStoredRecord<EpcraFacility>(_db, "facility", kUnreadColumns, [&](EpcraFacility& facility) {
             const std::string& id = facility.recordId;
             // The identifier and phone rules read only the values kept.
             const auto ids = _facilityIdsByFacility.find(id);
