@@ -78,21 +78,25 @@ std::string DatabaseRevalidation::Run()
     PrintMessage("Starting revalidate of database ...", kPrintStartStopwatch);
     RelationshipCacheReset cacheReset;
 
-    PrintMessage("(1a) Filling Search::ContactsToFacilities ...", kPrintStopwatchSuffix);
-    Cache::GetFacilitiesForContact(_db, "");
     PrintMessage("(1b) Reading gDB.ReadFacilityStates() ...", kPrintStopwatchSuffix);
     Cache::GetFacilityState(_db, "");
 
+    // The chemicals, the largest part, come first, so that their facts are
+    // gone before the contacts' links and phones are read; the tables are
+    // marked in the summary file's order all the same: contacts, chemicals,
+    // facilities.
     const std::string status = RunSteps(*this,
                                         {
                                             &DatabaseRevalidation::ReadFacilityNotes,
-                                            &DatabaseRevalidation::ReadPhones,
-                                            &DatabaseRevalidation::ValidateContacts,
                                             &DatabaseRevalidation::ReadChemicalStateFields,
                                             &DatabaseRevalidation::ReadMixtureComponentCounts,
                                             &DatabaseRevalidation::ValidateChemicals,
                                             &DatabaseRevalidation::ValidateStorageLocations,
                                             &DatabaseRevalidation::ValidateMixtureComponents,
+                                            &DatabaseRevalidation::DecideChemicalMarks,
+                                            &DatabaseRevalidation::ReadContactLinks,
+                                            &DatabaseRevalidation::ReadPhones,
+                                            &DatabaseRevalidation::ValidateContacts,
                                             &DatabaseRevalidation::MarkChemicals,
                                             &DatabaseRevalidation::ReadFacilityIds,
                                             &DatabaseRevalidation::ReadAttachments,
@@ -133,6 +137,13 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
         return PrintError(std::string("RevalidateDatabase() unable to extract columns for ") + query + ": " +
                           sqlite3_errmsg(_db));
     });
+}
+
+std::string DatabaseRevalidation::ReadContactLinks()
+{
+    PrintMessage("(1a) Filling Search::ContactsToFacilities ...", kPrintStopwatchSuffix);
+    Cache::GetFacilitiesForContact(_db, "");
+    return "ok";
 }
 
 std::string DatabaseRevalidation::ReadPhones()

@@ -63,6 +63,10 @@ private:
     std::string ValidateChemicals();
     std::string ValidateStorageLocations();
     std::string ValidateMixtureComponents();
+    // The chemicals in error and with warnings, kept until the contacts
+    // have been marked; the chemicals' facts are let go.
+    std::string DecideChemicalMarks();
+    std::string ReadContactLinks();
     std::string MarkChemicals();
     std::string ReadFacilityIds();
     std::string ReadAttachments();
@@ -120,6 +124,8 @@ private:
     DatabaseValidationProblemCounts* _counts;
     TextFileObject _summary;
 
+    IdSet _chemicalErrors;
+    IdSet _chemicalWarnings;
     Lookup _facilitiesWithNotes;
     LookupMap<std::vector<PhoneValues>> _phonesByOwner;
     LookupMap<int> _contactTypes;

@@ -204,30 +204,35 @@ std::string DatabaseRevalidation::ValidateChemicals()
     return status;
 }
 
-std::string DatabaseRevalidation::MarkChemicals()
+std::string DatabaseRevalidation::DecideChemicalMarks()
 {
-    IdSet errors;
-    IdSet warnings;
     for (const ChemicalRowOutcome& outcome : _chemicalOutcomes) {
         const ChemicalFacts& facts = *outcome.facts;
         const std::string& id = _chemicalFactsInRowOrder[facts.row]->first;
         if (outcome.error || facts.childError || (outcome.needsLocation && !facts.hasLocation)) {
-            errors.insert(id);
+            _chemicalErrors.insert(id);
             _facilitiesWithChildErrors.insert(*outcome.facilityId);
         }
         if (outcome.warning || facts.childWarning) {
-            warnings.insert(id);
+            _chemicalWarnings.insert(id);
             _facilitiesWithChildWarnings.insert(*outcome.facilityId);
         }
     }
     if (_counts) {
-        _counts->chemicalsErrors += static_cast<int>(errors.size());
-        _counts->chemicalsWarnings += static_cast<int>(warnings.size());
+        _counts->chemicalsErrors += static_cast<int>(_chemicalErrors.size());
+        _counts->chemicalsWarnings += static_cast<int>(_chemicalWarnings.size());
     }
-    const std::string marked = MarkTable("chemicals", errors, warnings);
-    _chemicalOutcomes.clear();
-    _chemicalFactsInRowOrder.clear();
-    _chemicalFacts.clear();
+    _chemicalOutcomes = std::vector<ChemicalRowOutcome>();
+    _chemicalFactsInRowOrder = std::vector<LookupMap<ChemicalFacts>::value_type*>();
+    _chemicalFacts = LookupMap<ChemicalFacts>();
     _lastChemicalFacts = nullptr;
+    return "ok";
+}
+
+std::string DatabaseRevalidation::MarkChemicals()
+{
+    const std::string marked = MarkTable("chemicals", _chemicalErrors, _chemicalWarnings);
+    _chemicalErrors.clear();
+    _chemicalWarnings.clear();
     return marked;
 }
