@@ -52,9 +52,9 @@ std::string DatabaseManager::RevalidateDatabase(sqlite3* db, const std::string& 
 }
 
 const std::vector<std::string> DatabaseRevalidation::kUnreadColumns = {"importDateTime", "lastModified",
-                                                                        "validationFlags"};
+                                                                       "validationFlags"};
 const std::vector<std::string> DatabaseRevalidation::kUnreadChildColumns = {"importDateTime", "lastModified",
-                                                                             "validationFlags", "recordId"};
+                                                                            "validationFlags", "recordId"};
 
 DatabaseRevalidation::DatabaseRevalidation(sqlite3* db, const std::string& folder, bool writeSummary,
                                            DatabaseValidationProblemCounts* counts)

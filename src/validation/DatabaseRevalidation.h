@@ -9,6 +9,7 @@
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -17,6 +18,7 @@
 
 #include "records/StateFields.h"
 #include "util/ChunkedFile.h"
+#include "util/StringArena.h"
 #include "validation/FacilityValidationInfo.h"
 
 class DatabaseValidationProblemCounts;
@@ -107,11 +109,15 @@ private:
     // together, so the last one found is kept, and the chemical after it is
     // tried before the hashed look-up. Null for an unknown chemical.
     ChemicalFacts* FactsOfChemical(const std::string& chemicalId);
+    // The chemical's entry, made (with its id held in _chemicalIds) when missing.
+    using ChemicalFactsMap = std::unordered_map<std::string_view, ChemicalFacts>;
+    ChemicalFactsMap::value_type& ChemicalFactsEntry(std::string_view chemicalId);
     void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
     // What one chemical row's own rules found; its children's findings are
     // added from its facts once they have all been read.
+    // The outcome of the n-th row goes with the n-th entry of
+    // _chemicalFactsInRowOrder.
     struct ChemicalRowOutcome {
-        const ChemicalFacts* facts = nullptr;
         const std::string* facilityId = nullptr;
         bool error = false;
         bool warning = false;
@@ -132,10 +138,12 @@ private:
     Lookup _facilitiesWithChildErrors;
     Lookup _facilitiesWithChildWarnings;
     Lookup _facilitiesWithEhsChemical;
-    LookupMap<ChemicalFacts> _chemicalFacts;
+    // Keyed by the chemicals' ids, each held once in the arena.
+    StringArena _chemicalIds;
+    ChemicalFactsMap _chemicalFacts;
     // The facts' entries in the order of the chemicals' rows: child rows
     // mostly follow that order, so the next one is tried before hashing.
-    std::vector<LookupMap<ChemicalFacts>::value_type*> _chemicalFactsInRowOrder;
+    std::vector<ChemicalFactsMap::value_type*> _chemicalFactsInRowOrder;
     std::vector<ChemicalRowOutcome> _chemicalOutcomes;
     std::string _lastChemicalId;
     ChemicalFacts* _lastChemicalFacts = nullptr;

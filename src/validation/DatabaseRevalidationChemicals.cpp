@@ -52,6 +52,15 @@ DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(const
     return facts;
 }
 
+DatabaseRevalidation::ChemicalFactsMap::value_type&
+DatabaseRevalidation::ChemicalFactsEntry(std::string_view chemicalId)
+{
+    const auto found = _chemicalFacts.find(chemicalId);
+    if (found != _chemicalFacts.end())
+        return *found;
+    return *_chemicalFacts.emplace(_chemicalIds.Hold(chemicalId), ChemicalFacts()).first;
+}
+
 void DatabaseRevalidation::NoteChildFlags(ChemicalFacts* facts, uint32_t flags)
 {
     if (!facts)
@@ -74,10 +83,14 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
     std::string lastId;
     ChemicalFacts* last = nullptr;
     auto readRow = [&](sqlite3_stmt* row) {
-        const std::string id = SqliteColumnText(row, 0);
+        // The id is compared where SQLite holds it; a copy is made only
+        // when the chemical changes.
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        const std::string_view id =
+            text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(row, 0))) : std::string_view();
         if (!last || id != lastId) {
-            lastId = id;
-            last = &_chemicalFacts[id];
+            lastId.assign(id.data(), id.size());
+            last = &ChemicalFactsEntry(id).second;
         }
         last->hasEhsComponent = last->hasEhsComponent || StoredByteIsOne(row, 1);
         ++last->componentCount;
@@ -99,7 +112,8 @@ std::string DatabaseRevalidation::ValidateStorageLocations()
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
             problems.clear();
             DatabaseRecord::ValidationProblem problem("chemicals", "");
-            validating.ValidateStorageLocation(location, problems, problem, facts ? facts->facility->second.state.c_str() : "");
+            validating.ValidateStorageLocation(location, problems, problem,
+                                               facts ? facts->facility->second.state.c_str() : "");
             NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
             if (facts)
                 facts->hasLocation = true;
@@ -148,11 +162,9 @@ std::string DatabaseRevalidation::ValidateChemicals()
             const std::string& facilityId = chemical.parentRecordId;
             // A later row of the same chemical replaces the facts of the
             // earlier one; the component counts belong to the id.
-            auto found = _chemicalFacts.find(id);
-            if (found == _chemicalFacts.end())
-                found = _chemicalFacts.emplace(id, ChemicalFacts()).first;
-            _chemicalFactsInRowOrder.push_back(&*found);
-            ChemicalFacts& facts = found->second;
+            ChemicalFactsMap::value_type& entry = ChemicalFactsEntry(id);
+            _chemicalFactsInRowOrder.push_back(&entry);
+            ChemicalFacts& facts = entry.second;
             facts.row = static_cast<uint32_t>(_chemicalFactsInRowOrder.size() - 1);
             facts.belowThresholds = chemical.belowReportingThresholds;
             facts.confidentialLocations = chemical.confidentialStorageLocs;
@@ -188,11 +200,10 @@ std::string DatabaseRevalidation::ValidateChemicals()
                 chemical.facilityNotes = "x";
             problems.clear();
             ChildRecordOrder order;
-            chemical.Validate(_db, problems, order, lastFacility->second.state.c_str(), false, false, facts.hasEhsComponent,
-                              facts.componentCount);
+            chemical.Validate(_db, problems, order, lastFacility->second.state.c_str(), false, false,
+                              facts.hasEhsComponent, facts.componentCount);
             const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
             ChemicalRowOutcome outcome;
-            outcome.facts = &facts;
             outcome.facilityId = &lastFacility->first;
             outcome.error = (flags & 0xFF00) != 0;
             outcome.warning = (flags & 0x00FF) != 0;
@@ -206,9 +217,10 @@ std::string DatabaseRevalidation::ValidateChemicals()
 
 std::string DatabaseRevalidation::DecideChemicalMarks()
 {
-    for (const ChemicalRowOutcome& outcome : _chemicalOutcomes) {
-        const ChemicalFacts& facts = *outcome.facts;
-        const std::string& id = _chemicalFactsInRowOrder[facts.row]->first;
+    for (size_t row = 0; row < _chemicalOutcomes.size(); ++row) {
+        const ChemicalRowOutcome& outcome = _chemicalOutcomes[row];
+        const ChemicalFacts& facts = _chemicalFactsInRowOrder[row]->second;
+        const std::string id(_chemicalFactsInRowOrder[row]->first);
         if (outcome.error || facts.childError || (outcome.needsLocation && !facts.hasLocation)) {
             _chemicalErrors.insert(id);
             _facilitiesWithChildErrors.insert(*outcome.facilityId);
@@ -223,8 +235,9 @@ std::string DatabaseRevalidation::DecideChemicalMarks()
         _counts->chemicalsWarnings += static_cast<int>(_chemicalWarnings.size());
     }
     _chemicalOutcomes = std::vector<ChemicalRowOutcome>();
-    _chemicalFactsInRowOrder = std::vector<LookupMap<ChemicalFacts>::value_type*>();
-    _chemicalFacts = LookupMap<ChemicalFacts>();
+    _chemicalFactsInRowOrder = std::vector<ChemicalFactsMap::value_type*>();
+    _chemicalFacts = ChemicalFactsMap();
+    _chemicalIds = StringArena();
     _lastChemicalFacts = nullptr;
     return "ok";
 }

@@ -43,28 +43,30 @@ bool AttachmentFileExists(const std::string& folder, const EpcraAttachment& atta
 std::string DatabaseRevalidation::ReadFacilityIds()
 {
     PrintMessage("(7a) Reading facility IDs ...", kPrintStopwatchSuffix);
-    return ForEachStoredRecord<EpcraFacilityId>(_db, "facility ID", kUnreadChildColumns, [this](EpcraFacilityId& facilityId) {
-        const std::string& owner = facilityId.parentRecordId;
-        _facilityIdsByFacility[owner].push_back({facilityId.type, facilityId.id});
-        if (!StringsAreEqualCaseInsensitive(facilityId.type, "State ID") || Cache::GetFacilityState(_db, owner) != "UT")
-            return;
-        // Every facility that shares a value is flagged together with
-        // the first one that carried it.
-        const auto first = _utahStateIdOwners.find(facilityId.id);
-        if (first == _utahStateIdOwners.end()) {
-            _utahStateIdOwners[facilityId.id] = owner;
-            return;
-        }
-        _facilitiesWithChildErrors.insert(owner);
-        _facilitiesWithChildErrors.insert(first->second);
-    });
+    return ForEachStoredRecord<EpcraFacilityId>(
+        _db, "facility ID", kUnreadChildColumns, [this](EpcraFacilityId& facilityId) {
+            const std::string& owner = facilityId.parentRecordId;
+            _facilityIdsByFacility[owner].push_back({facilityId.type, facilityId.id});
+            if (!StringsAreEqualCaseInsensitive(facilityId.type, "State ID") ||
+                Cache::GetFacilityState(_db, owner) != "UT")
+                return;
+            // Every facility that shares a value is flagged together with
+            // the first one that carried it.
+            const auto first = _utahStateIdOwners.find(facilityId.id);
+            if (first == _utahStateIdOwners.end()) {
+                _utahStateIdOwners[facilityId.id] = owner;
+                return;
+            }
+            _facilitiesWithChildErrors.insert(owner);
+            _facilitiesWithChildErrors.insert(first->second);
+        });
 }
 
 std::string DatabaseRevalidation::ReadAttachments()
 {
     PrintMessage("(7a2) Reading facility attachments ...", kPrintStopwatchSuffix);
-    const std::string status =
-        ForEachStoredRecord<EpcraAttachment>(_db, "attachment", kUnreadChildColumns, [this](EpcraAttachment& attachment) {
+    const std::string status = ForEachStoredRecord<EpcraAttachment>(
+        _db, "attachment", kUnreadChildColumns, [this](EpcraAttachment& attachment) {
             FacilityAttachmentInfo& info = _attachmentInfoByFacility[attachment.parentRecordId];
             FacilityAttachmentInfo::Increment(info.numAttachments);
             if (!AttachmentFileExists(_folder, attachment))

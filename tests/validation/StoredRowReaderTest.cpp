@@ -67,17 +67,15 @@ TEST_F(StoredRowReaderTest, TheCallerQueriesTheSameConnectionWhileRowsAreRead)
     AddPhones(2000);
     size_t rows = 0;
     size_t owners = 0;
-    const std::string status =
-        ForEachStoredRecord<EpcraPhone>(db, "phone", kNothingUnread, [&](EpcraPhone& phone) {
-            ++rows;
-            CachedStatement count(db, "SELECT count(*) FROM Phones WHERE parentRecordId = ?");
-            ASSERT_TRUE(count.Ok());
-            sqlite3_bind_text(count.Statement(), 1, phone.parentRecordId.c_str(), -1, SQLITE_TRANSIENT);
-            ASSERT_EQ(StepRows(count.Statement(), "test", [&](sqlite3_stmt* row) {
-                          owners += sqlite3_column_int(row, 0) > 0 ? 1 : 0;
-                      }),
-                      "ok");
-        });
+    const std::string status = ForEachStoredRecord<EpcraPhone>(db, "phone", kNothingUnread, [&](EpcraPhone& phone) {
+        ++rows;
+        CachedStatement count(db, "SELECT count(*) FROM Phones WHERE parentRecordId = ?");
+        ASSERT_TRUE(count.Ok());
+        sqlite3_bind_text(count.Statement(), 1, phone.parentRecordId.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(StepRows(count.Statement(), "test",
+                           [&](sqlite3_stmt* row) { owners += sqlite3_column_int(row, 0) > 0 ? 1 : 0; }),
+                  "ok");
+    });
     EXPECT_EQ(status, "ok");
     EXPECT_EQ(rows, 2000u);
     EXPECT_EQ(owners, 2000u);
@@ -87,9 +85,9 @@ TEST_F(StoredRowReaderTest, UnreadColumnsReadAsNull)
 {
     Exec("INSERT INTO Phones VALUES ('2024', 'P', 'R1', 'N1', 'Cell', 'M')");
     std::vector<EpcraPhone> phones;
-    const std::string status = ForEachStoredRecord<EpcraPhone>(
-        db, "phone", {"importDateTime", "recordId", "lastModified"},
-        [&](EpcraPhone& phone) { phones.push_back(phone); });
+    const std::string status =
+        ForEachStoredRecord<EpcraPhone>(db, "phone", {"importDateTime", "recordId", "lastModified"},
+                                        [&](EpcraPhone& phone) { phones.push_back(phone); });
     ASSERT_EQ(status, "ok");
     ASSERT_EQ(phones.size(), 1u);
     // Phones read a NULL text as "?".
