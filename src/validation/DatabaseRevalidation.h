@@ -60,6 +60,9 @@ private:
     std::string ReadFacilityNotes();
     std::string ReadPhones();
     std::string ValidateContacts();
+    // Once the contacts are done, the facility rules read only the number of
+    // an owner's first phone.
+    void KeepFirstPhoneNumbers();
     std::string ReadChemicalStateFields();
     std::string ReadMixtureComponentCounts();
     std::string ValidateChemicals();
@@ -134,6 +137,7 @@ private:
     IdSet _chemicalWarnings;
     Lookup _facilitiesWithNotes;
     LookupMap<std::vector<PhoneValues>> _phonesByOwner;
+    LookupMap<std::string> _firstPhoneNumbers;
     LookupMap<int> _contactTypes;
     Lookup _facilitiesWithChildErrors;
     Lookup _facilitiesWithChildWarnings;
