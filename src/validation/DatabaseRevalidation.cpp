@@ -201,6 +201,7 @@ std::string DatabaseRevalidation::ValidateContacts()
     if (status != "ok")
         return status;
     KeepFirstPhoneNumbers();
+    SummarizeContactsOfFacilities();
     if (_counts) {
         _counts->contactsErrors += static_cast<int>(errors.size());
         _counts->contactsWarnings += static_cast<int>(warnings.size());

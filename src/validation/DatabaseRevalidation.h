@@ -63,6 +63,10 @@ private:
     // Once the contacts are done, the facility rules read only the number of
     // an owner's first phone.
     void KeepFirstPhoneNumbers();
+    // Then the facility rules read only each facility's contacts' types
+    // together and how many of them are emergency contacts; the contacts'
+    // links are let go.
+    void SummarizeContactsOfFacilities();
     std::string ReadChemicalStateFields();
     std::string ReadMixtureComponentCounts();
     std::string ValidateChemicals();
@@ -139,6 +143,11 @@ private:
     LookupMap<std::vector<PhoneValues>> _phonesByOwner;
     LookupMap<std::string> _firstPhoneNumbers;
     LookupMap<int> _contactTypes;
+    struct FacilityContacts {
+        int combinedTypes = 0;
+        int emergencyContacts = 0;
+    };
+    LookupMap<FacilityContacts> _contactsOfFacilities;
     Lookup _facilitiesWithChildErrors;
     Lookup _facilitiesWithChildWarnings;
     Lookup _facilitiesWithEhsChemical;

@@ -84,24 +84,36 @@ std::string DatabaseRevalidation::ReadFacilityStateFields()
         [this](EpcraStateFieldsFacilities& fields) { _facilityStateFields[fields.parentRecordId] = fields; });
 }
 
+void DatabaseRevalidation::SummarizeContactsOfFacilities()
+{
+    // Walking each contact's facilities pairs the same contacts and
+    // facilities as walking each facility's contacts would.
+    for (const auto& [contactId, types] : _contactTypes) {
+        const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(_db, contactId);
+        if (!facilities)
+            continue;
+        for (const std::string& facilityId : *facilities) {
+            FacilityContacts& contacts = _contactsOfFacilities[facilityId];
+            contacts.combinedTypes |= types;
+            if (types & kEmergencyContactBit)
+                ++contacts.emergencyContacts;
+        }
+    }
+    _contactTypes = LookupMap<int>();
+    // Nothing after this asks for the links: the relationship cache lets
+    // them go (and reads the facility states again if it is asked for them).
+    Cache::ClearCachesRelatedToModule("contacts");
+}
+
 void DatabaseRevalidation::DecideFacilityStatus(const EpcraFacility& facility, uint32_t ownFlags,
                                                 const FacilityChemicalInfo& chemicals, bool& error, bool& warning)
 {
     const std::string& id = facility.recordId;
     const std::string state = CopyStringToUpper(facility.streetAddress.state);
 
-    int combined = 0;
-    int emergencyContacts = 0;
-    if (const std::set<std::string>* contacts = Cache::GetContactsForFacility(_db, id)) {
-        for (const std::string& contactId : *contacts) {
-            const auto types = _contactTypes.find(contactId);
-            if (types == _contactTypes.end())
-                continue;
-            combined |= types->second;
-            if (types->second & kEmergencyContactBit)
-                ++emergencyContacts;
-        }
-    }
+    const auto contacts = _contactsOfFacilities.find(id);
+    const int combined = contacts == _contactsOfFacilities.end() ? 0 : contacts->second.combinedTypes;
+    const int emergencyContacts = contacts == _contactsOfFacilities.end() ? 0 : contacts->second.emergencyContacts;
 
     int required = kEmergencyContactBit | kOwnerOperatorBit | kTierIIInformationContactBit;
     if (facility.subjectToEmergencyPlanning302 == 1)
