@@ -1,10 +1,11 @@
 // DatabaseRevalidation.h
 //
 // One whole-database revalidation pass: reads every table once (and two
-// columns of the mixture components beforehand), in the order that lets
-// each step find what it needs in memory, validates each record
-// with child validation off, rolls child results up into their chemical and
-// facility, and marks the flags of each table with three statements.
+// columns of the mixture components beforehand), chemicals first, then
+// contacts, then facilities, keeping of each row only what a later step
+// reads; validates each record with child validation off, rolls child
+// results up into their chemical and facility, and marks the flags of each
+// table with three statements (contacts, chemicals, facilities).
 #pragma once
 
 #include <set>
@@ -121,9 +122,8 @@ private:
     ChemicalFactsMap::value_type& ChemicalFactsEntry(std::string_view chemicalId);
     void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
     // What one chemical row's own rules found; its children's findings are
-    // added from its facts once they have all been read.
-    // The outcome of the n-th row goes with the n-th entry of
-    // _chemicalFactsInRowOrder.
+    // added from its facts once they have all been read. The outcome of the
+    // n-th row goes with the n-th entry of _chemicalFactsInRowOrder.
     struct ChemicalRowOutcome {
         const std::string* facilityId = nullptr;
         bool error = false;
