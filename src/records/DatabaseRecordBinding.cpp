@@ -277,8 +277,7 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, std::vector<std::u
         return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " + GetTableName() +
                           ", keyField1 = " + keyField1 + ", keyField2 = " + keyField2 +
                           ", the key or database name is not valid");
-    return ReadManySelected(
-        *this, db, condition, [&](sqlite3_stmt* stmt) { BindKeys(*this, stmt, 1); }, out);
+    return ReadManySelected(*this, db, condition, [&](sqlite3_stmt* stmt) { BindKeys(*this, stmt, 1); }, out);
 }
 
 std::string DatabaseRecord::ReadManyOfGrandparent(sqlite3* db, const std::string& parentTable,
