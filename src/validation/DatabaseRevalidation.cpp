@@ -175,24 +175,27 @@ std::string DatabaseRevalidation::ValidateContacts()
             }
             IdSet states;
             Cache::GetContactStates(_db, id, states);
-            // A contact's finding under one state's rules belongs to the
-            // facilities of that state only.
-            for (const std::string& state : states) {
+            // The rules only read the contact, so the same states give the
+            // same flags.
+            auto flagsUnder = [&](const IdSet& rulesOf) {
                 Problems problems;
                 ChildRecordOrder order;
-                contact.Validate(_db, problems, order, IdSet{state}, false, false);
-                const uint32_t flags = EpcraContact::GetCombinedValidationFlags(problems);
-                if (!HasError(flags) && !HasWarning(flags))
+                contact.Validate(_db, problems, order, rulesOf, false, false);
+                return EpcraContact::GetCombinedValidationFlags(problems);
+            };
+            const uint32_t flags = flagsUnder(states);
+            // A contact's finding under one state's rules belongs to the
+            // facilities of that state only; with one state it is the
+            // finding under all of them.
+            for (const std::string& state : states) {
+                const uint32_t stateFlags = states.size() == 1 ? flags : flagsUnder(IdSet{state});
+                if (!HasError(stateFlags) && !HasWarning(stateFlags))
                     continue;
                 IdSet facilities;
                 Cache::GetFacilitiesForContact(_db, id, state, facilities);
-                Lookup& target = HasError(flags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
+                Lookup& target = HasError(stateFlags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
                 target.insert(facilities.begin(), facilities.end());
             }
-            Problems problems;
-            ChildRecordOrder order;
-            contact.Validate(_db, problems, order, states, false, false);
-            const uint32_t flags = EpcraContact::GetCombinedValidationFlags(problems);
             if (HasError(flags))
                 errors.insert(id);
             else if (HasWarning(flags))
