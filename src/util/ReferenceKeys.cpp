@@ -8,23 +8,38 @@
 
 #include <cctype>
 
-std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text)
+namespace {
+
+// Appends the text's ASCII letters and digits, lower-cased.
+void AppendSimplified(std::string& simplified, const std::string& text)
 {
-    std::string simplified;
-    simplified.reserve(text.size());
     for (unsigned char c : text) {
         if (c >= 0x80 || !std::isalnum(c))
             continue;
         simplified += static_cast<char>(std::tolower(c));
     }
+}
+
+}  // namespace
+
+std::string GetSimplifiedStringForImportAutoCorrect(const std::string& text)
+{
+    std::string simplified;
+    simplified.reserve(text.size());
+    AppendSimplified(simplified, text);
     return simplified;
 }
 
+// Built in one string: the rules ask for this key of every chemical and
+// mixture component.
 std::string GetSimplifiedCasPlusChemicalName(const std::string& cas, const std::string& name)
 {
-    const std::string effectiveName =
-        CopyStringToLower(name).find(CopyStringToLower(kOrganorhodiumComplex)) != std::string::npos
-        ? std::string(kOrganorhodiumComplex)
-        : name;
-    return GetSimplifiedStringForImportAutoCorrect(cas) + "+" + GetSimplifiedStringForImportAutoCorrect(effectiveName);
+    static const std::string organorhodium(kOrganorhodiumComplex);
+    const std::string& effectiveName = StringContainsString(name, organorhodium, false) ? organorhodium : name;
+    std::string key;
+    key.reserve(cas.size() + 1 + effectiveName.size());
+    AppendSimplified(key, cas);
+    key += '+';
+    AppendSimplified(key, effectiveName);
+    return key;
 }
