@@ -120,6 +120,10 @@ private:
     // The chemical's entry, made (with its id held in _chemicalIds) when missing.
     using ChemicalFactsMap = std::unordered_map<std::string_view, ChemicalFacts>;
     ChemicalFactsMap::value_type& ChemicalFactsEntry(std::string_view chemicalId);
+    // The entry of a chemical's row: the next one in the order the entries
+    // were made when its id is the row's (the components mostly come in
+    // their chemicals' order), else as ChemicalFactsEntry.
+    ChemicalFactsMap::value_type& ChemicalFactsOfRow(const std::string& chemicalId, size_t& nextCreated);
     void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
     // What one chemical row's own rules found; its children's findings are
     // added from its facts once they have all been read. The outcome of the
@@ -157,6 +161,8 @@ private:
     // The facts' entries in the order of the chemicals' rows: child rows
     // mostly follow that order, so the next one is tried before hashing.
     std::vector<ChemicalFactsMap::value_type*> _chemicalFactsInRowOrder;
+    // The entries in the order they were made, until the chemicals are read.
+    std::vector<ChemicalFactsMap::value_type*> _chemicalFactsInCreationOrder;
     std::vector<ChemicalRowOutcome> _chemicalOutcomes;
     std::string _lastChemicalId;
     ChemicalFacts* _lastChemicalFacts = nullptr;

@@ -58,7 +58,20 @@ DatabaseRevalidation::ChemicalFactsEntry(std::string_view chemicalId)
     const auto found = _chemicalFacts.find(chemicalId);
     if (found != _chemicalFacts.end())
         return *found;
-    return *_chemicalFacts.emplace(_chemicalIds.Hold(chemicalId), ChemicalFacts()).first;
+    ChemicalFactsMap::value_type& entry = *_chemicalFacts.emplace(_chemicalIds.Hold(chemicalId), ChemicalFacts()).first;
+    _chemicalFactsInCreationOrder.push_back(&entry);
+    return entry;
+}
+
+DatabaseRevalidation::ChemicalFactsMap::value_type&
+DatabaseRevalidation::ChemicalFactsOfRow(const std::string& chemicalId, size_t& nextCreated)
+{
+    // The components were mostly entered with their chemicals, so the
+    // chemicals' rows mostly meet the entries in the order they were made.
+    if (nextCreated < _chemicalFactsInCreationOrder.size() &&
+        _chemicalFactsInCreationOrder[nextCreated]->first == chemicalId)
+        return *_chemicalFactsInCreationOrder[nextCreated++];
+    return ChemicalFactsEntry(chemicalId);
 }
 
 void DatabaseRevalidation::NoteChildFlags(ChemicalFacts* facts, uint32_t flags)
@@ -156,13 +169,14 @@ std::string DatabaseRevalidation::ValidateChemicals()
     Problems problems;
     ChemicalsFacilityEntry* lastFacility = nullptr;
     bool lastHasNotes = false;
+    size_t nextCreated = 0;
     const std::string status =
         ForEachStoredRecord<EpcraChemical>(_db, "chemical", kUnreadColumns, [&](EpcraChemical& chemical) {
             const std::string& id = chemical.recordId;
             const std::string& facilityId = chemical.parentRecordId;
             // A later row of the same chemical replaces the facts of the
             // earlier one; the component counts belong to the id.
-            ChemicalFactsMap::value_type& entry = ChemicalFactsEntry(id);
+            ChemicalFactsMap::value_type& entry = ChemicalFactsOfRow(id, nextCreated);
             _chemicalFactsInRowOrder.push_back(&entry);
             ChemicalFacts& facts = entry.second;
             facts.row = static_cast<uint32_t>(_chemicalFactsInRowOrder.size() - 1);
@@ -177,8 +191,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
             // A facility's chemicals mostly come together: its summary,
             // notes and state are looked up once for the run of them.
             if (!lastFacility || facilityId != lastFacility->first) {
-                const auto entry = _chemicalsFacilities.emplace(facilityId, ChemicalsFacility()).first;
-                lastFacility = &*entry;
+                lastFacility = &*_chemicalsFacilities.emplace(facilityId, ChemicalsFacility()).first;
                 lastHasNotes = _facilitiesWithNotes.count(facilityId) != 0;
                 lastFacility->second.state = Cache::GetFacilityState(_db, facilityId);
             }
@@ -212,6 +225,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
         });
     _chemicalStateFields.clear();
     _facilitiesWithNotes.clear();
+    _chemicalFactsInCreationOrder = std::vector<ChemicalFactsMap::value_type*>();
     return status;
 }
 
@@ -220,13 +234,13 @@ std::string DatabaseRevalidation::DecideChemicalMarks()
     for (size_t row = 0; row < _chemicalOutcomes.size(); ++row) {
         const ChemicalRowOutcome& outcome = _chemicalOutcomes[row];
         const ChemicalFacts& facts = _chemicalFactsInRowOrder[row]->second;
-        const std::string id(_chemicalFactsInRowOrder[row]->first);
+        const std::string_view id = _chemicalFactsInRowOrder[row]->first;
         if (outcome.error || facts.childError || (outcome.needsLocation && !facts.hasLocation)) {
-            _chemicalErrors.insert(id);
+            _chemicalErrors.emplace(id);
             _facilitiesWithChildErrors.insert(*outcome.facilityId);
         }
         if (outcome.warning || facts.childWarning) {
-            _chemicalWarnings.insert(id);
+            _chemicalWarnings.emplace(id);
             _facilitiesWithChildWarnings.insert(*outcome.facilityId);
         }
     }
