@@ -203,22 +203,10 @@ std::string DatabaseRevalidation::ValidateContacts()
         });
     if (status != "ok")
         return status;
-    KeepFirstPhoneNumbers();
     SummarizeContactsOfFacilities();
     if (_counts) {
         _counts->contactsErrors += static_cast<int>(errors.size());
         _counts->contactsWarnings += static_cast<int>(warnings.size());
     }
     return MarkTable("contacts", errors, warnings);
-}
-
-void DatabaseRevalidation::KeepFirstPhoneNumbers()
-{
-    // Each entry goes as its number is taken, so the two never add up.
-    while (!_phonesByOwner.empty()) {
-        auto entry = _phonesByOwner.extract(_phonesByOwner.begin());
-        if (!entry.mapped().empty())
-            _firstPhoneNumbers.emplace(std::move(entry.key()), std::move(entry.mapped().front().number));
-    }
-    _phonesByOwner = LookupMap<std::vector<PhoneValues>>();
 }

@@ -61,10 +61,8 @@ private:
     std::string ReadFacilityNotes();
     std::string ReadPhones();
     std::string ValidateContacts();
-    // Once the contacts are done, the facility rules read only the number of
-    // an owner's first phone.
-    void KeepFirstPhoneNumbers();
-    // Then the facility rules read only each facility's contacts' types
+    // Once the contacts are done, the facility rules read only each
+    // facility's contacts' types
     // together and how many of them are emergency contacts; the contacts'
     // links are let go.
     void SummarizeContactsOfFacilities();
@@ -145,7 +143,6 @@ private:
     IdSet _chemicalWarnings;
     Lookup _facilitiesWithNotes;
     LookupMap<std::vector<PhoneValues>> _phonesByOwner;
-    LookupMap<std::string> _firstPhoneNumbers;
     LookupMap<int> _contactTypes;
     struct FacilityContacts {
         int combinedTypes = 0;

@@ -149,9 +149,9 @@ std::string DatabaseRevalidation::ValidateFacilities()
             const auto fields = _facilityStateFields.find(id);
             if (fields != _facilityStateFields.end())
                 facility.stateFieldsFacilities = fields->second;
-            const auto phoneNumber = _firstPhoneNumbers.find(id);
-            if (phoneNumber != _firstPhoneNumbers.end())
-                facility.phone.phoneNumber = phoneNumber->second;
+            const auto phones = _phonesByOwner.find(id);
+            if (phones != _phonesByOwner.end() && !phones->second.empty())
+                facility.phone.phoneNumber = phones->second.front().number;
 
             const auto chemicalsFacility = _chemicalsFacilities.find(id);
             FacilityChemicalInfo chemicals = chemicalsFacility == _chemicalsFacilities.end()
