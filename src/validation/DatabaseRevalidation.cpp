@@ -162,7 +162,8 @@ std::string DatabaseRevalidation::ValidateContacts()
     const std::string status =
         ForEachStoredRecord<EpcraContact>(_db, "contact", kUnreadColumns, [&](EpcraContact& contact) {
             const std::string& id = contact.recordId;
-            _contactTypes[id] = contact.GetCombinedContactTypes();
+            const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(_db, id);
+            _contactLinks[id] = {facilities, contact.GetCombinedContactTypes()};
             // The rules read only the phones' types and numbers; the values
             // stay for a later row with the same id.
             const auto phones = _phonesByOwner.find(id);
@@ -174,7 +175,8 @@ std::string DatabaseRevalidation::ValidateContacts()
                 }
             }
             IdSet states;
-            Cache::GetContactStates(_db, id, states);
+            if (facilities)
+                Cache::GetFacilityStates(_db, *facilities, states);
             // The rules only read the contact, so the same states give the
             // same flags.
             auto flagsUnder = [&](const IdSet& rulesOf) {
@@ -191,10 +193,10 @@ std::string DatabaseRevalidation::ValidateContacts()
                 const uint32_t stateFlags = states.size() == 1 ? flags : flagsUnder(IdSet{state});
                 if (!HasError(stateFlags) && !HasWarning(stateFlags))
                     continue;
-                IdSet facilities;
-                Cache::GetFacilitiesForContact(_db, id, state, facilities);
+                IdSet ofState;
+                Cache::GetFacilitiesForContact(_db, id, state, ofState);
                 Lookup& target = HasError(stateFlags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
-                target.insert(facilities.begin(), facilities.end());
+                target.insert(ofState.begin(), ofState.end());
             }
             if (HasError(flags))
                 errors.insert(id);

@@ -143,7 +143,13 @@ private:
     IdSet _chemicalWarnings;
     Lookup _facilitiesWithNotes;
     LookupMap<std::vector<PhoneValues>> _phonesByOwner;
-    LookupMap<int> _contactTypes;
+    // A contact's facilities (from the relationship cache, until the
+    // contacts are done) and its combined contact types.
+    struct ContactLinks {
+        const std::set<std::string>* facilities = nullptr;
+        int types = 0;
+    };
+    LookupMap<ContactLinks> _contactLinks;
     struct FacilityContacts {
         int combinedTypes = 0;
         int emergencyContacts = 0;

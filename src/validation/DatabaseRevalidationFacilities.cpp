@@ -88,18 +88,18 @@ void DatabaseRevalidation::SummarizeContactsOfFacilities()
 {
     // Walking each contact's facilities pairs the same contacts and
     // facilities as walking each facility's contacts would.
-    for (const auto& [contactId, types] : _contactTypes) {
-        const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(_db, contactId);
-        if (!facilities)
+    for (const auto& entry : _contactLinks) {
+        const ContactLinks& links = entry.second;
+        if (!links.facilities)
             continue;
-        for (const std::string& facilityId : *facilities) {
+        for (const std::string& facilityId : *links.facilities) {
             FacilityContacts& contacts = _contactsOfFacilities[facilityId];
-            contacts.combinedTypes |= types;
-            if (types & kEmergencyContactBit)
+            contacts.combinedTypes |= links.types;
+            if (links.types & kEmergencyContactBit)
                 ++contacts.emergencyContacts;
         }
     }
-    _contactTypes = LookupMap<int>();
+    _contactLinks = LookupMap<ContactLinks>();
     // Nothing after this asks for the links: the relationship cache lets
     // them go (and reads the facility states again if it is asked for them).
     Cache::ClearCachesRelatedToModule("contacts");
