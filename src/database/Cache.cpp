@@ -226,10 +226,14 @@ std::string Cache::GetFacilityState(sqlite3* connection, const std::string& faci
 
 void Cache::GetContactStates(sqlite3* connection, const std::string& contactId, std::set<std::string>& states)
 {
-    const std::set<std::string>* facilities = GetFacilitiesForContact(connection, contactId);
-    if (!facilities)
-        return;
-    for (const std::string& facility : *facilities) {
+    if (const std::set<std::string>* facilities = GetFacilitiesForContact(connection, contactId))
+        GetFacilityStates(connection, *facilities, states);
+}
+
+void Cache::GetFacilityStates(sqlite3* connection, const std::set<std::string>& facilities,
+                              std::set<std::string>& states)
+{
+    for (const std::string& facility : facilities) {
         const std::string state = GetFacilityState(connection, facility);
         if (!state.empty())
             states.insert(state);

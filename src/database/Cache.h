@@ -33,6 +33,9 @@ public:
 
     static std::string GetFacilityState(sqlite3* connection, const std::string& facilityId);
     static void GetContactStates(sqlite3* connection, const std::string& contactId, std::set<std::string>& states);
+    // The states of the facilities (those that have one), added to the set.
+    static void GetFacilityStates(sqlite3* connection, const std::set<std::string>& facilities,
+                                  std::set<std::string>& states);
     // The facilities linked to the contact, or null; valid until the next clear.
     static const std::set<std::string>* GetFacilitiesForContact(sqlite3* connection, const std::string& contactId);
     // The contact's facilities whose state is exactly `state`, added to the set.

@@ -147,7 +147,9 @@ public:
     std::string UpdateOrAddToDatabase(sqlite3* db);
 
     // Column functions: each uses columnIndex (a column counted from 0 when
-    // reading, a parameter counted from 1 when binding) and advances it.
+    // reading, a parameter counted from 1 when binding) and advances it. The
+    // reading ones are for ExtractFromDatabaseColumns, called while
+    // ExtractFromDatabaseStatement holds the connection.
     std::string ExtractStringColumn(sqlite3_stmt* stmt);  // NULL reads as "?"
     // For the classes whose text columns read NULL as the empty text.
     std::string ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt);

@@ -98,41 +98,41 @@ std::string UpdateSql(const DatabaseRecord& record, const std::string& condition
 
 // ---- column functions -----------------------------------------------------
 
-static void CheckColumn(sqlite3_stmt* stmt, int column)
+// The value of the column at `column`, read once through the row's own value
+// rather than with one sqlite3_column_* call (and one turn of the
+// connection's mutex) per question. That value is unprotected: it is read
+// only while ExtractFromDatabaseStatement holds the connection.
+static sqlite3_value* ColumnValue(sqlite3_stmt* stmt, int column)
 {
     if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
         throw ColumnFailure("column " + std::to_string(column) + " is past the row's end");
+    return sqlite3_column_value(stmt, column);
 }
 
 std::string DatabaseRecord::ExtractStringColumn(sqlite3_stmt* stmt)
 {
-    CheckColumn(stmt, columnIndex);
-    const int column = columnIndex++;
-    // Each column call takes the connection's mutex: the type is asked only
-    // when there is no text, which is rare, instead of for every value.
-    const unsigned char* text = sqlite3_column_text(stmt, column);
-    if (!text)
-        return sqlite3_column_type(stmt, column) == SQLITE_NULL ? "?" : "";
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    sqlite3_value* value = ColumnValue(stmt, columnIndex++);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
+        return "?";
+    const unsigned char* text = sqlite3_value_text(value);
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
 std::string DatabaseRecord::ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt)
 {
-    CheckColumn(stmt, columnIndex);
-    const int column = columnIndex++;
-    const unsigned char* text = sqlite3_column_text(stmt, column);
+    sqlite3_value* value = ColumnValue(stmt, columnIndex++);
+    const unsigned char* text = sqlite3_value_text(value);
     if (!text)
         return "";
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column)));
+    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
 int DatabaseRecord::ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue)
 {
-    CheckColumn(stmt, columnIndex);
-    const int column = columnIndex++;
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+    sqlite3_value* column = ColumnValue(stmt, columnIndex++);
+    if (sqlite3_value_type(column) == SQLITE_NULL)
         return emptyValue;
-    const long long value = sqlite3_column_int64(stmt, column);
+    const long long value = sqlite3_value_int64(column);
     if (value >= 0 || value == emptyValue)
         return static_cast<int>(value);
     PrintError(">>>>>>>>>>>>>>>>>> bad integer read " + std::to_string(value) + " vs. " + std::to_string(emptyValue) +
@@ -143,11 +143,10 @@ int DatabaseRecord::ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue)
 
 double DatabaseRecord::ExtractDoubleColumn(sqlite3_stmt* stmt)
 {
-    CheckColumn(stmt, columnIndex);
-    const int column = columnIndex++;
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+    sqlite3_value* value = ColumnValue(stmt, columnIndex++);
+    if (sqlite3_value_type(value) == SQLITE_NULL)
         return EMPTY_NUMERIC_VALUE;
-    return sqlite3_column_double(stmt, column);
+    return sqlite3_value_double(value);
 }
 
 static void CheckBind(int result)
@@ -307,9 +306,11 @@ std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std
 
 std::string DatabaseRecord::ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt)
 {
+    // The column functions read the row's unprotected values: no other
+    // thread may use the connection meanwhile.
+    SqliteConnectionLock lock(sqlite3_db_handle(stmt.stmt));
     try {
-        CheckColumn(stmt.stmt, 1);
-        rowid = sqlite3_column_int64(stmt.stmt, 0);
+        rowid = sqlite3_value_int64(ColumnValue(stmt.stmt, 0));
         columnIndex = 1;
         importDateTime = ExtractStringColumn(stmt.stmt);
         if (IsValidatedRecord())

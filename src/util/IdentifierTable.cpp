@@ -1,20 +1,16 @@
 // IdentifierTable.cpp
 //
-// The text blocks and the open-addressing table of IdentifierIndex, which
+// The open-addressing table of IdentifierIndex, which
 // IdentifierSet and IdentifierMap are built on: linear probing over a
 // power-of-two array of slots kept at most half full, so that a missing text
 // ends its probe quickly. Growing rebuilds only the small slots, from the
 // stored hashes; the texts never move.
 #include "util/IdentifierTable.h"
 
-#include <cstring>
 #include <functional>
 
 namespace {
 
-// Large enough that an import of a few hundred thousand identifiers keeps
-// them in a few dozen blocks, small enough not to matter for a small file.
-constexpr size_t kIdentifierTextBlockBytes = 256 * 1024;
 constexpr size_t kFirstIdentifierSlotCount = 64;
 
 uint64_t IdentifierHash(std::string_view text)
@@ -29,30 +25,6 @@ uint32_t IdentifierHashTag(uint64_t hash)
 }
 
 }  // namespace
-
-std::string_view IdentifierTextBlocks::Keep(std::string_view text)
-{
-    if (text.empty())
-        return {};
-    if (text.size() > _freeBytes) {
-        const size_t bytes = text.size() > kIdentifierTextBlockBytes ? text.size() : kIdentifierTextBlockBytes;
-        _blocks.push_back(std::make_unique<char[]>(bytes));
-        _free = _blocks.back().get();
-        _freeBytes = bytes;
-    }
-    std::memcpy(_free, text.data(), text.size());
-    const std::string_view kept(_free, text.size());
-    _free += text.size();
-    _freeBytes -= text.size();
-    return kept;
-}
-
-void IdentifierTextBlocks::Clear()
-{
-    _blocks.clear();
-    _free = nullptr;
-    _freeBytes = 0;
-}
 
 size_t IdentifierIndex::SlotOf(std::string_view text, uint64_t hash) const
 {
@@ -86,7 +58,7 @@ std::pair<size_t, bool> IdentifierIndex::insert(std::string_view text)
     Slot& slot = _slots[SlotOf(text, hash)];
     if (slot.entry != 0)
         return {slot.entry - 1, false};
-    _entries.push_back({_texts.Keep(text), hash});
+    _entries.push_back({_texts.Hold(text), hash});
     slot = {IdentifierHashTag(hash), static_cast<uint32_t>(_entries.size())};
     return {_entries.size() - 1, true};
 }
@@ -103,14 +75,14 @@ void IdentifierIndex::clear()
 {
     std::vector<Slot>().swap(_slots);
     std::vector<Stored>().swap(_entries);
-    _texts.Clear();
+    _texts = StringArena();
 }
 
 std::pair<const IdentifierMap::Entry*, bool> IdentifierMap::try_emplace(std::string_view key, std::string_view value)
 {
     const auto [number, added] = _index.insert(key);
     if (added)
-        _entries.push_back({_index.TextOf(number), _values.Keep(value)});
+        _entries.push_back({_index.TextOf(number), _values.Hold(value)});
     return {&_entries[number], added};
 }
 
@@ -124,5 +96,5 @@ void IdentifierMap::clear()
 {
     _index.clear();
     std::vector<Entry>().swap(_entries);
-    _values.Clear();
+    _values = StringArena();
 }

@@ -2,7 +2,7 @@
 //
 // Indexes, sets and maps of short texts (record identifiers) sized for the
 // hundreds of thousands of rows of one import or export. The texts live in a
-// few large blocks and the table holds only a part of each entry's hash and
+// StringArena and the table holds only a part of each entry's hash and
 // its place, so adding an entry makes no allocation of its own, a look-up
 // reads one small slot (and the text only when the hashes agree), and
 // clearing frees a handful of blocks rather than one node and one string per
@@ -12,27 +12,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-// The bytes of the texts: appended, never moved, freed all at once.
-class IdentifierTextBlocks {
-public:
-    IdentifierTextBlocks() = default;
-    IdentifierTextBlocks(const IdentifierTextBlocks&) = delete;
-    IdentifierTextBlocks& operator=(const IdentifierTextBlocks&) = delete;
-
-    // A stable copy of the text, valid until Clear().
-    std::string_view Keep(std::string_view text);
-    void Clear();
-
-private:
-    std::vector<std::unique_ptr<char[]>> _blocks;
-    char* _free = nullptr;
-    size_t _freeBytes = 0;
-};
+#include "util/StringArena.h"
 
 // Text to a number: 0, 1, 2 ... in the order the texts were first added, so
 // that what belongs to each text can sit in a plain vector beside the index.
@@ -74,7 +58,7 @@ private:
 
     std::vector<Slot> _slots;
     std::vector<Stored> _entries;  // by number
-    IdentifierTextBlocks _texts;
+    StringArena _texts;
 };
 
 // A set of texts.
@@ -120,5 +104,5 @@ public:
 private:
     IdentifierIndex _index;
     std::vector<Entry> _entries;  // by the key's number
-    IdentifierTextBlocks _values;
+    StringArena _values;
 };

@@ -11,6 +11,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "records/EpcraContact.h"
+#include "records/EpcraPhone.h"
 #include "util/ApplicationServices.h"
 #include "util/StepList.h"
 #include "validation/DatabaseValidationProblemCounts.h"
@@ -50,6 +51,11 @@ std::string DatabaseManager::RevalidateDatabase(sqlite3* db, const std::string& 
     return pass.Run();
 }
 
+const std::vector<std::string> DatabaseRevalidation::kUnreadColumns = {"importDateTime", "lastModified",
+                                                                       "validationFlags"};
+const std::vector<std::string> DatabaseRevalidation::kUnreadChildColumns = {"importDateTime", "lastModified",
+                                                                            "validationFlags", "recordId"};
+
 DatabaseRevalidation::DatabaseRevalidation(sqlite3* db, const std::string& folder, bool writeSummary,
                                            DatabaseValidationProblemCounts* counts)
     : _db(db), _folder(folder), _writeSummary(writeSummary), _counts(counts)
@@ -72,21 +78,25 @@ std::string DatabaseRevalidation::Run()
     PrintMessage("Starting revalidate of database ...", kPrintStartStopwatch);
     RelationshipCacheReset cacheReset;
 
-    PrintMessage("(1a) Filling Search::ContactsToFacilities ...", kPrintStopwatchSuffix);
-    Cache::GetFacilitiesForContact(_db, "");
     PrintMessage("(1b) Reading gDB.ReadFacilityStates() ...", kPrintStopwatchSuffix);
     Cache::GetFacilityState(_db, "");
 
+    // The chemicals, the largest part, come first, so that their facts are
+    // gone before the contacts' links and phones are read; the tables are
+    // marked in the summary file's order all the same: contacts, chemicals,
+    // facilities.
     const std::string status = RunSteps(*this,
                                         {
                                             &DatabaseRevalidation::ReadFacilityNotes,
-                                            &DatabaseRevalidation::ReadPhones,
-                                            &DatabaseRevalidation::ValidateContacts,
                                             &DatabaseRevalidation::ReadChemicalStateFields,
                                             &DatabaseRevalidation::ReadMixtureComponentCounts,
                                             &DatabaseRevalidation::ValidateChemicals,
                                             &DatabaseRevalidation::ValidateStorageLocations,
                                             &DatabaseRevalidation::ValidateMixtureComponents,
+                                            &DatabaseRevalidation::DecideChemicalMarks,
+                                            &DatabaseRevalidation::ReadContactLinks,
+                                            &DatabaseRevalidation::ReadPhones,
+                                            &DatabaseRevalidation::ValidateContacts,
                                             &DatabaseRevalidation::MarkChemicals,
                                             &DatabaseRevalidation::ReadFacilityIds,
                                             &DatabaseRevalidation::ReadAttachments,
@@ -129,12 +139,18 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
     });
 }
 
+std::string DatabaseRevalidation::ReadContactLinks()
+{
+    PrintMessage("(1a) Filling Search::ContactsToFacilities ...", kPrintStopwatchSuffix);
+    Cache::GetFacilitiesForContact(_db, "");
+    return "ok";
+}
+
 std::string DatabaseRevalidation::ReadPhones()
 {
     PrintMessage("(1d) Reading phones ...", kPrintStopwatchSuffix);
-    return ForEachStoredRecord<EpcraPhone>(_db, "phones", "phone", [this](EpcraPhone& phone) {
-        std::vector<EpcraPhone>& phones = _phonesByOwner[phone.parentRecordId];
-        phones.push_back(std::move(phone));
+    return ForEachStoredRecord<EpcraPhone>(_db, "phone", kUnreadChildColumns, [this](EpcraPhone& phone) {
+        _phonesByOwner[phone.parentRecordId].push_back({std::move(phone.phoneType), std::move(phone.phoneNumber)});
     });
 }
 
@@ -144,43 +160,52 @@ std::string DatabaseRevalidation::ValidateContacts()
     IdSet errors;
     IdSet warnings;
     const std::string status =
-        ForEachStoredRecord<EpcraContact>(_db, "contacts", "contact", [&](EpcraContact& contact) {
+        ForEachStoredRecord<EpcraContact>(_db, "contact", kUnreadColumns, [&](EpcraContact& contact) {
             const std::string& id = contact.recordId;
-            _contactTypes[id] = contact.GetCombinedContactTypes();
-            // The contact borrows its phones for the rules, which only read
-            // them, and hands them back at the end instead of copying them.
+            const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(_db, id);
+            _contactLinks[id] = {facilities, contact.GetCombinedContactTypes()};
+            // The rules read only the phones' types and numbers; the values
+            // stay for a later row with the same id.
             const auto phones = _phonesByOwner.find(id);
-            if (phones != _phonesByOwner.end())
-                contact.phones.swap(phones->second);
+            if (phones != _phonesByOwner.end()) {
+                contact.phones.resize(phones->second.size());
+                for (size_t i = 0; i < phones->second.size(); ++i) {
+                    contact.phones[i].phoneType = phones->second[i].type;
+                    contact.phones[i].phoneNumber = phones->second[i].number;
+                }
+            }
             IdSet states;
-            Cache::GetContactStates(_db, id, states);
-            // A contact's finding under one state's rules belongs to the
-            // facilities of that state only.
-            for (const std::string& state : states) {
+            if (facilities)
+                Cache::GetFacilityStates(_db, *facilities, states);
+            // The rules only read the contact, so the same states give the
+            // same flags.
+            auto flagsUnder = [&](const IdSet& rulesOf) {
                 Problems problems;
                 ChildRecordOrder order;
-                contact.Validate(_db, problems, order, IdSet{state}, false, false);
-                const uint32_t flags = EpcraContact::GetCombinedValidationFlags(problems);
-                if (!HasError(flags) && !HasWarning(flags))
+                contact.Validate(_db, problems, order, rulesOf, false, false);
+                return EpcraContact::GetCombinedValidationFlags(problems);
+            };
+            const uint32_t flags = flagsUnder(states);
+            // A contact's finding under one state's rules belongs to the
+            // facilities of that state only; with one state it is the
+            // finding under all of them.
+            for (const std::string& state : states) {
+                const uint32_t stateFlags = states.size() == 1 ? flags : flagsUnder(IdSet{state});
+                if (!HasError(stateFlags) && !HasWarning(stateFlags))
                     continue;
-                IdSet facilities;
-                Cache::GetFacilitiesForContact(_db, id, state, facilities);
-                Lookup& target = HasError(flags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
-                target.insert(facilities.begin(), facilities.end());
+                IdSet ofState;
+                Cache::GetFacilitiesForContact(_db, id, state, ofState);
+                Lookup& target = HasError(stateFlags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
+                target.insert(ofState.begin(), ofState.end());
             }
-            Problems problems;
-            ChildRecordOrder order;
-            contact.Validate(_db, problems, order, states, false, false);
-            const uint32_t flags = EpcraContact::GetCombinedValidationFlags(problems);
             if (HasError(flags))
                 errors.insert(id);
             else if (HasWarning(flags))
                 warnings.insert(id);
-            if (phones != _phonesByOwner.end())
-                contact.phones.swap(phones->second);
         });
     if (status != "ok")
         return status;
+    SummarizeContactsOfFacilities();
     if (_counts) {
         _counts->contactsErrors += static_cast<int>(errors.size());
         _counts->contactsWarnings += static_cast<int>(warnings.size());

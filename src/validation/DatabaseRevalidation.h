@@ -1,24 +1,25 @@
 // DatabaseRevalidation.h
 //
 // One whole-database revalidation pass: reads every table once (and two
-// columns of the mixture components beforehand), in the order that lets
-// each step find what it needs in memory, validates each record
-// with child validation off, rolls child results up into their chemical and
-// facility, and marks the flags of each table with three statements.
+// columns of the mixture components beforehand), chemicals first, then
+// contacts, then facilities, keeping of each row only what a later step
+// reads; validates each record with child validation off, rolls child
+// results up into their chemical and facility, and marks the flags of each
+// table with three statements (contacts, chemicals, facilities).
 #pragma once
 
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
 #include <sqlite3.h>
 
-#include "records/EpcraFacilityId.h"
-#include "records/EpcraPhone.h"
 #include "records/StateFields.h"
 #include "util/ChunkedFile.h"
+#include "util/StringArena.h"
 #include "validation/FacilityValidationInfo.h"
 
 class DatabaseValidationProblemCounts;
@@ -41,14 +42,39 @@ private:
     template <class Value>
     using LookupMap = std::unordered_map<std::string, Value>;
 
+    // What the rules read of a phone (its type and number) and of a facility
+    // identifier (its type and value); the rest of those rows is not kept.
+    struct PhoneValues {
+        std::string type;
+        std::string number;
+    };
+    struct FacilityIdValues {
+        std::string type;
+        std::string id;
+    };
+
+    // Columns no rule reads: each row's bookkeeping, and for child rows
+    // their own id as well.
+    static const std::vector<std::string> kUnreadColumns;
+    static const std::vector<std::string> kUnreadChildColumns;
+
     std::string ReadFacilityNotes();
     std::string ReadPhones();
     std::string ValidateContacts();
+    // Once the contacts are done, the facility rules read only each
+    // facility's contacts' types
+    // together and how many of them are emergency contacts; the contacts'
+    // links are let go.
+    void SummarizeContactsOfFacilities();
     std::string ReadChemicalStateFields();
     std::string ReadMixtureComponentCounts();
     std::string ValidateChemicals();
     std::string ValidateStorageLocations();
     std::string ValidateMixtureComponents();
+    // The chemicals in error and with warnings, kept until the contacts
+    // have been marked; the chemicals' facts are let go.
+    std::string DecideChemicalMarks();
+    std::string ReadContactLinks();
     std::string MarkChemicals();
     std::string ReadFacilityIds();
     std::string ReadAttachments();
@@ -60,34 +86,47 @@ private:
     void DecideFacilityStatus(const class EpcraFacility& facility, uint32_t ownFlags,
                               const FacilityChemicalInfo& chemicals, bool& error, bool& warning);
     std::string MarkTable(const std::string& table, IdSet& errors, IdSet& warnings);
+    // A facility's chemical summary and its state, looked up once for the run
+    // of its chemicals; the facility rules read the summary instead of the
+    // chemicals, the child rows' rules read the state.
+    struct ChemicalsFacility {
+        FacilityChemicalInfo info;
+        std::string state;
+    };
+    using ChemicalsFacilityEntry = std::pair<const std::string, ChemicalsFacility>;
     // What the chemical's own row and its children's rows tell about it.
     struct ChemicalFacts {
-        // Set once a row of the chemical has been read; children of an
-        // unknown chemical are validated without its facts.
-        bool read = false;
-        // The key of the facility's entry in the chemical summaries.
-        const std::string* facilityId = nullptr;
+        // The chemical's facility (its id is the key); null until a row of
+        // the chemical has been read: children of an unknown chemical are
+        // validated without its facts.
+        const ChemicalsFacilityEntry* facility = nullptr;
         std::string maxAmountCode;
-        std::string facilityState;
+        // Where the chemical's last row stands among the chemicals' rows.
+        uint32_t row = 0;
+        int componentCount = 0;
         bool belowThresholds = false;
         bool confidentialLocations = false;
         bool hasLocation = false;
         bool childError = false;
         bool childWarning = false;
         bool hasEhsComponent = false;
-        int componentCount = 0;
-        // Where the chemical's last row stands among the chemicals' rows.
-        size_t row = 0;
     };
     // The facts of a child row's chemical; rows of one chemical usually come
     // together, so the last one found is kept, and the chemical after it is
     // tried before the hashed look-up. Null for an unknown chemical.
     ChemicalFacts* FactsOfChemical(const std::string& chemicalId);
+    // The chemical's entry, made (with its id held in _chemicalIds) when missing.
+    using ChemicalFactsMap = std::unordered_map<std::string_view, ChemicalFacts>;
+    ChemicalFactsMap::value_type& ChemicalFactsEntry(std::string_view chemicalId);
+    // The entry of a chemical's row: the next one in the order the entries
+    // were made when its id is the row's (the components mostly come in
+    // their chemicals' order), else as ChemicalFactsEntry.
+    ChemicalFactsMap::value_type& ChemicalFactsOfRow(const std::string& chemicalId, size_t& nextCreated);
     void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
     // What one chemical row's own rules found; its children's findings are
-    // added from its facts once they have all been read.
+    // added from its facts once they have all been read. The outcome of the
+    // n-th row goes with the n-th entry of _chemicalFactsInRowOrder.
     struct ChemicalRowOutcome {
-        const ChemicalFacts* facts = nullptr;
         const std::string* facilityId = nullptr;
         bool error = false;
         bool warning = false;
@@ -100,22 +139,39 @@ private:
     DatabaseValidationProblemCounts* _counts;
     TextFileObject _summary;
 
+    IdSet _chemicalErrors;
+    IdSet _chemicalWarnings;
     Lookup _facilitiesWithNotes;
-    LookupMap<std::vector<EpcraPhone>> _phonesByOwner;
-    LookupMap<int> _contactTypes;
+    LookupMap<std::vector<PhoneValues>> _phonesByOwner;
+    // A contact's facilities (from the relationship cache, until the
+    // contacts are done) and its combined contact types.
+    struct ContactLinks {
+        const std::set<std::string>* facilities = nullptr;
+        int types = 0;
+    };
+    LookupMap<ContactLinks> _contactLinks;
+    struct FacilityContacts {
+        int combinedTypes = 0;
+        int emergencyContacts = 0;
+    };
+    LookupMap<FacilityContacts> _contactsOfFacilities;
     Lookup _facilitiesWithChildErrors;
     Lookup _facilitiesWithChildWarnings;
     Lookup _facilitiesWithEhsChemical;
-    LookupMap<ChemicalFacts> _chemicalFacts;
+    // Keyed by the chemicals' ids, each held once in the arena.
+    StringArena _chemicalIds;
+    ChemicalFactsMap _chemicalFacts;
     // The facts' entries in the order of the chemicals' rows: child rows
     // mostly follow that order, so the next one is tried before hashing.
-    std::vector<LookupMap<ChemicalFacts>::value_type*> _chemicalFactsInRowOrder;
+    std::vector<ChemicalFactsMap::value_type*> _chemicalFactsInRowOrder;
+    // The entries in the order they were made, until the chemicals are read.
+    std::vector<ChemicalFactsMap::value_type*> _chemicalFactsInCreationOrder;
     std::vector<ChemicalRowOutcome> _chemicalOutcomes;
     std::string _lastChemicalId;
     ChemicalFacts* _lastChemicalFacts = nullptr;
     LookupMap<EpcraStateFieldsChemicals> _chemicalStateFields;
-    LookupMap<FacilityChemicalInfo> _chemicalInfoByFacility;
-    LookupMap<std::vector<EpcraFacilityId>> _facilityIdsByFacility;
+    LookupMap<ChemicalsFacility> _chemicalsFacilities;
+    LookupMap<std::vector<FacilityIdValues>> _facilityIdsByFacility;
     LookupMap<std::string> _utahStateIdOwners;
     LookupMap<FacilityAttachmentInfo> _attachmentInfoByFacility;
     LookupMap<EpcraStateFieldsFacilities> _facilityStateFields;

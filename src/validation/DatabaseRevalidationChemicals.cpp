@@ -43,15 +43,35 @@ DatabaseRevalidation::ChemicalFacts* DatabaseRevalidation::FactsOfChemical(const
         facts = &_chemicalFactsInRowOrder[next]->second;
     } else {
         const auto found = _chemicalFacts.find(chemicalId);
-        if (found == _chemicalFacts.end() || !found->second.read)
+        if (found == _chemicalFacts.end() || !found->second.facility)
             return nullptr;
         facts = &found->second;
     }
     _lastChemicalId = chemicalId;
     _lastChemicalFacts = facts;
-    if (facts->facilityState.empty())
-        facts->facilityState = Cache::GetFacilityState(_db, *facts->facilityId);
     return facts;
+}
+
+DatabaseRevalidation::ChemicalFactsMap::value_type&
+DatabaseRevalidation::ChemicalFactsEntry(std::string_view chemicalId)
+{
+    const auto found = _chemicalFacts.find(chemicalId);
+    if (found != _chemicalFacts.end())
+        return *found;
+    ChemicalFactsMap::value_type& entry = *_chemicalFacts.emplace(_chemicalIds.Hold(chemicalId), ChemicalFacts()).first;
+    _chemicalFactsInCreationOrder.push_back(&entry);
+    return entry;
+}
+
+DatabaseRevalidation::ChemicalFactsMap::value_type&
+DatabaseRevalidation::ChemicalFactsOfRow(const std::string& chemicalId, size_t& nextCreated)
+{
+    // The components were mostly entered with their chemicals, so the
+    // chemicals' rows mostly meet the entries in the order they were made.
+    if (nextCreated < _chemicalFactsInCreationOrder.size() &&
+        _chemicalFactsInCreationOrder[nextCreated]->first == chemicalId)
+        return *_chemicalFactsInCreationOrder[nextCreated++];
+    return ChemicalFactsEntry(chemicalId);
 }
 
 void DatabaseRevalidation::NoteChildFlags(ChemicalFacts* facts, uint32_t flags)
@@ -76,10 +96,14 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
     std::string lastId;
     ChemicalFacts* last = nullptr;
     auto readRow = [&](sqlite3_stmt* row) {
-        const std::string id = SqliteColumnText(row, 0);
+        // The id is compared where SQLite holds it; a copy is made only
+        // when the chemical changes.
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
+        const std::string_view id =
+            text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(row, 0))) : std::string_view();
         if (!last || id != lastId) {
-            lastId = id;
-            last = &_chemicalFacts[id];
+            lastId.assign(id.data(), id.size());
+            last = &ChemicalFactsEntry(id).second;
         }
         last->hasEhsComponent = last->hasEhsComponent || StoredByteIsOne(row, 1);
         ++last->componentCount;
@@ -95,13 +119,14 @@ std::string DatabaseRevalidation::ValidateStorageLocations()
     EpcraChemical validating;
     Problems problems;
     return ForEachStoredRecord<EpcraStorageLocation>(
-        _db, "storageLocations", "storage location", [&](EpcraStorageLocation& location) {
+        _db, "storage location", kUnreadChildColumns, [&](EpcraStorageLocation& location) {
             ChemicalFacts* facts = FactsOfChemical(location.parentRecordId);
             validating.belowReportingThresholds = facts && facts->belowThresholds;
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
             problems.clear();
             DatabaseRecord::ValidationProblem problem("chemicals", "");
-            validating.ValidateStorageLocation(location, problems, problem, facts ? facts->facilityState.c_str() : "");
+            validating.ValidateStorageLocation(location, problems, problem,
+                                               facts ? facts->facility->second.state.c_str() : "");
             NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
             if (facts)
                 facts->hasLocation = true;
@@ -114,7 +139,7 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
     EpcraChemical validating;
     Problems problems;
     return ForEachStoredRecord<EpcraMixtureComponent>(
-        _db, "mixtureComponents", "mixture component", [&](EpcraMixtureComponent& component) {
+        _db, "mixture component", kUnreadChildColumns, [&](EpcraMixtureComponent& component) {
             ChemicalFacts* facts = FactsOfChemical(component.parentRecordId);
             validating.belowReportingThresholds = facts && facts->belowThresholds;
             validating.confidentialStorageLocs = facts && facts->confidentialLocations;
@@ -125,7 +150,7 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
             problems.clear();
             DatabaseRecord::ValidationProblem problem("chemicals", "");
             validating.ValidateMixtureComponent(component, problems, problem,
-                                                facts ? facts->facilityState.c_str() : "");
+                                                facts ? facts->facility->second.state.c_str() : "");
             NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
         });
 }
@@ -134,7 +159,7 @@ std::string DatabaseRevalidation::ReadChemicalStateFields()
 {
     PrintMessage("(5a) Reading chemical state fields ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraStateFieldsChemicals>(
-        _db, "stateFieldsChemicals", "chemical state fields",
+        _db, "chemical state fields", kUnreadColumns,
         [this](EpcraStateFieldsChemicals& fields) { _chemicalStateFields[fields.parentRecordId] = fields; });
 }
 
@@ -142,24 +167,19 @@ std::string DatabaseRevalidation::ValidateChemicals()
 {
     PrintMessage("(5b) Reading chemicals ...", kPrintStopwatchSuffix);
     Problems problems;
-    std::string state;
-    const std::string* lastFacilityId = nullptr;
-    FacilityChemicalInfo* lastInfo = nullptr;
+    ChemicalsFacilityEntry* lastFacility = nullptr;
     bool lastHasNotes = false;
+    size_t nextCreated = 0;
     const std::string status =
-        ForEachStoredRecord<EpcraChemical>(_db, "chemicals", "chemical", [&](EpcraChemical& chemical) {
+        ForEachStoredRecord<EpcraChemical>(_db, "chemical", kUnreadColumns, [&](EpcraChemical& chemical) {
             const std::string& id = chemical.recordId;
             const std::string& facilityId = chemical.parentRecordId;
             // A later row of the same chemical replaces the facts of the
             // earlier one; the component counts belong to the id.
-            auto found = _chemicalFacts.find(id);
-            if (found == _chemicalFacts.end())
-                found = _chemicalFacts.emplace(id, ChemicalFacts()).first;
-            _chemicalFactsInRowOrder.push_back(&*found);
-            ChemicalFacts& facts = found->second;
-            facts.read = true;
-            facts.row = _chemicalFactsInRowOrder.size() - 1;
-            facts.facilityState.clear();
+            ChemicalFactsMap::value_type& entry = ChemicalFactsOfRow(id, nextCreated);
+            _chemicalFactsInRowOrder.push_back(&entry);
+            ChemicalFacts& facts = entry.second;
+            facts.row = static_cast<uint32_t>(_chemicalFactsInRowOrder.size() - 1);
             facts.belowThresholds = chemical.belowReportingThresholds;
             facts.confidentialLocations = chemical.confidentialStorageLocs;
             facts.maxAmountCode = chemical.maxAmountCode;
@@ -170,15 +190,13 @@ std::string DatabaseRevalidation::ValidateChemicals()
                 chemical.stateFieldsChemicals = fields->second;
             // A facility's chemicals mostly come together: its summary,
             // notes and state are looked up once for the run of them.
-            if (!lastInfo || facilityId != *lastFacilityId) {
-                const auto info = _chemicalInfoByFacility.emplace(facilityId, FacilityChemicalInfo()).first;
-                lastFacilityId = &info->first;
-                lastInfo = &info->second;
+            if (!lastFacility || facilityId != lastFacility->first) {
+                lastFacility = &*_chemicalsFacilities.emplace(facilityId, ChemicalsFacility()).first;
                 lastHasNotes = _facilitiesWithNotes.count(facilityId) != 0;
-                state = Cache::GetFacilityState(_db, facilityId);
+                lastFacility->second.state = Cache::GetFacilityState(_db, facilityId);
             }
-            facts.facilityId = lastFacilityId;
-            FacilityChemicalInfo& info = *lastInfo;
+            facts.facility = lastFacility;
+            FacilityChemicalInfo& info = lastFacility->second.info;
             ++info.numChemicals;
             if (chemical.ehs == 1)
                 ++info.numEhsChemicals;
@@ -195,12 +213,11 @@ std::string DatabaseRevalidation::ValidateChemicals()
                 chemical.facilityNotes = "x";
             problems.clear();
             ChildRecordOrder order;
-            chemical.Validate(_db, problems, order, state.c_str(), false, false, facts.hasEhsComponent,
-                              facts.componentCount);
+            chemical.Validate(_db, problems, order, lastFacility->second.state.c_str(), false, false,
+                              facts.hasEhsComponent, facts.componentCount);
             const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
             ChemicalRowOutcome outcome;
-            outcome.facts = &facts;
-            outcome.facilityId = lastFacilityId;
+            outcome.facilityId = &lastFacility->first;
             outcome.error = (flags & 0xFF00) != 0;
             outcome.warning = (flags & 0x00FF) != 0;
             outcome.needsLocation = !chemical.belowReportingThresholds;
@@ -208,33 +225,41 @@ std::string DatabaseRevalidation::ValidateChemicals()
         });
     _chemicalStateFields.clear();
     _facilitiesWithNotes.clear();
+    _chemicalFactsInCreationOrder = std::vector<ChemicalFactsMap::value_type*>();
     return status;
 }
 
-std::string DatabaseRevalidation::MarkChemicals()
+std::string DatabaseRevalidation::DecideChemicalMarks()
 {
-    IdSet errors;
-    IdSet warnings;
-    for (const ChemicalRowOutcome& outcome : _chemicalOutcomes) {
-        const ChemicalFacts& facts = *outcome.facts;
-        const std::string& id = _chemicalFactsInRowOrder[facts.row]->first;
+    for (size_t row = 0; row < _chemicalOutcomes.size(); ++row) {
+        const ChemicalRowOutcome& outcome = _chemicalOutcomes[row];
+        const ChemicalFacts& facts = _chemicalFactsInRowOrder[row]->second;
+        const std::string_view id = _chemicalFactsInRowOrder[row]->first;
         if (outcome.error || facts.childError || (outcome.needsLocation && !facts.hasLocation)) {
-            errors.insert(id);
+            _chemicalErrors.emplace(id);
             _facilitiesWithChildErrors.insert(*outcome.facilityId);
         }
         if (outcome.warning || facts.childWarning) {
-            warnings.insert(id);
+            _chemicalWarnings.emplace(id);
             _facilitiesWithChildWarnings.insert(*outcome.facilityId);
         }
     }
     if (_counts) {
-        _counts->chemicalsErrors += static_cast<int>(errors.size());
-        _counts->chemicalsWarnings += static_cast<int>(warnings.size());
+        _counts->chemicalsErrors += static_cast<int>(_chemicalErrors.size());
+        _counts->chemicalsWarnings += static_cast<int>(_chemicalWarnings.size());
     }
-    const std::string marked = MarkTable("chemicals", errors, warnings);
-    _chemicalOutcomes.clear();
-    _chemicalFactsInRowOrder.clear();
-    _chemicalFacts.clear();
+    _chemicalOutcomes = std::vector<ChemicalRowOutcome>();
+    _chemicalFactsInRowOrder = std::vector<ChemicalFactsMap::value_type*>();
+    _chemicalFacts = ChemicalFactsMap();
+    _chemicalIds = StringArena();
     _lastChemicalFacts = nullptr;
+    return "ok";
+}
+
+std::string DatabaseRevalidation::MarkChemicals()
+{
+    const std::string marked = MarkTable("chemicals", _chemicalErrors, _chemicalWarnings);
+    _chemicalErrors.clear();
+    _chemicalWarnings.clear();
     return marked;
 }

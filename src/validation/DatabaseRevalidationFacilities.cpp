@@ -13,6 +13,7 @@
 #include "database/DatabaseManager.h"
 #include "records/EpcraAttachment.h"
 #include "records/EpcraFacility.h"
+#include "records/EpcraFacilityId.h"
 #include "util/DataFolderPaths.h"
 #include "util/TextCompare.h"
 #include "validation/DatabaseValidationProblemCounts.h"
@@ -42,28 +43,30 @@ bool AttachmentFileExists(const std::string& folder, const EpcraAttachment& atta
 std::string DatabaseRevalidation::ReadFacilityIds()
 {
     PrintMessage("(7a) Reading facility IDs ...", kPrintStopwatchSuffix);
-    return ForEachStoredRecord<EpcraFacilityId>(_db, "facilityIds", "facility ID", [this](EpcraFacilityId& facilityId) {
-        const std::string& owner = facilityId.parentRecordId;
-        _facilityIdsByFacility[owner].push_back(facilityId);
-        if (!StringsAreEqualCaseInsensitive(facilityId.type, "State ID") || Cache::GetFacilityState(_db, owner) != "UT")
-            return;
-        // Every facility that shares a value is flagged together with
-        // the first one that carried it.
-        const auto first = _utahStateIdOwners.find(facilityId.id);
-        if (first == _utahStateIdOwners.end()) {
-            _utahStateIdOwners[facilityId.id] = owner;
-            return;
-        }
-        _facilitiesWithChildErrors.insert(owner);
-        _facilitiesWithChildErrors.insert(first->second);
-    });
+    return ForEachStoredRecord<EpcraFacilityId>(
+        _db, "facility ID", kUnreadChildColumns, [this](EpcraFacilityId& facilityId) {
+            const std::string& owner = facilityId.parentRecordId;
+            _facilityIdsByFacility[owner].push_back({facilityId.type, facilityId.id});
+            if (!StringsAreEqualCaseInsensitive(facilityId.type, "State ID") ||
+                Cache::GetFacilityState(_db, owner) != "UT")
+                return;
+            // Every facility that shares a value is flagged together with
+            // the first one that carried it.
+            const auto first = _utahStateIdOwners.find(facilityId.id);
+            if (first == _utahStateIdOwners.end()) {
+                _utahStateIdOwners[facilityId.id] = owner;
+                return;
+            }
+            _facilitiesWithChildErrors.insert(owner);
+            _facilitiesWithChildErrors.insert(first->second);
+        });
 }
 
 std::string DatabaseRevalidation::ReadAttachments()
 {
     PrintMessage("(7a2) Reading facility attachments ...", kPrintStopwatchSuffix);
-    const std::string status =
-        ForEachStoredRecord<EpcraAttachment>(_db, "attachments", "attachment", [this](EpcraAttachment& attachment) {
+    const std::string status = ForEachStoredRecord<EpcraAttachment>(
+        _db, "attachment", kUnreadChildColumns, [this](EpcraAttachment& attachment) {
             FacilityAttachmentInfo& info = _attachmentInfoByFacility[attachment.parentRecordId];
             FacilityAttachmentInfo::Increment(info.numAttachments);
             if (!AttachmentFileExists(_folder, attachment))
@@ -77,8 +80,29 @@ std::string DatabaseRevalidation::ReadFacilityStateFields()
 {
     PrintMessage("(7b) Reading facility state fields ...", kPrintStopwatchSuffix);
     return ForEachStoredRecord<EpcraStateFieldsFacilities>(
-        _db, "stateFieldsFacilities", "facility state fields",
+        _db, "facility state fields", kUnreadColumns,
         [this](EpcraStateFieldsFacilities& fields) { _facilityStateFields[fields.parentRecordId] = fields; });
+}
+
+void DatabaseRevalidation::SummarizeContactsOfFacilities()
+{
+    // Walking each contact's facilities pairs the same contacts and
+    // facilities as walking each facility's contacts would.
+    for (const auto& entry : _contactLinks) {
+        const ContactLinks& links = entry.second;
+        if (!links.facilities)
+            continue;
+        for (const std::string& facilityId : *links.facilities) {
+            FacilityContacts& contacts = _contactsOfFacilities[facilityId];
+            contacts.combinedTypes |= links.types;
+            if (links.types & kEmergencyContactBit)
+                ++contacts.emergencyContacts;
+        }
+    }
+    _contactLinks = LookupMap<ContactLinks>();
+    // Nothing after this asks for the links: the relationship cache lets
+    // them go (and reads the facility states again if it is asked for them).
+    Cache::ClearCachesRelatedToModule("contacts");
 }
 
 void DatabaseRevalidation::DecideFacilityStatus(const EpcraFacility& facility, uint32_t ownFlags,
@@ -87,18 +111,9 @@ void DatabaseRevalidation::DecideFacilityStatus(const EpcraFacility& facility, u
     const std::string& id = facility.recordId;
     const std::string state = CopyStringToUpper(facility.streetAddress.state);
 
-    int combined = 0;
-    int emergencyContacts = 0;
-    if (const std::set<std::string>* contacts = Cache::GetContactsForFacility(_db, id)) {
-        for (const std::string& contactId : *contacts) {
-            const auto types = _contactTypes.find(contactId);
-            if (types == _contactTypes.end())
-                continue;
-            combined |= types->second;
-            if (types->second & kEmergencyContactBit)
-                ++emergencyContacts;
-        }
-    }
+    const auto contacts = _contactsOfFacilities.find(id);
+    const int combined = contacts == _contactsOfFacilities.end() ? 0 : contacts->second.combinedTypes;
+    const int emergencyContacts = contacts == _contactsOfFacilities.end() ? 0 : contacts->second.emergencyContacts;
 
     int required = kEmergencyContactBit | kOwnerOperatorBit | kTierIIInformationContactBit;
     if (facility.subjectToEmergencyPlanning302 == 1)
@@ -120,21 +135,28 @@ std::string DatabaseRevalidation::ValidateFacilities()
     IdSet errors;
     IdSet warnings;
     const std::string status =
-        ForEachStoredRecord<EpcraFacility>(_db, "facilities", "facility", [&](EpcraFacility& facility) {
+        ForEachStoredRecord<EpcraFacility>(_db, "facility", kUnreadColumns, [&](EpcraFacility& facility) {
             const std::string& id = facility.recordId;
+            // The identifier and phone rules read only the values kept.
             const auto ids = _facilityIdsByFacility.find(id);
-            if (ids != _facilityIdsByFacility.end())
-                facility.facilityIds = ids->second;
+            if (ids != _facilityIdsByFacility.end()) {
+                facility.facilityIds.resize(ids->second.size());
+                for (size_t i = 0; i < ids->second.size(); ++i) {
+                    facility.facilityIds[i].type = ids->second[i].type;
+                    facility.facilityIds[i].id = ids->second[i].id;
+                }
+            }
             const auto fields = _facilityStateFields.find(id);
             if (fields != _facilityStateFields.end())
                 facility.stateFieldsFacilities = fields->second;
             const auto phones = _phonesByOwner.find(id);
             if (phones != _phonesByOwner.end() && !phones->second.empty())
-                facility.phone = phones->second.front();
+                facility.phone.phoneNumber = phones->second.front().number;
 
-            const auto chemicalInfo = _chemicalInfoByFacility.find(id);
-            FacilityChemicalInfo chemicals =
-                chemicalInfo == _chemicalInfoByFacility.end() ? FacilityChemicalInfo() : chemicalInfo->second;
+            const auto chemicalsFacility = _chemicalsFacilities.find(id);
+            FacilityChemicalInfo chemicals = chemicalsFacility == _chemicalsFacilities.end()
+                ? FacilityChemicalInfo()
+                : chemicalsFacility->second.info;
             const auto attachmentInfo = _attachmentInfoByFacility.find(id);
             FacilityAttachmentInfo attachments =
                 attachmentInfo == _attachmentInfoByFacility.end() ? FacilityAttachmentInfo() : attachmentInfo->second;

@@ -49,6 +49,9 @@ TEST(ReferenceFiles, ChemicalKey)
     } cases[] = {
         {"7664-41-7", "Ammonia (anhydrous)", "7664417+ammoniaanhydrous"},
         {"", "ORGANORHODIUM COMPLEX x", "+organorhodiumcomplex"},
+        {"1-2", "an organoRhodium complexes", "12+organorhodiumcomplex"},
+        {"", "Organorhodium  Complex", "+organorhodiumcomplex"},
+        {"", "Organorhodium-Complex", "+organorhodiumcomplex"},
         {"  ", "Caf\xC3\xA9ine", "+cafine"},
         {"", "", "+"},
         {"1-2", "an organorhodium complex (mixed)", "12+organorhodiumcomplex"},

@@ -79,6 +79,31 @@ TEST_F(RecordBindingTest, NullAndBadValuesOnReadAndWrite)
     EXPECT_EQ(Column("SELECT manned FROM Facilities WHERE recordId = 'F1'"), std::vector<std::string>{"NULL"});
 }
 
+TEST_F(RecordBindingTest, ValuesOfEveryStorageClassReadAsTextOrNumber)
+{
+    // A zero-length blob is empty text, numbers in text columns read as
+    // their text, text and real values in integer columns as their numbers.
+    Exec("INSERT INTO Phones VALUES (NULL, 'P', 'R1', X'', 12, 1.5)");
+    EpcraPhone phone;
+    phone.keyField1 = "recordId";
+    phone.keyValue1 = "R1";
+    ASSERT_EQ(phone.ReadFromDatabase(nullptr, true), "ok");
+    EXPECT_EQ(phone.importDateTime, "?");
+    EXPECT_EQ(phone.phoneNumber, "");
+    EXPECT_EQ(phone.phoneType, "12");
+    EXPECT_EQ(phone.lastModified, "1.5");
+
+    Exec("INSERT INTO Facilities (recordId, facilityName, manned, maxNumOccupants, longitude) "
+         "VALUES ('F2', X'', 1.0, '12', '-97.5')");
+    DatabaseRecordHolder holder("Facilities", ListedRecord("F2"));
+    ASSERT_EQ(holder.Read(nullptr, false), "ok");
+    auto& facility = static_cast<EpcraFacility&>(*holder.GetRecord());
+    EXPECT_EQ(facility.facilityName, "");
+    EXPECT_EQ(facility.manned, 1);
+    EXPECT_EQ(facility.maxNumOccupants, 12);
+    EXPECT_EQ(facility.latLong.longitude, -97.5);
+}
+
 TEST_F(RecordBindingTest, ReadsSelectByKeysAndCountRows)
 {
     for (const char* id : {"A", "B"})
