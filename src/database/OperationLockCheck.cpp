@@ -15,6 +15,8 @@
 namespace {
 
 std::atomic<OperationLockHeldCheck> gHoldsLock{nullptr};
+// Set on a helper thread while it works under a lease of the lock.
+thread_local bool tLeasedLock = false;
 
 int OnStatementStart(unsigned type, void*, void* statement, void*)
 {
@@ -22,7 +24,7 @@ int OnStatementStart(unsigned type, void*, void* statement, void*)
     if (type != SQLITE_TRACE_STMT || !holdsLock)
         return 0;
     auto* stmt = static_cast<sqlite3_stmt*>(statement);
-    if (sqlite3_db_handle(stmt) != gDB.db || holdsLock())
+    if (sqlite3_db_handle(stmt) != gDB.db || tLeasedLock || holdsLock())
         return 0;
     const char* sql = sqlite3_sql(stmt);
     PrintError(std::string("Database work on the main connection outside the operation lock: ") + (sql ? sql : "?"));
@@ -46,4 +48,20 @@ void WatchOperationLock(sqlite3* connection)
         sqlite3_trace_v2(connection, SQLITE_TRACE_STMT, OnStatementStart, nullptr);
     else
         sqlite3_trace_v2(connection, 0, nullptr, nullptr);
+}
+
+OperationLockLease OperationLockLease::OfThisThread()
+{
+    const OperationLockHeldCheck holdsLock = gHoldsLock.load();
+    return OperationLockLease(tLeasedLock || (holdsLock && holdsLock()));
+}
+
+OperationLockLease::Scope::Scope(const OperationLockLease& lease) : _previous(tLeasedLock)
+{
+    tLeasedLock = tLeasedLock || lease._held;
+}
+
+OperationLockLease::Scope::~Scope()
+{
+    tLeasedLock = _previous;
 }

@@ -21,3 +21,29 @@ void SetOperationLockCheck(OperationLockHeldCheck holdsLock);
 // thread that does not hold the lock, is logged with its SQL and stops the
 // process, as a failed assertion does.
 void WatchOperationLock(sqlite3* connection);
+
+// A thread that an operation starts for part of its database work, and joins
+// before it releases the lock, works under the operation's lock. The
+// operation's thread takes the lease before starting that thread; the thread
+// holds an OperationLockLease copy for its whole run.
+class OperationLockLease {
+public:
+    // On the thread that may hold the lock: leases it when it does.
+    static OperationLockLease OfThisThread();
+    // On the leasing thread's helper: its statements count as run under the
+    // lock while the returned scope lives.
+    class Scope {
+    public:
+        explicit Scope(const OperationLockLease& lease);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+
+    private:
+        bool _previous;
+    };
+
+private:
+    explicit OperationLockLease(bool held) : _held(held) {}
+    bool _held;
+};

@@ -17,6 +17,7 @@
 
 #include <sqlite3.h>
 
+#include "database/OperationLockCheck.h"
 #include "database/SqliteContainers.h"
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecord.h"
@@ -36,7 +37,10 @@ public:
         if (!sqlite3_db_mutex(db))
             return;
         try {
-            _reader = std::thread([this] {
+            // The reader is joined before this is gone, so it works under
+            // the caller's operation lock.
+            _reader = std::thread([this, lease = OperationLockLease::OfThisThread()] {
+                const OperationLockLease::Scope underLease(lease);
                 while (FillOne()) {
                 }
             });

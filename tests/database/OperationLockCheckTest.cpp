@@ -7,6 +7,8 @@
 #include "support/DatabaseFixture.h"
 #include "database/OperationLockCheck.h"
 
+#include <thread>
+
 namespace {
 
 bool gLockHeld = false;
@@ -14,6 +16,26 @@ bool gLockHeld = false;
 bool LockHeldForTest()
 {
     return gLockHeld;
+}
+
+std::thread::id gLockOwner;
+
+bool OwnerHoldsLockForTest()
+{
+    return std::this_thread::get_id() == gLockOwner;
+}
+
+// Reads through the main connection on a thread started with a lease of this
+// thread's lock.
+bool ReadOnLeasedThread()
+{
+    bool found = false;
+    std::thread helper([&found, lease = OperationLockLease::OfThisThread()] {
+        const OperationLockLease::Scope underLease(lease);
+        found = gDB.TableExists(nullptr, "Facilities");
+    });
+    helper.join();
+    return found;
 }
 
 }  // namespace
@@ -45,4 +67,15 @@ TEST_F(OperationLockCheckDeathTest, StatementOnTheMainConnectionWithoutTheLockSt
     EXPECT_EQ(gDB.CloseDatabase(&staging), "ok");
     SetOperationLockCheck(nullptr);
     EXPECT_TRUE(gDB.TableExists(nullptr, "Facilities"));
+}
+
+TEST_F(OperationLockCheckDeathTest, AThreadStartedUnderTheLockWorksUnderItsLease)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    SetOperationLockCheck(OwnerHoldsLockForTest);
+    gLockOwner = std::this_thread::get_id();
+    EXPECT_TRUE(ReadOnLeasedThread());
+    // A lease taken by a thread without the lock lends nothing.
+    gLockOwner = std::thread::id();
+    EXPECT_DEATH(ReadOnLeasedThread(), "outside the operation lock: SELECT name FROM sqlite_master");
 }
