@@ -168,6 +168,8 @@ public:
                                                            const std::set<std::string>& stateIdValues);
     std::string EvaluateFacilityDeepValidity(sqlite3* connection, const std::string& facilityRecordId,
                                              bool chemicalsToo);
+    // The same for a facility already read with its children.
+    std::string EvaluateFacilityDeepValidity(sqlite3* connection, EpcraFacility& facility, bool chemicalsToo);
     // Validates each chemical of the facility as read (with its children) and
     // stores the flags that changed; "ok" or the first failure.
     std::string UpdateValidationFlagsOfChemicals(sqlite3* connection, EpcraFacility& facility,

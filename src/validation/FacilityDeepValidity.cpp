@@ -21,10 +21,15 @@ std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std
     if (!facility)
         return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() could not read facility " +
                           facilityRecordId + ", the record is not a facility");
+    return EvaluateFacilityDeepValidity(db, *facility, chemicalsToo);
+}
+
+std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, EpcraFacility& facility, bool chemicalsToo)
+{
     // Chemical rules depend on the facility's state, taken once for all.
-    const std::string state = facility->GetStateAbbreviation(db);
+    const std::string state = facility.GetStateAbbreviation(db);
     if (chemicalsToo) {
-        status = UpdateValidationFlagsOfChemicals(db, *facility, state);
+        const std::string status = UpdateValidationFlagsOfChemicals(db, facility, state);
         if (status != "ok")
             return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
                               "chemical.UpdateValidationFlags(), " +
@@ -32,7 +37,7 @@ std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std
     }
     std::vector<DatabaseRecord::ValidationProblem> problems;
     ChildRecordOrder order;
-    status = facility->UpdateValidationFlags(db, problems, order, state.c_str(), true);
+    const std::string status = facility.UpdateValidationFlags(db, problems, order, state.c_str(), true);
     if (status != "ok")
         return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
                           "facility.UpdateValidationFlags(), " +
