@@ -5,10 +5,8 @@
 // under the facility, then whether the linked contacts cover the contact
 // types that the federal form and some states demand.
 #include <algorithm>
-#include <memory>
 #include <set>
 
-#include "records/DatabaseRecordHolder.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
 #include "util/DomainChecks.h"
@@ -104,21 +102,22 @@ void FacilityRuleRun::ValidateChemicals(bool& carrierListed)
 
 void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyContacts)
 {
-    std::vector<std::unique_ptr<DatabaseRecordHolder>> holders;
+    std::vector<std::string> ids;
+    for (const EpcraContactLink& link : _facility.contactLinks)
+        ids.push_back(link.contactRecordId);
+    std::vector<EpcraContact> linked;
+    std::vector<std::string> statuses;
+    EpcraContact::ReadContactsByIds(_db, ids, linked, statuses);
     std::vector<EpcraContact*> contacts;
     bool rhodeIslandCarrierSeen = false;
-    for (const EpcraContactLink& link : _facility.contactLinks) {
-        auto holder = std::make_unique<DatabaseRecordHolder>("contacts", ListedRecord(link.contactRecordId));
-        const std::string status = holder->Read(_db, true);
-        auto* contact = dynamic_cast<EpcraContact*>(holder->GetRecord());
-        if (status != "ok" || !contact) {
-            PrintError("EpcraFacility::Validate() could not read contact " + link.contactRecordId + ", " + status);
+    for (size_t i = 0; i < linked.size(); ++i) {
+        if (statuses[i] != "ok") {
+            PrintError("EpcraFacility::Validate() could not read contact " + ids[i] + ", " + statuses[i]);
             continue;
         }
-        if (StateIs("RI") && HasRhodeIslandCarrierType(*contact))
+        if (StateIs("RI") && HasRhodeIslandCarrierType(linked[i]))
             rhodeIslandCarrierSeen = true;
-        contacts.push_back(contact);
-        holders.push_back(std::move(holder));
+        contacts.push_back(&linked[i]);
     }
 
     if (_sortChildren) {
