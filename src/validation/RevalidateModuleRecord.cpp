@@ -103,7 +103,14 @@ std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::stri
                           " could not read record id " + recordId + ", " + status);
     DatabaseRecord* record = holder.GetRecord();
     const std::string state = record->GetStateAbbreviation(db);
-    status = record->UpdateValidationFlags(db, problems, childOrder, state.c_str(), withChildRecords);
+    // A facility validated with its children validates each chemical as the
+    // chemical's own validation would: its flags are kept from that run.
+    auto* facility = owner == "facilities" ? dynamic_cast<EpcraFacility*>(record) : nullptr;
+    std::vector<DatabaseRecord::ValidationFlags> chemicalFlags;
+    if (facility && withChildRecords)
+        status = UpdateValidationFlagsOfFacility(db, *facility, state, problems, childOrder, chemicalFlags);
+    else
+        status = record->UpdateValidationFlags(db, problems, childOrder, state.c_str(), withChildRecords);
     if (status != "ok")
         return PrintError("DatabaseManager::RevalidateModuleRecord() for module " + owner +
                           " could not validate record id " + recordId + ", " + status);
@@ -113,11 +120,11 @@ std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::stri
     // are stored above (its rules never read stored flags), so only its
     // chemicals are left, from the record already read.
     if (owner == "facilities") {
-        auto* facility = dynamic_cast<EpcraFacility*>(record);
         if (!facility)
             return PrintError("DatabaseManager::RevalidateModuleRecord() record id " + recordId +
                               " is not a facility");
-        status = UpdateValidationFlagsOfChemicals(db, *facility, state);
+        status = withChildRecords ? StoreValidationFlagsOfChemicals(db, *facility, chemicalFlags)
+                                  : UpdateValidationFlagsOfChemicals(db, *facility, state);
         if (status != "ok")
             return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
                               "chemical.UpdateValidationFlags(), " +

@@ -15,6 +15,8 @@
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "records/DatabaseRecordHolder.h"
+#include "records/EpcraFacility.h"
+#include "records/EpcraMixtureComponent.h"
 #include "util/GenericTreeElement.h"
 #include "util/ChunkedFile.h"
 #include "validation/DatabaseValidationProblemCounts.h"
@@ -431,6 +433,78 @@ TEST_F(Revalidation, ChemicalRevalidatedFromItsFacilityMatchesAReadOfItsOwn)
         EXPECT_EQ(got.order, expected.order) << c.id;
         EXPECT_EQ(got.flags, expected.flags) << c.id;
     }
+}
+
+// A facility's revalidation stores each chemical's flags from the facility's
+// own run of the rules: they, its problems and child order are what
+// validating the facility and then each chemical alone gives, also when a
+// chemical's rules put a problem at the front of the list.
+TEST_F(Revalidation, FacilityRevalidationGivesItsChemicalsTheirOwnFlags)
+{
+    seed::Facility(db, "F1", "FL");
+    seed::Chemical(db, "F1", "CHEM1", true);
+    seed::Chemical(db, "F1", "CHEM2", false, "Acetone");
+    // Two components but not marked a mixture: a warning listed first.
+    seed::Chemical(db, "F1", "CHEM3", true, "Blend");
+    for (const char* id : {"MC-b", "MC-a"}) {
+        EpcraMixtureComponent component;
+        component.parentRecordId = "CHEM3";
+        component.recordId = id;
+        component.componentName = std::string("Part ") + id;
+        component.casNumber = "7732-18-5";
+        seed::Store(db, component);
+    }
+    seed::Contact(db, "C1", {"Other"});
+    seed::Link(db, "C1", "F1");
+
+    auto outcome = [&](const std::function<std::string(std::vector<DatabaseRecord::ValidationProblem>&,
+                                                       ChildRecordOrder&)>& revalidate) {
+        Exec("UPDATE chemicals SET validationFlags = 99");
+        Exec("UPDATE facilities SET validationFlags = 99");
+        Cache::ClearCachesRelatedToModule("");
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        RevalidationOutcome result;
+        result.ok = revalidate(problems, order) == "ok";
+        GenericTreeElement problemsJson, orderJson;
+        ValidationFieldChecks::GetValidationProblemsAsJson(problems, problemsJson);
+        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(order, orderJson);
+        result.problems = problemsJson.GetAsJson();
+        result.order = orderJson.GetAsJson();
+        for (const std::string& row :
+             Column("SELECT recordId || '=' || validationFlags FROM chemicals UNION ALL "
+                    "SELECT recordId || '=' || validationFlags FROM facilities"))
+            result.flags += row + " ";
+        return result;
+    };
+    const RevalidationOutcome expected =
+        outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+            DatabaseRecordHolder holder("facilities", ListedRecord("F1"));
+            std::string status = holder.Read(db, true);
+            if (status != "ok")
+                return status;
+            auto& facility = static_cast<EpcraFacility&>(*holder.GetRecord());
+            const std::string state = facility.GetStateAbbreviation(db);
+            status = facility.UpdateValidationFlags(db, problems, order, state.c_str(), true);
+            if (status != "ok")
+                return status;
+            return gDB.UpdateValidationFlagsOfChemicals(db, facility, state);
+        });
+    const RevalidationOutcome got =
+        outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+            return gDB.RevalidateModuleRecord(db, "facilities", "F1", problems, order, true);
+        });
+    EXPECT_TRUE(expected.ok);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.problems, expected.problems);
+    EXPECT_EQ(got.order, expected.order);
+    EXPECT_EQ(got.flags, expected.flags);
+    // Florida's chemical rules find errors in all three; the blend's warning
+    // heads the facility's list.
+    EXPECT_NE(expected.flags.find("CHEM2=1024"), std::string::npos) << expected.flags;
+    EXPECT_NE(expected.flags.find("CHEM3=1028"), std::string::npos) << expected.flags;
+    EXPECT_EQ(expected.problems.find("{ \"fieldName\": \"\", \"flags\": 4, \"module\": \"chemicals\""), 2u)
+        << expected.problems;
 }
 
 }  // namespace
