@@ -142,9 +142,6 @@ public:
     // identifiers are bound.
     std::string ReadManyOfParents(sqlite3* db, const std::vector<std::string>& parentIds,
                                   std::vector<std::unique_ptr<DatabaseRecord>>& out);
-    // The same for the rows whose recordId is one of recordIds.
-    std::string ReadManyOfIds(sqlite3* db, const std::vector<std::string>& recordIds,
-                              std::vector<std::unique_ptr<DatabaseRecord>>& out);
     std::string ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt);
     std::string AddToDatabase(sqlite3* db);
     std::string UpdateOrAddToDatabase(sqlite3* db);

@@ -280,31 +280,26 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, std::vector<std::u
     return ReadManySelected(*this, db, condition, [&](sqlite3_stmt* stmt) { BindKeys(*this, stmt, 1); }, out);
 }
 
-namespace {
-
-// The rows of the prototype's table whose key column (ours: "recordId" or
-// "parentRecordId") is one of the identifiers, in row order within each run
-// of kMaxBoundIdentifiers.
-std::string ReadManyWithKeyIn(DatabaseRecord& prototype, sqlite3* db, const char* column,
-                              const std::vector<std::string>& ids, std::vector<std::unique_ptr<DatabaseRecord>>& out)
+std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std::string>& parentIds,
+                                              std::vector<std::unique_ptr<DatabaseRecord>>& out)
 {
-    if (!prototype.databaseName.empty() && !IsPlainIdentifier(prototype.databaseName))
-        return PrintError("DatabaseRecord::ReadManyWithKeyIn() unable to prepare statement for " +
-                          prototype.GetTableName() + " by " + column + ", the database name is not valid");
-    for (size_t first = 0; first < ids.size(); first += kMaxBoundIdentifiers) {
-        const size_t count = std::min(kMaxBoundIdentifiers, ids.size() - first);
+    if (!databaseName.empty() && !IsPlainIdentifier(databaseName))
+        return PrintError("DatabaseRecord::ReadManyOfParents() unable to prepare statement for " + GetTableName() +
+                          ", the database name is not valid");
+    for (size_t first = 0; first < parentIds.size(); first += kMaxBoundIdentifiers) {
+        const size_t count = std::min(kMaxBoundIdentifiers, parentIds.size() - first);
         // Put in row order here rather than by SQLite, which would build a
         // temporary b-tree for a few rows on every read.
-        const std::string condition = std::string(" WHERE ") + column + " IN " + PlaceholderList(count);
+        const std::string condition = " WHERE parentRecordId IN " + PlaceholderList(count);
         const size_t firstRow = out.size();
         auto bind = [&](sqlite3_stmt* stmt) {
             for (size_t i = 0; i < count; ++i) {
-                const std::string& id = ids[first + i];
+                const std::string& id = parentIds[first + i];
                 sqlite3_bind_text(stmt, static_cast<int>(i + 1), id.data(), static_cast<int>(id.size()),
                                   SQLITE_TRANSIENT);
             }
         };
-        const std::string status = ReadManySelected(prototype, db, condition, bind, out);
+        const std::string status = ReadManySelected(*this, db, condition, bind, out);
         if (status != "ok")
             return status;
         std::sort(out.begin() + static_cast<std::ptrdiff_t>(firstRow), out.end(),
@@ -313,20 +308,6 @@ std::string ReadManyWithKeyIn(DatabaseRecord& prototype, sqlite3* db, const char
                   });
     }
     return "ok";
-}
-
-}  // namespace
-
-std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std::string>& parentIds,
-                                              std::vector<std::unique_ptr<DatabaseRecord>>& out)
-{
-    return ReadManyWithKeyIn(*this, db, "parentRecordId", parentIds, out);
-}
-
-std::string DatabaseRecord::ReadManyOfIds(sqlite3* db, const std::vector<std::string>& recordIds,
-                                          std::vector<std::unique_ptr<DatabaseRecord>>& out)
-{
-    return ReadManyWithKeyIn(*this, db, "recordId", recordIds, out);
 }
 
 std::string DatabaseRecord::ExtractFromDatabaseStatement(sqlite3* db, SqliteStmtContainer& stmt)

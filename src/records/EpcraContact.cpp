@@ -3,14 +3,11 @@
 // JSON, columns, contact types, comparison and phones of a contact.
 #include "records/EpcraContact.h"
 
-#include <memory>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 #include "records/DatabaseRecordHolder.h"
 #include "util/GenericTreeElement.h"
-#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -171,70 +168,6 @@ std::string EpcraContact::ReadChildRecords(sqlite3* db)
     for (auto& row : rows.records)
         phones.push_back(std::move(static_cast<EpcraPhone&>(*row)));
     return "ok";
-}
-
-namespace {
-
-// Rows grouped by an identifier folded as the NOCASE columns compare, each
-// group in row order.
-template <typename Record, typename Key>
-std::unordered_map<std::string, std::vector<const Record*>>
-GroupByFoldedId(const std::vector<std::unique_ptr<DatabaseRecord>>& rows, Key key)
-{
-    std::unordered_map<std::string, std::vector<const Record*>> groups;
-    for (const auto& row : rows) {
-        const auto& record = static_cast<const Record&>(*row);
-        groups[CopyStringToLower(key(record))].push_back(&record);
-    }
-    return groups;
-}
-
-}  // namespace
-
-void EpcraContact::ReadContactsByIds(sqlite3* db, const std::vector<std::string>& ids,
-                                     std::vector<EpcraContact>& contacts, std::vector<std::string>& statuses)
-{
-    contacts.assign(ids.size(), EpcraContact());
-    statuses.assign(ids.size(), "ok");
-    std::vector<std::string> folded;
-    std::set<std::string> seen;
-    for (const std::string& id : ids)
-        if (seen.insert(CopyStringToLower(id)).second)
-            folded.push_back(CopyStringToLower(id));
-
-    EpcraContact contactPrototype;
-    std::vector<std::unique_ptr<DatabaseRecord>> contactRows;
-    std::string status = contactPrototype.ReadManyOfIds(db, folded, contactRows);
-    EpcraPhone phonePrototype;
-    std::vector<std::unique_ptr<DatabaseRecord>> phoneRows;
-    if (status == "ok")
-        status = phonePrototype.ReadManyOfParents(db, folded, phoneRows);
-    if (status != "ok") {
-        statuses.assign(ids.size(), status);
-        return;
-    }
-    const auto contactsById =
-        GroupByFoldedId<EpcraContact>(contactRows, [](const EpcraContact& contact) { return contact.recordId; });
-    const auto phonesByOwner =
-        GroupByFoldedId<EpcraPhone>(phoneRows, [](const EpcraPhone& phone) { return phone.parentRecordId; });
-    for (size_t i = 0; i < ids.size(); ++i) {
-        const auto found = contactsById.find(CopyStringToLower(ids[i]));
-        const size_t count = found == contactsById.end() ? 0 : found->second.size();
-        if (count != 1) {
-            statuses[i] = "DatabaseRecordHolder::Read() for module contacts expected 1 record for recordId " + ids[i] +
-                " but got " + std::to_string(count);
-            continue;
-        }
-        EpcraContact& contact = contacts[i];
-        contact = *found->second.front();
-        contact.keyField1 = "recordId";
-        contact.keyValue1 = ids[i];
-        contact.databaseName.clear();
-        const auto phones = phonesByOwner.find(CopyStringToLower(contact.recordId));
-        if (phones != phonesByOwner.end())
-            for (const EpcraPhone* phone : phones->second)
-                contact.phones.push_back(*phone);
-    }
 }
 
 std::string EpcraContact::GetContactTypesString(const std::vector<std::string>& types)

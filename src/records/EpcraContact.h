@@ -48,12 +48,6 @@ public:
     bool BindToDatabaseColumns(SqliteStmtContainer& stmt) override;
     // Reads the contact's phones from the contact's own database.
     std::string ReadChildRecords(sqlite3* db) override;
-    // The contacts of the main database named by the identifiers, in their
-    // order, each with its phones, as a read of each alone would give them:
-    // statuses[i] is "ok", or why contacts[i] could not be read (no contact
-    // or several have the identifier).
-    static void ReadContactsByIds(sqlite3* db, const std::vector<std::string>& ids,
-                                  std::vector<EpcraContact>& contacts, std::vector<std::string>& statuses);
     // Orders the phones; writes "phones".
     void SortChildRecords(ChildRecordOrder& childOrder) override;
     // The contact rules belong to validation; until they are linked in, a

@@ -6,8 +6,10 @@
 // types that the federal form and some states demand.
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <set>
 
+#include "records/DatabaseRecordHolder.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
 #include "util/DomainChecks.h"
@@ -121,22 +123,21 @@ DatabaseRecord::ValidationFlags FacilityRuleRun::ValidateChemical(EpcraChemical&
 
 void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyContacts)
 {
-    std::vector<std::string> ids;
-    for (const EpcraContactLink& link : _facility.contactLinks)
-        ids.push_back(link.contactRecordId);
-    std::vector<EpcraContact> linked;
-    std::vector<std::string> statuses;
-    EpcraContact::ReadContactsByIds(_db, ids, linked, statuses);
+    std::vector<std::unique_ptr<DatabaseRecordHolder>> holders;
     std::vector<EpcraContact*> contacts;
     bool rhodeIslandCarrierSeen = false;
-    for (size_t i = 0; i < linked.size(); ++i) {
-        if (statuses[i] != "ok") {
-            PrintError("EpcraFacility::Validate() could not read contact " + ids[i] + ", " + statuses[i]);
+    for (const EpcraContactLink& link : _facility.contactLinks) {
+        auto holder = std::make_unique<DatabaseRecordHolder>("contacts", ListedRecord(link.contactRecordId));
+        const std::string status = holder->Read(_db, true);
+        auto* contact = dynamic_cast<EpcraContact*>(holder->GetRecord());
+        if (status != "ok" || !contact) {
+            PrintError("EpcraFacility::Validate() could not read contact " + link.contactRecordId + ", " + status);
             continue;
         }
-        if (StateIs("RI") && HasRhodeIslandCarrierType(linked[i]))
+        if (StateIs("RI") && HasRhodeIslandCarrierType(*contact))
             rhodeIslandCarrierSeen = true;
-        contacts.push_back(&linked[i]);
+        contacts.push_back(contact);
+        holders.push_back(std::move(holder));
     }
 
     if (_sortChildren) {

@@ -112,58 +112,6 @@ TEST_F(RecordHolderTest, ContactReadsItsPhonesAsChildren)
     EXPECT_EQ(static_cast<EpcraContact&>(*holder.GetRecord()).phones.size(), 2u);
 }
 
-// The contacts of several identifiers read at once are what reading each
-// alone gives: the same row with its phones in row order, and the same
-// failure when no contact or several answer to an identifier.
-TEST_F(RecordHolderTest, ContactsReadTogetherAreTheContactsReadOneByOne)
-{
-    for (const char* id : {"CO1", "CO2", "DUP", "dup"}) {
-        EpcraContact contact;
-        contact.recordId = id;
-        contact.lastName = std::string("Lee ") + id;
-        ASSERT_EQ(contact.AddToDatabase(nullptr), "ok");
-    }
-    const struct {
-        const char* parent;
-        const char* id;
-    } phones[] = {{"CO1", "PH-b"}, {"co1", "PH-c"}, {"CO1", "PH-a"}, {"DUP", "PH-d"}};
-    for (const auto& entry : phones) {
-        EpcraPhone phone;
-        phone.parentRecordId = entry.parent;
-        phone.recordId = entry.id;
-        phone.phoneNumber = std::string("555-") + entry.id;
-        ASSERT_EQ(phone.AddToDatabase(nullptr), "ok");
-    }
-
-    auto describe = [](EpcraContact& contact) {
-        GenericTreeElement json;
-        contact.GetAsJson(json);
-        std::string text = json.GetAsJson() + " rowid " + std::to_string(contact.rowid) + " key " +
-            contact.keyField1 + "=" + contact.keyValue1 + " in '" + contact.databaseName + "' phones";
-        for (const EpcraPhone& phone : contact.phones)
-            text += " " + phone.recordId;
-        return text;
-    };
-    const std::vector<std::string> ids = {"CO1", "co1", "CO2", "missing", "DUP", "CO1", ""};
-    std::vector<EpcraContact> contacts;
-    std::vector<std::string> statuses;
-    EpcraContact::ReadContactsByIds(nullptr, ids, contacts, statuses);
-    ASSERT_EQ(contacts.size(), ids.size());
-    ASSERT_EQ(statuses.size(), ids.size());
-    for (size_t i = 0; i < ids.size(); ++i) {
-        DatabaseRecordHolder holder("contacts", ListedRecord(ids[i]));
-        const std::string status = holder.Read(nullptr, true);
-        EXPECT_EQ(statuses[i] == "ok", status == "ok") << "'" << ids[i] << "': " << statuses[i] << " / " << status;
-        if (status != "ok")
-            continue;
-        EXPECT_EQ(describe(contacts[i]), describe(static_cast<EpcraContact&>(*holder.GetRecord()))) << ids[i];
-    }
-    EXPECT_EQ(statuses[3], "DatabaseRecordHolder::Read() for module contacts expected 1 record for recordId "
-                           "missing but got 0");
-    EXPECT_EQ(statuses[4], "DatabaseRecordHolder::Read() for module contacts expected 1 record for recordId "
-                           "DUP but got 2");
-}
-
 TEST_F(RecordHolderTest, LinkedRecordsOfAFacilityAndOfAContact)
 {
     EpcraFacility facility;
