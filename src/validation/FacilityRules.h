@@ -36,9 +36,9 @@ public:
     void Run();
 
     // The combined flags of each chemical's own problems, by its position in
-    // the facility's (sorted) list, as a validation of that chemical alone
-    // with children and sorting finds them; filled by Run() when the
-    // chemicals are validated.
+    // the facility's (sorted) list; filled by Run() when the chemicals are
+    // validated. In a run that sorts children they are the flags a
+    // validation of that chemical alone, with children and sorting, gives.
     const std::vector<ValidationFlags>& ChemicalFlags() const { return _chemicalFlags; }
 
     // The facility's street-address state, trimmed and upper-cased.
