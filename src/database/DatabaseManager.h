@@ -173,10 +173,24 @@ public:
                                                            const std::set<std::string>& stateIdValues);
     std::string EvaluateFacilityDeepValidity(sqlite3* connection, const std::string& facilityRecordId,
                                              bool chemicalsToo);
+    // The same for a facility already read with its children.
+    std::string EvaluateFacilityDeepValidity(sqlite3* connection, EpcraFacility& facility, bool chemicalsToo);
     // Validates each chemical of the facility as read (with its children) and
     // stores the flags that changed; "ok" or the first failure.
     std::string UpdateValidationFlagsOfChemicals(sqlite3* connection, EpcraFacility& facility,
                                                  const std::string& state);
+    // Validates the facility as read, with its children and sorting, and
+    // stores its flags when they changed (problems as for
+    // UpdateValidationFlags); chemicalFlags receives the combined flags each
+    // chemical's own rules gave in that run, by position.
+    std::string UpdateValidationFlagsOfFacility(sqlite3* connection, EpcraFacility& facility,
+                                                const std::string& state,
+                                                std::vector<DatabaseRecord::ValidationProblem>& problems,
+                                                ChildRecordOrder& childOrder,
+                                                std::vector<DatabaseRecord::ValidationFlags>& chemicalFlags);
+    // Stores those flags in the facility's chemical rows where they changed.
+    std::string StoreValidationFlagsOfChemicals(sqlite3* connection, EpcraFacility& facility,
+                                                const std::vector<DatabaseRecord::ValidationFlags>& chemicalFlags);
     std::string RevalidateDatabase(sqlite3* connection, const std::string& folder, bool writeSummary,
                                    DatabaseValidationProblemCounts* counts);
     std::string MarkInvalidRecords(sqlite3* connection, const std::string& table, const std::set<std::string>& errorIds,

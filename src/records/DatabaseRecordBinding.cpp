@@ -289,7 +289,10 @@ std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std
                           ", the database name is not valid");
     for (size_t first = 0; first < parentIds.size(); first += kMaxBoundIdentifiers) {
         const size_t count = std::min(kMaxBoundIdentifiers, parentIds.size() - first);
-        const std::string condition = " WHERE parentRecordId IN " + PlaceholderList(count) + " ORDER BY rowid";
+        // Put in row order here rather than by SQLite, which would build a
+        // temporary b-tree for a few rows on every read.
+        const std::string condition = " WHERE parentRecordId IN " + PlaceholderList(count);
+        const size_t firstRow = out.size();
         auto bind = [&](sqlite3_stmt* stmt) {
             for (size_t i = 0; i < count; ++i) {
                 const std::string& id = parentIds[first + i];
@@ -300,6 +303,10 @@ std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std
         const std::string status = ReadManySelected(*this, db, condition, bind, out);
         if (status != "ok")
             return status;
+        std::sort(out.begin() + static_cast<std::ptrdiff_t>(firstRow), out.end(),
+                  [](const std::unique_ptr<DatabaseRecord>& a, const std::unique_ptr<DatabaseRecord>& b) {
+                      return a->rowid < b->rowid;
+                  });
     }
     return "ok";
 }

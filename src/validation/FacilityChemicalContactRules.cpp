@@ -5,6 +5,7 @@
 // under the facility, then whether the linked contacts cover the contact
 // types that the federal form and some states demand.
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <set>
 
@@ -97,9 +98,27 @@ void FacilityRuleRun::ValidateChemicals(bool& carrierListed)
         if (!StringIsEmptyOrWhitespace(chemical.stateFieldsChemicals.textValues[7]))
             carrierListed = true;
         const size_t first = _problems.size();
-        chemical.Validate(_db, _problems, _childOrder, _state, _sortChildren, true);
+        _chemicalFlags.push_back(ValidateChemical(chemical));
         FileProblemsUnder(_problems, first, "chemicals", static_cast<int>(i), chemical.chemName);
     }
+}
+
+DatabaseRecord::ValidationFlags FacilityRuleRun::ValidateChemical(EpcraChemical& chemical)
+{
+    // The chemical rules put a problem at the front of the list or at its
+    // end and never read the list; a marker in an empty list stands for the
+    // facility's problems so far. It is the only entry without a module.
+    std::vector<ValidationProblem> own(1);
+    chemical.Validate(_db, own, _childOrder, _state, _sortChildren, true);
+    const auto marker =
+        std::find_if(own.begin(), own.end(), [](const ValidationProblem& problem) { return problem.module.empty(); });
+    ValidationFlags flags = 0;
+    for (auto problem = own.begin(); problem != own.end(); ++problem)
+        if (problem != marker)
+            flags |= problem->flags;
+    _problems.insert(_problems.begin(), std::make_move_iterator(own.begin()), std::make_move_iterator(marker));
+    _problems.insert(_problems.end(), std::make_move_iterator(marker + 1), std::make_move_iterator(own.end()));
+    return flags;
 }
 
 void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyContacts)

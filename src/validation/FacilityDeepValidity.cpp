@@ -1,13 +1,16 @@
 // FacilityDeepValidity.cpp
 //
 // Recomputes and stores the flags of one facility (and, when asked, of each
-// of its chemicals first) after something it depends on has changed, and the
-// flags of the chemicals of a facility already read.
+// of its chemicals, from the same run of the rules) after something it
+// depends on has changed, and the flags of the chemicals of a facility
+// already read.
 #include "database/DatabaseManager.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraFacility.h"
 #include "records/ListedRecord.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
+#include "validation/FacilityRules.h"
 
 std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std::string& facilityRecordId,
                                                           bool chemicalsToo)
@@ -21,22 +24,60 @@ std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std
     if (!facility)
         return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() could not read facility " +
                           facilityRecordId + ", the record is not a facility");
+    return EvaluateFacilityDeepValidity(db, *facility, chemicalsToo);
+}
+
+std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, EpcraFacility& facility, bool chemicalsToo)
+{
     // Chemical rules depend on the facility's state, taken once for all.
-    const std::string state = facility->GetStateAbbreviation(db);
-    if (chemicalsToo) {
-        status = UpdateValidationFlagsOfChemicals(db, *facility, state);
-        if (status != "ok")
-            return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
-                              "chemical.UpdateValidationFlags(), " +
-                              status);
-    }
+    const std::string state = facility.GetStateAbbreviation(db);
     std::vector<DatabaseRecord::ValidationProblem> problems;
     ChildRecordOrder order;
-    status = facility->UpdateValidationFlags(db, problems, order, state.c_str(), true);
+    std::vector<DatabaseRecord::ValidationFlags> chemicalFlags;
+    std::string status = UpdateValidationFlagsOfFacility(db, facility, state, problems, order, chemicalFlags);
     if (status != "ok")
         return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
                           "facility.UpdateValidationFlags(), " +
                           status);
+    if (!chemicalsToo)
+        return "ok";
+    status = StoreValidationFlagsOfChemicals(db, facility, chemicalFlags);
+    if (status != "ok")
+        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
+                          "chemical.UpdateValidationFlags(), " +
+                          status);
+    return "ok";
+}
+
+std::string DatabaseManager::UpdateValidationFlagsOfFacility(
+    sqlite3* db, EpcraFacility& facility, const std::string& state,
+    std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& childOrder,
+    std::vector<DatabaseRecord::ValidationFlags>& chemicalFlags)
+{
+    if (facility.rowid == -1)
+        return PrintError("DatabaseRecord::UpdateValidationFlags() called with rowid = -1");
+    sqlite3* connection = Connection(db);
+    FacilityRuleRun run(facility, connection, problems, childOrder, state.c_str(), true, true, nullptr, nullptr,
+                        GetApplicationServices().DataFolderPath());
+    run.Run();
+    chemicalFlags = run.ChemicalFlags();
+    return facility.StoreValidationFlags(
+        connection, EpcraFacility::StoredValidationFlags(EpcraFacility::GetCombinedValidationFlags(problems)));
+}
+
+std::string DatabaseManager::StoreValidationFlagsOfChemicals(
+    sqlite3* db, EpcraFacility& facility, const std::vector<DatabaseRecord::ValidationFlags>& chemicalFlags)
+{
+    if (chemicalFlags.size() != facility.chemicals.size())
+        return PrintError("DatabaseManager::StoreValidationFlagsOfChemicals() has the flags of " +
+                          std::to_string(chemicalFlags.size()) + " chemicals for " +
+                          std::to_string(facility.chemicals.size()));
+    for (size_t i = 0; i < chemicalFlags.size(); ++i) {
+        const std::string status = facility.chemicals[i].StoreValidationFlags(
+            Connection(db), EpcraChemical::StoredValidationFlags(chemicalFlags[i]));
+        if (status != "ok")
+            return status;
+    }
     return "ok";
 }
 

@@ -14,6 +14,7 @@
 #include "records/DatabaseRecord.h"
 #include "validation/ValidationFieldChecks.h"
 
+class EpcraChemical;
 class EpcraFacility;
 struct FacilityAttachmentInfo;
 struct FacilityChemicalInfo;
@@ -33,6 +34,12 @@ public:
 
     // Every group in order; the problems are appended to the caller's list.
     void Run();
+
+    // The combined flags of each chemical's own problems, by its position in
+    // the facility's (sorted) list; filled by Run() when the chemicals are
+    // validated. In a run that sorts children they are the flags a
+    // validation of that chemical alone, with children and sorting, gives.
+    const std::vector<ValidationFlags>& ChemicalFlags() const { return _chemicalFlags; }
 
     // The facility's street-address state, trimmed and upper-cased.
     static std::string StateCodeOf(const EpcraFacility& facility);
@@ -58,6 +65,9 @@ private:
     // (FacilityChemicalContactRules.cpp).
     void ValidateStateFields();
     void ValidateChemicals(bool& carrierListed);
+    // One chemical's rules, its problems placed in the facility's list where
+    // the rules would put them there; returns their combined flags.
+    ValidationFlags ValidateChemical(EpcraChemical& chemical);
     void ValidateContacts(int& allContactTypes, int& emergencyContacts);
     void ValidateContactCoverage(bool carrierListed, int allContactTypes, int emergencyContacts);
 
@@ -85,6 +95,7 @@ private:
     // A Rhode Island contact of type Supplier, Shipper or Carrier was read.
     bool _rhodeIslandCarrierSeen = false;
     ValidationProblem _problem;
+    std::vector<ValidationFlags> _chemicalFlags;
 };
 
 // Special type of an attachment whose file name is 151 bytes or longer; the

@@ -14,8 +14,13 @@
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
+#include "records/DatabaseRecordHolder.h"
+#include "records/EpcraFacility.h"
+#include "records/EpcraMixtureComponent.h"
+#include "util/GenericTreeElement.h"
 #include "util/ChunkedFile.h"
 #include "validation/DatabaseValidationProblemCounts.h"
+#include "validation/ValidationFieldChecks.h"
 #include "support/Seed.h"
 
 namespace {
@@ -344,6 +349,162 @@ TEST_F(Revalidation, EditedRecordsAndTheirFacilities)
     order.clear();
     ASSERT_EQ(gDB.RevalidateModuleRecord(db, "storageLocations", "CHEM1", problems, order, true), "ok");
     EXPECT_EQ(order.count("storageLocations"), 1u);
+}
+
+// What a chemical's revalidation answers and stores: its problems and child
+// order as JSON, then the stored flags of every chemical and facility.
+struct RevalidationOutcome {
+    bool ok = false;
+    std::string problems;
+    std::string order;
+    std::string flags;
+};
+
+TEST_F(Revalidation, ChemicalRevalidatedFromItsFacilityMatchesAReadOfItsOwn)
+{
+    seed::Facility(db, "F1", "TX");
+    seed::Facility(db, "F2", "FL");
+    seed::Chemical(db, "F1", "CHEM1", true);
+    // Its parent identifier differs from the facility's in case: the state
+    // looked up for it is none, so Florida's rules do not apply to it.
+    seed::Chemical(db, "f2", "CHEM2", true);
+    // Its storage location names it in another case.
+    seed::Chemical(db, "F1", "CHEM3", false);
+    EpcraStorageLocation location;
+    location.parentRecordId = "chem3";
+    location.recordId = "CHEM3-location";
+    location.locationDescription = "Shed";
+    location.storageType = "Bag";
+    seed::Store(db, location);
+    // Two rows answer to this identifier: no read of the record succeeds.
+    seed::Chemical(db, "F1", "CHEM4", true);
+    seed::Chemical(db, "F1", "chem4", true);
+
+    auto outcome = [&](const std::function<std::string(std::vector<DatabaseRecord::ValidationProblem>&,
+                                                       ChildRecordOrder&)>& revalidate) {
+        Exec("UPDATE chemicals SET validationFlags = 99");
+        Exec("UPDATE facilities SET validationFlags = 99");
+        Cache::ClearCachesRelatedToModule("");
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        RevalidationOutcome result;
+        result.ok = revalidate(problems, order) == "ok";
+        GenericTreeElement problemsJson, orderJson;
+        ValidationFieldChecks::GetValidationProblemsAsJson(problems, problemsJson);
+        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(order, orderJson);
+        result.problems = problemsJson.GetAsJson();
+        result.order = orderJson.GetAsJson();
+        for (const std::string& row :
+             Column("SELECT recordId || '=' || validationFlags FROM chemicals UNION ALL "
+                    "SELECT recordId || '=' || validationFlags FROM facilities"))
+            result.flags += row + " ";
+        return result;
+    };
+    // The chemical read alone with its children, validated with the state of
+    // its parent identifier, then its facility.
+    auto alone = [&](const std::string& id) {
+        return outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+            DatabaseRecordHolder holder("chemicals", ListedRecord(id));
+            std::string status = holder.Read(db, true);
+            if (status != "ok")
+                return status;
+            DatabaseRecord& chemical = *holder.GetRecord();
+            const std::string state = chemical.GetStateAbbreviation(db);
+            status = chemical.UpdateValidationFlags(db, problems, order, state.c_str(), true);
+            if (status != "ok")
+                return status;
+            return gDB.EvaluateFacilityDeepValidity(db, chemical.GetParentRecordId(), false);
+        });
+    };
+
+    const struct {
+        const char* id;
+        bool ok;
+    } cases[] = {{"CHEM1", true}, {"CHEM2", true}, {"CHEM3", true}, {"CHEM4", false}};
+    for (const auto& c : cases) {
+        const RevalidationOutcome expected = alone(c.id);
+        const RevalidationOutcome got =
+            outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+                return gDB.RevalidateModuleRecord(db, "chemicals", c.id, problems, order, true);
+            });
+        EXPECT_EQ(expected.ok, c.ok) << c.id;
+        EXPECT_EQ(got.ok, c.ok) << c.id;
+        EXPECT_EQ(got.problems, expected.problems) << c.id;
+        EXPECT_EQ(got.order, expected.order) << c.id;
+        EXPECT_EQ(got.flags, expected.flags) << c.id;
+    }
+}
+
+// A facility's revalidation stores each chemical's flags from the facility's
+// own run of the rules: they, its problems and child order are what
+// validating the facility and then each chemical alone gives, also when a
+// chemical's rules put a problem at the front of the list.
+TEST_F(Revalidation, FacilityRevalidationGivesItsChemicalsTheirOwnFlags)
+{
+    seed::Facility(db, "F1", "FL");
+    seed::Chemical(db, "F1", "CHEM1", true);
+    seed::Chemical(db, "F1", "CHEM2", false, "Acetone");
+    // Two components but not marked a mixture: a warning listed first.
+    seed::Chemical(db, "F1", "CHEM3", true, "Blend");
+    for (const char* id : {"MC-b", "MC-a"}) {
+        EpcraMixtureComponent component;
+        component.parentRecordId = "CHEM3";
+        component.recordId = id;
+        component.componentName = std::string("Part ") + id;
+        component.casNumber = "7732-18-5";
+        seed::Store(db, component);
+    }
+    seed::Contact(db, "C1", {"Other"});
+    seed::Link(db, "C1", "F1");
+
+    auto outcome = [&](const std::function<std::string(std::vector<DatabaseRecord::ValidationProblem>&,
+                                                       ChildRecordOrder&)>& revalidate) {
+        Exec("UPDATE chemicals SET validationFlags = 99");
+        Exec("UPDATE facilities SET validationFlags = 99");
+        Cache::ClearCachesRelatedToModule("");
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        RevalidationOutcome result;
+        result.ok = revalidate(problems, order) == "ok";
+        GenericTreeElement problemsJson, orderJson;
+        ValidationFieldChecks::GetValidationProblemsAsJson(problems, problemsJson);
+        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(order, orderJson);
+        result.problems = problemsJson.GetAsJson();
+        result.order = orderJson.GetAsJson();
+        for (const std::string& row :
+             Column("SELECT recordId || '=' || validationFlags FROM chemicals UNION ALL "
+                    "SELECT recordId || '=' || validationFlags FROM facilities"))
+            result.flags += row + " ";
+        return result;
+    };
+    const RevalidationOutcome expected =
+        outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+            DatabaseRecordHolder holder("facilities", ListedRecord("F1"));
+            std::string status = holder.Read(db, true);
+            if (status != "ok")
+                return status;
+            auto& facility = static_cast<EpcraFacility&>(*holder.GetRecord());
+            const std::string state = facility.GetStateAbbreviation(db);
+            status = facility.UpdateValidationFlags(db, problems, order, state.c_str(), true);
+            if (status != "ok")
+                return status;
+            return gDB.UpdateValidationFlagsOfChemicals(db, facility, state);
+        });
+    const RevalidationOutcome got =
+        outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+            return gDB.RevalidateModuleRecord(db, "facilities", "F1", problems, order, true);
+        });
+    EXPECT_TRUE(expected.ok);
+    EXPECT_TRUE(got.ok);
+    EXPECT_EQ(got.problems, expected.problems);
+    EXPECT_EQ(got.order, expected.order);
+    EXPECT_EQ(got.flags, expected.flags);
+    // Florida's chemical rules find errors in all three; the blend's warning
+    // heads the facility's list.
+    EXPECT_NE(expected.flags.find("CHEM2=1024"), std::string::npos) << expected.flags;
+    EXPECT_NE(expected.flags.find("CHEM3=1028"), std::string::npos) << expected.flags;
+    EXPECT_EQ(expected.problems.find("{ \"fieldName\": \"\", \"flags\": 4, \"module\": \"chemicals\""), 2u)
+        << expected.problems;
 }
 
 }  // namespace
