@@ -25,6 +25,17 @@
 
 namespace {
 
+// What a revalidation answers and stores: its problems and child order as
+// JSON, then the stored flags of every chemical and facility.
+struct RevalidationOutcome {
+    bool ok = false;
+    std::string problems;
+    std::string order;
+    std::string flags;
+};
+
+using RevalidationRun = std::function<std::string(std::vector<DatabaseRecord::ValidationProblem>&, ChildRecordOrder&)>;
+
 class Revalidation : public RecordDatabaseFixture {
 protected:
     void SetUp() override
@@ -39,6 +50,28 @@ protected:
         if (!countiesRead)
             gQVF._countyInfo.ReadCountyBoundingRectsFromPath(INVORA_SOURCE_DIR "/resources/county_boundaries.txt");
         countiesRead = true;
+    }
+
+    // The outcome of a revalidation run from flags first set to a value no
+    // rule gives, with the caches emptied.
+    RevalidationOutcome Outcome(const RevalidationRun& revalidate)
+    {
+        Exec("UPDATE chemicals SET validationFlags = 99");
+        Exec("UPDATE facilities SET validationFlags = 99");
+        Cache::ClearCachesRelatedToModule("");
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        RevalidationOutcome result;
+        result.ok = revalidate(problems, order) == "ok";
+        GenericTreeElement problemsJson, orderJson;
+        ValidationFieldChecks::GetValidationProblemsAsJson(problems, problemsJson);
+        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(order, orderJson);
+        result.problems = problemsJson.GetAsJson();
+        result.order = orderJson.GetAsJson();
+        for (const std::string& row : Column("SELECT recordId || '=' || validationFlags FROM chemicals UNION ALL "
+                                             "SELECT recordId || '=' || validationFlags FROM facilities"))
+            result.flags += row + " ";
+        return result;
     }
 
     void TearDown() override
@@ -351,15 +384,6 @@ TEST_F(Revalidation, EditedRecordsAndTheirFacilities)
     EXPECT_EQ(order.count("storageLocations"), 1u);
 }
 
-// What a chemical's revalidation answers and stores: its problems and child
-// order as JSON, then the stored flags of every chemical and facility.
-struct RevalidationOutcome {
-    bool ok = false;
-    std::string problems;
-    std::string order;
-    std::string flags;
-};
-
 TEST_F(Revalidation, ChemicalRevalidatedFromItsFacilityMatchesAReadOfItsOwn)
 {
     seed::Facility(db, "F1", "TX");
@@ -380,30 +404,10 @@ TEST_F(Revalidation, ChemicalRevalidatedFromItsFacilityMatchesAReadOfItsOwn)
     seed::Chemical(db, "F1", "CHEM4", true);
     seed::Chemical(db, "F1", "chem4", true);
 
-    auto outcome = [&](const std::function<std::string(std::vector<DatabaseRecord::ValidationProblem>&,
-                                                       ChildRecordOrder&)>& revalidate) {
-        Exec("UPDATE chemicals SET validationFlags = 99");
-        Exec("UPDATE facilities SET validationFlags = 99");
-        Cache::ClearCachesRelatedToModule("");
-        std::vector<DatabaseRecord::ValidationProblem> problems;
-        ChildRecordOrder order;
-        RevalidationOutcome result;
-        result.ok = revalidate(problems, order) == "ok";
-        GenericTreeElement problemsJson, orderJson;
-        ValidationFieldChecks::GetValidationProblemsAsJson(problems, problemsJson);
-        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(order, orderJson);
-        result.problems = problemsJson.GetAsJson();
-        result.order = orderJson.GetAsJson();
-        for (const std::string& row :
-             Column("SELECT recordId || '=' || validationFlags FROM chemicals UNION ALL "
-                    "SELECT recordId || '=' || validationFlags FROM facilities"))
-            result.flags += row + " ";
-        return result;
-    };
     // The chemical read alone with its children, validated with the state of
     // its parent identifier, then its facility.
     auto alone = [&](const std::string& id) {
-        return outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+        return Outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
             DatabaseRecordHolder holder("chemicals", ListedRecord(id));
             std::string status = holder.Read(db, true);
             if (status != "ok")
@@ -424,7 +428,7 @@ TEST_F(Revalidation, ChemicalRevalidatedFromItsFacilityMatchesAReadOfItsOwn)
     for (const auto& c : cases) {
         const RevalidationOutcome expected = alone(c.id);
         const RevalidationOutcome got =
-            outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+            Outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
                 return gDB.RevalidateModuleRecord(db, "chemicals", c.id, problems, order, true);
             });
         EXPECT_EQ(expected.ok, c.ok) << c.id;
@@ -457,28 +461,8 @@ TEST_F(Revalidation, FacilityRevalidationGivesItsChemicalsTheirOwnFlags)
     seed::Contact(db, "C1", {"Other"});
     seed::Link(db, "C1", "F1");
 
-    auto outcome = [&](const std::function<std::string(std::vector<DatabaseRecord::ValidationProblem>&,
-                                                       ChildRecordOrder&)>& revalidate) {
-        Exec("UPDATE chemicals SET validationFlags = 99");
-        Exec("UPDATE facilities SET validationFlags = 99");
-        Cache::ClearCachesRelatedToModule("");
-        std::vector<DatabaseRecord::ValidationProblem> problems;
-        ChildRecordOrder order;
-        RevalidationOutcome result;
-        result.ok = revalidate(problems, order) == "ok";
-        GenericTreeElement problemsJson, orderJson;
-        ValidationFieldChecks::GetValidationProblemsAsJson(problems, problemsJson);
-        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(order, orderJson);
-        result.problems = problemsJson.GetAsJson();
-        result.order = orderJson.GetAsJson();
-        for (const std::string& row :
-             Column("SELECT recordId || '=' || validationFlags FROM chemicals UNION ALL "
-                    "SELECT recordId || '=' || validationFlags FROM facilities"))
-            result.flags += row + " ";
-        return result;
-    };
     const RevalidationOutcome expected =
-        outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+        Outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
             DatabaseRecordHolder holder("facilities", ListedRecord("F1"));
             std::string status = holder.Read(db, true);
             if (status != "ok")
@@ -491,7 +475,7 @@ TEST_F(Revalidation, FacilityRevalidationGivesItsChemicalsTheirOwnFlags)
             return gDB.UpdateValidationFlagsOfChemicals(db, facility, state);
         });
     const RevalidationOutcome got =
-        outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
+        Outcome([&](std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& order) {
             return gDB.RevalidateModuleRecord(db, "facilities", "F1", problems, order, true);
         });
     EXPECT_TRUE(expected.ok);
