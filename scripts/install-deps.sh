@@ -10,7 +10,7 @@ packages=(
     build-essential cmake ninja-build pkg-config make
     clang libclang-rt-14-dev
     libpoco-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev ca-certificates
-    libhpdf-dev libzip-dev zlib1g-dev
+    libhpdf-dev libzip-dev zlib1g-dev libexpat1-dev
     googletest libgtest-dev libgmock-dev
     poppler-utils qpdf libxml2-utils
     python3 xdg-utils
