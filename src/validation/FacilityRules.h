@@ -88,7 +88,8 @@ private:
     bool _validateChildren;
     FacilityAttachmentInfo* _attachmentInfo;
     FacilityChemicalInfo* _chemicalInfo;
-    const std::string& _dataFolder;
+    // A copy: callers pass the services' answer, which is a temporary.
+    const std::string _dataFolder;
 
     std::string _stateCode;
     int _ehsCount = 0;
