@@ -53,7 +53,7 @@ Action Text(std::string Chemical::*member)
 Action Property(bool Chemical::*member, const char* label)
 {
     return [member, label](Chemical& chemical, std::string& value, CsvRowContext& row) {
-        SetCsvChemicalPropertyTwoStateBoolean(row.run, chemical.*member, value, label, row.lineNumber);
+        SetCsvTwoStateBoolean(row.run, chemical.*member, value, "Chemicals", label, row.lineNumber);
     };
 }
 

@@ -92,7 +92,7 @@ Action MailingText(std::string EpcraMailingAddress::*member)
 Action TwoState(bool Facility::*member, const char* label)
 {
     return [member, label](Facility& facility, std::string& value, CsvRowContext& row) {
-        SetCsvFacilityPropertyTwoStateBoolean(row.run, facility.*member, value, label, row.lineNumber);
+        SetCsvTwoStateBoolean(row.run, facility.*member, value, "Facilities", label, row.lineNumber);
     };
 }
 

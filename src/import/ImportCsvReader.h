@@ -236,12 +236,10 @@ std::string CsvTrueFalseProblem(const std::string& fieldName, const std::string&
 int GetCsvBooleanValue(const std::string& value);
 void SetCsvTwoStateBoolean(const CsvImportState& run, int8_t& out, const std::string& value,
                            const std::string& moduleName, const std::string& fieldName, int lineNumber);
-void SetCsvFacilityPropertyTwoStateBoolean(const CsvImportState& run, bool& out, const std::string& value,
-                                           const std::string& fieldName, int lineNumber);
+void SetCsvTwoStateBoolean(const CsvImportState& run, bool& out, const std::string& value,
+                           const std::string& moduleName, const std::string& fieldName, int lineNumber);
 void SetCsvFacilityPropertyThreeStateBoolean(const CsvImportState& run, int8_t& out, const std::string& value,
                                              const std::string& fieldName, int lineNumber);
-void SetCsvChemicalPropertyTwoStateBoolean(const CsvImportState& run, bool& field, const std::string& value,
-                                           const std::string& fieldName, int lineNumber);
 // columnName names the column in the problem text; hazardIndex is the
 // hazard's place in EpcraChemical's list.
 void SetCsvChemicalHazardBoolean(const CsvImportState& run, EpcraChemical& chemical, const std::string& value,

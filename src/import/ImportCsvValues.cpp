@@ -245,10 +245,10 @@ void SetCsvTwoStateBoolean(const CsvImportState& run, int8_t& out, const std::st
         out = answer == 1 ? 1 : 0;
 }
 
-void SetCsvFacilityPropertyTwoStateBoolean(const CsvImportState& run, bool& out, const std::string& value,
-                                           const std::string& fieldName, int lineNumber)
+void SetCsvTwoStateBoolean(const CsvImportState& run, bool& out, const std::string& value,
+                           const std::string& moduleName, const std::string& fieldName, int lineNumber)
 {
-    const int answer = ReadCsvYesNo(run, value, "Facilities", fieldName, lineNumber);
+    const int answer = ReadCsvYesNo(run, value, moduleName, fieldName, lineNumber);
     if (answer != kNotYesNo)
         out = answer == 1;
 }
@@ -259,14 +259,6 @@ void SetCsvFacilityPropertyThreeStateBoolean(const CsvImportState& run, int8_t& 
     const int answer = ReadCsvYesNo(run, value, "Facilities", fieldName, lineNumber);
     if (answer == 0 || answer == 1)
         out = static_cast<int8_t>(answer);
-}
-
-void SetCsvChemicalPropertyTwoStateBoolean(const CsvImportState& run, bool& field, const std::string& value,
-                                           const std::string& fieldName, int lineNumber)
-{
-    const int answer = ReadCsvYesNo(run, value, "Chemicals", fieldName, lineNumber);
-    if (answer != kNotYesNo)
-        field = answer == 1;
 }
 
 void SetCsvChemicalHazardBoolean(const CsvImportState& run, EpcraChemical& chemical, const std::string& value,
