@@ -3,8 +3,9 @@
 // The 28 menu fields and the counts of the values the records hold in each:
 // a field with an index of its own is read from that index; the other fields
 // of one table (those of a state-field table read for given states, or those
-// read whole) share one pass over the table. The module and field must
-// name one of our tables and columns; the states are bound.
+// read whole) share one pass over the table. Plain values are counted inside
+// SQLite by the aggregate CountMenuValues. The module and field must name
+// one of our tables and columns; the states are bound.
 #include "database/DatabaseManager.h"
 
 #include <algorithm>
@@ -97,6 +98,14 @@ public:
             return Add("", 0);
         Add(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(row, column)));
     }
+    // The same text of a value handed to a SQL function.
+    void AddValue(sqlite3_value* value)
+    {
+        const unsigned char* text = sqlite3_value_text(value);
+        if (!text)
+            return Add("", 0);
+        Add(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
+    }
     void Flush()
     {
         if (_run > 0)
@@ -109,6 +118,43 @@ private:
     std::string _last;
     int32_t _run = 0;
 };
+
+// The type under which a ValueCounter is bound to CountMenuValues.
+constexpr char kValueCounterPointerType[] = "ValueCounter";
+
+// CountMenuValues(counter, value) hands each row's value, as the text the
+// column would read as, to the ValueCounter bound as its first argument,
+// from within SQLite's own loop: a pass over 200,000 rows then makes no
+// call into the library per row and column, each of which takes and
+// releases the connection's mutex. The aggregate's own result is NULL.
+void CountMenuValuesStep(sqlite3_context* context, int, sqlite3_value** arguments)
+{
+    auto* counter = static_cast<ValueCounter*>(sqlite3_value_pointer(arguments[0], kValueCounterPointerType));
+    if (!counter)
+        return sqlite3_result_error(context, "CountMenuValues() was given no counter", -1);
+    try {
+        counter->AddValue(arguments[1]);
+    } catch (...) {
+        // Nothing may escape into SQLite; the statement fails instead.
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+void CountMenuValuesFinal(sqlite3_context* context)
+{
+    sqlite3_result_null(context);
+}
+
+// The SQL that counts a column into the counter bound at parameter.
+std::string CountMenuValuesOf(int parameter, const std::string& column)
+{
+    return "CountMenuValues(?" + std::to_string(parameter) + ", " + column + ")";
+}
+
+int BindCounter(sqlite3_stmt* statement, int parameter, ValueCounter& counter)
+{
+    return sqlite3_bind_pointer(statement, parameter, &counter, kValueCounterPointerType, nullptr);
+}
 
 // A field read only for the rows of one state (or of the NEC states).
 bool IsStateFiltered(const QualifiedField& field)
@@ -187,6 +233,14 @@ std::string CountyKey(const std::string& county, std::string state)
 
 }  // namespace
 
+std::string DatabaseManager::RegisterMenuCountFunction(sqlite3* connection)
+{
+    if (sqlite3_create_function_v2(connection, "CountMenuValues", 2, SQLITE_UTF8, nullptr, nullptr,
+                                   CountMenuValuesStep, CountMenuValuesFinal, nullptr) != SQLITE_OK)
+        return "RegisterMenuCountFunction() could not define CountMenuValues: " + SqliteErrorText(connection);
+    return "ok";
+}
+
 void DatabaseManager::AddModuleMenuFields(const std::string& module, std::vector<QualifiedField>& fields)
 {
     for (const ModuleRows& rows : kModuleRows) {
@@ -219,7 +273,9 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     counts.fieldName = field.field;
     counts.state = field.state;
 
-    std::string sql = "SELECT " + field.field + " FROM " + field.module;
+    // A plain value is counted inside SQLite, its counter bound first; the
+    // states then take the parameters after it.
+    std::string sql = "SELECT " + CountMenuValuesOf(1, field.field) + " FROM " + field.module;
     std::vector<std::string> parameters;
     if (StringStartsWith(field.module, "stateFields") && field.state == "NEC") {
         sql += " WHERE state IN " + PlaceholderList(NecStateCodes().size());
@@ -228,10 +284,13 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
         sql += " WHERE state = ?";
         parameters.push_back(field.state);
     }
+    // The counted forms of their own are read row by row.
     const bool county = field.module == "facilities" && field.field == "county";
     const bool contactTypes = field.field == "contactTypes";
     if (county)
         sql = "SELECT county, streetAddressState FROM facilities";
+    if (contactTypes)
+        sql = "SELECT contactTypes FROM " + field.module;
     // Only the phones of contacts are counted, not those of facilities; the
     // counted column is the one asked for, phoneType for the menu. Matching
     // each phone's owner in memory is cheaper than a join probing an index.
@@ -239,6 +298,7 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     std::unordered_map<std::string, int> contactRows;
     if (phones)
         sql = "SELECT " + field.field + ", parentRecordId FROM phones WHERE parentRecordId IS NOT NULL";
+    const bool inSqlite = !county && !contactTypes && !phones;
 
     // The module and field reach the SQL text, so they must be ours; a field
     // explored from the user interface is checked the same way.
@@ -254,11 +314,16 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    BindTextParameters(select.Statement(), parameters);
     try {
         ValueCounter counter(counts);
+        if (inSqlite)
+            BindCounter(select.Statement(), 1, counter);
+        BindTextParameters(select.Statement(), parameters, inSqlite ? 2 : 1);
         std::string name;  // a contact type's or a phone owner's, reused from row to row
         auto countRow = [&](sqlite3_stmt* row) {
+            // The one row of CountMenuValues: its values are counted already.
+            if (inSqlite)
+                return;
             if (county) {
                 counter.Add(CountyKey(SqliteColumnText(row, 0), SqliteColumnText(row, 1)));
             } else if (contactTypes) {
@@ -272,8 +337,6 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
                 const auto owner = contactRows.find(name);
                 for (int i = owner == contactRows.end() ? 0 : owner->second; i > 0; --i)
                     counter.AddColumn(row, 0);
-            } else {
-                counter.AddColumn(row, 0);
             }
         };
         std::string status = StepRowsReporting(select.Statement(), countRow, [&]() {
@@ -326,8 +389,8 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     sqlite3* c = Connection(connection);
     const std::string& module = fields[group.front()].module;
     const bool filtered = IsStateFiltered(fields[group.front()]);
-    // Each field's column in the SELECT (after the state, if read) and its
-    // states (none: every row).
+    // Each field's column (in the SELECT after the state when the rows are
+    // filtered, else among the columns) and its states (none: every row).
     struct Reading {
         MenuValueCounts* counts;
         int column;
@@ -360,9 +423,17 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     }
     if (readings.empty())
         return "ok";
-    std::string sql = filtered ? "SELECT state, " : "SELECT ";
-    for (const std::string& column : columns)
-        sql += (&column == &columns.front() ? "" : ", ") + column;
+    // Rows of given states are read and matched here; the values of every
+    // row are counted inside SQLite, each reading by its own aggregate.
+    std::string sql = "SELECT ";
+    if (filtered) {
+        sql += "state";
+        for (const std::string& column : columns)
+            sql += ", " + column;
+    } else {
+        for (size_t i = 0; i < readings.size(); ++i)
+            sql += (i == 0 ? "" : ", ") + CountMenuValuesOf(static_cast<int>(i) + 1, columns[readings[i].column]);
+    }
     sql += " FROM " + module;
     if (filtered)
         sql += " WHERE state IN " + PlaceholderList(parameters.size());
@@ -371,16 +442,22 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    BindTextParameters(select.Statement(), parameters);
     std::vector<std::unique_ptr<ValueCounter>> counters;
     for (const Reading& reading : readings)
         counters.push_back(std::make_unique<ValueCounter>(*reading.counts));
+    if (filtered)
+        BindTextParameters(select.Statement(), parameters);
+    else
+        for (size_t i = 0; i < counters.size(); ++i)
+            BindCounter(select.Statement(), static_cast<int>(i) + 1, *counters[i]);
     const std::string status = StepRowsReporting(
         select.Statement(),
         [&](sqlite3_stmt* row) {
-            const std::string rowState = filtered ? SqliteColumnText(row, 0) : std::string();
+            if (!filtered)
+                return;
+            const std::string rowState = SqliteColumnText(row, 0);
             for (size_t i = 0; i < readings.size(); ++i)
-                if (!filtered || RowStateMatches(rowState, readings[i].states))
+                if (RowStateMatches(rowState, readings[i].states))
                     counters[i]->AddColumn(row, readings[i].column);
         },
         [&]() {
