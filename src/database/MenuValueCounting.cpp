@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
 
 #include "database/Schema.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
+#include "util/IdentifierTable.h"
 #include "util/Log.h"
 #include "util/TextCompare.h"
 #include "util/TextHelpers.h"
@@ -119,43 +119,6 @@ private:
     int32_t _run = 0;
 };
 
-// The type under which a ValueCounter is bound to CountMenuValues.
-constexpr char kValueCounterPointerType[] = "ValueCounter";
-
-// CountMenuValues(counter, value) hands each row's value, as the text the
-// column would read as, to the ValueCounter bound as its first argument,
-// from within SQLite's own loop: a pass over 200,000 rows then makes no
-// call into the library per row and column, each of which takes and
-// releases the connection's mutex. The aggregate's own result is NULL.
-void CountMenuValuesStep(sqlite3_context* context, int, sqlite3_value** arguments)
-{
-    auto* counter = static_cast<ValueCounter*>(sqlite3_value_pointer(arguments[0], kValueCounterPointerType));
-    if (!counter)
-        return sqlite3_result_error(context, "CountMenuValues() was given no counter", -1);
-    try {
-        counter->AddValue(arguments[1]);
-    } catch (...) {
-        // Nothing may escape into SQLite; the statement fails instead.
-        sqlite3_result_error_nomem(context);
-    }
-}
-
-void CountMenuValuesFinal(sqlite3_context* context)
-{
-    sqlite3_result_null(context);
-}
-
-// The SQL that counts a column into the counter bound at parameter.
-std::string CountMenuValuesOf(int parameter, const std::string& column)
-{
-    return "CountMenuValues(?" + std::to_string(parameter) + ", " + column + ")";
-}
-
-int BindCounter(sqlite3_stmt* statement, int parameter, ValueCounter& counter)
-{
-    return sqlite3_bind_pointer(statement, parameter, &counter, kValueCounterPointerType, nullptr);
-}
-
 // A field read only for the rows of one state (or of the NEC states).
 bool IsStateFiltered(const QualifiedField& field)
 {
@@ -212,14 +175,52 @@ void ForEachContactTypeName(const char* text, size_t size, std::string& name, Ad
     add(name);
 }
 
-// How many contact rows hold each identifier, folded as the NOCASE
-// identifier columns compare: a phone is counted once for each contact row
-// it hangs on, as a join of the two tables counts it.
-std::string ReadContactRowsById(sqlite3* c, std::unordered_map<std::string, int>& rows)
+// The text of a value handed to a SQL function; NULL reads as the empty text.
+std::string_view ValueText(sqlite3_value* value)
 {
+    const unsigned char* text = sqlite3_value_text(value);
+    if (!text)
+        return {};
+    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
+// The text folded as the NOCASE identifier columns compare, into `folded`
+// (kept from row to row, so that a row costs no allocation).
+void FoldText(std::string_view text, std::string& folded)
+{
+    folded.assign(text.data(), text.size());
+    StringToLower(&folded);
+}
+
+// How many contact rows hold each folded identifier: a phone is counted once
+// for each contact row it hangs on, as a join of the two tables counts it.
+struct ContactRows {
+    IdentifierIndex ids;
+    std::vector<int> rowsOfId;  // by the identifier's number
+};
+
+std::string ReadContactRowsById(sqlite3* c, ContactRows& contacts)
+{
+    std::string folded;
     return ReadRows(c, "SELECT recordId FROM contacts WHERE recordId IS NOT NULL", {},
-                    "ReadMenuValueCountsForField()",
-                    [&](sqlite3_stmt* row) { ++rows[CopyStringToLower(SqliteColumnText(row, 0))]; });
+                    "ReadMenuValueCountsForField()", [&](sqlite3_stmt* row) {
+                        FoldText(SqliteColumnView(row, 0), folded);
+                        const auto [number, added] = contacts.ids.insert(folded);
+                        if (added)
+                            contacts.rowsOfId.push_back(0);
+                        ++contacts.rowsOfId[number];
+                    });
+}
+
+// Adds each name of the counted contact-type texts as many times as its
+// text was counted: the contacts share a handful of texts, so each is split
+// once rather than once per contact.
+void AddContactTypeNames(const MenuValueCounts& storedTexts, MenuValueCounts& counts)
+{
+    std::string name;
+    for (const auto& [text, rows] : storedTexts.values)
+        ForEachContactTypeName(text.data(), text.size(), name,
+                               [&](const std::string& key) { counts.values[key] += rows; });
 }
 
 std::string CountyKey(const std::string& county, std::string state)
@@ -231,11 +232,82 @@ std::string CountyKey(const std::string& county, std::string state)
     return state + "*" + county;
 }
 
+// What a row of a counted statement adds to one field's counts. Bound to
+// the aggregate CountMenuValues(counter, value, ...), it is handed the
+// row's values after the counter: the value itself; a county with its
+// facility's state; a phone's type with its owner, counted once for each
+// contact row of that owner.
+class RowCounter {
+public:
+    enum Form { kValue, kCountyWithState, kPhoneOfContacts };
+
+    RowCounter(MenuValueCounts& counts, Form form, const ContactRows* contacts = nullptr)
+        : _values(counts), _form(form), _contacts(contacts)
+    {}
+
+    void CountRow(sqlite3_value** values)
+    {
+        if (_form == kValue)
+            return _values.AddValue(values[0]);
+        if (_form == kCountyWithState)
+            return _values.Add(CountyKey(std::string(ValueText(values[0])), std::string(ValueText(values[1]))));
+        FoldText(ValueText(values[1]), _owner);
+        const size_t owner = _contacts->ids.find(_owner);
+        for (int i = owner == IdentifierIndex::npos ? 0 : _contacts->rowsOfId[owner]; i > 0; --i)
+            _values.AddValue(values[0]);
+    }
+    // The counts of a row read by the caller itself.
+    ValueCounter& Values() { return _values; }
+    void Flush() { _values.Flush(); }
+
+private:
+    ValueCounter _values;
+    Form _form;
+    const ContactRows* _contacts;
+    std::string _owner;  // reused from row to row
+};
+
+// The type under which a RowCounter is bound to CountMenuValues.
+constexpr char kRowCounterPointerType[] = "MenuRowCounter";
+
+// The rows are counted from within SQLite's own loop: a pass over 200,000
+// rows then makes no call into the library per row and column, each of
+// which takes and releases the connection's mutex. The aggregate's own
+// result is NULL.
+void CountMenuValuesStep(sqlite3_context* context, int count, sqlite3_value** arguments)
+{
+    auto* counter = static_cast<RowCounter*>(sqlite3_value_pointer(arguments[0], kRowCounterPointerType));
+    if (!counter || count < 2)
+        return sqlite3_result_error(context, "CountMenuValues() was given no counter or no value", -1);
+    try {
+        counter->CountRow(arguments + 1);
+    } catch (...) {
+        // Nothing may escape into SQLite; the statement fails instead.
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+void CountMenuValuesFinal(sqlite3_context* context)
+{
+    sqlite3_result_null(context);
+}
+
+// The SQL that counts the row's `values` into the counter bound at parameter.
+std::string CountMenuValuesOf(int parameter, const std::string& values)
+{
+    return "CountMenuValues(?" + std::to_string(parameter) + ", " + values + ")";
+}
+
+int BindCounter(sqlite3_stmt* statement, int parameter, RowCounter& counter)
+{
+    return sqlite3_bind_pointer(statement, parameter, &counter, kRowCounterPointerType, nullptr);
+}
+
 }  // namespace
 
 std::string DatabaseManager::RegisterMenuCountFunction(sqlite3* connection)
 {
-    if (sqlite3_create_function_v2(connection, "CountMenuValues", 2, SQLITE_UTF8, nullptr, nullptr,
+    if (sqlite3_create_function_v2(connection, "CountMenuValues", -1, SQLITE_UTF8, nullptr, nullptr,
                                    CountMenuValuesStep, CountMenuValuesFinal, nullptr) != SQLITE_OK)
         return "RegisterMenuCountFunction() could not define CountMenuValues: " + SqliteErrorText(connection);
     return "ok";
@@ -273,38 +345,41 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     counts.fieldName = field.field;
     counts.state = field.state;
 
-    // A plain value is counted inside SQLite, its counter bound first; the
-    // states then take the parameters after it.
-    std::string sql = "SELECT " + CountMenuValuesOf(1, field.field) + " FROM " + field.module;
+    // The counter is bound first; the states take the parameters after it.
+    RowCounter::Form form = RowCounter::kValue;
+    std::string values = field.field;
+    std::string where;
     std::vector<std::string> parameters;
     if (StringStartsWith(field.module, "stateFields") && field.state == "NEC") {
-        sql += " WHERE state IN " + PlaceholderList(NecStateCodes().size());
+        where = " WHERE state IN " + PlaceholderList(NecStateCodes().size());
         parameters = NecStateCodes();
     } else if (StringStartsWith(field.module, "stateFields") && !field.state.empty()) {
-        sql += " WHERE state = ?";
+        where = " WHERE state = ?";
         parameters.push_back(field.state);
     }
-    // The counted forms of their own are read row by row.
-    const bool county = field.module == "facilities" && field.field == "county";
-    const bool contactTypes = field.field == "contactTypes";
-    if (county)
-        sql = "SELECT county, streetAddressState FROM facilities";
-    if (contactTypes)
-        sql = "SELECT contactTypes FROM " + field.module;
+    if (field.module == "facilities" && field.field == "county") {
+        form = RowCounter::kCountyWithState;
+        values = "county, streetAddressState";
+    }
     // Only the phones of contacts are counted, not those of facilities; the
     // counted column is the one asked for, phoneType for the menu. Matching
     // each phone's owner in memory is cheaper than a join probing an index.
     const bool phones = field.module == "phones";
-    std::unordered_map<std::string, int> contactRows;
-    if (phones)
-        sql = "SELECT " + field.field + ", parentRecordId FROM phones WHERE parentRecordId IS NOT NULL";
-    const bool inSqlite = !county && !contactTypes && !phones;
+    if (phones) {
+        form = RowCounter::kPhoneOfContacts;
+        values = field.field + ", parentRecordId";
+        where = " WHERE parentRecordId IS NOT NULL";
+    }
+    // Contact types are counted as the texts stored, then split.
+    const bool contactTypes = field.field == "contactTypes";
+    const std::string sql = "SELECT " + CountMenuValuesOf(1, values) + " FROM " + field.module + where;
 
     // The module and field reach the SQL text, so they must be ours; a field
     // explored from the user interface is checked the same way.
     if (!RegisteredTableHasColumn(field.module, field.field))
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql +
                           ", unknown module or field");
+    ContactRows contactRows;
     if (phones) {
         const std::string status = ReadContactRowsById(c, contactRows);
         if (status != "ok")
@@ -315,37 +390,22 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
     try {
-        ValueCounter counter(counts);
-        if (inSqlite)
-            BindCounter(select.Statement(), 1, counter);
-        BindTextParameters(select.Statement(), parameters, inSqlite ? 2 : 1);
-        std::string name;  // a contact type's or a phone owner's, reused from row to row
-        auto countRow = [&](sqlite3_stmt* row) {
-            // The one row of CountMenuValues: its values are counted already.
-            if (inSqlite)
-                return;
-            if (county) {
-                counter.Add(CountyKey(SqliteColumnText(row, 0), SqliteColumnText(row, 1)));
-            } else if (contactTypes) {
-                const unsigned char* text = sqlite3_column_text(row, 0);
-                const size_t size = text ? static_cast<size_t>(sqlite3_column_bytes(row, 0)) : 0;
-                ForEachContactTypeName(reinterpret_cast<const char*>(text), size, name,
-                                       [&](const std::string& key) { counter.Add(key); });
-            } else if (phones) {
-                name.assign(SqliteColumnText(row, 1));
-                StringToLower(&name);
-                const auto owner = contactRows.find(name);
-                for (int i = owner == contactRows.end() ? 0 : owner->second; i > 0; --i)
-                    counter.AddColumn(row, 0);
-            }
-        };
-        std::string status = StepRowsReporting(select.Statement(), countRow, [&]() {
-            return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
-                              SqliteErrorText(c));
-        });
+        MenuValueCounts storedTexts;
+        RowCounter counter(contactTypes ? storedTexts : counts, form, &contactRows);
+        BindCounter(select.Statement(), 1, counter);
+        BindTextParameters(select.Statement(), parameters, 2);
+        // The one row is the aggregate's own: the values are counted by then.
+        const std::string status = StepRowsReporting(
+            select.Statement(), [](sqlite3_stmt*) {},
+            [&]() {
+                return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
+                                  SqliteErrorText(c));
+            });
         counter.Flush();
         if (status != "ok")
             return status;
+        if (contactTypes)
+            AddContactTypeNames(storedTexts, counts);
     } catch (...) {
         return PrintError("ReadMenuValueCountsForField() unable to extract columns for " + sql);
     }
@@ -442,9 +502,9 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    std::vector<std::unique_ptr<ValueCounter>> counters;
+    std::vector<std::unique_ptr<RowCounter>> counters;
     for (const Reading& reading : readings)
-        counters.push_back(std::make_unique<ValueCounter>(*reading.counts));
+        counters.push_back(std::make_unique<RowCounter>(*reading.counts, RowCounter::kValue));
     if (filtered)
         BindTextParameters(select.Statement(), parameters);
     else
@@ -458,7 +518,7 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
             const std::string rowState = SqliteColumnText(row, 0);
             for (size_t i = 0; i < readings.size(); ++i)
                 if (RowStateMatches(rowState, readings[i].states))
-                    counters[i]->AddColumn(row, readings[i].column);
+                    counters[i]->Values().AddColumn(row, readings[i].column);
         },
         [&]() {
             return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
