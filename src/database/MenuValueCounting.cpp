@@ -3,9 +3,10 @@
 // The 28 menu fields and the counts of the values the records hold in each:
 // a field with an index of its own is read from that index; the other fields
 // of one table (those of a state-field table read for given states, or those
-// read whole) share one pass over the table. Plain values are counted inside
-// SQLite by the aggregate CountMenuValues. The module and field must name
-// one of our tables and columns; the states are bound.
+// read whole) share one pass over the table. The rows are counted inside
+// SQLite by the aggregate CountMenuValues; only a state-field pass for given
+// states reads its rows here. The module and field must name one of our
+// tables and columns; the states are bound.
 #include "database/DatabaseManager.h"
 
 #include <algorithm>
