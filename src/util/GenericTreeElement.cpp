@@ -275,6 +275,7 @@ void GenericTreeElement::SetFromStringArray(const std::vector<std::string>& valu
 {
     _type = GENERIC_TREE_ARRAY;
     _elements.clear();
+    _elements.reserve(values.size());
     for (const auto& value : values) {
         GenericTreeElement node(GENERIC_TREE_STRING);
         node._string = value;
@@ -291,6 +292,7 @@ void GenericTreeElement::SetFromBoolArray(const std::vector<bool>& values)
 {
     _type = GENERIC_TREE_ARRAY;
     _elements.clear();
+    _elements.reserve(values.size());
     for (bool value : values) {
         GenericTreeElement node(GENERIC_TREE_BOOLEAN);
         node._boolean = value;

@@ -79,6 +79,8 @@ public:
     void PushArrayElement(const GenericTreeElement& element);
     // Takes the element over instead of copying it.
     void PushArrayElement(GenericTreeElement&& element);
+    // Room for count elements, so that pushing that many moves none.
+    void ReserveArrayElements(size_t count) { _elements.reserve(count); }
     GenericTreeElement& GetArrayElement(int index);
     const GenericTreeElement& GetArrayElement(int index) const;
 
