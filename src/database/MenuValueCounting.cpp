@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string_view>
 
 #include "database/Schema.h"
 #include "database/SqliteHelpers.h"
@@ -72,6 +73,15 @@ const ModuleRows kModuleRows[] = {
     {"mixtureComponents", {{27, 28}}},
 };
 
+// The text of a value handed to a SQL function; NULL reads as the empty text.
+std::string_view ValueText(sqlite3_value* value)
+{
+    const unsigned char* text = sqlite3_value_text(value);
+    if (!text)
+        return "";  // not a null pointer: it reaches memcmp and memcpy
+    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
 // Counts values into one field's counts; a value equal to the one before
 // (the common case in a column read in index order) costs no map look-up.
 class ValueCounter {
@@ -102,10 +112,8 @@ public:
     // The same text of a value handed to a SQL function.
     void AddValue(sqlite3_value* value)
     {
-        const unsigned char* text = sqlite3_value_text(value);
-        if (!text)
-            return Add("", 0);
-        Add(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
+        const std::string_view text = ValueText(value);
+        Add(text.data(), text.size());
     }
     void Flush()
     {
@@ -174,15 +182,6 @@ void ForEachContactTypeName(const char* text, size_t size, std::string& name, Ad
         }
     }
     add(name);
-}
-
-// The text of a value handed to a SQL function; NULL reads as the empty text.
-std::string_view ValueText(sqlite3_value* value)
-{
-    const unsigned char* text = sqlite3_value_text(value);
-    if (!text)
-        return {};
-    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))};
 }
 
 // The text folded as the NOCASE identifier columns compare, into `folded`
