@@ -83,20 +83,29 @@ struct Timings {
     double p99 = 0;
 };
 
-Timings Time(int runs, const std::function<void()>& work)
+Timings MedianAndP99(std::vector<double> seconds)
 {
-    std::vector<double> seconds;
-    for (int i = 0; i < runs; ++i)
-        seconds.push_back(Seconds(work));
     std::sort(seconds.begin(), seconds.end());
     const size_t p99 = std::min(seconds.size() - 1, static_cast<size_t>(seconds.size() * 0.99));
     return {seconds[seconds.size() / 2] * 1000, seconds[p99] * 1000};
 }
 
-void Report(const char* what, const Timings& ours, const Timings& bare, const char* goal)
+// Times our way and the bare way in turns, `runs` times each, so that a
+// change in the machine's load during the run falls on both alike; prints
+// both and the ratio of the medians.
+void Report(const char* what, int runs, const std::function<void()>& ours, const std::function<void()>& bare,
+            const char* goal)
 {
+    std::vector<double> oursSeconds;
+    std::vector<double> bareSeconds;
+    for (int i = 0; i < runs; ++i) {
+        oursSeconds.push_back(Seconds(ours));
+        bareSeconds.push_back(Seconds(bare));
+    }
+    const Timings o = MedianAndP99(oursSeconds);
+    const Timings b = MedianAndP99(bareSeconds);
     std::printf("%-40s median %8.2f ms p99 %8.2f ms | bare median %8.2f ms p99 %8.2f ms | ratio %.2f %s\n", what,
-                ours.median, ours.p99, bare.median, bare.p99, ours.median / bare.median, goal);
+                o.median, o.p99, b.median, b.p99, o.median / b.median, goal);
 }
 
 // Gives the facility 50 chemicals, with their storage locations, copied from
@@ -168,7 +177,7 @@ int main()
         BareRead("SELECT rowid, * FROM FacilityIds WHERE parentRecordId = ?", id);
         BareRead("SELECT rowid, * FROM Attachments WHERE parentRecordId = ?", id);
     };
-    Report("GetRecordDetails, facility of 50 chemicals", Time(50, details), Time(50, bareDetails), "(goal < 10 ms)");
+    Report("GetRecordDetails, facility of 50 chemicals", 50, details, bareDetails, "(goal < 3 ms)");
     if (std::getenv("READ_OPERATIONS_DETAILS_ONLY"))
         return 0;
 
@@ -189,22 +198,22 @@ int main()
             actions.GetArrayElement(0).O("action").GetAsString(false) != "multi-edit-records-summary")
             Check(false, "summary: " + actions.GetAsJson());
     };
-    Report("multi-edit summary, 3 facilities", Time(50, [&] { summary("{\"module\": \"facilities\"}"); }),
-           Time(50,
-                [&] {
-                    BareRead("SELECT rowid, * FROM Facilities WHERE recordId IN (?, ?, ?)", three);
-                    BareRead("SELECT parentRecordId, phoneNumber FROM Phones WHERE parentRecordId IN (?, ?, ?)", three);
-                    BareRead("SELECT rowid, * FROM StateFieldsFacilities WHERE parentRecordId IN (?, ?, ?)", three);
-                }),
-           "(goal < 10 ms)");
-    Report("multi-edit summary, all chemicals",
-           Time(5, [&] { summary("{\"module\": \"chemicals\", \"exportSelectionType\": \"all\"}"); }),
-           Time(5,
-                [&] {
-                    BareRead("SELECT recordId FROM Chemicals");
-                    BareRead("SELECT rowid, * FROM Chemicals");
-                }),
-           "");
+    Report(
+        "multi-edit summary, 3 facilities", 50, [&] { summary("{\"module\": \"facilities\"}"); },
+        [&] {
+            BareRead("SELECT rowid, * FROM Facilities WHERE recordId IN (?, ?, ?)", three);
+            BareRead("SELECT parentRecordId, phoneNumber FROM Phones WHERE parentRecordId IN (?, ?, ?)", three);
+            BareRead("SELECT rowid, * FROM StateFieldsFacilities WHERE parentRecordId IN (?, ?, ?)", three);
+        },
+        "(goal < 10 ms)");
+    Report(
+        "multi-edit summary, all chemicals", 5,
+        [&] { summary("{\"module\": \"chemicals\", \"exportSelectionType\": \"all\"}"); },
+        [&] {
+            BareRead("SELECT recordId FROM Chemicals");
+            BareRead("SELECT rowid, * FROM Chemicals");
+        },
+        "");
 
     // "GetSettings": the 28 menu counts and the import history.
     std::vector<QualifiedField> menuFields;
@@ -215,14 +224,14 @@ int main()
         HandleGetSettings("GetSettings", none, actions);
         Check(actions.GetArraySize() == 1, "settings");
     };
-    Report("GetSettings (28 menu counts)", Time(10, settings),
-           Time(10,
-                [&] {
-                    for (const QualifiedField& field : menuFields)
-                        BareRead("SELECT " + field.field + " FROM " + field.module);
-                    BareRead("SELECT * FROM ImportHistory");
-                }),
-           "");
+    Report(
+        "GetSettings (28 menu counts)", 20, settings,
+        [&] {
+            for (const QualifiedField& field : menuFields)
+                BareRead("SELECT " + field.field + " FROM " + field.module);
+            BareRead("SELECT * FROM ImportHistory");
+        },
+        "(goal <= 1.2)");
 
     gDB.CloseDatabase(&gDB.db);
     Poco::File(folder).remove(true);

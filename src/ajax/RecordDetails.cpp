@@ -260,13 +260,14 @@ private:
     // The problems, child order and the followed problem's new position.
     void WriteValidation(GenericTreeElement& details)
     {
-        GenericTreeElement node;
-        ValidationFieldChecks::GetValidationProblemsAsJson(_problems, node);
-        details.SetObjectPropertyE("validationProblems", node);
+        GenericTreeElement problems;
+        ValidationFieldChecks::GetValidationProblemsAsJson(_problems, problems);
+        details.SetObjectPropertyE("validationProblems", std::move(problems));
         if (!_selectedProblem.module.empty())
             _problemIndex = IndexOfEqualProblem(_problems, _selectedProblem);
-        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(_childOrder, node);
-        details.SetObjectPropertyE("miniListRecordIdOrder", node);
+        GenericTreeElement order;
+        ValidationFieldChecks::GetMiniListRecordIdOrderAsJson(_childOrder, order);
+        details.SetObjectPropertyE("miniListRecordIdOrder", std::move(order));
         details.SetObjectPropertyI("validationProblemIndex", _problemIndex);
     }
 
@@ -277,10 +278,10 @@ private:
         // keeps the keys a node already holds.
         GenericTreeElement original;
         _requestedRecord.GetAsJson(original);
-        details.SetObjectPropertyE("originalSelectedRecord", original);
+        details.SetObjectPropertyE("originalSelectedRecord", std::move(original));
         GenericTreeElement selected;
         _selectedRecord.GetAsJson(selected);
-        details.SetObjectPropertyE("selectedRecord", selected);
+        details.SetObjectPropertyE("selectedRecord", std::move(selected));
         details.SetObjectPropertyB("forceViewStackPush", _request.O("forceViewStackPush").GetAsBoolean());
 
         GenericTreeElement recordJson;
@@ -326,7 +327,7 @@ private:
             return ShowError("GetRecordDetails failed in GetAssociatedRecordsAsJson(): " + status);
         _app.MarkRecordSelected(_module, _selectedRecord.recordId, true);
         details.SetObjectPropertyE("associatedRecords", std::move(associated));
-        AddAction(_actions, "record-details", "details", &details);
+        AddAction(_actions, "record-details", "details", std::move(details));
         return true;
     }
 

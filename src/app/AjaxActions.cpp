@@ -40,6 +40,15 @@ void AddAction(GenericTreeElement& actions, std::string actionName, std::string 
     actions.PushArrayElement(std::move(action));
 }
 
+void AddAction(GenericTreeElement& actions, const std::string& actionName, const std::string& key,
+               GenericTreeElement&& value)
+{
+    GenericTreeElement action;
+    MakeAction(action, actionName);
+    action.SetObjectPropertyE(key, std::move(value));
+    actions.PushArrayElement(std::move(action));
+}
+
 void MakeShowErrorAction(GenericTreeElement& action, std::string message, bool* showAsHtml, bool isInternalError)
 {
     PrintError("MakeShowErrorAction(): " + message);

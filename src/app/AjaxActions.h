@@ -26,6 +26,11 @@ void AddAction(GenericTreeElement& actions, std::string actionName, std::string 
                std::string key9 = "", GenericTreeElement* value9 = nullptr, std::string key10 = "",
                GenericTreeElement* value10 = nullptr);
 
+// The same with one value, taken over rather than copied: for a large value
+// built for this action alone (a record's details).
+void AddAction(GenericTreeElement& actions, const std::string& actionName, const std::string& key,
+               GenericTreeElement&& value);
+
 // "show-error" with "message"; "showAsHtml" only when given; "isInternalError"
 // true only when set.
 void MakeShowErrorAction(GenericTreeElement& action, std::string message, bool* showAsHtml, bool isInternalError);

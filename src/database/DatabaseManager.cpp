@@ -74,10 +74,13 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
     }
     ForgetConnection(*connection);
     WatchOperationLock(*connection);
-    // Without it only the copying of a facility's chemicals fails, and says so.
-    const std::string functionStatus = RegisterNewRecordIdFunction(*connection);
-    if (functionStatus != "ok")
-        PrintError("OpenDatabase() " + pathText + ": " + functionStatus);
+    // Without them only the copying of a facility's chemicals, or the menu
+    // counts, fail, and say so.
+    for (auto registerFunction : {RegisterNewRecordIdFunction, RegisterMenuCountFunction}) {
+        const std::string functionStatus = registerFunction(*connection);
+        if (functionStatus != "ok")
+            PrintError("OpenDatabase() " + pathText + ": " + functionStatus);
+    }
     // A file that exists but holds no table at all (made empty by another
     // program, or zero bytes long) gets the schema as a new one would. A file
     // whose tables could not be made is no database to work on: the failure

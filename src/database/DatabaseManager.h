@@ -124,6 +124,11 @@ public:
     // ---- menu fields and value counts --------------------------------------
     static void AddModuleMenuFields(const std::string& module, std::vector<QualifiedField>& fields);
     static bool IsCountedMenuField(const std::string& module, const std::string& field, const std::string& state);
+    // Gives the connection the SQL aggregate CountMenuValues(counter, value)
+    // that the counts of plain values are read through. Done once when the
+    // connection opens: defining a function again expires every prepared
+    // statement of the connection. "ok" or the message.
+    static std::string RegisterMenuCountFunction(sqlite3* connection);
     std::string ReadMenuValueCountsForField(sqlite3* connection, const QualifiedField& field, MenuValueCounts& counts);
     std::string ReadMenuValueCountsForFields(sqlite3* connection, std::vector<QualifiedField>& fields,
                                              std::vector<MenuValueCounts>& out);

@@ -3,17 +3,20 @@
 // The 28 menu fields and the counts of the values the records hold in each:
 // a field with an index of its own is read from that index; the other fields
 // of one table (those of a state-field table read for given states, or those
-// read whole) share one pass over the table. The module and field must
-// name one of our tables and columns; the states are bound.
+// read whole) share one pass over the table. The rows are counted inside
+// SQLite by the aggregate CountMenuValues; only a state-field pass for given
+// states reads its rows here. The module and field must name one of our
+// tables and columns; the states are bound.
 #include "database/DatabaseManager.h"
 
 #include <algorithm>
 #include <memory>
-#include <unordered_map>
+#include <string_view>
 
 #include "database/Schema.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
+#include "util/IdentifierTable.h"
 #include "util/Log.h"
 #include "util/TextCompare.h"
 #include "util/TextHelpers.h"
@@ -70,6 +73,15 @@ const ModuleRows kModuleRows[] = {
     {"mixtureComponents", {{27, 28}}},
 };
 
+// The text of a value handed to a SQL function; NULL reads as the empty text.
+std::string_view ValueText(sqlite3_value* value)
+{
+    const unsigned char* text = sqlite3_value_text(value);
+    if (!text)
+        return "";  // not a null pointer: it reaches memcmp and memcpy
+    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value))};
+}
+
 // Counts values into one field's counts; a value equal to the one before
 // (the common case in a column read in index order) costs no map look-up.
 class ValueCounter {
@@ -96,6 +108,12 @@ public:
         if (!text)
             return Add("", 0);
         Add(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(row, column)));
+    }
+    // The same text of a value handed to a SQL function.
+    void AddValue(sqlite3_value* value)
+    {
+        const std::string_view text = ValueText(value);
+        Add(text.data(), text.size());
     }
     void Flush()
     {
@@ -166,14 +184,43 @@ void ForEachContactTypeName(const char* text, size_t size, std::string& name, Ad
     add(name);
 }
 
-// How many contact rows hold each identifier, folded as the NOCASE
-// identifier columns compare: a phone is counted once for each contact row
-// it hangs on, as a join of the two tables counts it.
-std::string ReadContactRowsById(sqlite3* c, std::unordered_map<std::string, int>& rows)
+// The text folded as the NOCASE identifier columns compare, into `folded`
+// (kept from row to row, so that a row costs no allocation).
+void FoldText(std::string_view text, std::string& folded)
 {
+    folded.assign(text.data(), text.size());
+    StringToLower(&folded);
+}
+
+// How many contact rows hold each folded identifier: a phone is counted once
+// for each contact row it hangs on, as a join of the two tables counts it.
+struct ContactRows {
+    IdentifierIndex ids;
+    std::vector<int> rowsOfId;  // by the identifier's number
+};
+
+std::string ReadContactRowsById(sqlite3* c, ContactRows& contacts)
+{
+    std::string folded;
     return ReadRows(c, "SELECT recordId FROM contacts WHERE recordId IS NOT NULL", {},
-                    "ReadMenuValueCountsForField()",
-                    [&](sqlite3_stmt* row) { ++rows[CopyStringToLower(SqliteColumnText(row, 0))]; });
+                    "ReadMenuValueCountsForField()", [&](sqlite3_stmt* row) {
+                        FoldText(SqliteColumnView(row, 0), folded);
+                        const auto [number, added] = contacts.ids.insert(folded);
+                        if (added)
+                            contacts.rowsOfId.push_back(0);
+                        ++contacts.rowsOfId[number];
+                    });
+}
+
+// Adds each name of the counted contact-type texts as many times as its
+// text was counted: the contacts share a handful of texts, so each is split
+// once rather than once per contact.
+void AddContactTypeNames(const MenuValueCounts& storedTexts, MenuValueCounts& counts)
+{
+    std::string name;
+    for (const auto& [text, rows] : storedTexts.values)
+        ForEachContactTypeName(text.data(), text.size(), name,
+                               [&](const std::string& key) { counts.values[key] += rows; });
 }
 
 std::string CountyKey(const std::string& county, std::string state)
@@ -185,7 +232,86 @@ std::string CountyKey(const std::string& county, std::string state)
     return state + "*" + county;
 }
 
+// What a row of a counted statement adds to one field's counts. Bound to
+// the aggregate CountMenuValues(counter, value, ...), it is handed the
+// row's values after the counter: the value itself; a county with its
+// facility's state; a phone's type with its owner, counted once for each
+// contact row of that owner.
+class RowCounter {
+public:
+    enum Form { kValue, kCountyWithState, kPhoneOfContacts };
+
+    RowCounter(MenuValueCounts& counts, Form form, const ContactRows* contacts = nullptr)
+        : _values(counts), _form(form), _contacts(contacts)
+    {}
+
+    void CountRow(sqlite3_value** values)
+    {
+        if (_form == kValue)
+            return _values.AddValue(values[0]);
+        if (_form == kCountyWithState)
+            return _values.Add(CountyKey(std::string(ValueText(values[0])), std::string(ValueText(values[1]))));
+        FoldText(ValueText(values[1]), _owner);
+        const size_t owner = _contacts->ids.find(_owner);
+        for (int i = owner == IdentifierIndex::npos ? 0 : _contacts->rowsOfId[owner]; i > 0; --i)
+            _values.AddValue(values[0]);
+    }
+    // The counts of a row read by the caller itself.
+    ValueCounter& Values() { return _values; }
+    void Flush() { _values.Flush(); }
+
+private:
+    ValueCounter _values;
+    Form _form;
+    const ContactRows* _contacts;
+    std::string _owner;  // reused from row to row
+};
+
+// The type under which a RowCounter is bound to CountMenuValues.
+constexpr char kRowCounterPointerType[] = "MenuRowCounter";
+
+// The rows are counted from within SQLite's own loop: a pass over 200,000
+// rows then makes no call into the library per row and column, each of
+// which takes and releases the connection's mutex. The aggregate's own
+// result is NULL.
+void CountMenuValuesStep(sqlite3_context* context, int count, sqlite3_value** arguments)
+{
+    auto* counter = static_cast<RowCounter*>(sqlite3_value_pointer(arguments[0], kRowCounterPointerType));
+    if (!counter || count < 2)
+        return sqlite3_result_error(context, "CountMenuValues() was given no counter or no value", -1);
+    try {
+        counter->CountRow(arguments + 1);
+    } catch (...) {
+        // Nothing may escape into SQLite; the statement fails instead.
+        sqlite3_result_error_nomem(context);
+    }
+}
+
+void CountMenuValuesFinal(sqlite3_context* context)
+{
+    sqlite3_result_null(context);
+}
+
+// The SQL that counts the row's `values` into the counter bound at parameter.
+std::string CountMenuValuesOf(int parameter, const std::string& values)
+{
+    return "CountMenuValues(?" + std::to_string(parameter) + ", " + values + ")";
+}
+
+int BindCounter(sqlite3_stmt* statement, int parameter, RowCounter& counter)
+{
+    return sqlite3_bind_pointer(statement, parameter, &counter, kRowCounterPointerType, nullptr);
+}
+
 }  // namespace
+
+std::string DatabaseManager::RegisterMenuCountFunction(sqlite3* connection)
+{
+    if (sqlite3_create_function_v2(connection, "CountMenuValues", -1, SQLITE_UTF8, nullptr, nullptr,
+                                   CountMenuValuesStep, CountMenuValuesFinal, nullptr) != SQLITE_OK)
+        return "RegisterMenuCountFunction() could not define CountMenuValues: " + SqliteErrorText(connection);
+    return "ok";
+}
 
 void DatabaseManager::AddModuleMenuFields(const std::string& module, std::vector<QualifiedField>& fields)
 {
@@ -219,32 +345,41 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     counts.fieldName = field.field;
     counts.state = field.state;
 
-    std::string sql = "SELECT " + field.field + " FROM " + field.module;
+    // The counter is bound first; the states take the parameters after it.
+    RowCounter::Form form = RowCounter::kValue;
+    std::string values = field.field;
+    std::string where;
     std::vector<std::string> parameters;
     if (StringStartsWith(field.module, "stateFields") && field.state == "NEC") {
-        sql += " WHERE state IN " + PlaceholderList(NecStateCodes().size());
+        where = " WHERE state IN " + PlaceholderList(NecStateCodes().size());
         parameters = NecStateCodes();
     } else if (StringStartsWith(field.module, "stateFields") && !field.state.empty()) {
-        sql += " WHERE state = ?";
+        where = " WHERE state = ?";
         parameters.push_back(field.state);
     }
-    const bool county = field.module == "facilities" && field.field == "county";
-    const bool contactTypes = field.field == "contactTypes";
-    if (county)
-        sql = "SELECT county, streetAddressState FROM facilities";
+    if (field.module == "facilities" && field.field == "county") {
+        form = RowCounter::kCountyWithState;
+        values = "county, streetAddressState";
+    }
     // Only the phones of contacts are counted, not those of facilities; the
     // counted column is the one asked for, phoneType for the menu. Matching
     // each phone's owner in memory is cheaper than a join probing an index.
     const bool phones = field.module == "phones";
-    std::unordered_map<std::string, int> contactRows;
-    if (phones)
-        sql = "SELECT " + field.field + ", parentRecordId FROM phones WHERE parentRecordId IS NOT NULL";
+    if (phones) {
+        form = RowCounter::kPhoneOfContacts;
+        values = field.field + ", parentRecordId";
+        where = " WHERE parentRecordId IS NOT NULL";
+    }
+    // Contact types are counted as the texts stored, then split.
+    const bool contactTypes = field.field == "contactTypes";
+    const std::string sql = "SELECT " + CountMenuValuesOf(1, values) + " FROM " + field.module + where;
 
     // The module and field reach the SQL text, so they must be ours; a field
     // explored from the user interface is checked the same way.
     if (!RegisteredTableHasColumn(field.module, field.field))
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql +
                           ", unknown module or field");
+    ContactRows contactRows;
     if (phones) {
         const std::string status = ReadContactRowsById(c, contactRows);
         if (status != "ok")
@@ -254,35 +389,23 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    BindTextParameters(select.Statement(), parameters);
     try {
-        ValueCounter counter(counts);
-        std::string name;  // a contact type's or a phone owner's, reused from row to row
-        auto countRow = [&](sqlite3_stmt* row) {
-            if (county) {
-                counter.Add(CountyKey(SqliteColumnText(row, 0), SqliteColumnText(row, 1)));
-            } else if (contactTypes) {
-                const unsigned char* text = sqlite3_column_text(row, 0);
-                const size_t size = text ? static_cast<size_t>(sqlite3_column_bytes(row, 0)) : 0;
-                ForEachContactTypeName(reinterpret_cast<const char*>(text), size, name,
-                                       [&](const std::string& key) { counter.Add(key); });
-            } else if (phones) {
-                name.assign(SqliteColumnText(row, 1));
-                StringToLower(&name);
-                const auto owner = contactRows.find(name);
-                for (int i = owner == contactRows.end() ? 0 : owner->second; i > 0; --i)
-                    counter.AddColumn(row, 0);
-            } else {
-                counter.AddColumn(row, 0);
-            }
-        };
-        std::string status = StepRowsReporting(select.Statement(), countRow, [&]() {
-            return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
-                              SqliteErrorText(c));
-        });
+        MenuValueCounts storedTexts;
+        RowCounter counter(contactTypes ? storedTexts : counts, form, &contactRows);
+        BindCounter(select.Statement(), 1, counter);
+        BindTextParameters(select.Statement(), parameters, 2);
+        // The one row is the aggregate's own: the values are counted by then.
+        const std::string status = StepRowsReporting(
+            select.Statement(), [](sqlite3_stmt*) {},
+            [&]() {
+                return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
+                                  SqliteErrorText(c));
+            });
         counter.Flush();
         if (status != "ok")
             return status;
+        if (contactTypes)
+            AddContactTypeNames(storedTexts, counts);
     } catch (...) {
         return PrintError("ReadMenuValueCountsForField() unable to extract columns for " + sql);
     }
@@ -326,8 +449,8 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     sqlite3* c = Connection(connection);
     const std::string& module = fields[group.front()].module;
     const bool filtered = IsStateFiltered(fields[group.front()]);
-    // Each field's column in the SELECT (after the state, if read) and its
-    // states (none: every row).
+    // Each field's column (in the SELECT after the state when the rows are
+    // filtered, else among the columns) and its states (none: every row).
     struct Reading {
         MenuValueCounts* counts;
         int column;
@@ -360,9 +483,17 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     }
     if (readings.empty())
         return "ok";
-    std::string sql = filtered ? "SELECT state, " : "SELECT ";
-    for (const std::string& column : columns)
-        sql += (&column == &columns.front() ? "" : ", ") + column;
+    // Rows of given states are read and matched here; the values of every
+    // row are counted inside SQLite, each reading by its own aggregate.
+    std::string sql = "SELECT ";
+    if (filtered) {
+        sql += "state";
+        for (const std::string& column : columns)
+            sql += ", " + column;
+    } else {
+        for (size_t i = 0; i < readings.size(); ++i)
+            sql += (i == 0 ? "" : ", ") + CountMenuValuesOf(static_cast<int>(i) + 1, columns[readings[i].column]);
+    }
     sql += " FROM " + module;
     if (filtered)
         sql += " WHERE state IN " + PlaceholderList(parameters.size());
@@ -371,17 +502,23 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     if (!select.Ok())
         return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
                           SqliteErrorText(c));
-    BindTextParameters(select.Statement(), parameters);
-    std::vector<std::unique_ptr<ValueCounter>> counters;
+    std::vector<std::unique_ptr<RowCounter>> counters;
     for (const Reading& reading : readings)
-        counters.push_back(std::make_unique<ValueCounter>(*reading.counts));
+        counters.push_back(std::make_unique<RowCounter>(*reading.counts, RowCounter::kValue));
+    if (filtered)
+        BindTextParameters(select.Statement(), parameters);
+    else
+        for (size_t i = 0; i < counters.size(); ++i)
+            BindCounter(select.Statement(), static_cast<int>(i) + 1, *counters[i]);
     const std::string status = StepRowsReporting(
         select.Statement(),
         [&](sqlite3_stmt* row) {
-            const std::string rowState = filtered ? SqliteColumnText(row, 0) : std::string();
+            if (!filtered)
+                return;
+            const std::string rowState = SqliteColumnText(row, 0);
             for (size_t i = 0; i < readings.size(); ++i)
-                if (!filtered || RowStateMatches(rowState, readings[i].states))
-                    counters[i]->AddColumn(row, readings[i].column);
+                if (RowStateMatches(rowState, readings[i].states))
+                    counters[i]->Values().AddColumn(row, readings[i].column);
         },
         [&]() {
             return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +

@@ -226,6 +226,7 @@ template <typename Child>
 GenericTreeElement ChildrenAsJson(std::vector<Child>& children)
 {
     GenericTreeElement array(GENERIC_TREE_ARRAY);
+    array.ReserveArrayElements(children.size());
     for (Child& child : children) {
         GenericTreeElement element;
         child.GetAsJson(element);

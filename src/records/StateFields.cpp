@@ -41,6 +41,7 @@ std::vector<std::string> BuildFieldNames()
 GenericTreeElement TextArray(const std::array<std::string, EpcraStateFields::kValueCount>& values)
 {
     GenericTreeElement array(GENERIC_TREE_ARRAY);
+    array.ReserveArrayElements(values.size());
     for (const std::string& value : values) {
         GenericTreeElement element(GENERIC_TREE_STRING);
         element.SetString(value, true);
@@ -127,6 +128,8 @@ void EpcraStateFields::GetAsJson(GenericTreeElement& node)
 
     GenericTreeElement bools(GENERIC_TREE_ARRAY);
     GenericTreeElement numbers(GENERIC_TREE_ARRAY);
+    bools.ReserveArrayElements(kValueCount);
+    numbers.ReserveArrayElements(kValueCount);
     for (int i = 0; i < kValueCount; ++i) {
         GenericTreeElement check(GENERIC_TREE_INTEGER);
         check.SetInteger(boolValues[i], true);

@@ -185,51 +185,52 @@ void GenericTreeElement::GetAllObjectProperties(std::vector<std::string>& keys) 
         keys.push_back(member.first);
 }
 
-void GenericTreeElement::SetObjectPropertyS(const std::string& key, const std::string& value)
+GenericTreeElement& GenericTreeElement::FreshMember(std::string&& key, GenericTreeElementType type)
 {
-    GenericTreeElement node(GENERIC_TREE_STRING);
-    node._string = value;
-    _members[key] = std::move(node);
+    auto [member, added] = _members.try_emplace(std::move(key));
+    if (!added)
+        member->second.Reset();
+    member->second._type = type;
+    return member->second;
 }
 
-void GenericTreeElement::SetObjectPropertyI(const std::string& key, long long value)
+void GenericTreeElement::SetObjectPropertyS(std::string key, const std::string& value)
 {
-    GenericTreeElement node(GENERIC_TREE_INTEGER);
-    node._integer = value;
-    _members[key] = std::move(node);
+    FreshMember(std::move(key), GENERIC_TREE_STRING)._string = value;
 }
 
-void GenericTreeElement::SetObjectPropertyB(const std::string& key, bool value)
+void GenericTreeElement::SetObjectPropertyI(std::string key, long long value)
 {
-    GenericTreeElement node(GENERIC_TREE_BOOLEAN);
-    node._boolean = value;
-    _members[key] = std::move(node);
+    FreshMember(std::move(key), GENERIC_TREE_INTEGER)._integer = value;
 }
 
-void GenericTreeElement::SetObjectPropertyD(const std::string& key, double value)
+void GenericTreeElement::SetObjectPropertyB(std::string key, bool value)
+{
+    FreshMember(std::move(key), GENERIC_TREE_BOOLEAN)._boolean = value;
+}
+
+void GenericTreeElement::SetObjectPropertyD(std::string key, double value)
 {
     const double largest = std::numeric_limits<double>::max();
     if (value > largest)
         value = largest;
     else if (value < -largest)
         value = -largest;
-    GenericTreeElement node(GENERIC_TREE_DOUBLE);
-    node._double = value;
-    _members[key] = std::move(node);
+    FreshMember(std::move(key), GENERIC_TREE_DOUBLE)._double = value;
 }
 
-void GenericTreeElement::SetObjectPropertyE(const std::string& key, const GenericTreeElement& value)
+void GenericTreeElement::SetObjectPropertyE(std::string key, const GenericTreeElement& value)
 {
     // A copy first: the value may be this node or lie inside the member it replaces.
     GenericTreeElement copy(value);
-    _members[key] = std::move(copy);
+    _members.insert_or_assign(std::move(key), std::move(copy));
 }
 
-void GenericTreeElement::SetObjectPropertyE(const std::string& key, GenericTreeElement&& value)
+void GenericTreeElement::SetObjectPropertyE(std::string key, GenericTreeElement&& value)
 {
     // Moved out first: the value may lie inside the member it replaces.
     GenericTreeElement taken(std::move(value));
-    _members[key] = std::move(taken);
+    _members.insert_or_assign(std::move(key), std::move(taken));
 }
 
 void GenericTreeElement::ClearObjectProperty(const std::string& key)
@@ -274,6 +275,7 @@ void GenericTreeElement::SetFromStringArray(const std::vector<std::string>& valu
 {
     _type = GENERIC_TREE_ARRAY;
     _elements.clear();
+    _elements.reserve(values.size());
     for (const auto& value : values) {
         GenericTreeElement node(GENERIC_TREE_STRING);
         node._string = value;
@@ -290,6 +292,7 @@ void GenericTreeElement::SetFromBoolArray(const std::vector<bool>& values)
 {
     _type = GENERIC_TREE_ARRAY;
     _elements.clear();
+    _elements.reserve(values.size());
     for (bool value : values) {
         GenericTreeElement node(GENERIC_TREE_BOOLEAN);
         node._boolean = value;

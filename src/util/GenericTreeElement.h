@@ -63,20 +63,24 @@ public:
     GenericTreeElement& O(const std::string& key) { return GetObjectProperty(key); }
     const GenericTreeElement& O(const std::string& key) const { return GetObjectProperty(key); }
     void GetAllObjectProperties(std::vector<std::string>& keys) const;
-    void SetObjectPropertyS(const std::string& key, const std::string& value);
-    void SetObjectPropertyI(const std::string& key, long long value);
-    void SetObjectPropertyB(const std::string& key, bool value);
+    // The setters add the member or replace it whole. The key is taken by
+    // value so that a key spelled as a literal is made once, in its node.
+    void SetObjectPropertyS(std::string key, const std::string& value);
+    void SetObjectPropertyI(std::string key, long long value);
+    void SetObjectPropertyB(std::string key, bool value);
     // Limits the value to the largest finite double in either sign (an infinity is stored as that bound).
-    void SetObjectPropertyD(const std::string& key, double value);
-    void SetObjectPropertyE(const std::string& key, const GenericTreeElement& value);
+    void SetObjectPropertyD(std::string key, double value);
+    void SetObjectPropertyE(std::string key, const GenericTreeElement& value);
     // Takes the value over instead of copying it.
-    void SetObjectPropertyE(const std::string& key, GenericTreeElement&& value);
+    void SetObjectPropertyE(std::string key, GenericTreeElement&& value);
     void ClearObjectProperty(const std::string& key);
 
     // Array access. A bad index logs one error line and throws std::runtime_error.
     void PushArrayElement(const GenericTreeElement& element);
     // Takes the element over instead of copying it.
     void PushArrayElement(GenericTreeElement&& element);
+    // Room for count elements, so that pushing that many moves none.
+    void ReserveArrayElements(size_t count) { _elements.reserve(count); }
     GenericTreeElement& GetArrayElement(int index);
     const GenericTreeElement& GetArrayElement(int index) const;
 
@@ -100,6 +104,9 @@ public:
 
 private:
     void Reset();
+    // The member of key, added or emptied, of the given kind: a scalar is set
+    // in place rather than built aside and moved in.
+    GenericTreeElement& FreshMember(std::string&& key, GenericTreeElementType type);
     void AppendJson(std::string& out, int indent, int level) const;
     void SetFromPocoObjectAtDepth(const Poco::JSON::Object& object, int depth);
     void SetFromPocoArrayAtDepth(const Poco::JSON::Array& array, int depth);

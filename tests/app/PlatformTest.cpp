@@ -12,6 +12,7 @@
 
 #include <regex>
 #include <set>
+#include <utility>
 
 TEST(Platform, GenerateUuidIsUpperCaseStandardFormAndFresh)
 {
@@ -98,4 +99,15 @@ TEST(AjaxActions, ShowErrorAndActionKeys)
     two.SetString("x", false);
     AddAction(actions, "thing", "b", &two, "", &one, "a", &one, "skipped", nullptr, "b", &one);
     EXPECT_EQ(actions.GetAsJson(0), "[ { \"a\": 1, \"action\": \"thing\", \"b\": 1 } ]");
+}
+
+TEST(AjaxActions, ValueTakenOverGivesTheSameActionAsACopy)
+{
+    GenericTreeElement details(GENERIC_TREE_OBJECT);
+    details.SetObjectPropertyS("recordId", "F1");
+    GenericTreeElement copied(GENERIC_TREE_ARRAY), moved(GENERIC_TREE_ARRAY);
+    AddAction(copied, "record-details", "details", &details);
+    AddAction(moved, "record-details", "details", std::move(details));
+    EXPECT_EQ(moved.GetAsJson(0), "[ { \"action\": \"record-details\", \"details\": { \"recordId\": \"F1\" } } ]");
+    EXPECT_EQ(moved.GetAsJson(0), copied.GetAsJson(0));
 }

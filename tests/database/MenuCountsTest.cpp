@@ -145,6 +145,33 @@ TEST_F(MenuCountsTest, ValueCountsFromSeededRows)
     EXPECT_EQ(json.O("values").GetArrayElement(1).O("count").GetAsInteger(), 2);
 }
 
+// Values count as the text each reads as, byte for byte: case variants
+// apart, NULL with the empty text, a number or a blob as its text. A field
+// read alone through its index, one read in a pass with another field of its
+// table, and a numeric column explored are counted alike.
+TEST_F(MenuCountsTest, ValuesCountAsTheTextTheyReadAs)
+{
+    Exec("INSERT INTO StorageLocations (recordId, amountUnits) VALUES ('S1', 'Pounds'), ('S2', 'pounds'), "
+         "('S3', 'POUNDS'), ('S4', ''), ('S5', NULL), ('S6', 5), ('S7', x'506f756e6473'), ('S8', 'Pounds '), "
+         "('S9', 2.5)");
+    Exec("INSERT INTO Chemicals (recordId, aveAmountCode) SELECT recordId, amountUnits FROM StorageLocations");
+    // Stored as numbers: 1, 1, 7, 1.5, 1000.
+    Exec("UPDATE Chemicals SET maxAmount = CASE recordId WHEN 'S1' THEN '1' WHEN 'S2' THEN 1.0 WHEN 'S3' THEN '007' "
+         "WHEN 'S4' THEN 1.5 WHEN 'S5' THEN '1e3' END");
+    using Counted = std::map<std::string, int32_t>;
+    const Counted expected = {{"", 2},       {"2.5", 1},    {"5", 1},     {"POUNDS", 1},
+                              {"Pounds", 2}, {"Pounds ", 1}, {"pounds", 1}};
+    EXPECT_EQ(Counts("storageLocations", "amountUnits", ""), expected);
+    EXPECT_EQ(Counts("chemicals", "aveAmountCode", ""), expected);
+    EXPECT_EQ(Counts("chemicals", "maxAmount", ""), (Counted{{"", 4}, {"1", 2}, {"1.5", 1}, {"1000", 1}, {"7", 1}}));
+
+    std::vector<QualifiedField> fields;
+    std::vector<MenuValueCounts> all;
+    ASSERT_EQ(gDB.ReadMenuValueCountsForFields(nullptr, fields, all), "ok");
+    EXPECT_EQ(all[18].values, expected) << "chemicals.aveAmountCode, read with maxAmountCode";
+    EXPECT_EQ(all[22].values, expected) << "storageLocations.amountUnits";
+}
+
 // The counts read for all menu fields together equal those read field by
 // field, also where several fields of one table share a pass: state fields
 // read for different states (a state's case differing, a state both NEC and
