@@ -15,7 +15,7 @@ namespace {
 // A chemical's state fields are its first row in row order, matched by its
 // identifier as read (NULL reads as the empty text). text08 is the "Carrier"
 // field of the states that have one.
-constexpr char kSummarySql[] =
+constexpr char kStoredChemicalsSummarySql[] =
     "SELECT c.ehs, c.belowReportingThresholds, c.validationFlags, "
     "( SELECT s.text08 FROM StateFieldsChemicals s WHERE s.parentRecordId = IFNULL( c.recordId, '' ) "
     "ORDER BY s.rowid LIMIT 1 ) FROM Chemicals c WHERE c.parentRecordId = ?";
@@ -26,19 +26,19 @@ std::string SummarizeStoredChemicals(sqlite3* db, const std::string& facilityId,
 {
     summary = StoredChemicalsSummary();
     FacilityChemicalInfo& info = summary.info;
-    return ReadRows(
-        db, kSummarySql, std::vector<std::string>{facilityId}, "SummarizeStoredChemicals()", [&](sqlite3_stmt* row) {
-            // ehs is kept in a signed byte; the other two read 1 as set.
-            const bool ehs =
-                static_cast<int8_t>(DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 0), BOOLEAN_NO_VALUE)) == 1;
-            const bool below = DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 1), 0) == 1;
-            summary.storedFlags |=
-                static_cast<uint32_t>(DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 2), 0));
-            ++info.numChemicals;
-            info.numEhsChemicals += ehs ? 1 : 0;
-            info.numBelowThresholds += below ? 1 : 0;
-            info.numEhsBelowThresholds += ehs && below ? 1 : 0;
-            if (!StringIsEmptyOrWhitespace(SqliteColumnText(row, 3)))
-                ++info.numCarrierListed;
-        });
+    return ReadRows(db, kStoredChemicalsSummarySql, std::vector<std::string>{facilityId}, "SummarizeStoredChemicals()",
+                    [&](sqlite3_stmt* row) {
+                        // ehs is kept in a signed byte; the other two read 1 as set.
+                        const bool ehs = static_cast<int8_t>(DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 0),
+                                                                                           BOOLEAN_NO_VALUE)) == 1;
+                        const bool below = DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 1), 0) == 1;
+                        summary.storedFlags |=
+                            static_cast<uint32_t>(DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 2), 0));
+                        ++info.numChemicals;
+                        info.numEhsChemicals += ehs ? 1 : 0;
+                        info.numBelowThresholds += below ? 1 : 0;
+                        info.numEhsBelowThresholds += ehs && below ? 1 : 0;
+                        if (!StringIsEmptyOrWhitespace(SqliteColumnText(row, 3)))
+                            ++info.numCarrierListed;
+                    });
 }

@@ -51,7 +51,7 @@ protected:
     }
 };
 
-std::string Describe(const StoredChemicalsSummary& summary)
+std::string DescribeSummary(const StoredChemicalsSummary& summary)
 {
     const FacilityChemicalInfo& info = summary.info;
     return std::to_string(info.numChemicals) + " chemicals, " + std::to_string(info.numEhsChemicals) + " EHS, " +
@@ -118,8 +118,8 @@ TEST_F(StoredChemicalsSummaryTest, CountsAndFlagsAreThoseOfTheFacilitysRead)
 
         StoredChemicalsSummary summary;
         ASSERT_EQ(SummarizeStoredChemicals(db, id, summary), "ok") << id;
-        EXPECT_EQ(Describe(summary), c.expected) << id;
-        EXPECT_EQ(Describe(summary), Describe(SummaryOfRead(id))) << id;
+        EXPECT_EQ(DescribeSummary(summary), c.expected) << id;
+        EXPECT_EQ(DescribeSummary(summary), DescribeSummary(SummaryOfRead(id))) << id;
     }
 }
 
