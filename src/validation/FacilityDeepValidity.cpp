@@ -109,11 +109,10 @@ std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, EpcraFaci
     return "ok";
 }
 
-std::string
-DatabaseManager::UpdateValidationFlagsOfFacility(sqlite3* db, EpcraFacility& facility, const std::string& state,
-                                                 std::vector<DatabaseRecord::ValidationProblem>& problems,
-                                                 ChildRecordOrder& childOrder,
-                                                 std::vector<DatabaseRecord::ValidationFlags>& chemicalFlags)
+std::string DatabaseManager::UpdateValidationFlagsOfFacility(
+    sqlite3* db, EpcraFacility& facility, const std::string& state,
+    std::vector<DatabaseRecord::ValidationProblem>& problems, ChildRecordOrder& childOrder,
+    std::vector<DatabaseRecord::ValidationFlags>& chemicalFlags)
 {
     if (facility.rowid == -1)
         return PrintError("DatabaseRecord::UpdateValidationFlags() called with rowid = -1");
@@ -126,9 +125,8 @@ DatabaseManager::UpdateValidationFlagsOfFacility(sqlite3* db, EpcraFacility& fac
         connection, EpcraFacility::StoredValidationFlags(EpcraFacility::GetCombinedValidationFlags(problems)));
 }
 
-std::string
-DatabaseManager::StoreValidationFlagsOfChemicals(sqlite3* db, EpcraFacility& facility,
-                                                 const std::vector<DatabaseRecord::ValidationFlags>& chemicalFlags)
+std::string DatabaseManager::StoreValidationFlagsOfChemicals(
+    sqlite3* db, EpcraFacility& facility, const std::vector<DatabaseRecord::ValidationFlags>& chemicalFlags)
 {
     if (chemicalFlags.size() != facility.chemicals.size())
         return PrintError("DatabaseManager::StoreValidationFlagsOfChemicals() has the flags of " +

@@ -64,7 +64,8 @@ std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::stri
     // chemicals are left, from the record already read.
     if (owner == "facilities") {
         if (!facility)
-            return PrintError("DatabaseManager::RevalidateModuleRecord() record id " + recordId + " is not a facility");
+            return PrintError("DatabaseManager::RevalidateModuleRecord() record id " + recordId +
+                              " is not a facility");
         status = withChildRecords ? StoreValidationFlagsOfChemicals(db, *facility, chemicalFlags)
                                   : UpdateValidationFlagsOfChemicals(db, *facility, state);
         if (status != "ok")
