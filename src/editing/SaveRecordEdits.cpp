@@ -20,6 +20,7 @@
 #include "util/StepList.h"
 #include "util/TextHelpers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <optional>
 
@@ -223,6 +224,7 @@ private:
             _manager.ReadSingleFieldValue(_plan.table, _plan.fields[0].column, _keyColumn, _keyValue) ==
                 _plan.fields[0].corrected)
             _changed = false;
+        _today = GetCurrentDateStringForStorage();
         _utahStateIdEdit = _state == "UT" && _plan.table == "facilityIds" && _edits.HasObjectProperty("id");
         if (_utahStateIdEdit)
             _oldStateId = _manager.ReadSingleFieldValue("facilityIds", "id", "recordId", _keyValue);
@@ -237,6 +239,14 @@ private:
         return "ok";
     }
 
+    // The page's own row is stamped by the same UPDATE.
+    bool StampsWithFields() const
+    {
+        return _changed && _plan.table == _editModule->pageModule &&
+            std::none_of(_plan.fields.begin(), _plan.fields.end(),
+                         [](const EditedField& field) { return field.column == "lastModified"; });
+    }
+
     std::string WriteFields()
     {
         std::string sql = "UPDATE " + _plan.table + " SET ";
@@ -244,6 +254,10 @@ private:
         for (const EditedField& field : _plan.fields) {
             sql += (values.empty() ? "" : ", ") + field.column + " = ?";
             values.push_back(field.value);
+        }
+        if (StampsWithFields()) {
+            sql += ", lastModified = ?";
+            values.push_back(SqlValue::Text(_today));
         }
         sql += " WHERE " + _keyColumn + " = ?";
         values.push_back(SqlValue::Text(_keyValue));
@@ -263,11 +277,12 @@ private:
     std::string StampRecords()
     {
         const std::string pageModule = _editModule->pageModule;
-        const std::string date = GetCurrentDateStringForStorage();
+        const std::string& date = _today;
         _lastModified = _changed ? date : "";
         if (!_changed)
             return "ok";
-        std::string status = _manager.SetLastModifiedDateOfRecord(pageModule, _selectedId, date);
+        std::string status =
+            StampsWithFields() ? "ok" : _manager.SetLastModifiedDateOfRecord(pageModule, _selectedId, date);
         if (status == "ok" && pageModule == "chemicals") {
             const std::string facilityId = Cache::GetParentFacilityIdForChemical(_c, _selectedId);
             if (!facilityId.empty())
@@ -377,6 +392,7 @@ private:
     std::string _keyValue;
     bool _finished = false;  // answered without writing
     bool _changed = true;
+    std::string _today;  // the stamp's date
     bool _utahStateIdEdit = false;
     std::string _oldStateId;
     std::optional<DatabaseTransactionObject> _transaction;

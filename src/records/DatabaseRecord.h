@@ -154,6 +154,10 @@ public:
     // For the classes whose text columns read NULL as the empty text.
     std::string ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt);
     int ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue);
+    // A column's value as ExtractIntegerColumn reads it: NULL and a negative
+    // number other than emptyValue (logged) read as emptyValue. For readers
+    // of a few columns that must agree with the records.
+    static int IntegerAsRead(sqlite3_value* value, int emptyValue);
     double ExtractDoubleColumn(sqlite3_stmt* stmt);
     // SQLite reads a bound value in place: it must not change until the
     // statement has been stepped (the records bind their own members). A

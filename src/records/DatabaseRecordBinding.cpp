@@ -129,7 +129,11 @@ std::string DatabaseRecord::ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt)
 
 int DatabaseRecord::ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue)
 {
-    sqlite3_value* column = ColumnValue(stmt, columnIndex++);
+    return IntegerAsRead(ColumnValue(stmt, columnIndex++), emptyValue);
+}
+
+int DatabaseRecord::IntegerAsRead(sqlite3_value* column, int emptyValue)
+{
     if (sqlite3_value_type(column) == SQLITE_NULL)
         return emptyValue;
     const long long value = sqlite3_value_int64(column);

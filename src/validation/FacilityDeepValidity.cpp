@@ -9,12 +9,72 @@
 #include "records/EpcraFacility.h"
 #include "records/ListedRecord.h"
 #include "util/ApplicationServices.h"
+#include "util/ApplicationState.h"
+#include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "validation/FacilityRules.h"
+#include "validation/StoredChemicalsSummary.h"
+
+namespace {
+
+// Every change that alters what a chemical's rules give stores the
+// chemical's new flags, except the large ones that leave the whole database
+// to be revalidated: until then a chemical's stored flags may be stale.
+bool StoredChemicalFlagsAreCurrent()
+{
+    const GenericTreeElement& settings = GetApplicationState().Settings();
+    return settings.GetType() != GENERIC_TREE_OBJECT || !settings.HasObjectProperty("databaseNeedsRevalidation") ||
+        !settings.O("databaseNeedsRevalidation").GetAsBoolean();
+}
+
+// The facility's own flags from its rules run on it read without its
+// chemicals, which enter as their counts and stored flags: the flags of a run
+// that validates each chemical, while the chemicals' stored flags are current.
+std::string EvaluateFacilityFromStoredChemicals(DatabaseManager& manager, sqlite3* db,
+                                                const std::string& facilityRecordId)
+{
+    DatabaseRecordHolder holder("facilities", ListedRecord(facilityRecordId));
+    std::string status = holder.Read(db, false);
+    auto* facility = dynamic_cast<EpcraFacility*>(holder.GetRecord());
+    if (status == "ok" && !facility)
+        status = "the record is not a facility";
+    if (status == "ok")
+        status = facility->ReadChildRecordsExceptChemicals(db);
+    if (status != "ok")
+        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() could not read facility " +
+                          facilityRecordId + ", " + status);
+    sqlite3* connection = manager.Connection(db);
+    StoredChemicalsSummary chemicals;
+    status = SummarizeStoredChemicals(connection, facility->recordId, chemicals);
+    if (status != "ok")
+        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() could not summarise the chemicals of " +
+                          facilityRecordId + ", " + status);
+
+    // The chemicals' problems would join the facility's; their stored flags
+    // stand for them.
+    const std::string state = facility->GetStateAbbreviation(db);
+    std::vector<DatabaseRecord::ValidationProblem> problems;
+    ChildRecordOrder order;
+    FacilityRuleRun run(*facility, connection, problems, order, state.c_str(), true, true, nullptr, &chemicals.info,
+                        GetApplicationServices().DataFolderPath());
+    run.Run();
+    const uint32_t flags = EpcraFacility::StoredValidationFlags(EpcraFacility::GetCombinedValidationFlags(problems) |
+                                                                chemicals.storedFlags);
+    status = facility->StoreValidationFlags(connection, flags);
+    if (status != "ok")
+        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
+                          "facility.UpdateValidationFlags(), " +
+                          status);
+    return "ok";
+}
+
+}  // namespace
 
 std::string DatabaseManager::EvaluateFacilityDeepValidity(sqlite3* db, const std::string& facilityRecordId,
                                                           bool chemicalsToo)
 {
+    if (!chemicalsToo && StoredChemicalFlagsAreCurrent())
+        return EvaluateFacilityFromStoredChemicals(*this, db, facilityRecordId);
     DatabaseRecordHolder holder("facilities", ListedRecord(facilityRecordId));
     std::string status = holder.Read(db, true);
     if (status != "ok")

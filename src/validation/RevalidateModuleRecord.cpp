@@ -3,8 +3,6 @@
 // Bringing stored flags up to date after a record or one of its child rows
 // changed: the record itself, then the facilities whose validity depends on
 // it; and the facilities that share a changed Utah State ID value.
-#include <algorithm>
-
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
@@ -33,57 +31,6 @@ std::string ModuleOfOwner(const std::string& module)
     return module;
 }
 
-// The row of the chemical: where it is and which facility holds it. False
-// unless exactly one row has the identifier, as a read of the record demands.
-bool ReadChemicalPlace(sqlite3* connection, const std::string& recordId, int64_t& rowid, std::string& facilityId)
-{
-    int rows = 0;
-    const std::string status =
-        ReadRows(connection, "SELECT rowid, parentRecordId FROM Chemicals WHERE recordId = ?", {recordId},
-                 "DatabaseManager::RevalidateModuleRecord()", [&](sqlite3_stmt* row) {
-                     rowid = sqlite3_column_int64(row, 0);
-                     facilityId = SqliteColumnText(row, 1);
-                     return ++rows < 2;
-                 });
-    return status == "ok" && rows == 1;
-}
-
-// A chemical's facility is read with every chemical and its children to be
-// revalidated after it; the chemical is validated from that copy instead of
-// a read of its own, with the state its own read would give it (that of its
-// parent identifier). False, with nothing written, when the copy is not
-// there to take: the caller then reads the chemical alone.
-bool RevalidateChemicalFromItsFacility(DatabaseManager& manager, sqlite3* db, const std::string& recordId,
-                                       std::vector<DatabaseRecord::ValidationProblem>& problems,
-                                       ChildRecordOrder& childOrder, bool withChildRecords, std::string& status)
-{
-    int64_t rowid = -1;
-    std::string facilityId;
-    if (!ReadChemicalPlace(manager.Connection(db), recordId, rowid, facilityId))
-        return false;
-    DatabaseRecordHolder holder("facilities", ListedRecord(facilityId));
-    if (holder.Read(db, true) != "ok")
-        return false;
-    auto* facility = dynamic_cast<EpcraFacility*>(holder.GetRecord());
-    if (!facility)
-        return false;
-    const auto chemical = std::find_if(facility->chemicals.begin(), facility->chemicals.end(),
-                                       [&](const EpcraChemical& held) { return held.rowid == rowid; });
-    if (chemical == facility->chemicals.end())
-        return false;
-
-    const std::string state = chemical->GetStateAbbreviation(db);
-    status = chemical->UpdateValidationFlags(db, problems, childOrder, state.c_str(), withChildRecords);
-    if (status != "ok") {
-        status = PrintError("DatabaseManager::RevalidateModuleRecord() for module chemicals could not validate "
-                            "record id " +
-                            recordId + ", " + status);
-        return true;
-    }
-    status = manager.EvaluateFacilityDeepValidity(db, *facility, false);
-    return true;
-}
-
 }  // namespace
 
 std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::string& module, const std::string& recordId,
@@ -92,10 +39,6 @@ std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::stri
                                                     bool withChildRecords)
 {
     const std::string owner = ModuleOfOwner(module);
-    std::string chemicalStatus;
-    if (owner == "chemicals" &&
-        RevalidateChemicalFromItsFacility(*this, db, recordId, problems, childOrder, withChildRecords, chemicalStatus))
-        return chemicalStatus;
     DatabaseRecordHolder holder(owner, ListedRecord(recordId));
     std::string status = holder.Read(db, true);
     if (status != "ok")
@@ -131,6 +74,8 @@ std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::stri
                               status);
         return "ok";
     }
+    // The chemical's new flags are stored: its facility takes them with the
+    // other chemicals' stored flags, without running their rules again.
     if (owner == "chemicals")
         return EvaluateFacilityDeepValidity(db, record->GetParentRecordId(), false);
     if (owner != "contacts")

@@ -125,6 +125,42 @@ TEST_F(SaveRecordEdits, HazardNameWritesItsColumnAndChildRowsUseTheSubRecord)
         << saved.GetAsJson();
 }
 
+// A changed value stamps the page's record and the facilities above it, a
+// child row's edit its owner; the same value sent again stamps nothing.
+TEST_F(SaveRecordEdits, ChangedValuesStampThePageRecordAndItsFacilities)
+{
+    const std::string today = GetCurrentDateStringForStorage();
+    const struct {
+        const char* module;
+        const char* recordId;
+        const char* fields;
+        const char* subRecordId;
+        const char* stamped;  // "<facility> <chemical 1> <chemical 2> <contact>", 1 for today
+    } cases[] = {
+        {"facilities", "F-TX", R"("facilityName":"Plant B")", "", "1 0 0 0"},
+        {"facilities", "F-TX", R"("facilityName":"Plant B")", "", "0 0 0 0"},
+        {"facilities", "F-TX", R"("phoneNumber":"555-0100")", "", "1 0 0 0"},
+        {"chemicals", "F-TX-c1", R"("chemName":"Brine")", "", "1 1 0 0"},
+        {"chemicals", "F-TX-c1", R"("chemName":"Brine")", "", "0 0 0 0"},
+        {"storageLocations", "F-TX-c2", R"("locationDescription":"Yard")", "F-TX-c2-location", "1 0 1 0"},
+        {"contacts", "C-1", R"("firstName":"Bo")", "", "1 0 0 1"},
+    };
+    OpenRecord("facilities", "F-TX");
+    for (const auto& c : cases) {
+        editing::ExecOn(dataFile,
+                        "UPDATE Facilities SET lastModified = '2020-01-01'; UPDATE Chemicals SET "
+                        "lastModified = '2020-01-01'; UPDATE Contacts SET lastModified = '2020-01-01'");
+        ASSERT_FALSE(Saved(SaveBody(c.module, c.recordId, c.fields, "TX", c.subRecordId)).IsNull()) << c.fields;
+        EXPECT_EQ(Query("SELECT (SELECT lastModified = '" + today +
+                        "' FROM Facilities WHERE recordId = 'F-TX') || ' ' || (SELECT group_concat(s, ' ') FROM "
+                        "(SELECT lastModified = '" +
+                        today + "' AS s FROM Chemicals ORDER BY rowid)) || ' ' || (SELECT lastModified = '" + today +
+                        "' FROM Contacts WHERE recordId = 'C-1')"),
+                  c.stamped)
+            << c.module << " " << c.fields;
+    }
+}
+
 TEST_F(SaveRecordEdits, StateChangeFromTexasToColoradoRestatesTheStateFieldRows)
 {
     OpenRecord("facilities", "F-TX");
