@@ -22,6 +22,7 @@
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
 #include "util/StepList.h"
+#include "validation/StoredChemicalsSummary.h"
 
 namespace {
 
@@ -138,7 +139,7 @@ private:
     std::string InsertChemicals()
     {
         const std::string status =
-            CopyFacilityChemicals(gDB.db, _source.recordId, _newId, _year, _today, _copiedChemicals);
+            CopyFacilityChemicals(gDB.db, _source.recordId, _newId, _year, _today);
         if (status != "ok")
             return "DuplicateFacility() could not copy the chemicals: " + status;
         return "ok";
@@ -162,20 +163,13 @@ private:
         return "ok";
     }
 
-    // The facility rules run on the copy as written, with its chemicals as
-    // their summary; the copied chemicals' own flags join its problems, as
-    // their problems would in a validation that read them. The copy's
-    // contacts and its Utah State ID are looked up as for any facility.
+    // The facility rules run on the copy as written, with its copied
+    // chemicals as their summary and their flags, the source's, combined in.
+    // The copy's contacts and its Utah State ID are looked up as for any
+    // facility.
     std::string StoreFlags()
     {
-        std::vector<DatabaseRecord::ValidationProblem> problems;
-        ChildRecordOrder childOrder;
-        const std::string state = _copy.GetStateAbbreviation(gDB.db);
-        _copy.Validate(gDB.db, problems, childOrder, state.c_str(), true, true, nullptr, &_copiedChemicals.info,
-                       GetApplicationServices().DataFolderPath());
-        const uint32_t flags = EpcraFacility::StoredValidationFlags(
-            EpcraFacility::GetCombinedValidationFlags(problems) | _copiedChemicals.storedFlags);
-        const std::string status = _copy.StoreValidationFlags(gDB.db, flags);
+        const std::string status = StoreFacilityFlagsOverStoredChemicals(gDB.db, _copy);
         if (status != "ok")
             return "DuplicateFacility() could not store the validation flags of the copy: " + status;
         return "ok";
@@ -196,7 +190,6 @@ private:
     std::string _newId;
     std::string _today;
     EpcraFacility _copy;
-    CopiedChemicalsSummary _copiedChemicals;
 };
 
 // Writes one copy of the read source in its own transaction.

@@ -98,34 +98,10 @@ std::vector<ChemicalTableCopy> ChemicalTableCopies(const std::string& newFacilit
     };
 }
 
-// The counts the facility rules take from the chemicals, read from the
-// source rows that were copied (the copies hold the same values).
-std::string SummarizeCopiedChemicals(sqlite3* db, CopiedChemicalsSummary& summary)
-{
-    const std::string sql = "SELECT source.ehs = 1, source.belowReportingThresholds = 1, source.validationFlags, "
-                            "( SELECT text08 FROM StateFieldsChemicals WHERE rowid = " +
-        std::string(kFirstStateFieldRow) + " ) FROM temp.CopiedChemicals copied " +
-        "JOIN Chemicals source ON source.rowid = copied.sourceRowid";
-    summary = CopiedChemicalsSummary();
-    FacilityChemicalInfo& info = summary.info;
-    return ReadRows(db, sql, std::vector<std::string>(), kCopyCaller, [&](sqlite3_stmt* row) {
-        const bool ehs = sqlite3_column_int(row, 0) != 0;
-        const bool below = sqlite3_column_int(row, 1) != 0;
-        summary.storedFlags |= static_cast<uint32_t>(sqlite3_column_int64(row, 2));
-        ++info.numChemicals;
-        info.numEhsChemicals += ehs ? 1 : 0;
-        info.numBelowThresholds += below ? 1 : 0;
-        info.numEhsBelowThresholds += ehs && below ? 1 : 0;
-        // text08 is the "Carrier" field of the states that have one.
-        if (!StringIsEmptyOrWhitespace(SqliteColumnText(row, 3)))
-            ++info.numCarrierListed;
-    });
-}
-
 }  // namespace
 
 std::string CopyFacilityChemicals(sqlite3* db, const std::string& sourceFacilityId, const std::string& newFacilityId,
-                                  int year, const std::string& today, CopiedChemicalsSummary& summary)
+                                  int year, const std::string& today)
 {
     std::string status = ExecuteBound(db, kCreatePairs, std::vector<SqlValue>(), kCopyCaller);
     if (status == "ok")
@@ -139,7 +115,5 @@ std::string CopyFacilityChemicals(sqlite3* db, const std::string& sourceFacility
         status = ExecuteBound(db, step.sql, step.values, kCopyCaller);
         Cache::InvalidateRecordCount(step.table);
     }
-    if (status == "ok")
-        status = SummarizeCopiedChemicals(db, summary);
     return status;
 }

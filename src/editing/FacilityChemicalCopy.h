@@ -6,19 +6,9 @@
 // as records.
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include <sqlite3.h>
-
-#include "validation/FacilityValidationInfo.h"
-
-// What the facility rules need to know of chemicals they do not read.
-struct CopiedChemicalsSummary {
-    FacilityChemicalInfo info;
-    // The copied chemicals' stored flags (each 0, 4, 1024 or 1028) combined.
-    uint32_t storedFlags = 0;
-};
 
 // Copies the chemicals of sourceFacilityId, in the order the facility reads
 // them, under newFacilityId, inside the caller's transaction. Each copy gets a
@@ -29,4 +19,4 @@ struct CopiedChemicalsSummary {
 // locations and mixture components get new identifiers, `today` and an empty
 // importDateTime; state-field rows keep theirs. "ok" or the message.
 std::string CopyFacilityChemicals(sqlite3* db, const std::string& sourceFacilityId, const std::string& newFacilityId,
-                                  int year, const std::string& today, CopiedChemicalsSummary& summary);
+                                  int year, const std::string& today);

@@ -43,28 +43,9 @@ std::string EvaluateFacilityFromStoredChemicals(DatabaseManager& manager, sqlite
     if (status != "ok")
         return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() could not read facility " +
                           facilityRecordId + ", " + status);
-    sqlite3* connection = manager.Connection(db);
-    StoredChemicalsSummary chemicals;
-    status = SummarizeStoredChemicals(connection, facility->recordId, chemicals);
+    status = StoreFacilityFlagsOverStoredChemicals(manager.Connection(db), *facility);
     if (status != "ok")
-        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() could not summarise the chemicals of " +
-                          facilityRecordId + ", " + status);
-
-    // The chemicals' problems would join the facility's; their stored flags
-    // stand for them.
-    const std::string state = facility->GetStateAbbreviation(db);
-    std::vector<DatabaseRecord::ValidationProblem> problems;
-    ChildRecordOrder order;
-    FacilityRuleRun run(*facility, connection, problems, order, state.c_str(), true, true, nullptr, &chemicals.info,
-                        GetApplicationServices().DataFolderPath());
-    run.Run();
-    const uint32_t flags = EpcraFacility::StoredValidationFlags(EpcraFacility::GetCombinedValidationFlags(problems) |
-                                                                chemicals.storedFlags);
-    status = facility->StoreValidationFlags(connection, flags);
-    if (status != "ok")
-        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() error in "
-                          "facility.UpdateValidationFlags(), " +
-                          status);
+        return PrintError("DatabaseManager::EvaluateFacilityDeepValidity() failed: " + status);
     return "ok";
 }
 

@@ -8,6 +8,8 @@
 
 #include "database/SqliteRows.h"
 #include "records/DatabaseRecord.h"
+#include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -41,4 +43,25 @@ std::string SummarizeStoredChemicals(sqlite3* db, const std::string& facilityId,
                         if (!StringIsEmptyOrWhitespace(SqliteColumnText(row, 3)))
                             ++info.numCarrierListed;
                     });
+}
+
+std::string StoreFacilityFlagsOverStoredChemicals(sqlite3* db, EpcraFacility& facility)
+{
+    StoredChemicalsSummary chemicals;
+    std::string status = SummarizeStoredChemicals(db, facility.recordId, chemicals);
+    if (status != "ok")
+        return "StoreFacilityFlagsOverStoredChemicals() could not summarise the chemicals of " + facility.recordId +
+            ", " + status;
+    std::vector<DatabaseRecord::ValidationProblem> problems;
+    ChildRecordOrder childOrder;
+    const std::string state = facility.GetStateAbbreviation(db);
+    facility.Validate(db, problems, childOrder, state.c_str(), true, true, nullptr, &chemicals.info,
+                      GetApplicationServices().DataFolderPath());
+    const uint32_t flags = EpcraFacility::StoredValidationFlags(EpcraFacility::GetCombinedValidationFlags(problems) |
+                                                                chemicals.storedFlags);
+    status = facility.StoreValidationFlags(db, flags);
+    if (status != "ok")
+        return "StoreFacilityFlagsOverStoredChemicals() could not store the flags of facility " + facility.recordId +
+            ", " + status;
+    return "ok";
 }

@@ -12,6 +12,8 @@
 
 #include "validation/FacilityValidationInfo.h"
 
+class EpcraFacility;
+
 struct StoredChemicalsSummary {
     FacilityChemicalInfo info;
     // The chemicals' stored flags (each 0, 4, 1024 or 1028) combined.
@@ -22,3 +24,10 @@ struct StoredChemicalsSummary {
 // facility's read of its chemicals selects them), each with its first
 // state-field row. "ok" or the message.
 std::string SummarizeStoredChemicals(sqlite3* db, const std::string& facilityId, StoredChemicalsSummary& summary);
+
+// Runs the facility rules on `facility` as it stands (its other children
+// read, its chemicals not), with its chemicals entering as their summary, and
+// stores its flags with the chemicals' stored flags combined in: the flags a
+// run that validates each chemical gives, while those stored flags are
+// current. "ok" or the message.
+std::string StoreFacilityFlagsOverStoredChemicals(sqlite3* db, EpcraFacility& facility);
