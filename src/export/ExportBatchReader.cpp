@@ -6,7 +6,7 @@
 // then read by one query joined to that list, in export order and by rowid
 // within a parent (the order shows in the files), and each batch takes the
 // child rows up to its last record, so no table is read twice however small
-// the batches. Phones come from the driver's one read of the Phones table.
+// the batches and nothing is held beyond the batch.
 #include "export/ExportBatchReader.h"
 
 #include <utility>
@@ -21,6 +21,7 @@
 #include "export/ExportQuery.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
+#include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
 #include "util/Log.h"
@@ -35,7 +36,13 @@ std::string ColumnText(sqlite3_stmt* stmt, int column)
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-const char kOrderTable[] = "temp.ExportOrder";
+const char* const kOrderTable = kExportOrderTable;
+
+// The column of a child table that names the record it belongs to.
+const char* OwnerColumn(const std::string& table)
+{
+    return table == "ContactLinks" ? "facilityRecordId" : "parentRecordId";
+}
 
 }  // namespace
 
@@ -62,12 +69,10 @@ int FindResultColumn(sqlite3_stmt* stmt, const char* name)
 }
 
 ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::string& module,
-                                     const std::set<std::string>* selection,
-                                     const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
-                                     const std::string& dataFolder, ExportArchive* attachmentArchive,
-                                     int* missingAttachmentFiles, size_t batchSize)
-    : _options(options), _module(module), _selection(selection), _phonesByParent(phonesByParent),
-      _dataFolder(dataFolder), _attachmentArchive(attachmentArchive),
+                                     const std::set<std::string>* selection, const std::string& dataFolder,
+                                     ExportArchive* attachmentArchive, int* missingAttachmentFiles,
+                                     size_t batchSize)
+    : _options(options), _module(module), _selection(selection), _dataFolder(dataFolder), _attachmentArchive(attachmentArchive),
       _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
 {}
 
@@ -82,8 +87,8 @@ std::string ChildQuery(const std::string& module, const std::string& table)
         return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable +
             " o JOIN Chemicals p ON p.parentRecordId = o.recordId JOIN " + table +
             " c ON c.parentRecordId = p.recordId ORDER BY o.position, p.rowid, c.rowid";
-    return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable + " o JOIN " + table +
-        " c ON c.parentRecordId = o.recordId ORDER BY o.position, c.rowid";
+    return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable + " o JOIN " + table + " c ON c." +
+        OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid";
 }
 
 ExportBatchReader::~ExportBatchReader()
@@ -134,44 +139,23 @@ template <class Record, class OnRecord>
 std::string ExportBatchReader::ReadChildRows(const std::string& table, const std::string& what,
                                              const std::map<std::string, DatabaseRecord*>& owners, OnRecord onRecord)
 {
-    sqlite3* db = gDB.db;
-    ChildCursor& cursor = _children[table];
-    if (!cursor.statement.stmt) {
-        const std::string sql = ChildQuery(_module, table);
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &cursor.statement.stmt, nullptr) != SQLITE_OK)
-            return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql +
-                              "': " + SqliteErrorText(db));
-        cursor.parentColumn = FindResultColumn(cursor.statement.stmt, "parentRecordId");
-        cursor.positionColumn = sqlite3_column_count(cursor.statement.stmt) - 1;
+    ExportChildCursor& cursor = _children[table];
+    if (!cursor.IsPrepared()) {
+        const std::string status = cursor.Prepare(gDB.db, ChildQuery(_module, table), OwnerColumn(table), kCaller);
+        if (status != "ok")
+            return status;
     }
-    sqlite3_stmt* stmt = cursor.statement.stmt;
-    while (!cursor.ended && !GetApplicationServices().IsOperationCanceled()) {
-        if (!cursor.onRow) {
-            const int step = sqlite3_step(stmt);
-            if (step == SQLITE_DONE) {
-                cursor.ended = true;
-                break;
-            }
-            if (step != SQLITE_ROW)
-                return PrintError(std::string(kCaller) + " failed while reading " + what + ": " + SqliteErrorText(db));
-            cursor.onRow = true;
-        }
-        if (sqlite3_column_int64(stmt, cursor.positionColumn) > _lastPosition)
-            break;
-        cursor.onRow = false;
-        auto owner = owners.find(ColumnText(stmt, cursor.parentColumn));
+    return cursor.ReadUpTo(_lastPosition, what, [&](SqliteStmtContainer& row, const char* ownerId) {
+        auto owner = owners.find(ownerId);
         if (owner == owners.end())
-            continue;
+            return std::string("ok");
         Record record;
-        const std::string status = record.ExtractFromDatabaseStatement(db, cursor.statement);
+        const std::string status = record.ExtractFromDatabaseStatement(gDB.db, row);
         if (status != "ok")
             return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
                               status);
-        const std::string taken = onRecord(owner->second, record);
-        if (taken != "ok")
-            return taken;
-    }
-    return "ok";
+        return onRecord(owner->second, record);
+    });
 }
 
 std::string ExportBatchReader::Start()
@@ -188,7 +172,7 @@ std::string ExportBatchReader::Start()
         return PrintError(std::string(kCaller) + " unable to bind the values of '" + sql +
                           "': " + SqliteErrorText(gDB.db));
     _recordIdColumn = FindResultColumn(_main.stmt, "recordId");
-    return _module == "contacts" ? "ok" : ListSelectedInOrder();
+    return ListSelectedInOrder();
 }
 
 std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
@@ -227,29 +211,43 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
     if (batch.records.empty())
         return "ok";
 
-    if (_module == "contacts") {
-        for (auto& record : batch.records) {
-            auto* contact = static_cast<EpcraContact*>(record.get());
-            auto phones = _phonesByParent.find(contact->recordId);
-            if (phones != _phonesByParent.end())
-                contact->phones = phones->second;
-        }
-        return "ok";
-    }
+    if (_module == "contacts")
+        return ReadContactPhones(batch);
     if (_module == "facilities")
         return ReadFacilityChildren(batchNumber, batch);
     return ReadChemicalChildren(batchNumber, batch.byId);
 }
 
+std::string ExportBatchReader::ReadContactPhones(ExportBatch& batch)
+{
+    return ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [](DatabaseRecord* owner, EpcraPhone& phone) {
+        static_cast<EpcraContact*>(owner)->phones.push_back(std::move(phone));
+        return std::string("ok");
+    });
+}
+
 std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch& batch)
 {
-    for (auto& record : batch.records) {
-        auto* facility = static_cast<EpcraFacility*>(record.get());
-        auto phones = _phonesByParent.find(facility->recordId);
-        if (phones != _phonesByParent.end())
-            facility->TakeEmergencyPhone(phones->second);
+    std::map<DatabaseRecord*, std::vector<EpcraPhone>> phones;
+    std::string status =
+        ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [&phones](DatabaseRecord* owner, EpcraPhone& phone) {
+            phones[owner].push_back(std::move(phone));
+            return std::string("ok");
+        });
+    if (status != "ok")
+        return status;
+    for (auto& [owner, ownPhones] : phones)
+        static_cast<EpcraFacility*>(owner)->TakeEmergencyPhone(ownPhones);
+    if (_options.fileType == "xml") {
+        status = ReadChildRows<EpcraContactLink>(
+            "ContactLinks", "contact IDs", batch.byId, [&batch](DatabaseRecord*, EpcraContactLink& link) {
+                batch.contactLinks[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
+                return std::string("ok");
+            });
+        if (status != "ok")
+            return status;
     }
-    std::string status = ReadChildRows<EpcraStateFieldsFacilities>(
+    status = ReadChildRows<EpcraStateFieldsFacilities>(
         "StateFieldsFacilities", "facility state fields", batch.byId,
         [](DatabaseRecord* owner, EpcraStateFieldsFacilities& fields) -> std::string {
             static_cast<EpcraFacility*>(owner)->stateFieldsFacilities = std::move(fields);
