@@ -37,6 +37,9 @@ std::string ColumnText(sqlite3_stmt* stmt, int column)
 }
 
 const char* const kOrderTable = kExportOrderTable;
+// A facilities export's chemicals in export order: by their facility's
+// position, then by rowid, as the Chemicals query hands them out.
+const char kChemicalOrderTable[] = "temp.ExportChemicalOrder";
 
 // The column of a child table that names the record it belongs to.
 const char* OwnerColumn(const std::string& table)
@@ -72,22 +75,25 @@ ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::st
                                      const std::set<std::string>* selection, const std::string& dataFolder,
                                      ExportArchive* attachmentArchive, int* missingAttachmentFiles,
                                      size_t batchSize)
-    : _options(options), _module(module), _selection(selection), _dataFolder(dataFolder), _attachmentArchive(attachmentArchive),
-      _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
+    : _options(options), _module(module), _selection(selection), _dataFolder(dataFolder),
+      _attachmentArchive(attachmentArchive), _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
 {}
+
+// A chemical's child table read in a facilities export: in the chemicals'
+// own export order, listed once, rather than joined through Chemicals again.
+bool ExportBatchReader::ReadByChemicalOrder(const std::string& table) const
+{
+    return _module == "facilities" &&
+        (table == "StateFieldsChemicals" || table == "StorageLocations" || table == "MixtureComponents");
+}
 
 // The child rows of the listed records in export order: a chemical's
 // children, in a facilities export, by their chemical's order within its
 // facility. The list's position is the last column.
-std::string ChildQuery(const std::string& module, const std::string& table)
+std::string ExportBatchReader::ChildQuery(const std::string& table) const
 {
-    const bool chemicalChild =
-        table == "StateFieldsChemicals" || table == "StorageLocations" || table == "MixtureComponents";
-    if (chemicalChild && module == "facilities")
-        return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable +
-            " o JOIN Chemicals p ON p.parentRecordId = o.recordId JOIN " + table +
-            " c ON c.parentRecordId = p.recordId ORDER BY o.position, p.rowid, c.rowid";
-    return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable + " o JOIN " + table + " c ON c." +
+    const char* order = ReadByChemicalOrder(table) ? kChemicalOrderTable : kOrderTable;
+    return std::string("SELECT c.rowid, c.*, o.position FROM ") + order + " o JOIN " + table + " c ON c." +
         OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid";
 }
 
@@ -97,7 +103,9 @@ ExportBatchReader::~ExportBatchReader()
     sqlite3_finalize(_main.stmt);
     _main.stmt = nullptr;
     if (_orderListed)
-        gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOrderTable, "", gDB.db);
+        gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOrderTable + "; DROP TABLE IF EXISTS " +
+                               kChemicalOrderTable,
+                           "", gDB.db);
 }
 
 std::string ExportBatchReader::ListSelectedInOrder()
@@ -105,7 +113,10 @@ std::string ExportBatchReader::ListSelectedInOrder()
     sqlite3* db = gDB.db;
     const std::string create = std::string("CREATE TEMP TABLE IF NOT EXISTS ExportOrder "
                                            "(position INTEGER PRIMARY KEY, recordId TEXT); DELETE FROM ") +
-        kOrderTable;
+        kOrderTable +
+        "; CREATE TEMP TABLE IF NOT EXISTS ExportChemicalOrder (position INTEGER PRIMARY KEY, recordId TEXT); "
+        "DELETE FROM " +
+        kChemicalOrderTable;
     if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return PrintError(std::string(kCaller) + " could not list the selected records: " + SqliteErrorText(db));
     _orderListed = true;
@@ -132,20 +143,26 @@ std::string ExportBatchReader::ListSelectedInOrder()
     sqlite3_reset(_main.stmt);
     if (status != "ok")
         return status;
+    if (_module == "facilities") {
+        const std::string chemicals = std::string("INSERT INTO ") + kChemicalOrderTable + " (recordId) SELECT p.recordId FROM " +
+            kOrderTable + " o JOIN Chemicals p ON p.parentRecordId = o.recordId ORDER BY o.position, p.rowid";
+        if (sqlite3_exec(db, chemicals.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return PrintError(std::string(kCaller) + " could not list the selected chemicals: " + SqliteErrorText(db));
+    }
     return transaction.Commit();
 }
 
 template <class Record, class OnRecord>
 std::string ExportBatchReader::ReadChildRows(const std::string& table, const std::string& what,
-                                             const std::map<std::string, DatabaseRecord*>& owners, OnRecord onRecord)
+                                             const ExportRecordsById& owners, OnRecord onRecord)
 {
     ExportChildCursor& cursor = _children[table];
     if (!cursor.IsPrepared()) {
-        const std::string status = cursor.Prepare(gDB.db, ChildQuery(_module, table), OwnerColumn(table), kCaller);
+        const std::string status = cursor.Prepare(gDB.db, ChildQuery(table), OwnerColumn(table), kCaller);
         if (status != "ok")
             return status;
     }
-    return cursor.ReadUpTo(_lastPosition, what, [&](SqliteStmtContainer& row, const char* ownerId) {
+    return cursor.ReadUpTo(ReadByChemicalOrder(table) ? _lastChemicalPosition : _lastPosition, what, [&](SqliteStmtContainer& row, const char* ownerId) {
         auto owner = owners.find(ownerId);
         if (owner == owners.end())
             return std::string("ok");
@@ -278,15 +295,17 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
         });
     if (status != "ok")
         return status;
+    // The chemical order lists the rows of the Chemicals query one to one.
+    _lastChemicalPosition = _children["Chemicals"].RowsRead();
     // The chemical lists are complete now, so pointers into them stay valid.
-    std::map<std::string, DatabaseRecord*> chemicals;
+    ExportRecordsById chemicals;
     for (auto& record : batch.records)
         for (EpcraChemical& chemical : static_cast<EpcraFacility*>(record.get())->chemicals)
             chemicals[chemical.recordId] = &chemical;
     return ReadChemicalChildren(batchNumber, chemicals);
 }
 
-std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, std::map<std::string, DatabaseRecord*>& chemicals)
+std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, ExportRecordsById& chemicals)
 {
     std::string status = ReadChildRows<EpcraStateFieldsChemicals>(
         "StateFieldsChemicals", "chemical state fields", chemicals,

@@ -7,6 +7,7 @@
 // are, and the reader holds one batch at a time whatever the database's size.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -29,9 +30,12 @@ constexpr size_t kExportBatchSize = 150;
 // listed by ExportBatchReader::Start and dropped with the reader.
 constexpr char kExportOrderTable[] = "temp.ExportOrder";
 
+// Records by id; found by a child row's owner id without copying it.
+using ExportRecordsById = std::map<std::string, DatabaseRecord*, std::less<>>;
+
 struct ExportBatch {
     std::vector<std::unique_ptr<DatabaseRecord>> records;  // in export order
-    std::map<std::string, DatabaseRecord*> byId;
+    ExportRecordsById byId;
     // A chemicals export: the state of each record's facility, by position.
     std::vector<std::string> facilityStates;
     // A submission file: the contact links of the batch's facilities.
@@ -59,15 +63,17 @@ public:
     std::string ReadBatch(int batchNumber, ExportBatch& batch);
 
 private:
+    bool ReadByChemicalOrder(const std::string& table) const;
+    std::string ChildQuery(const std::string& table) const;
     std::string ListSelectedInOrder();
     std::string ReadContactPhones(ExportBatch& batch);
     std::string ReadFacilityChildren(int batchNumber, ExportBatch& batch);
-    std::string ReadChemicalChildren(int batchNumber, std::map<std::string, DatabaseRecord*>& chemicals);
+    std::string ReadChemicalChildren(int batchNumber, ExportRecordsById& chemicals);
     // Hands the table's rows up to the batch's last record, each extracted
     // into a Record, with the owner its owner column names, to onRecord.
     template <class Record, class OnRecord>
     std::string ReadChildRows(const std::string& table, const std::string& what,
-                              const std::map<std::string, DatabaseRecord*>& owners, OnRecord onRecord);
+                              const ExportRecordsById& owners, OnRecord onRecord);
 
     const ExportOptions& _options;
     std::string _module;
@@ -81,6 +87,7 @@ private:
     bool _rowsEnded = false;
     bool _orderListed = false;
     int64_t _lastPosition = 0;  // export-order position of the last record read
+    int64_t _lastChemicalPosition = 0;  // the same in the chemical order
     std::map<std::string, ExportChildCursor> _children;
 };
 

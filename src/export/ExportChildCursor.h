@@ -20,6 +20,8 @@ public:
     // id. "ok" or the message, which begins with caller.
     std::string Prepare(sqlite3* db, const std::string& sql, const char* ownerColumn, const std::string& caller);
     bool IsPrepared() const { return _statement.stmt != nullptr; }
+    // The rows handed on (or passed over) so far.
+    int64_t RowsRead() const { return _rowsRead; }
 
     // Hands each row whose owner's place is at most lastPlace to
     // onRow(statement, ownerId), which answers "ok" or a failure that ends
@@ -36,6 +38,7 @@ private:
     std::string _caller;
     int _ownerColumn = -1;
     int _placeColumn = -1;
+    int64_t _rowsRead = 0;
     bool _onRow = false;
     bool _ended = false;
 };
@@ -49,6 +52,7 @@ std::string ExportChildCursor::ReadUpTo(int64_t lastPlace, const std::string& wh
         if (sqlite3_column_int64(stmt, _placeColumn) > lastPlace)
             break;
         _onRow = false;
+        ++_rowsRead;
         const unsigned char* owner = sqlite3_column_text(stmt, _ownerColumn);
         const std::string status = onRow(_statement, owner ? reinterpret_cast<const char*>(owner) : "");
         if (status != "ok")
