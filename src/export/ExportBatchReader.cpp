@@ -11,6 +11,8 @@
 
 #include <utility>
 
+#include <Poco/String.h>
+
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
@@ -189,6 +191,7 @@ std::string ExportBatchReader::Start()
         return PrintError(std::string(kCaller) + " unable to bind the values of '" + sql +
                           "': " + SqliteErrorText(gDB.db));
     _recordIdColumn = FindResultColumn(_main.stmt, "recordId");
+    _facilityStateColumn = FindResultColumn(_main.stmt, kExportFacilityStateColumn);
     return ListSelectedInOrder();
 }
 
@@ -214,6 +217,8 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
             }
             batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
+            if (_facilityStateColumn >= 0)
+                batch.facilityStates.push_back(Poco::toUpper(ColumnText(stmt, _facilityStateColumn)));
             ++_lastPosition;
             stoppedEarly = batch.records.size() >= _batchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;

@@ -36,7 +36,9 @@ using ExportRecordsById = std::map<std::string, DatabaseRecord*, std::less<>>;
 struct ExportBatch {
     std::vector<std::unique_ptr<DatabaseRecord>> records;  // in export order
     ExportRecordsById byId;
-    // A chemicals export: the state of each record's facility, by position.
+    // A chemicals export: the state of each record's facility (upper case),
+    // by position, read with the record: the writer's thread may not use the
+    // database.
     std::vector<std::string> facilityStates;
     // A submission file: the contact links of the batch's facilities.
     ContactLinksByFacility contactLinks;
@@ -84,6 +86,7 @@ private:
     size_t _batchSize;
     SqliteStmtContainer _main;
     int _recordIdColumn = -1;
+    int _facilityStateColumn = -1;  // a chemicals export's main query
     bool _rowsEnded = false;
     bool _orderListed = false;
     int64_t _lastPosition = 0;  // export-order position of the last record read

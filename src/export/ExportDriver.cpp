@@ -13,8 +13,6 @@
 
 #include <Poco/File.h>
 
-#include "database/DatabaseManager.h"
-#include "database/Cache.h"
 #include "export/DataStandardNamespace.h"
 #include "export/ExportArchive.h"
 #include "export/ExportBatchReader.h"
@@ -169,17 +167,6 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
                  (run.recordsWritten == 1 ? " record ..." : " records ..."));
 }
 
-// The facility states the chemical CSV lines carry, looked up here because
-// the writer's thread may not use the database.
-void NoteFacilityStates(const ExportRun& run, ExportBatch& batch)
-{
-    if (run.module != "chemicals")
-        return;
-    for (const auto& record : batch.records)
-        batch.facilityStates.push_back(
-            Cache::GetFacilityState(gDB.db, static_cast<const EpcraChemical&>(*record).parentRecordId));
-}
-
 // Reads the batches on this thread, the one holding the database, while the
 // batch writer writes the one read before.
 std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& reader, int* confidential)
@@ -198,7 +185,6 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& re
             Log("finished export batch loop");
             break;
         }
-        NoteFacilityStates(run, batch);
         writer.Hand(std::move(batch));
     }
     writer.Finish();
