@@ -177,8 +177,8 @@ int main(int argc, char** argv)
             size.contacts = size.facilities * 2;
         } else if (option == "--keep" && i + 1 < argc) {
             keepFolder = argv[++i];
-        } else if (option == "--type" && i + 1 < argc && (argv[i + 1] == std::string("xml") ||
-                                                          argv[i + 1] == std::string("csv"))) {
+        } else if (option == "--type" && i + 1 < argc &&
+                   (argv[i + 1] == std::string("xml") || argv[i + 1] == std::string("csv"))) {
             types = {argv[++i]};
         } else {
             std::fprintf(stderr, "usage: %s [--facilities N] [--keep FOLDER] [--type xml|csv]\n", argv[0]);
@@ -232,9 +232,8 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s archive cannot be unpacked\n", type.c_str());
                 return 1;
             }
-            floor = std::min(floor, Seconds([&] {
-                                 BareReadAndParallelDeflate(gDB.db, unpacked, outFolder + "/floor.out");
-                             }));
+            floor = std::min(floor,
+                             Seconds([&] { BareReadAndParallelDeflate(gDB.db, unpacked, outFolder + "/floor.out"); }));
         }
         const long long archive = static_cast<long long>(Poco::File(options.filePath).getSize());
         if (!keepFolder.empty())
@@ -242,8 +241,8 @@ int main(int argc, char** argv)
         std::printf("%s: %lld bytes of files, archive %lld bytes; export %.3f s, peak memory %.0f MB (goal < 200); "
                     "bare read of %lld rows + write of %lld bytes %.3f s; ratio %.2f (goal <= 2)\n",
                     type.c_str(), bytes, archive, ours, peak, rows, bytes, bare, ours / bare);
-        std::printf("%s: bare read + level-9 deflate of the same bytes on %u threads %.3f s; ratio %.2f\n", type.c_str(),
-                    DeflatePool().Threads(), floor, ours / floor);
+        std::printf("%s: bare read + level-9 deflate of the same bytes on %u threads %.3f s; ratio %.2f\n",
+                    type.c_str(), DeflatePool().Threads(), floor, ours / floor);
     }
     int valid = 0, warnings = 0, invalid = 0;
     std::string first;

@@ -75,8 +75,7 @@ int FindResultColumn(sqlite3_stmt* stmt, const char* name)
 
 ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::string& module,
                                      const std::set<std::string>* selection, const std::string& dataFolder,
-                                     ExportArchive* attachmentArchive, int* missingAttachmentFiles,
-                                     size_t batchSize)
+                                     ExportArchive* attachmentArchive, int* missingAttachmentFiles, size_t batchSize)
     : _options(options), _module(module), _selection(selection), _dataFolder(dataFolder),
       _attachmentArchive(attachmentArchive), _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
 {}
@@ -146,8 +145,9 @@ std::string ExportBatchReader::ListSelectedInOrder()
     if (status != "ok")
         return status;
     if (_module == "facilities") {
-        const std::string chemicals = std::string("INSERT INTO ") + kChemicalOrderTable + " (recordId) SELECT p.recordId FROM " +
-            kOrderTable + " o JOIN Chemicals p ON p.parentRecordId = o.recordId ORDER BY o.position, p.rowid";
+        const std::string chemicals = std::string("INSERT INTO ") + kChemicalOrderTable +
+            " (recordId) SELECT p.recordId FROM " + kOrderTable +
+            " o JOIN Chemicals p ON p.parentRecordId = o.recordId ORDER BY o.position, p.rowid";
         if (sqlite3_exec(db, chemicals.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             return PrintError(std::string(kCaller) + " could not list the selected chemicals: " + SqliteErrorText(db));
     }
@@ -164,7 +164,8 @@ std::string ExportBatchReader::ReadChildRows(const std::string& table, const std
         if (status != "ok")
             return status;
     }
-    return cursor.ReadUpTo(ReadByChemicalOrder(table) ? _lastChemicalPosition : _lastPosition, what, [&](SqliteStmtContainer& row, const char* ownerId) {
+    const int64_t lastOwner = ReadByChemicalOrder(table) ? _lastChemicalPosition : _lastPosition;
+    return cursor.ReadUpTo(lastOwner, what, [&](SqliteStmtContainer& row, const char* ownerId) {
         auto owner = owners.find(ownerId);
         if (owner == owners.end())
             return std::string("ok");

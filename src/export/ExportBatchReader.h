@@ -74,8 +74,8 @@ private:
     // Hands the table's rows up to the batch's last record, each extracted
     // into a Record, with the owner its owner column names, to onRecord.
     template <class Record, class OnRecord>
-    std::string ReadChildRows(const std::string& table, const std::string& what,
-                              const ExportRecordsById& owners, OnRecord onRecord);
+    std::string ReadChildRows(const std::string& table, const std::string& what, const ExportRecordsById& owners,
+                              OnRecord onRecord);
 
     const ExportOptions& _options;
     std::string _module;
@@ -89,7 +89,7 @@ private:
     int _facilityStateColumn = -1;  // a chemicals export's main query
     bool _rowsEnded = false;
     bool _orderListed = false;
-    int64_t _lastPosition = 0;  // export-order position of the last record read
+    int64_t _lastPosition = 0;          // export-order position of the last record read
     int64_t _lastChemicalPosition = 0;  // the same in the chemical order
     std::map<std::string, ExportChildCursor> _children;
 };
