@@ -8,8 +8,12 @@
 // under 200 MB), taken from the kernel's high-water mark reset before it.
 // A second bare line adds to the bare read the deflate at the maximum level
 // of the same bytes on the chunked writer's threads: the floor of an export
-// that must compress that hard.
+// that must compress that hard. Options: --facilities N (with ten chemicals
+// and two contacts each) to see that the peak does not grow with the
+// database; --keep FOLDER to copy the archives there for comparing; --type
+// xml or csv to run that export alone (for a profile).
 #include <algorithm>
+#include <cstdlib>
 #include <malloc.h>
 #include <fstream>
 #include <cstdio>
@@ -160,8 +164,28 @@ double PeakMemoryMb()
 
 }  // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    GeneratedDatabaseSize size;
+    std::string keepFolder;
+    std::vector<std::string> types = {"xml", "csv"};
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--facilities" && i + 1 < argc && std::atoi(argv[i + 1]) > 0) {
+            size.facilities = std::atoi(argv[++i]);
+            size.chemicals = size.facilities * 10;
+            size.contacts = size.facilities * 2;
+        } else if (option == "--keep" && i + 1 < argc) {
+            keepFolder = argv[++i];
+        } else if (option == "--type" && i + 1 < argc &&
+                   (argv[i + 1] == std::string("xml") || argv[i + 1] == std::string("csv"))) {
+            types = {argv[++i]};
+        } else {
+            std::fprintf(stderr, "usage: %s [--facilities N] [--keep FOLDER] [--type xml|csv]\n", argv[0]);
+            return 2;
+        }
+    }
+
     const std::string folder = Poco::TemporaryFile::tempName();
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
@@ -174,8 +198,8 @@ int main()
     gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
     gQVF.SetDefaultSettings();
 
-    GeneratedDatabaseSize size;
-    std::string status = GenerateAndOpenDatabase(folder, size, DatabaseManager::RecordIdIndexes);
+    // Opened as the server opens its data file, with the contact-link indexes.
+    std::string status = GenerateAndOpenDatabase(folder, size, DatabaseManager::ContactLinkIndexes);
     if (status != "ok") {
         std::fprintf(stderr, "generating the database failed: %s\n", status.c_str());
         return 1;
@@ -183,7 +207,7 @@ int main()
     const std::string outFolder = Poco::TemporaryFile::tempName();
     Poco::File(outFolder).createDirectories();
 
-    for (const char* type : {"xml", "csv"}) {
+    for (const std::string& type : types) {
         ExportOptions options;
         options.filePath = outFolder + "/export." + type + ".zip";
         options.fileType = type;
@@ -199,25 +223,26 @@ int main()
             ours = std::min(ours, Seconds([&] { status = gQVF.ExportFile("Export", options, &missing, nullptr); }));
             peak = std::max(peak, PeakMemoryMb());
             if (status != "ok") {
-                std::fprintf(stderr, "%s export failed: %s\n", type, status.c_str());
+                std::fprintf(stderr, "%s export failed: %s\n", type.c_str(), status.c_str());
                 return 1;
             }
             bytes = UnpackedBytes(options.filePath);
             bare = std::min(bare, Seconds([&] { rows = BareReadAndWrite(gDB.db, bytes, outFolder + "/bare.out"); }));
             if (!UnpackEntries(options.filePath, unpacked)) {
-                std::fprintf(stderr, "%s archive cannot be unpacked\n", type);
+                std::fprintf(stderr, "%s archive cannot be unpacked\n", type.c_str());
                 return 1;
             }
-            floor = std::min(floor, Seconds([&] {
-                                 BareReadAndParallelDeflate(gDB.db, unpacked, outFolder + "/floor.out");
-                             }));
+            floor = std::min(floor,
+                             Seconds([&] { BareReadAndParallelDeflate(gDB.db, unpacked, outFolder + "/floor.out"); }));
         }
         const long long archive = static_cast<long long>(Poco::File(options.filePath).getSize());
+        if (!keepFolder.empty())
+            Poco::File(options.filePath).copyTo(keepFolder);
         std::printf("%s: %lld bytes of files, archive %lld bytes; export %.3f s, peak memory %.0f MB (goal < 200); "
                     "bare read of %lld rows + write of %lld bytes %.3f s; ratio %.2f (goal <= 2)\n",
-                    type, bytes, archive, ours, peak, rows, bytes, bare, ours / bare);
-        std::printf("%s: bare read + level-9 deflate of the same bytes on %u threads %.3f s; ratio %.2f\n", type,
-                    DeflatePool().Threads(), floor, ours / floor);
+                    type.c_str(), bytes, archive, ours, peak, rows, bytes, bare, ours / bare);
+        std::printf("%s: bare read + level-9 deflate of the same bytes on %u threads %.3f s; ratio %.2f\n",
+                    type.c_str(), DeflatePool().Threads(), floor, ours / floor);
     }
     int valid = 0, warnings = 0, invalid = 0;
     std::string first;

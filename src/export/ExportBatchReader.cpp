@@ -6,10 +6,12 @@
 // then read by one query joined to that list, in export order and by rowid
 // within a parent (the order shows in the files), and each batch takes the
 // child rows up to its last record, so no table is read twice however small
-// the batches. Phones come from the driver's one read of the Phones table.
+// the batches and nothing is held beyond the batch.
 #include "export/ExportBatchReader.h"
 
 #include <utility>
+
+#include <Poco/String.h>
 
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
@@ -21,6 +23,7 @@
 #include "export/ExportQuery.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
+#include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
 #include "util/Log.h"
@@ -35,7 +38,16 @@ std::string ColumnText(sqlite3_stmt* stmt, int column)
     return text ? reinterpret_cast<const char*>(text) : "";
 }
 
-const char kOrderTable[] = "temp.ExportOrder";
+const char* const kOrderTable = kExportOrderTable;
+// A facilities export's chemicals in export order: by their facility's
+// position, then by rowid, as the Chemicals query hands them out.
+const char kChemicalOrderTable[] = "temp.ExportChemicalOrder";
+
+// The column of a child table that names the record it belongs to.
+const char* OwnerColumn(const std::string& table)
+{
+    return table == "ContactLinks" ? "facilityRecordId" : "parentRecordId";
+}
 
 }  // namespace
 
@@ -62,28 +74,28 @@ int FindResultColumn(sqlite3_stmt* stmt, const char* name)
 }
 
 ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::string& module,
-                                     const std::set<std::string>* selection,
-                                     const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent,
-                                     const std::string& dataFolder, ExportArchive* attachmentArchive,
-                                     int* missingAttachmentFiles, size_t batchSize)
-    : _options(options), _module(module), _selection(selection), _phonesByParent(phonesByParent),
-      _dataFolder(dataFolder), _attachmentArchive(attachmentArchive),
-      _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
+                                     const std::set<std::string>* selection, const std::string& dataFolder,
+                                     ExportArchive* attachmentArchive, int* missingAttachmentFiles, size_t batchSize)
+    : _options(options), _module(module), _selection(selection), _dataFolder(dataFolder),
+      _attachmentArchive(attachmentArchive), _missingAttachmentFiles(missingAttachmentFiles), _batchSize(batchSize)
 {}
+
+// A chemical's child table read in a facilities export: in the chemicals'
+// own export order, listed once, rather than joined through Chemicals again.
+bool ExportBatchReader::ReadByChemicalOrder(const std::string& table) const
+{
+    return _module == "facilities" &&
+        (table == "StateFieldsChemicals" || table == "StorageLocations" || table == "MixtureComponents");
+}
 
 // The child rows of the listed records in export order: a chemical's
 // children, in a facilities export, by their chemical's order within its
 // facility. The list's position is the last column.
-std::string ChildQuery(const std::string& module, const std::string& table)
+std::string ExportBatchReader::ChildQuery(const std::string& table) const
 {
-    const bool chemicalChild =
-        table == "StateFieldsChemicals" || table == "StorageLocations" || table == "MixtureComponents";
-    if (chemicalChild && module == "facilities")
-        return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable +
-            " o JOIN Chemicals p ON p.parentRecordId = o.recordId JOIN " + table +
-            " c ON c.parentRecordId = p.recordId ORDER BY o.position, p.rowid, c.rowid";
-    return std::string("SELECT c.rowid, c.*, o.position FROM ") + kOrderTable + " o JOIN " + table +
-        " c ON c.parentRecordId = o.recordId ORDER BY o.position, c.rowid";
+    const char* order = ReadByChemicalOrder(table) ? kChemicalOrderTable : kOrderTable;
+    return std::string("SELECT c.rowid, c.*, o.position FROM ") + order + " o JOIN " + table + " c ON c." +
+        OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid";
 }
 
 ExportBatchReader::~ExportBatchReader()
@@ -92,7 +104,9 @@ ExportBatchReader::~ExportBatchReader()
     sqlite3_finalize(_main.stmt);
     _main.stmt = nullptr;
     if (_orderListed)
-        gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOrderTable, "", gDB.db);
+        gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOrderTable + "; DROP TABLE IF EXISTS " +
+                               kChemicalOrderTable,
+                           "", gDB.db);
 }
 
 std::string ExportBatchReader::ListSelectedInOrder()
@@ -100,7 +114,10 @@ std::string ExportBatchReader::ListSelectedInOrder()
     sqlite3* db = gDB.db;
     const std::string create = std::string("CREATE TEMP TABLE IF NOT EXISTS ExportOrder "
                                            "(position INTEGER PRIMARY KEY, recordId TEXT); DELETE FROM ") +
-        kOrderTable;
+        kOrderTable +
+        "; CREATE TEMP TABLE IF NOT EXISTS ExportChemicalOrder (position INTEGER PRIMARY KEY, recordId TEXT); "
+        "DELETE FROM " +
+        kChemicalOrderTable;
     if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return PrintError(std::string(kCaller) + " could not list the selected records: " + SqliteErrorText(db));
     _orderListed = true;
@@ -127,51 +144,38 @@ std::string ExportBatchReader::ListSelectedInOrder()
     sqlite3_reset(_main.stmt);
     if (status != "ok")
         return status;
+    if (_module == "facilities") {
+        const std::string chemicals = std::string("INSERT INTO ") + kChemicalOrderTable +
+            " (recordId) SELECT p.recordId FROM " + kOrderTable +
+            " o JOIN Chemicals p ON p.parentRecordId = o.recordId ORDER BY o.position, p.rowid";
+        if (sqlite3_exec(db, chemicals.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return PrintError(std::string(kCaller) + " could not list the selected chemicals: " + SqliteErrorText(db));
+    }
     return transaction.Commit();
 }
 
 template <class Record, class OnRecord>
 std::string ExportBatchReader::ReadChildRows(const std::string& table, const std::string& what,
-                                             const std::map<std::string, DatabaseRecord*>& owners, OnRecord onRecord)
+                                             const ExportRecordsById& owners, OnRecord onRecord)
 {
-    sqlite3* db = gDB.db;
-    ChildCursor& cursor = _children[table];
-    if (!cursor.statement.stmt) {
-        const std::string sql = ChildQuery(_module, table);
-        if (sqlite3_prepare_v2(db, sql.c_str(), -1, &cursor.statement.stmt, nullptr) != SQLITE_OK)
-            return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql +
-                              "': " + SqliteErrorText(db));
-        cursor.parentColumn = FindResultColumn(cursor.statement.stmt, "parentRecordId");
-        cursor.positionColumn = sqlite3_column_count(cursor.statement.stmt) - 1;
+    ExportChildCursor& cursor = _children[table];
+    if (!cursor.IsPrepared()) {
+        const std::string status = cursor.Prepare(gDB.db, ChildQuery(table), OwnerColumn(table), kCaller);
+        if (status != "ok")
+            return status;
     }
-    sqlite3_stmt* stmt = cursor.statement.stmt;
-    while (!cursor.ended && !GetApplicationServices().IsOperationCanceled()) {
-        if (!cursor.onRow) {
-            const int step = sqlite3_step(stmt);
-            if (step == SQLITE_DONE) {
-                cursor.ended = true;
-                break;
-            }
-            if (step != SQLITE_ROW)
-                return PrintError(std::string(kCaller) + " failed while reading " + what + ": " + SqliteErrorText(db));
-            cursor.onRow = true;
-        }
-        if (sqlite3_column_int64(stmt, cursor.positionColumn) > _lastPosition)
-            break;
-        cursor.onRow = false;
-        auto owner = owners.find(ColumnText(stmt, cursor.parentColumn));
+    const int64_t lastOwner = ReadByChemicalOrder(table) ? _lastChemicalPosition : _lastPosition;
+    return cursor.ReadUpTo(lastOwner, what, [&](SqliteStmtContainer& row, const char* ownerId) {
+        auto owner = owners.find(ownerId);
         if (owner == owners.end())
-            continue;
+            return std::string("ok");
         Record record;
-        const std::string status = record.ExtractFromDatabaseStatement(db, cursor.statement);
+        const std::string status = record.ExtractFromDatabaseStatement(gDB.db, row);
         if (status != "ok")
             return PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
                               status);
-        const std::string taken = onRecord(owner->second, record);
-        if (taken != "ok")
-            return taken;
-    }
-    return "ok";
+        return onRecord(owner->second, record);
+    });
 }
 
 std::string ExportBatchReader::Start()
@@ -188,7 +192,8 @@ std::string ExportBatchReader::Start()
         return PrintError(std::string(kCaller) + " unable to bind the values of '" + sql +
                           "': " + SqliteErrorText(gDB.db));
     _recordIdColumn = FindResultColumn(_main.stmt, "recordId");
-    return _module == "contacts" ? "ok" : ListSelectedInOrder();
+    _facilityStateColumn = FindResultColumn(_main.stmt, kExportFacilityStateColumn);
+    return ListSelectedInOrder();
 }
 
 std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
@@ -213,6 +218,8 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
             }
             batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
+            if (_facilityStateColumn >= 0)
+                batch.facilityStates.push_back(Poco::toUpper(ColumnText(stmt, _facilityStateColumn)));
             ++_lastPosition;
             stoppedEarly = batch.records.size() >= _batchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;
@@ -227,29 +234,43 @@ std::string ExportBatchReader::ReadBatch(int batchNumber, ExportBatch& batch)
     if (batch.records.empty())
         return "ok";
 
-    if (_module == "contacts") {
-        for (auto& record : batch.records) {
-            auto* contact = static_cast<EpcraContact*>(record.get());
-            auto phones = _phonesByParent.find(contact->recordId);
-            if (phones != _phonesByParent.end())
-                contact->phones = phones->second;
-        }
-        return "ok";
-    }
+    if (_module == "contacts")
+        return ReadContactPhones(batch);
     if (_module == "facilities")
         return ReadFacilityChildren(batchNumber, batch);
     return ReadChemicalChildren(batchNumber, batch.byId);
 }
 
+std::string ExportBatchReader::ReadContactPhones(ExportBatch& batch)
+{
+    return ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [](DatabaseRecord* owner, EpcraPhone& phone) {
+        static_cast<EpcraContact*>(owner)->phones.push_back(std::move(phone));
+        return std::string("ok");
+    });
+}
+
 std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch& batch)
 {
-    for (auto& record : batch.records) {
-        auto* facility = static_cast<EpcraFacility*>(record.get());
-        auto phones = _phonesByParent.find(facility->recordId);
-        if (phones != _phonesByParent.end())
-            facility->TakeEmergencyPhone(phones->second);
+    std::map<DatabaseRecord*, std::vector<EpcraPhone>> phones;
+    std::string status =
+        ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [&phones](DatabaseRecord* owner, EpcraPhone& phone) {
+            phones[owner].push_back(std::move(phone));
+            return std::string("ok");
+        });
+    if (status != "ok")
+        return status;
+    for (auto& [owner, ownPhones] : phones)
+        static_cast<EpcraFacility*>(owner)->TakeEmergencyPhone(ownPhones);
+    if (_options.fileType == "xml") {
+        status = ReadChildRows<EpcraContactLink>(
+            "ContactLinks", "contact IDs", batch.byId, [&batch](DatabaseRecord*, EpcraContactLink& link) {
+                batch.contactLinks[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
+                return std::string("ok");
+            });
+        if (status != "ok")
+            return status;
     }
-    std::string status = ReadChildRows<EpcraStateFieldsFacilities>(
+    status = ReadChildRows<EpcraStateFieldsFacilities>(
         "StateFieldsFacilities", "facility state fields", batch.byId,
         [](DatabaseRecord* owner, EpcraStateFieldsFacilities& fields) -> std::string {
             static_cast<EpcraFacility*>(owner)->stateFieldsFacilities = std::move(fields);
@@ -280,15 +301,17 @@ std::string ExportBatchReader::ReadFacilityChildren(int batchNumber, ExportBatch
         });
     if (status != "ok")
         return status;
+    // The chemical order lists the rows of the Chemicals query one to one.
+    _lastChemicalPosition = _children["Chemicals"].RowsRead();
     // The chemical lists are complete now, so pointers into them stay valid.
-    std::map<std::string, DatabaseRecord*> chemicals;
+    ExportRecordsById chemicals;
     for (auto& record : batch.records)
         for (EpcraChemical& chemical : static_cast<EpcraFacility*>(record.get())->chemicals)
             chemicals[chemical.recordId] = &chemical;
     return ReadChemicalChildren(batchNumber, chemicals);
 }
 
-std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, std::map<std::string, DatabaseRecord*>& chemicals)
+std::string ExportBatchReader::ReadChemicalChildren(int batchNumber, ExportRecordsById& chemicals)
 {
     std::string status = ReadChildRows<EpcraStateFieldsChemicals>(
         "StateFieldsChemicals", "chemical state fields", chemicals,

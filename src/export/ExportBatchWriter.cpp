@@ -2,7 +2,8 @@
 //
 // The hand-over of batches between the reading and the writing thread of an
 // export: one slot, guarded by a mutex, that the reader fills when the writer
-// is idle and the writer empties.
+// is idle and the writer empties, and one the writer puts the written batch
+// in for the reader to free.
 #include "export/ExportBatchWriter.h"
 
 #include <utility>
@@ -21,6 +22,8 @@ void ExportBatchWriter::Hand(ExportBatch batch)
     std::unique_lock<std::mutex> lock(_mutex);
     _changed.wait(lock, [this] { return !_waiting && !_writing; });
     _waiting = std::move(batch);
+    // Freed here, after the lock, on the thread that allocated it.
+    const std::optional<ExportBatch> written = std::exchange(_written, std::nullopt);
     lock.unlock();
     _changed.notify_all();
 }
@@ -42,6 +45,7 @@ void ExportBatchWriter::Stop()
     }
     _changed.notify_all();
     _thread.join();
+    _written.reset();
 }
 
 void ExportBatchWriter::Run()
@@ -64,8 +68,8 @@ void ExportBatchWriter::Run()
                 _failure = std::current_exception();
             }
         }
-        batch = ExportBatch();
         lock.lock();
+        _written = std::move(batch);
         _writing = false;
         lock.unlock();
         _changed.notify_all();

@@ -5,28 +5,28 @@
 // or CSV writer, whose files are entries of the archive being written beside
 // the chosen file, writes the contacts of the exported facilities, closes
 // every output with its errors reported, and puts the archive in place.
+// Nothing is read whole beforehand: phones and contact links come with each
+// batch, so memory does not grow with the database.
 #include "app/InvoraApplication.h"
 
 #include <malloc.h>
 
 #include <Poco/File.h>
 
-#include "database/DatabaseManager.h"
-#include "database/Cache.h"
-#include "database/SqliteRows.h"
 #include "export/DataStandardNamespace.h"
 #include "export/ExportArchive.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportBatchWriter.h"
+#include "export/ExportContacts.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
+#include "export/ExportRecordRows.h"
 #include "export/PdfExport.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraChemical.h"
-#include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
 #include "util/Files.h"
@@ -48,11 +48,9 @@ struct ExportRun {
     std::string dataFolder;
     std::string buildFolder;
     ExportArchive* archive = nullptr;  // the XML or CSV archive being written
-    std::vector<EpcraContactLink> contactLinks;  // ContactLinks in rowid order
-    ContactLinksByFacility contactLinksByFacility;
+    // A report: every phone by owner, for the contacts beside each facility.
     std::map<std::string, std::vector<EpcraPhone>> phonesByParent;
     std::unique_ptr<std::set<std::string>> selection;  // null: "all"
-    std::set<std::string> exportedFacilityIds;
     int contactIdCount = 0;
     int recordsWritten = 0;
     int batchesWritten = 0;
@@ -68,56 +66,29 @@ void Log(const std::string& message)
     PrintMessage(message, kPrintTimePrefix);
 }
 
-template <class Record, class OnRecord>
-std::string ReadWholeTable(const std::string& table, const std::string& what, OnRecord onRecord)
+// The reading steps the user sees before the file is created. An archive
+// reads its phones and contact links with each batch of records, and the
+// caches of chemicals and contact links are filled only where a report or
+// a sort asks them; a report still reads every phone here, for the contacts
+// it prints beside each facility.
+std::string RunReadingSteps(ExportRun& run)
 {
-    sqlite3* db = gDB.db;
-    const std::string sql = "SELECT rowid, * FROM " + table + " ORDER BY rowid";
-    CachedStatement statement(db, sql);
-    if (!statement.Ok())
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
-    // A cancel stops the rows without failing: the export then ends quietly.
-    std::string failure = "ok";
-    const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt*) {
+    for (const char* step : {"Reading chemicals ...", "Reading contacts ...", "Reading contact links ..."}) {
         if (GetApplicationServices().IsOperationCanceled())
-            return false;
-        Record record;
-        const std::string extracted = record.ExtractFromDatabaseStatement(db, statement.Container());
-        if (extracted != "ok") {
-            failure = PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of " + what + ": " +
-                                 extracted);
-            return false;
-        }
-        onRecord(record);
-        return true;
-    });
-    return status != "ok" ? status : failure;
-}
-
-// The caches of chemicals by facility and of contact links that the writers consult.
-void FillRecordCaches(const ExportRun& run)
-{
+            return "ok";
+        Progress(run, step);
+    }
     if (GetApplicationServices().IsOperationCanceled())
-        return;
-    Progress(run, "Reading chemicals ...");
-    Cache::GetChemicalsForFacility(gDB.db, "");
-    if (GetApplicationServices().IsOperationCanceled())
-        return;
-    Progress(run, "Reading contacts ...");
-    Cache::GetContactsForFacility(gDB.db, "");
-}
-
-std::string ReadLinksAndPhones(ExportRun& run)
-{
-    Progress(run, "Reading contact links ...");
-    std::string status = ReadWholeTable<EpcraContactLink>(
-        "ContactLinks", "contact IDs", [&](EpcraContactLink& link) { run.contactLinks.push_back(link); });
-    if (status != "ok" || GetApplicationServices().IsOperationCanceled())
-        return status;
+        return "ok";
     Progress(run, "Reading phone numbers ...");
+    if (run.options.fileType != "pdf")
+        return "ok";
     Log("starting export contactPhones read");
-    status = ReadWholeTable<EpcraPhone>(
-        "Phones", "phone", [&](EpcraPhone& phone) { run.phonesByParent[phone.parentRecordId].push_back(phone); });
+    const std::string status = ReadExportRecordsUntilCanceled<EpcraPhone>(
+        "SELECT rowid, * FROM Phones ORDER BY rowid", kCaller, "phone", [&run](EpcraPhone& phone) {
+            run.phonesByParent[phone.parentRecordId].push_back(phone);
+            return std::string("ok");
+        });
     Log("finished export contactPhones read");
     return status;
 }
@@ -138,26 +109,6 @@ std::string CreatingFileMessage(const ExportOptions& options)
     return "Creating file for value " + value + "...";
 }
 
-// A contact's phone as written beside the contact: owned by the contact and
-// without the phone's own modification date.
-EpcraPhone ContactPhone(const EpcraPhone& phone, const std::string& contactId)
-{
-    EpcraPhone copy = phone;
-    copy.parentRecordId = contactId;
-    copy.lastModified.clear();
-    return copy;
-}
-
-void WriteContactCsv(ExportRun& run, ExportFiles& files, EpcraContact& contact)
-{
-    contact.WriteToCsvFile(files.csvFiles);
-    auto phones = run.phonesByParent.find(contact.recordId);
-    if (phones == run.phonesByParent.end())
-        return;
-    for (const EpcraPhone& phone : phones->second)
-        ContactPhone(phone, contact.recordId).WriteToCsvFile(files.csvFiles);
-}
-
 void WriteChemicalCsv(CsvExportFiles& csv, EpcraChemical& chemical)
 {
     chemical.WriteToCsvFile(csv);
@@ -167,14 +118,14 @@ void WriteChemicalCsv(CsvExportFiles& csv, EpcraChemical& chemical)
         component.WriteToCsvFile(csv);
 }
 
-void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, const std::string& facilityState,
-                 int* confidential)
+void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, size_t index, int* confidential)
 {
     CsvExportFiles& csv = files.csvFiles;
+    DatabaseRecord& record = *batch.records[index];
     if (run.module == "facilities") {
         auto& facility = static_cast<EpcraFacility&>(record);
         if (files.fileType == "xml") {
-            facility.WriteToXmlFile(files, run.contactLinksByFacility, run.contactIdCount);
+            facility.WriteToXmlFile(files, batch.contactLinks, run.contactIdCount);
             if (confidential && facility.streetAddress.state != "TX")
                 for (const EpcraChemical& chemical : facility.chemicals)
                     if (chemical.confidentialStorageLocs)
@@ -192,9 +143,9 @@ void WriteRecord(ExportRun& run, ExportFiles& files, DatabaseRecord& record, con
         for (EpcraChemical& chemical : facility.chemicals)
             WriteChemicalCsv(csv, chemical);
     } else if (run.module == "contacts") {
-        WriteContactCsv(run, files, static_cast<EpcraContact&>(record));
+        WriteContactCsvRows(csv, static_cast<EpcraContact&>(record));
     } else {
-        csv.facilityState = facilityState;
+        csv.facilityState = index < batch.facilityStates.size() ? batch.facilityStates[index] : std::string();
         WriteChemicalCsv(csv, static_cast<EpcraChemical&>(record));
     }
 }
@@ -206,11 +157,7 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
     for (size_t i = 0; i < batch.records.size(); ++i) {
         if (GetApplicationServices().IsOperationCanceled())
             break;
-        DatabaseRecord& record = *batch.records[i];
-        if (run.module == "facilities")
-            run.exportedFacilityIds.insert(record.GetRecordId());
-        WriteRecord(run, files, record, i < batch.facilityStates.size() ? batch.facilityStates[i] : std::string(),
-                    confidential);
+        WriteRecord(run, files, batch, i, confidential);
         ++run.recordsWritten;
     }
     Log("end write of " + std::to_string(batch.records.size()) + " records");
@@ -220,24 +167,10 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
                  (run.recordsWritten == 1 ? " record ..." : " records ..."));
 }
 
-// The facility states the chemical CSV lines carry, looked up here because
-// the writer's thread may not use the database.
-void NoteFacilityStates(const ExportRun& run, ExportBatch& batch)
-{
-    if (run.module != "chemicals")
-        return;
-    for (const auto& record : batch.records)
-        batch.facilityStates.push_back(
-            Cache::GetFacilityState(gDB.db, static_cast<const EpcraChemical&>(*record).parentRecordId));
-}
-
 // Reads the batches on this thread, the one holding the database, while the
 // batch writer writes the one read before.
-std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* confidential)
+std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& reader, int* confidential)
 {
-    const bool copyAttachments = run.options.includeAttachments && run.module == "facilities";
-    ExportBatchReader reader(run.options, run.module, run.selection.get(), run.phonesByParent, run.dataFolder,
-                             copyAttachments ? run.archive : nullptr, missing);
     std::string status = reader.Start();
     if (status != "ok")
         return status;
@@ -252,59 +185,9 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, int* missing, int* co
             Log("finished export batch loop");
             break;
         }
-        NoteFacilityStates(run, batch);
         writer.Hand(std::move(batch));
     }
     writer.Finish();
-    return "ok";
-}
-
-// The contacts linked to exported facilities, in Contacts order, and for CSV
-// the links between exported contacts and exported facilities.
-std::string WriteContactsOfFacilities(ExportRun& run, ExportFiles& files)
-{
-    std::set<std::string> contactIds;
-    for (const EpcraContactLink& link : run.contactLinks)
-        if (run.exportedFacilityIds.count(link.facilityRecordId))
-            contactIds.insert(link.contactRecordId);
-    Log("starting export contacts read/write");
-    Progress(run, "Writing contacts ...");
-    sqlite3* db = gDB.db;
-    const std::string sql = "SELECT rowid, * FROM Contacts ORDER BY rowid";
-    CachedStatement statement(db, sql);
-    if (!statement.Ok())
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
-    const int idColumn = FindResultColumn(statement.Statement(), "recordId");
-    bool canceled = false;
-    std::string failure = "ok";
-    const std::string status = StepRows(statement.Statement(), kCaller, [&](sqlite3_stmt* stmt) {
-        canceled = GetApplicationServices().IsOperationCanceled();
-        if (canceled)
-            return false;
-        const unsigned char* id = sqlite3_column_text(stmt, idColumn);
-        if (!id || contactIds.count(reinterpret_cast<const char*>(id)) == 0)
-            return true;
-        EpcraContact contact;
-        const std::string extracted = contact.ExtractFromDatabaseStatement(db, statement.Container());
-        if (extracted != "ok") {
-            failure = PrintError(std::string(kCaller) + " failed in ExtractFromDatabaseStatement() of contact: " +
-                                 extracted);
-            return false;
-        }
-        if (files.fileType == "xml")
-            contact.WriteToXmlFile(files, &run.phonesByParent);
-        else
-            WriteContactCsv(run, files, contact);
-        return true;
-    });
-    Log("finished export contacts read/write");
-    if (status != "ok")
-        return status;
-    if (failure != "ok" || canceled || files.fileType != "csv")
-        return failure;
-    for (EpcraContactLink& link : run.contactLinks)
-        if (contactIds.count(link.contactRecordId) && run.exportedFacilityIds.count(link.facilityRecordId))
-            link.WriteToCsvFile(files.csvFiles);
     return "ok";
 }
 
@@ -342,7 +225,11 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
     std::string status = OpenOutputs(run, files);
     if (status != "ok")
         return status;
-    status = RunBatches(run, files, missing, confidential);
+    // The reader's list of the exported records also serves the contacts pass.
+    const bool copyAttachments = run.options.includeAttachments && run.module == "facilities";
+    ExportBatchReader reader(run.options, run.module, run.selection.get(), run.dataFolder,
+                             copyAttachments ? run.archive : nullptr, missing);
+    status = RunBatches(run, files, reader, confidential);
     if (status != "ok")
         return status;
     const bool xml = files.fileType == "xml";
@@ -352,7 +239,10 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
             if (run.contactIdCount > 0)
                 DatabaseRecord::AddExportXmlTaggedLineOpener(files, "contacts");
         }
-        status = WriteContactsOfFacilities(run, files);
+        Log("starting export contacts read/write");
+        Progress(run, "Writing contacts ...");
+        status = WriteContactsOfExportedFacilities(files);
+        Log("finished export contacts read/write");
         if (status != "ok")
             return status;
     }
@@ -425,15 +315,9 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     if (status != "ok")
         return status;
     exportIndentLevel = 0;
-    FillRecordCaches(run);
-    if (!GetApplicationServices().IsOperationCanceled()) {
-        status = ReadLinksAndPhones(run);
-        if (status != "ok")
-            return status;
-    }
-    if (options.fileType == "xml")
-        for (const EpcraContactLink& link : run.contactLinks)
-            run.contactLinksByFacility[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
+    status = RunReadingSteps(run);
+    if (status != "ok")
+        return status;
     FillSelection(run);
     // The report writer checks the facilities' validity, reads its own
     // batches and saves straight to the chosen file; nothing is zipped.

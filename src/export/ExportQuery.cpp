@@ -53,9 +53,12 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
     const std::string table = ExportModuleTable(module);
     if (table.empty())
         return "ExportFile() cannot export the module " + module;
-    sql = "SELECT " + table + ".rowid, " + table + ".* FROM " + table;
+    sql = "SELECT " + table + ".rowid, " + table + ".*";
     if (table == "Chemicals")
-        sql += " JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId";
+        sql += std::string(", Facilities.streetAddressState AS ") + kExportFacilityStateColumn +
+            " FROM Chemicals JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId";
+    else
+        sql += " FROM " + table;
 
     if (!options.groupByField.empty()) {
         std::string groupTable;

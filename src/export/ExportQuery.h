@@ -15,6 +15,10 @@ class ExportOptions;
 // the module is none of "facilities", "contacts", "chemicals" (exactly).
 std::string ExportModuleTable(const std::string& module);
 
+// The result column of a chemicals export's main query that holds the state
+// of the chemical's facility, after the chemical's own columns.
+constexpr char kExportFacilityStateColumn[] = "exportFacilityState";
+
 // The main query of a facilities, contacts or chemicals export, with the
 // group clause of a grouped export and the export order; its bound values go
 // to parameters. "ok" or a message naming the field or module refused.

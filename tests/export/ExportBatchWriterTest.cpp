@@ -2,11 +2,14 @@
 //
 // The hand-over of export batches to the writing thread: every batch is
 // written once, in the order handed over, never more than two are held at
-// once, and a failure of the writing reaches the reading thread.
+// once, each is freed on the thread that handed it over, and a failure of
+// the writing reaches the reading thread.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <chrono>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -20,6 +23,9 @@ namespace {
 // Counts the facilities alive, so that a test sees how many batches are held.
 std::atomic<int> gAlive{0};
 std::atomic<int> gMostAlive{0};
+// The threads the facilities were destroyed on.
+std::mutex gFreedOnMutex;
+std::set<std::thread::id> gFreedOn;
 
 class CountedFacility : public EpcraFacility {
 public:
@@ -30,7 +36,12 @@ public:
         while (alive > most && !gMostAlive.compare_exchange_weak(most, alive)) {
         }
     }
-    ~CountedFacility() override { --gAlive; }
+    ~CountedFacility() override
+    {
+        --gAlive;
+        std::lock_guard<std::mutex> guard(gFreedOnMutex);
+        gFreedOn.insert(std::this_thread::get_id());
+    }
 };
 
 ExportBatch Batch(const std::string& id)
@@ -66,6 +77,25 @@ TEST(ExportBatchWriter, WritesEveryBatchInOrderHoldingTwoAtMost)
     // The batch being written and the one read beside it.
     EXPECT_LE(gMostAlive.load(), 2);
     EXPECT_EQ(gAlive.load(), 0);
+}
+
+TEST(ExportBatchWriter, BatchesAreFreedOnTheThreadThatHandedThem)
+{
+    gAlive = 0;
+    gFreedOn.clear();
+    {
+        ExportBatchWriter writer([](ExportBatch&) {});
+        for (int i = 0; i < 5; ++i)
+            writer.Hand(Batch("F" + std::to_string(i)));
+        writer.Finish();
+    }
+    {
+        // Left without Finish: the destructor frees the last one.
+        ExportBatchWriter writer([](ExportBatch&) {});
+        writer.Hand(Batch("F1"));
+    }
+    EXPECT_EQ(gAlive.load(), 0);
+    EXPECT_EQ(gFreedOn, std::set<std::thread::id>{std::this_thread::get_id()});
 }
 
 TEST(ExportBatchWriter, FailureOfTheWritingIsThrownByFinish)

@@ -667,6 +667,91 @@ TEST_F(ManyBatchesServer, ChildrenStayWithTheirParentsAcrossBatches)
     EXPECT_EQ(output, "1102 []\n");
 }
 
+// More facilities and contacts than one batch holds, each facility linked to
+// its own contact, each with a phone, all stored in the reverse order; one
+// more phone names a contact in other letter case. Phones and links are read
+// with each batch: every one is still written with its own facility or
+// contact, and the phone of no exact owner nowhere.
+class ManyContactsServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        const char* sql =
+            "WITH RECURSIVE n(i) AS (SELECT 400 UNION ALL SELECT i - 1 FROM n WHERE i > 1) "
+            "INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
+            "SELECT 'F-MC-' || i, 'Linked ' || i, 'KS' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 400 UNION ALL SELECT i - 1 FROM n WHERE i > 1) "
+            "INSERT INTO Contacts (recordId, lastName) SELECT 'C-MC-' || i, 'Contact ' || i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 400 UNION ALL SELECT i - 1 FROM n WHERE i > 1) "
+            "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) "
+            "SELECT 'L-MC-' || i, 'C-MC-' || i, 'F-MC-' || i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 400 UNION ALL SELECT i - 1 FROM n WHERE i > 1) "
+            "INSERT INTO Phones (recordId, parentRecordId, phoneNumber, phoneType) "
+            "SELECT 'P-MC-' || i, 'C-MC-' || i, '555-' || i, 'Work' FROM n "
+            "UNION ALL SELECT 'FP-MC-' || i, 'F-MC-' || i, '555-' || i, '24-Hour' FROM n;"
+            "INSERT INTO Phones (recordId, parentRecordId, phoneNumber, phoneType) "
+            "VALUES ('P-CASE', 'c-mc-7', '555-0007', 'Work');";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+};
+
+TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
+{
+    // Each script prints the number of owners checked and the first wrong ones.
+    const std::string xmlCheck =
+        "import sys,xml.etree.ElementTree as E\n"
+        "t=lambda e,n:[c for c in e.iter() if c.tag.endswith('}'+n)]\n"
+        "root=E.parse(sys.argv[1]+'/epcra_tier2_data.xml').getroot()\n"
+        "bad=[];seen=0\n"
+        "for f in t(root,'facility'):\n"
+        "  i=f.get('recordid');n=i[5:]\n"
+        "  if not i.startswith('F-MC-'): continue\n"
+        "  seen+=1\n"
+        "  if [(c.get('linkId'),c.text) for c in t(f,'contactId')]!=[('L-MC-'+n,'C-MC-'+n)] or\\\n"
+        "     [p.get('recordid') for p in t(f,'phone')]!=['FP-MC-'+n]: bad.append(i)\n"
+        "for c in t(root,'contact'):\n"
+        "  i=c.get('recordid')\n"
+        "  if not i.startswith('C-MC-'): continue\n"
+        "  seen+=1\n"
+        "  if [p.get('recordid') for p in t(c,'phone')]!=['P-MC-'+i[5:]]: bad.append(i)\n"
+        "print(seen, bad[:3], 'P-CASE' in open(sys.argv[1]+'/epcra_tier2_data.xml').read())\n";
+    // The owners of the phones of the CSV set and, in a facilities set, the
+    // contact and facility of each link.
+    const std::string csvCheck =
+        "import sys,csv,os\n"
+        "rows=lambda f:list(csv.reader(open(sys.argv[1]+'/'+f)))[1:]\n"
+        "phones={r[0]:r[1] for r in rows('Tier2Phones.csv')}\n"
+        "want={'P-MC-%d'%i:'C-MC-%d'%i for i in range(1,401)}\n"
+        "if os.path.exists(sys.argv[1]+'/Tier2Facilities.csv'):\n"
+        "  want.update({'FP-MC-%d'%i:'F-MC-%d'%i for i in range(1,401)})\n"
+        "  want.update({'L-MC-%d'%i:'C-MC-%d/F-MC-%d'%(i,i) for i in range(1,401)})\n"
+        "  phones.update({r[2]:r[0]+'/'+r[1] for r in rows('Tier2ContactsLink.csv')})\n"
+        "bad=[k for k in want if phones.get(k)!=want[k]]\n"
+        "print(len(want), bad[:3], 'P-CASE' in phones)\n";
+    const struct {
+        const char* type;
+        const char* module;
+        const std::string& check;
+        const char* expected;
+    } cases[] = {
+        {"xml", "facilities", xmlCheck, "800 [] False\n"},
+        {"csv", "facilities", csvCheck, "1200 [] False\n"},
+        {"csv", "contacts", csvCheck, "400 [] False\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = out + "/" + c.type + "-" + c.module + ".zip";
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, c.type, c.module, "all"));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << " " << c.module << actions.GetAsJson();
+        std::string output;
+        EXPECT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(c.check) + " " +
+                                       exportcheck::Quoted(Unpacked(archive)),
+                                   &output),
+                  0)
+            << output;
+        EXPECT_EQ(output, c.expected) << c.type << " " << c.module;
+    }
+}
+
 // A server killed while it writes an archive leaves the file that was at the
 // chosen path before, byte for byte: the new archive is written beside it.
 TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)

@@ -1,0 +1,62 @@
+// ExportChildCursor.h
+//
+// One query over a child table whose rows come grouped by owner in the
+// export's order, the owner's place in that order as the last column. It
+// stays open from batch to batch: each batch takes the rows up to its last
+// owner's place, and the row it stopped on waits for the next batch, so the
+// table is read once however many batches there are.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "database/SqliteContainers.h"
+#include "util/ApplicationServices.h"
+#include "util/Log.h"
+
+class ExportChildCursor {
+public:
+    // Prepares sql; ownerColumn names the result column holding the owner's
+    // id. "ok" or the message, which begins with caller.
+    std::string Prepare(sqlite3* db, const std::string& sql, const char* ownerColumn, const std::string& caller);
+    bool IsPrepared() const { return _statement.stmt != nullptr; }
+    // The rows handed on (or passed over) so far.
+    int64_t RowsRead() const { return _rowsRead; }
+
+    // Hands each row whose owner's place is at most lastPlace to
+    // onRow(statement, ownerId), which answers "ok" or a failure that ends
+    // the reading. A cancel stops quietly. "ok" or the message; what names
+    // the rows in it.
+    template <class OnRow>
+    std::string ReadUpTo(int64_t lastPlace, const std::string& what, OnRow&& onRow);
+
+private:
+    // Steps to the next row unless one waits; false at the end or on failure.
+    bool NextRow(const std::string& what, std::string& failure);
+
+    SqliteStmtContainer _statement;
+    std::string _caller;
+    int _ownerColumn = -1;
+    int _placeColumn = -1;
+    int64_t _rowsRead = 0;
+    bool _onRow = false;
+    bool _ended = false;
+};
+
+template <class OnRow>
+std::string ExportChildCursor::ReadUpTo(int64_t lastPlace, const std::string& what, OnRow&& onRow)
+{
+    std::string failure = "ok";
+    while (!GetApplicationServices().IsOperationCanceled() && NextRow(what, failure)) {
+        sqlite3_stmt* stmt = _statement.stmt;
+        if (sqlite3_column_int64(stmt, _placeColumn) > lastPlace)
+            break;
+        _onRow = false;
+        ++_rowsRead;
+        const unsigned char* owner = sqlite3_column_text(stmt, _ownerColumn);
+        const std::string status = onRow(_statement, owner ? reinterpret_cast<const char*>(owner) : "");
+        if (status != "ok")
+            return status;
+    }
+    return failure;
+}
