@@ -177,26 +177,16 @@ int MySaxContentHandler::Column() const
 
 void MySaxContentHandler::Characters(const char* text, int length)
 {
-    // Only the text of an element that sets a field is kept; text outside
-    // every element, and the white space between record elements, is dropped.
-    if (length != 0 && _collectText)
-        _text.append(text, static_cast<size_t>(length));
+    _text.append(text, static_cast<size_t>(length));
 }
 
-void MySaxContentHandler::CollectTextOf(SaxElement element)
-{
-    _collectText = _run.depth != 0 && SaxElementHasText(element);
-}
-
-void MySaxContentHandler::StartElement(const char* name, const char* const* attributes)
+void MySaxContentHandler::StartElement(SaxElement element, std::string_view otherName, std::string_view uri,
+                                       const char* const* attributes)
 {
     // Text before a child element belongs to no field.
     _text.clear();
-    const SaxName parts = SplitSaxName(name);
-    const SaxElement element = SaxElementOf(parts.local);
-    _run.PushElement(element, parts.local);
-    CollectTextOf(element);
-    StartElementAction(element, parts.uri, SaxAttributes{attributes});
+    _run.PushElement(element, otherName);
+    StartElementAction(element, uri, SaxAttributes{attributes});
     CountElement(element, true);
 }
 
@@ -370,7 +360,6 @@ void MySaxContentHandler::EndElement()
     }
     const SaxElement element = s.Ancestor(0);
     s.PopElement();
-    CollectTextOf(s.Ancestor(0));
     CheckElementCounts(element);
     CountElement(element, false);
     EndElementAction(element);
