@@ -5,6 +5,7 @@
 #include "import/ImportSaxElementIds.h"
 
 #include <array>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -42,15 +43,16 @@ size_t NameSlot(std::string_view name)
 
 SaxElement SaxElementOf(std::string_view localName)
 {
-    static const std::array<std::vector<SaxElement>, kNameSlotCount> slots = [] {
-        std::array<std::vector<SaxElement>, kNameSlotCount> bySlot;
+    using Slot = std::vector<std::pair<std::string_view, SaxElement>>;
+    static const std::array<Slot, kNameSlotCount> slots = [] {
+        std::array<Slot, kNameSlotCount> bySlot;
         const auto& names = ElementNames();
         for (size_t i = 1; i < names.size(); ++i)
-            bySlot[NameSlot(names[i])].push_back(static_cast<SaxElement>(i));
+            bySlot[NameSlot(names[i])].emplace_back(names[i], static_cast<SaxElement>(i));
         return bySlot;
     }();
-    for (SaxElement element : slots[NameSlot(localName)])
-        if (localName == ElementNames()[SaxElementIndex(element)])
+    for (const auto& [name, element] : slots[NameSlot(localName)])
+        if (localName == name)
             return element;
     return SaxElement::other;
 }

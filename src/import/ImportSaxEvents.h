@@ -26,8 +26,8 @@ enum class SaxEventKind : uint8_t { start, end, text };
 // event is read from the same block.
 struct SaxEvent {
     SaxEventKind kind = SaxEventKind::end;
-    int line = 0;    // start and end: the parser's place; a text has none
-    int column = 0;  // (nothing is filed at a text, only at its element's end)
+    int line = 0;                             // start and end: the parser's place; a text has none
+    int column = 0;                           // (nothing is filed at a text, only at its element's end)
     SaxElement element = SaxElement::other;   // start
     std::string_view otherName;               // start of an `other` element: its local name
     std::string_view uri;                     // start of the root element: its namespace
