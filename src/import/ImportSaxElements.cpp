@@ -140,7 +140,7 @@ const RecordStart kRecordStarts[] = {
 };
 
 // Elements whose start only replaces a record part or clears a scratch value.
-const struct {
+const struct PartStart {
     SaxElement element;
     void (*start)(SaxReaderState& s);
 } kPartStarts[] = {
@@ -149,7 +149,7 @@ const struct {
     {SaxElement::latLong, [](SaxReaderState& s) { s.latLong = EpcraLatLong(); }},
     {SaxElement::hazard,
      [](SaxReaderState& s) {
-         s.hazardCategory.clear();
+         s.hazardIndex = -1;
          s.hazardValue = 0;
      }},
     {SaxElement::contactType, [](SaxReaderState& s) { s.contactType.clear(); }},
@@ -157,10 +157,14 @@ const struct {
 
 const RecordStart* FindRecordStart(SaxElement element)
 {
-    for (const RecordStart& start : kRecordStarts)
-        if (element == start.element)
-            return &start;
-    return nullptr;
+    static const auto byElement = EntriesByElement(kRecordStarts);
+    return byElement[SaxElementIndex(element)];
+}
+
+const PartStart* FindPartStart(SaxElement element)
+{
+    static const auto byElement = EntriesByElement(kPartStarts);
+    return byElement[SaxElementIndex(element)];
 }
 
 }  // namespace
@@ -210,11 +214,9 @@ void MySaxContentHandler::StartElementAction(SaxElement element, std::string_vie
             StartContact();
         return;
     }
-    for (const auto& part : kPartStarts) {
-        if (element == part.element) {
-            part.start(s);
-            return;
-        }
+    if (const PartStart* part = FindPartStart(element)) {
+        part->start(s);
+        return;
     }
     if (element == SaxElement::epcraTier2Dataset)
         StartRoot(uri, attributes);

@@ -108,7 +108,7 @@ struct SaxReaderState {
     // Values of the element being assembled.
     std::string stateFieldName;
     std::string stateFieldValue;
-    std::string hazardCategory;
+    int hazardIndex = -1;  // EpcraChemical's index of the category read, -1 for none
     int hazardValue = 0;
     std::string contactType;
     std::string facilityOriginalId;  // the facility's id as the file wrote it

@@ -256,9 +256,9 @@ const std::array<TextRule, kSaxElementCount>& TextRules()
         {SaxElement::tradeSecret, [](ElementText& t) { t.Flag(t.s.chemical.tradeSecret); }},
         {SaxElement::category,
          [](ElementText& t) {
-             // Older spellings of a category are stored under today's name.
+             // Older spellings of a category give the index of today's name.
              const int index = SaxHazardIndex(t.text);
-             t.s.hazardCategory = EpcraChemical::GetHazardCategory(index);
+             t.s.hazardIndex = index;
              if (index < 0)
                  t.Problem("<b>constant is not a recognized hazard category: " + t.text + "</b>",
                            kImportProblemUnrecognizedConstant);
