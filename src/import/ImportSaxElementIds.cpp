@@ -51,8 +51,9 @@ SaxElement SaxElementOf(std::string_view localName)
             bySlot[NameSlot(names[i])].emplace_back(names[i], static_cast<SaxElement>(i));
         return bySlot;
     }();
+    // The first letters differ for most names that share a slot.
     for (const auto& [name, element] : slots[NameSlot(localName)])
-        if (localName == name)
+        if (name.size() == localName.size() && name.front() == localName.front() && name == localName)
             return element;
     return SaxElement::other;
 }

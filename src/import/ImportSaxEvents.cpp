@@ -4,6 +4,7 @@
 // between the parse thread and the handler's thread.
 #include "import/ImportSaxEvents.h"
 
+#include <algorithm>
 #include <utility>
 
 // A block holds, per event: the kind; for a start and an end the line and
@@ -11,12 +12,19 @@
 // element is `other`), the namespace (empty but at the root), the number of
 // attributes and each name and value, all texts with their terminating NUL;
 // for a text its length and bytes.
+void SaxEventBlockWriter::MakeRoom(size_t count)
+{
+    _bytes.resize(std::max(2 * _bytes.size(), _used + count));
+}
+
 void SaxEventBlockWriter::Head(SaxEventKind kind, int line, int column)
 {
     _openText = kNoText;
-    Append(&kind, sizeof kind);
-    Append(&line, sizeof line);
-    Append(&column, sizeof column);
+    char head[sizeof kind + sizeof line + sizeof column];
+    std::memcpy(head, &kind, sizeof kind);
+    std::memcpy(head + sizeof kind, &line, sizeof line);
+    std::memcpy(head + sizeof kind + sizeof line, &column, sizeof column);
+    Append(head, sizeof head);
 }
 
 void SaxEventBlockWriter::AppendText(std::string_view text)

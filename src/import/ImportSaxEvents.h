@@ -7,7 +7,6 @@
 // the handler still sees every event in the file's order, at its place.
 #pragma once
 
-#include <algorithm>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -65,15 +64,16 @@ private:
     static constexpr size_t kNoText = static_cast<size_t>(-1);
 
     void Head(SaxEventKind kind, int line, int column);
-    // Inline: most calls copy a few bytes of a known size into a block that
-    // has room.
+    // Inline, with the rare growth out of line: most calls copy a few bytes
+    // of a known size into a block that has room.
     void Append(const void* data, size_t count)
     {
         if (_used + count > _bytes.size())
-            _bytes.resize(std::max(2 * _bytes.size(), _used + count));
+            MakeRoom(count);
         std::memcpy(_bytes.data() + _used, data, count);
         _used += count;
     }
+    void MakeRoom(size_t count);
     void AppendText(std::string_view text);  // with its terminating NUL
 
     std::vector<char> _bytes;  // its size is the room; _used bytes hold events

@@ -214,7 +214,7 @@ struct SaxFeed::Callbacks {
         feed._events.Start(feed.Line(), feed.Column(), element,
                            element == SaxElement::other ? parts.local : std::string_view(),
                            element == SaxElement::epcraTier2Dataset ? parts.uri : std::string_view(), attributes);
-        feed.PassBlock(false);
+        feed.PassFullBlock();
     }
 
     static void EndElement(void* data, const XML_Char*)
@@ -226,7 +226,7 @@ struct SaxFeed::Callbacks {
         if (!feed._keepsText.empty())
             feed._keepsText.pop_back();
         feed._events.End(feed.Line(), feed.Column());
-        feed.PassBlock(false);
+        feed.PassFullBlock();
     }
 
     static void Characters(void* data, const XML_Char* text, int length)
@@ -245,7 +245,7 @@ struct SaxFeed::Callbacks {
         if (feed._keepsText.empty() || !feed._keepsText.back())
             return;
         feed._events.Text(text, length);
-        feed.PassBlock(false);
+        feed.PassFullBlock();
     }
 
     // Every other event the reader has no use for still shows the parser

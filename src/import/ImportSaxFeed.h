@@ -79,6 +79,12 @@ private:
     // Hands the events packed so far to the handler's thread once they fill
     // a block (or always, when `all`); stops the parse when it takes no more.
     void PassBlock(bool all);
+    // After each event: only a full block is passed on.
+    void PassFullBlock()
+    {
+        if (_events.Full())
+            PassBlock(false);
+    }
     // Parses a chunk in slices; count 0 ends the document. False when the
     // parse has stopped.
     bool FeedChunk(const char* bytes, size_t count);
