@@ -1,10 +1,11 @@
 // ImportSaxEvents.h
 //
 // The parser's events on their way from the thread that runs expat to the
-// thread that runs the reader's handler: each event with the parser's place
-// at it, packed into blocks of bytes that pass through a short queue. The
-// parse and the handler's work (values, identifiers, database rows) overlap;
-// the handler still sees every event in the file's order, at its place.
+// thread that runs the reader's handler: each element start and end with the
+// parser's place at it, and the text the handler keeps, packed into blocks of
+// bytes that pass through a short queue. The parse and the handler's work
+// (values, identifiers, database rows) overlap; the handler still sees every
+// event in the file's order, each element's at its place.
 #pragma once
 
 #include <condition_variable>
