@@ -264,7 +264,6 @@ std::string InvoraApplication::IntegrateImportRecordsAttached(const std::string&
     ImportAttachmentHolding holding;
     const bool revalidationWasDue = DatabaseNeedsRevalidationFlag();
     {
-        const IntegrationPageCache cache;
         DatabaseTransactionObject transaction(gDB.db, "IntegrateImportRecords()");
         if (transaction.result != "ok")
             return transaction.result;

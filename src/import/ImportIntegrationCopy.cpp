@@ -3,8 +3,7 @@
 // Bulk copies of an integration: a staged table copied into the user's
 // table by one INSERT ... SELECT with the import stamp bound and the
 // validation flags written as 0, identifier filters held in temporary tables,
-// the indexes of tables that were empty built once after their rows, and the
-// larger page cache they run with.
+// and the indexes of tables that were empty built once after their rows.
 #include <vector>
 
 #include "database/Cache.h"
@@ -53,40 +52,7 @@ std::string QuotedName(const std::string& name)
     return quoted + "\"";
 }
 
-// The page cache of an integration, in KiB (as PRAGMA cache_size takes a
-// negative number): room for the indexes of a large import while they are
-// filled and for sorting a new index in memory. Pages are taken only as they
-// are used, and given back when the everyday size is restored.
-constexpr long long kIntegrationCacheKiB = 131072;
-
 }  // namespace
-
-IntegrationPageCache::IntegrationPageCache()
-{
-    const char* caller = "IntegrationPageCache::IntegrationPageCache()";
-    SqliteStmtContainer read;
-    if (Prepare("PRAGMA main.cache_size", read, caller) != "ok")
-        return;
-    bool found = false;
-    StepRowsReporting(
-        read.stmt,
-        [&](sqlite3_stmt* row) {
-            _previous = sqlite3_column_int64(row, 0);
-            found = true;
-            return false;
-        },
-        [&]() { return PrintError(std::string(caller) + " unable to read the cache size"); });
-    // Already at least as large (a cache given in pages is left alone).
-    if (!found || _previous > 0 || -_previous >= kIntegrationCacheKiB)
-        return;
-    _changed = Run("PRAGMA main.cache_size = " + std::to_string(-kIntegrationCacheKiB), caller) == "ok";
-}
-
-IntegrationPageCache::~IntegrationPageCache()
-{
-    if (_changed)
-        Run("PRAGMA main.cache_size = " + std::to_string(_previous), "IntegrationPageCache::~IntegrationPageCache()");
-}
 
 StagedIdFilter::StagedIdFilter(std::string name) : _name(std::move(name)) {}
 

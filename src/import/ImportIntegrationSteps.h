@@ -59,24 +59,6 @@ private:
     std::vector<std::string> _createStatements;
 };
 
-// A larger page cache of the main database for the life of the object, the
-// size it had restored after. The bulk copies and index builds of an
-// integration touch far more pages than the everyday cache holds: with it
-// SQLite spills dirty pages to the file mid-transaction, reads pages back
-// it has just dropped, and sorts each new index through temporary files,
-// since its sorter may use only as much memory as the cache.
-class IntegrationPageCache {
-public:
-    IntegrationPageCache();
-    ~IntegrationPageCache();
-    IntegrationPageCache(const IntegrationPageCache&) = delete;
-    IntegrationPageCache& operator=(const IntegrationPageCache&) = delete;
-
-private:
-    long long _previous = 0;
-    bool _changed = false;
-};
-
 // The identifier sets and maps of one integration.
 struct ImportIntegrationSets {
     std::set<std::string> incomingFacilities;

@@ -450,29 +450,6 @@ TEST_F(IntegrationTest, TheUserTablesKeepEveryIndexWhetherTheyWereEmptyOrNot)
     }
 }
 
-TEST_F(IntegrationTest, TheUserDatabaseKeepsItsPageCacheSize)
-{
-    // The integration works with a larger page cache; whatever the size was
-    // before (in KiB, in pages, already larger), it is the size after, also
-    // when the integration fails.
-    struct Case {
-        long long cacheSize;
-        bool refused;
-    };
-    const Case cases[] = {{-2000, false}, {-2000, true}, {500, false}, {-262144, false}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.cacheSize) + (c.refused ? " refused" : ""));
-        TearDown();
-        SetUp();
-        SeedMatchingImport();
-        Exec(gDB.db, "PRAGMA main.cache_size = " + std::to_string(c.cacheSize));
-        if (c.refused)
-            Exec(gDB.db, "CREATE TRIGGER refuse BEFORE UPDATE ON Settings BEGIN SELECT RAISE(ABORT, 'refused'); END");
-        EXPECT_EQ(Integrate("generate") == "ok", !c.refused);
-        EXPECT_EQ(Value("PRAGMA main.cache_size"), std::to_string(c.cacheSize));
-    }
-}
-
 TEST_F(IntegrationTest, StagedValuesArriveAsTheRecordWouldStoreThem)
 {
     // Each staged value, after the staging pass's own changes, and what the
