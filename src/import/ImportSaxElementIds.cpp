@@ -20,10 +20,6 @@ const std::array<const char*, kSaxElementCount>& ElementNames()
     return names;
 }
 
-}  // namespace
-
-namespace {
-
 // The known names spread over a small table by their length and three of
 // their letters, each slot listing the elements that land there: a look-up
 // reads one slot and compares the few names in it, with no hashing of the
