@@ -114,24 +114,41 @@ ImportReportingYearScope::~ImportReportingYearScope()
     gQVF._importRunReportingYear = 0;
 }
 
-void InvoraApplication::UpdateDataReportingYearInImportRecordIdInternal(std::string& id)
+namespace {
+
+// The year an identifier of an earlier reporting year moves to, 0 when it
+// stays as it is: only the "xxVR" identifiers of 2000 up to the year before.
+int MovedIdYear(const std::string& id, int reportingYear)
 {
     if (id.size() < kIdMinLength || id.compare(2, 2, "VR") != 0)
-        return;
-    const int reportingYear = ImportReportingYear();
+        return 0;
     const int year = my_atoi(id.substr(4, 4).c_str());
-    if (year >= kOldestMovedYear && year < reportingYear)
-        id.replace(4, 4, GetPaddedIntString(reportingYear, 4, '0'));
+    return year >= kOldestMovedYear && year < reportingYear ? reportingYear : 0;
+}
+
+}  // namespace
+
+void InvoraApplication::UpdateDataReportingYearInImportRecordIdInternal(std::string& id)
+{
+    const int year = MovedIdYear(id, ImportReportingYear());
+    if (year != 0)
+        id.replace(4, 4, GetPaddedIntString(year, 4, '0'));
 }
 
 void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
 {
-    std::string moved = id;
-    UpdateDataReportingYearInImportRecordIdInternal(moved);
+    // Most identifiers stay as they are; only one that moves is copied.
+    std::string moved;
+    const bool moves = MovedIdYear(id, ImportReportingYear()) != 0;
+    if (moves) {
+        moved = id;
+        UpdateDataReportingYearInImportRecordIdInternal(moved);
+    }
     // One look-up registers a new moved identifier or finds its origin.
-    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(moved, id);
+    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(moves ? moved : id, id);
     if (added || origin->second == id) {
-        id = std::move(moved);
+        if (moves)
+            id = std::move(moved);
         return;
     }
     // Two identifiers of the file meet on one moved identifier: the first

@@ -12,7 +12,7 @@
 
 namespace {
 
-const struct {
+const struct PartEnd {
     SaxElement element;
     void (*end)(SaxReaderState& s);
 } kPartEnds[] = {
@@ -29,8 +29,8 @@ const struct {
     {SaxElement::latLong, [](SaxReaderState& s) { s.facility.latLong = s.latLong; }},
     {SaxElement::hazard,
      [](SaxReaderState& s) {
-         // An unknown or empty category gives -1, which SetHazard ignores.
-         s.chemical.SetHazard(SaxHazardIndex(s.hazardCategory), s.hazardValue != 0);
+         // An unknown or missing category is -1, which SetHazard ignores.
+         s.chemical.SetHazard(s.hazardIndex, s.hazardValue != 0);
      }},
     {SaxElement::amount, [](SaxReaderState& s) { s.storageLocation.amount = s.amount; }},
     {SaxElement::componentPercentage,
@@ -79,11 +79,10 @@ bool MySaxContentHandler::Write(DatabaseRecord& record, const char* failure)
 void MySaxContentHandler::EndElementAction(SaxElement element)
 {
     SaxReaderState& s = _run;
-    for (const auto& part : kPartEnds) {
-        if (element == part.element) {
-            part.end(s);
-            return;
-        }
+    static const auto partEnds = EntriesByElement(kPartEnds);
+    if (const PartEnd* part = partEnds[SaxElementIndex(element)]) {
+        part->end(s);
+        return;
     }
     if (element == SaxElement::facility)
         EndFacility();

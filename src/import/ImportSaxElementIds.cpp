@@ -5,7 +5,8 @@
 #include "import/ImportSaxElementIds.h"
 
 #include <array>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -19,20 +20,38 @@ const std::array<const char*, kSaxElementCount>& ElementNames()
     return names;
 }
 
+// The known names spread over a small table by their length and three of
+// their letters, each slot listing the elements that land there: a look-up
+// reads one slot and compares the few names in it, with no hashing of the
+// whole name. The parse thread looks up every element start of a file.
+constexpr size_t kNameSlotCount = 512;
+
+size_t NameSlot(std::string_view name)
+{
+    if (name.empty())
+        return 0;
+    const auto letter = [&](size_t i) { return static_cast<size_t>(static_cast<unsigned char>(name[i])); };
+    return (name.size() * 131 + letter(0) * 31 + letter(name.size() / 2) * 7 + letter(name.size() - 1)) &
+        (kNameSlotCount - 1);
+}
+
 }  // namespace
 
 SaxElement SaxElementOf(std::string_view localName)
 {
-    // Keyed by views of the static names: a look-up copies nothing.
-    static const std::unordered_map<std::string_view, SaxElement> elements = [] {
-        std::unordered_map<std::string_view, SaxElement> byName;
+    using Slot = std::vector<std::pair<std::string_view, SaxElement>>;
+    static const std::array<Slot, kNameSlotCount> slots = [] {
+        std::array<Slot, kNameSlotCount> bySlot;
         const auto& names = ElementNames();
         for (size_t i = 1; i < names.size(); ++i)
-            byName.emplace(names[i], static_cast<SaxElement>(i));
-        return byName;
+            bySlot[NameSlot(names[i])].emplace_back(names[i], static_cast<SaxElement>(i));
+        return bySlot;
     }();
-    const auto found = elements.find(localName);
-    return found == elements.end() ? SaxElement::other : found->second;
+    // The first letters differ for most names that share a slot.
+    for (const auto& [name, element] : slots[NameSlot(localName)])
+        if (name.size() == localName.size() && name.front() == localName.front() && name == localName)
+            return element;
+    return SaxElement::other;
 }
 
 const char* SaxElementName(SaxElement element)

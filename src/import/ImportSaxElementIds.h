@@ -5,6 +5,7 @@
 // every later test of that element compares numbers, not text.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -54,3 +55,15 @@ inline size_t SaxElementIndex(SaxElement element)
 SaxElement SaxElementOf(std::string_view localName);
 // The local name of a known element; "" for `other`.
 const char* SaxElementName(SaxElement element);
+
+// A table of entries that each name their `element`, indexed by element:
+// the entry of an element, or null. The handler finds what an element does
+// with one index instead of a walk over the table.
+template <class Entry, size_t Count>
+std::array<const Entry*, kSaxElementCount> EntriesByElement(const Entry (&entries)[Count])
+{
+    std::array<const Entry*, kSaxElementCount> byElement{};
+    for (const Entry& entry : entries)
+        byElement[SaxElementIndex(entry.element)] = &entry;
+    return byElement;
+}

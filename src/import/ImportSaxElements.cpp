@@ -140,7 +140,7 @@ const RecordStart kRecordStarts[] = {
 };
 
 // Elements whose start only replaces a record part or clears a scratch value.
-const struct {
+const struct PartStart {
     SaxElement element;
     void (*start)(SaxReaderState& s);
 } kPartStarts[] = {
@@ -149,7 +149,7 @@ const struct {
     {SaxElement::latLong, [](SaxReaderState& s) { s.latLong = EpcraLatLong(); }},
     {SaxElement::hazard,
      [](SaxReaderState& s) {
-         s.hazardCategory.clear();
+         s.hazardIndex = -1;
          s.hazardValue = 0;
      }},
     {SaxElement::contactType, [](SaxReaderState& s) { s.contactType.clear(); }},
@@ -157,10 +157,14 @@ const struct {
 
 const RecordStart* FindRecordStart(SaxElement element)
 {
-    for (const RecordStart& start : kRecordStarts)
-        if (element == start.element)
-            return &start;
-    return nullptr;
+    static const auto byElement = EntriesByElement(kRecordStarts);
+    return byElement[SaxElementIndex(element)];
+}
+
+const PartStart* FindPartStart(SaxElement element)
+{
+    static const auto byElement = EntriesByElement(kPartStarts);
+    return byElement[SaxElementIndex(element)];
 }
 
 }  // namespace
@@ -177,26 +181,16 @@ int MySaxContentHandler::Column() const
 
 void MySaxContentHandler::Characters(const char* text, int length)
 {
-    // Only the text of an element that sets a field is kept; text outside
-    // every element, and the white space between record elements, is dropped.
-    if (length != 0 && _collectText)
-        _text.append(text, static_cast<size_t>(length));
+    _text.append(text, static_cast<size_t>(length));
 }
 
-void MySaxContentHandler::CollectTextOf(SaxElement element)
-{
-    _collectText = _run.depth != 0 && SaxElementHasText(element);
-}
-
-void MySaxContentHandler::StartElement(const char* name, const char* const* attributes)
+void MySaxContentHandler::StartElement(SaxElement element, std::string_view otherName, std::string_view uri,
+                                       const char* const* attributes)
 {
     // Text before a child element belongs to no field.
     _text.clear();
-    const SaxName parts = SplitSaxName(name);
-    const SaxElement element = SaxElementOf(parts.local);
-    _run.PushElement(element, parts.local);
-    CollectTextOf(element);
-    StartElementAction(element, parts.uri, SaxAttributes{attributes});
+    _run.PushElement(element, otherName);
+    StartElementAction(element, uri, SaxAttributes{attributes});
     CountElement(element, true);
 }
 
@@ -220,11 +214,9 @@ void MySaxContentHandler::StartElementAction(SaxElement element, std::string_vie
             StartContact();
         return;
     }
-    for (const auto& part : kPartStarts) {
-        if (element == part.element) {
-            part.start(s);
-            return;
-        }
+    if (const PartStart* part = FindPartStart(element)) {
+        part->start(s);
+        return;
     }
     if (element == SaxElement::epcraTier2Dataset)
         StartRoot(uri, attributes);
@@ -370,7 +362,6 @@ void MySaxContentHandler::EndElement()
     }
     const SaxElement element = s.Ancestor(0);
     s.PopElement();
-    CollectTextOf(s.Ancestor(0));
     CheckElementCounts(element);
     CountElement(element, false);
     EndElementAction(element);

@@ -148,13 +148,15 @@ SaxFeedStop ReplayEvents(SaxEventQueue& queue, MySaxContentHandler& handler, boo
         SaxEventBlockReader reader(block);
         SaxEvent event;
         while (reader.Next(event)) {
-            place.setLineNumber(event.line);
-            place.setColumnNumber(event.column);
             try {
-                if (event.kind == SaxEventKind::start) {
-                    handler.StartElement(event.name, event.attributes);
-                } else if (event.kind == SaxEventKind::text) {
+                if (event.kind == SaxEventKind::text) {
                     handler.Characters(event.text, event.length);
+                    continue;
+                }
+                place.setLineNumber(event.line);
+                place.setColumnNumber(event.column);
+                if (event.kind == SaxEventKind::start) {
+                    handler.StartElement(event.element, event.otherName, event.uri, event.attributes);
                 } else {
                     if (GetApplicationServices().IsOperationCanceled())
                         return stop;
@@ -204,8 +206,15 @@ struct SaxFeed::Callbacks {
         if (feed._stopped)
             return;
         feed.Markup();
-        feed._events.Start(feed.Line(), feed.Column(), name, attributes);
-        feed.PassBlock(false);
+        const SaxName parts = SplitSaxName(name);
+        const SaxElement element = SaxElementOf(parts.local);
+        feed._keepsText.push_back(SaxElementHasText(element));
+        // Only the root's namespace is checked; an unknown element keeps its
+        // name for the problems that name it.
+        feed._events.Start(feed.Line(), feed.Column(), element,
+                           element == SaxElement::other ? parts.local : std::string_view(),
+                           element == SaxElement::epcraTier2Dataset ? parts.uri : std::string_view(), attributes);
+        feed.PassFullBlock();
     }
 
     static void EndElement(void* data, const XML_Char*)
@@ -214,8 +223,10 @@ struct SaxFeed::Callbacks {
         if (feed._stopped)
             return;
         feed.Markup();
+        if (!feed._keepsText.empty())
+            feed._keepsText.pop_back();
         feed._events.End(feed.Line(), feed.Column());
-        feed.PassBlock(false);
+        feed.PassFullBlock();
     }
 
     static void Characters(void* data, const XML_Char* text, int length)
@@ -229,8 +240,12 @@ struct SaxFeed::Callbacks {
             feed.StopFromCallback(TooLong("a text"), true);
             return;
         }
-        feed._events.Text(feed.Line(), feed.Column(), text, length);
-        feed.PassBlock(false);
+        // Text outside every element, white space between record elements
+        // and the text of an element that sets no field go no further.
+        if (feed._keepsText.empty() || !feed._keepsText.back())
+            return;
+        feed._events.Text(text, length);
+        feed.PassFullBlock();
     }
 
     // Every other event the reader has no use for still shows the parser

@@ -3,7 +3,10 @@
 // The expat parser that reads an XML import file for the reader's handler,
 // driven directly, on a thread of its own: its events reach the handler on
 // the caller's thread through a short queue (ImportSaxEvents.h), so parsing
-// and the handler's work overlap. The file is fed in chunks; before each
+// and the handler's work overlap. The parse thread also matches each
+// element's name to its number and passes on only the text the handler
+// keeps: that of an element whose text sets a field, while it is the
+// innermost open element. The file is fed in chunks; before each
 // chunk the feed stops the parse when the parser has reported nothing for
 // more than kLongestXmlToken bytes (one tag, comment or declaration that
 // long: expat scans an unfinished token again with every chunk, so such a
@@ -76,6 +79,12 @@ private:
     // Hands the events packed so far to the handler's thread once they fill
     // a block (or always, when `all`); stops the parse when it takes no more.
     void PassBlock(bool all);
+    // After each event: only a full block is passed on.
+    void PassFullBlock()
+    {
+        if (_events.Full())
+            PassBlock(false);
+    }
     // Parses a chunk in slices; count 0 ends the document. False when the
     // parse has stopped.
     bool FeedChunk(const char* bytes, size_t count);
@@ -84,6 +93,8 @@ private:
     // Creates and sets up the parser; false when expat cannot create one.
     bool StartParser();
 
+    // Per open element, outermost first: whether its own text is kept.
+    std::vector<char> _keepsText;
     std::ifstream _file;
     std::vector<char> _chunk = std::vector<char>(65536);  // on the heap: a worker's stack is small
     ExpatParserContainer _expat;

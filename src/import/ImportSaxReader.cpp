@@ -30,18 +30,22 @@
 #include "util/Log.h"
 #include "util/NumberText.h"
 
-void SaxReaderState::PushElement(SaxElement element, std::string_view name)
+void SaxReaderState::PushElement(SaxElement element, std::string_view otherName)
 {
     if (depth == openElements.size())
         openElements.emplace_back();
     OpenElement& open = openElements[depth++];
     open.element = element;
-    open.name.assign(name);
+    if (element == SaxElement::other)
+        open.otherName.assign(otherName);
 }
 
 std::string SaxReaderState::AncestorName(size_t up) const
 {
-    return depth > up ? openElements[depth - 1 - up].name : std::string();
+    if (depth <= up)
+        return std::string();
+    const OpenElement& open = openElements[depth - 1 - up];
+    return open.element == SaxElement::other ? open.otherName : SaxElementName(open.element);
 }
 
 namespace {

@@ -71,7 +71,7 @@ struct SaxReaderState {
     // past the depth keep their storage for the next element started there.
     struct OpenElement {
         SaxElement element = SaxElement::other;
-        std::string name;  // the local name as the file wrote it
+        std::string otherName;  // the local name of an `other` element
     };
     std::vector<OpenElement> openElements;
     size_t depth = 0;
@@ -108,13 +108,14 @@ struct SaxReaderState {
     // Values of the element being assembled.
     std::string stateFieldName;
     std::string stateFieldValue;
-    std::string hazardCategory;
+    int hazardIndex = -1;  // EpcraChemical's index of the category read, -1 for none
     int hazardValue = 0;
     std::string contactType;
     std::string facilityOriginalId;  // the facility's id as the file wrote it
 
     void ZeroCounters() { counters.fill(0); }
-    void PushElement(SaxElement element, std::string_view name);
+    // `otherName`: the local name of an element the reader does not know.
+    void PushElement(SaxElement element, std::string_view otherName);
     void PopElement() { --depth; }
     void ClearElements() { depth = 0; }
     // The element on top of the stack (up 0), the one below it (up 1) or the
@@ -157,8 +158,12 @@ public:
 
     // The parser's place, or null when unknown.
     void SetLocator(const Poco::XML::Locator* locator) { _locator = locator; }
-    // The events of the parser (ImportSaxElements.cpp).
-    void StartElement(const char* name, const char* const* attributes);
+    // The events of the parser (ImportSaxElements.cpp), the element already
+    // known by number: `otherName` is the local name of an `other` element,
+    // `uri` the namespace of the root element. Characters is given only the
+    // text of the element on top of the stack that sets a field.
+    void StartElement(SaxElement element, std::string_view otherName, std::string_view uri,
+                      const char* const* attributes);
     void EndElement();
     void Characters(const char* text, int length);
 
@@ -184,9 +189,6 @@ private:
     void StartElementAction(SaxElement element, std::string_view uri, const SaxAttributes& attributes);
     void CountElement(SaxElement element, bool atStart);
     void CheckElementCounts(SaxElement element);
-    // Collects the text of the element now on top of the stack only when it
-    // sets a field.
-    void CollectTextOf(SaxElement element);
     // ImportSaxCompletion.cpp
     void EndElementAction(SaxElement element);
     void EndFacility();
@@ -203,7 +205,6 @@ private:
     SaxReaderState& _run;
     const Poco::XML::Locator* _locator = nullptr;
     std::string _text;
-    bool _collectText = false;
 };
 
 // Logs the message as an error and returns it unchanged; it is also written

@@ -36,7 +36,7 @@ public:
     {}
 
     SaxReaderState& s;
-    const std::string name;
+    const char* const name;  // a static element name: nothing to copy per value
     std::string text;
 
     SaxElement Parent() const { return s.Ancestor(1); }
@@ -65,7 +65,8 @@ public:
             }
         }
         if (!tidied.empty())
-            Problem("<b>" + name + " is not a valid number: " + tidied + "</b>", kImportProblemNumberFormat);
+            Problem(std::string("<b>") + name + " is not a valid number: " + tidied + "</b>",
+                    kImportProblemNumberFormat);
         if (!keepOnFailure)
             field = EMPTY_NUMERIC_VALUE;
         return false;
@@ -81,7 +82,8 @@ public:
             return;
         }
         if (!tidied.empty() && tidied != kEmptyNumericText)
-            Problem("<b>" + name + " is not a valid number: " + tidied + "</b>", kImportProblemNumberFormat);
+            Problem(std::string("<b>") + name + " is not a valid number: " + tidied + "</b>",
+                    kImportProblemNumberFormat);
         field = EMPTY_NUMERIC_VALUE;
     }
 
@@ -90,7 +92,8 @@ public:
     void Flag(Field& field, const std::string& subject = "")
     {
         if (!IsXmlBooleanString(text))
-            Problem("<b>" + (subject.empty() ? name : subject) + " is not a valid true/false value: " + text + "</b>",
+            Problem("<b>" + (subject.empty() ? std::string(name) : subject) +
+                        " is not a valid true/false value: " + text + "</b>",
                     kImportProblemBooleanForm);
         field = Answer() == 1 ? 1 : 0;
     }
@@ -98,7 +101,8 @@ public:
     void YesNo(int8_t& field)
     {
         if (!IsXmlBooleanString(text))
-            Problem("<b>" + name + " is not a valid true/false value: " + text + "</b>", kImportProblemBooleanForm);
+            Problem(std::string("<b>") + name + " is not a valid true/false value: " + text + "</b>",
+                    kImportProblemBooleanForm);
         const int answer = Answer();
         if (answer >= 0)
             field = static_cast<int8_t>(answer);
@@ -109,7 +113,7 @@ public:
         std::string date = text;
         if (!IsXmlDateString(date)) {
             if (!IsXmlDateStringEquivalentToEmpty(date))
-                Problem("<b>" + name + " does not have a valid date format: " + date + "</b>",
+                Problem(std::string("<b>") + name + " does not have a valid date format: " + date + "</b>",
                         kImportProblemDateFormat);
             date.clear();
         }
@@ -131,7 +135,8 @@ public:
             return;
         }
         if (!code.empty())
-            Problem("<b>" + name + " is not a valid amount code: " + code + "</b>", kImportProblemUnrecognizedConstant);
+            Problem(std::string("<b>") + name + " is not a valid amount code: " + code + "</b>",
+                    kImportProblemUnrecognizedConstant);
         field.clear();
     }
 
@@ -251,9 +256,9 @@ const std::array<TextRule, kSaxElementCount>& TextRules()
         {SaxElement::tradeSecret, [](ElementText& t) { t.Flag(t.s.chemical.tradeSecret); }},
         {SaxElement::category,
          [](ElementText& t) {
-             // Older spellings of a category are stored under today's name.
+             // Older spellings of a category give the index of today's name.
              const int index = SaxHazardIndex(t.text);
-             t.s.hazardCategory = EpcraChemical::GetHazardCategory(index);
+             t.s.hazardIndex = index;
              if (index < 0)
                  t.Problem("<b>constant is not a recognized hazard category: " + t.text + "</b>",
                            kImportProblemUnrecognizedConstant);

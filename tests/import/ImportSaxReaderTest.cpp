@@ -556,6 +556,35 @@ TEST_F(SaxReader, ValueConversions)
     }
 }
 
+TEST_F(SaxReader, TextReachesItsFieldHoweverTheParserSplitsIt)
+{
+    const std::string longNotes(300 * 1024, 'n');  // many pieces, across two event blocks
+    const struct {
+        std::string facilityXml;
+        const char* sql;
+        std::string stored;
+    } cases[] = {
+        {"<department>Plant &amp; Mill</department>", "SELECT department FROM Facilities", "Plant & Mill"},
+        {"<department><![CDATA[A<B]]>&#67;</department>", "SELECT department FROM Facilities", "A<BC"},
+        {"<department>\n   East\n</department>", "SELECT department FROM Facilities", "East"},
+        // Text before a child element belongs to no field; after it, to the
+        // element again.
+        {"<department>Plant <extra>Annex</extra> Mill</department>", "SELECT department FROM Facilities", "Mill"},
+        // The text around an element the reader does not know is dropped.
+        {"<extra>stray <department>Lab</department> text</extra>", "SELECT department FROM Facilities", "Lab"},
+        {"<notes>" + longNotes + "</notes>", "SELECT length(notes) FROM Facilities",
+         std::to_string(longNotes.size())},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.facilityXml.substr(0, 80));
+        Exec("DELETE FROM Facilities", staging);
+        gQVF.ResetImportProblemsAndCounts();
+        EXPECT_EQ(Stage(Document(Dataset("2024", Facility(kFacility, c.facilityXml)))), "ok");
+        EXPECT_EQ(Staged(c.sql), std::vector<std::string>{c.stored});
+        EXPECT_EQ(AllProblems(), "");
+    }
+}
+
 TEST_F(SaxReader, StateFields)
 {
     const std::string stateFields =
