@@ -3,13 +3,15 @@
 // Reads every row of one table into a fresh record of its class and hands it
 // on. A row that cannot be read, or a step
 // that fails before the last row, is a failure rather than the end of the rows.
-// The rows are read in batches; on a connection that serializes its calls
-// the next batch is stepped and extracted on a thread of its own while the
-// caller works through the one before, in row order all the same.
+// The rows are read in batches; on a connection that serializes its calls, or
+// on one of the reader's own, the next batch is stepped and extracted on a
+// thread of its own while the caller works through the one before, in row
+// order all the same.
 #pragma once
 
 #include <array>
 #include <exception>
+#include <memory>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,6 +22,7 @@
 #include "database/OperationLockCheck.h"
 #include "database/SqliteContainers.h"
 #include "database/SqliteRows.h"
+#include "database/StatementCache.h"
 #include "records/DatabaseRecord.h"
 #include "util/Log.h"
 #include "validation/RowBatchHandoff.h"
@@ -27,14 +30,15 @@
 template <class Record>
 class StoredRecordBatches {
 public:
-    // `stmt` is prepared and stays with the caller, unreset, until this is gone.
-    StoredRecordBatches(sqlite3* db, SqliteStmtContainer& stmt, const std::string& kind)
+    // `stmt` is prepared and stays with the caller, unreset, until this is
+    // gone. `ownConnection`: nothing else uses `db` until this is gone.
+    StoredRecordBatches(sqlite3* db, SqliteStmtContainer& stmt, const std::string& kind, bool ownConnection = false)
         : _db(db), _stmt(stmt), _kind(kind), _handoff(kBuffers)
     {
-        // Only a serialized connection may be stepped here while the caller
-        // uses the same connection meanwhile; otherwise the rows are read
+        // Only a serialized connection, or one nothing else uses, may be
+        // stepped here while the caller goes on; otherwise the rows are read
         // in Next, between the caller's batches.
-        if (!sqlite3_db_mutex(db))
+        if (!ownConnection && !sqlite3_db_mutex(db))
             return;
         try {
             // The reader is joined before this is gone, so it works under
@@ -138,15 +142,41 @@ private:
 // nothing it does not look at.
 std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<std::string>& unread);
 
+// The prepared query of a whole-table read. It runs on a read-only
+// connection of its own to the same file when that connection sees what
+// `db` sees (`db` has no transaction open, so all it wrote is in the file,
+// and its main database is a file): its rows are then stepped without
+// taking turns with the caller's queries on `db`. Otherwise it is a cached
+// statement of `db`.
+class StoredRowStatement {
+public:
+    StoredRowStatement(sqlite3* db, const std::string& query);
+    StoredRowStatement(const StoredRowStatement&) = delete;
+    StoredRowStatement& operator=(const StoredRowStatement&) = delete;
+
+    // "ok" or the logged message of the failed preparation.
+    const std::string& Status() const { return _status; }
+    sqlite3* Connection() const { return _own.db ? _own.db : _db; }
+    SqliteStmtContainer& Container() { return _cached ? _cached->Container() : _ownStatement; }
+    bool OwnConnection() const { return _own.db != nullptr; }
+
+private:
+    sqlite3* _db;
+    SqliteDatabaseContainer _own;
+    // Finalized before its connection is closed.
+    SqliteStmtContainer _ownStatement;
+    std::unique_ptr<CachedStatement> _cached;
+    std::string _status = "ok";
+};
+
 template <class Record, class OnRecord>
 std::string ForEachStoredRecord(sqlite3* db, const std::string& kind, const std::vector<std::string>& unread,
                                 OnRecord onRecord)
 {
-    const std::string query = StoredRowQuery(Record(), unread);
-    CachedStatement stmt(db, query);
-    if (!stmt.Ok())
-        return PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
-    StoredRecordBatches<Record> batches(db, stmt.Container(), kind);
+    StoredRowStatement stmt(db, StoredRowQuery(Record(), unread));
+    if (stmt.Status() != "ok")
+        return stmt.Status();
+    StoredRecordBatches<Record> batches(stmt.Connection(), stmt.Container(), kind, stmt.OwnConnection());
     while (std::vector<Record>* batch = batches.Next())
         for (Record& record : *batch)
             onRecord(record);
