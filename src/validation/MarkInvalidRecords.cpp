@@ -58,6 +58,31 @@ std::string Execute(sqlite3* db, const std::string& sql)
     return StepRowsReporting(statement.Statement(), IgnoreRow, [&]() { return std::string(sqlite3_errmsg(db)); });
 }
 
+// The rowid of the table's last row (an upper bound of its number of rows),
+// 0 when it cannot be read.
+long long LastRowid(sqlite3* db, const std::string& table)
+{
+    CachedStatement last(db, "SELECT max(rowid) FROM " + table);
+    long long rowid = 0;
+    if (last.Ok())
+        StepRows(last.Statement(), "MarkInvalidRecords()", [&](sqlite3_stmt* row) { rowid = sqlite3_column_int64(row, 0); });
+    return rowid;
+}
+
+// The statement that gives the marked rows their flags. A few marks are
+// looked up one by one through the recordId index; many are joined with one
+// scan of the table, which then costs less than a look-up per mark.
+std::string SetMarksStatement(sqlite3* db, const std::string& table, size_t marks)
+{
+    constexpr long long kRowsScannedPerMark = 8;
+    if (static_cast<long long>(marks) * kRowsScannedPerMark < LastRowid(db, table))
+        return "UPDATE " + table +
+            " SET validationFlags = ( SELECT marks.flags FROM temp.revalidationMarks AS marks WHERE marks.id = " +
+            table + ".recordId ) WHERE recordId IN ( SELECT id FROM temp.revalidationMarks )";
+    return "UPDATE " + table + " SET validationFlags = marks.flags FROM temp.revalidationMarks AS marks WHERE " + table +
+        ".recordId = marks.id";
+}
+
 // "ok" or why the lines could not be written (a full disk must not leave a
 // cut-off summary behind a successful pass).
 std::string WriteSummaryLines(TextFileObject& summaryFile, const std::string& table, const std::set<std::string>& ids,
@@ -104,11 +129,7 @@ std::string DatabaseManager::MarkInvalidRecords(sqlite3* connection, const std::
     if (status != "ok")
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " + reset + ", " + status);
     if (!errorIds.empty() || !warningIds.empty()) {
-        status = Execute(db,
-                         "UPDATE " + table +
-                             " SET validationFlags = marks.flags FROM "
-                             "temp.revalidationMarks AS marks WHERE " +
-                             table + ".recordId = marks.id");
+        status = Execute(db, SetMarksStatement(db, table, errorIds.size() + warningIds.size()));
         if (status != "ok")
             return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command "
                               "SET validationFlags..., " +
