@@ -88,11 +88,12 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
     // The chemical rules need only how many components a chemical has and
     // whether one of them is an EHS; the components themselves are
     // validated once the chemicals' facts are known.
-    const char query[] = "SELECT parentRecordId, ehs FROM mixtureComponents";
-    CachedStatement stmt(_db, query);
-    if (!stmt.Ok())
-        return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
-                          "': " + sqlite3_errmsg(_db));
+    // Every chemical gets an entry: made at once, the map is not rebuilt
+    // as it grows.
+    _chemicalFacts.reserve(static_cast<size_t>(RowCountOfTable(_db, "Chemicals")));
+    StoredRowStatement stmt(_db, "SELECT parentRecordId, ehs FROM mixtureComponents");
+    if (stmt.Status() != "ok")
+        return stmt.Status();
     std::string lastId;
     ChemicalFacts* last = nullptr;
     auto readRow = [&](sqlite3_stmt* row) {
@@ -108,7 +109,7 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
         last->hasEhsComponent = last->hasEhsComponent || StoredByteIsOne(row, 1);
         ++last->componentCount;
     };
-    return StepRows(stmt.Statement(), "RevalidateDatabase()", readRow);
+    return StepRows(stmt.Container().stmt, "RevalidateDatabase()", readRow);
 }
 
 std::string DatabaseRevalidation::ValidateStorageLocations()

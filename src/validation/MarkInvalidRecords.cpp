@@ -11,6 +11,7 @@
 #include "database/Transactions.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
+#include "validation/StoredRowReader.h"
 
 namespace {
 
@@ -58,24 +59,13 @@ std::string Execute(sqlite3* db, const std::string& sql)
     return StepRowsReporting(statement.Statement(), IgnoreRow, [&]() { return std::string(sqlite3_errmsg(db)); });
 }
 
-// The rowid of the table's last row (an upper bound of its number of rows),
-// 0 when it cannot be read.
-long long LastRowid(sqlite3* db, const std::string& table)
-{
-    CachedStatement last(db, "SELECT max(rowid) FROM " + table);
-    long long rowid = 0;
-    if (last.Ok())
-        StepRows(last.Statement(), "MarkInvalidRecords()", [&](sqlite3_stmt* row) { rowid = sqlite3_column_int64(row, 0); });
-    return rowid;
-}
-
 // The statement that gives the marked rows their flags. A few marks are
 // looked up one by one through the recordId index; many are joined with one
 // scan of the table, which then costs less than a look-up per mark.
 std::string SetMarksStatement(sqlite3* db, const std::string& table, size_t marks)
 {
     constexpr long long kRowsScannedPerMark = 8;
-    if (static_cast<long long>(marks) * kRowsScannedPerMark < LastRowid(db, table))
+    if (static_cast<long long>(marks) * kRowsScannedPerMark < RowCountOfTable(db, table))
         return "UPDATE " + table +
             " SET validationFlags = ( SELECT marks.flags FROM temp.revalidationMarks AS marks WHERE marks.id = " +
             table + ".recordId ) WHERE recordId IN ( SELECT id FROM temp.revalidationMarks )";

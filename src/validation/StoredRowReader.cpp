@@ -59,3 +59,12 @@ StoredRowStatement::StoredRowStatement(sqlite3* db, const std::string& query) : 
         _status =
             PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
 }
+
+long long RowCountOfTable(sqlite3* db, const std::string& table)
+{
+    CachedStatement count(db, "SELECT count(*) FROM " + table);
+    long long rows = 0;
+    if (count.Ok())
+        StepRows(count.Statement(), "RowCountOfTable()", [&](sqlite3_stmt* row) { rows = sqlite3_column_int64(row, 0); });
+    return rows;
+}

@@ -142,6 +142,9 @@ private:
 // nothing it does not look at.
 std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<std::string>& unread);
 
+// How many rows the table has; 0 when it cannot be read.
+long long RowCountOfTable(sqlite3* db, const std::string& table);
+
 // The prepared query of a whole-table read. It runs on a read-only
 // connection of its own to the same file when that connection sees what
 // `db` sees (`db` has no transaction open, so all it wrote is in the file,
