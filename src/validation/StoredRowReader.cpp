@@ -2,11 +2,10 @@
 //
 // The query that reads a table's rows for the whole-database revalidation
 // (every column in stored order, with NULL for those the pass does not read)
-// and the connection it runs on.
+// and the connections it runs on.
 #include "validation/StoredRowReader.h"
 
 #include <algorithm>
-
 
 namespace {
 
@@ -18,7 +17,9 @@ std::string ColumnOrNull(const std::string& column, const std::vector<std::strin
 // A read-only connection to the file of `db`'s main database, when reading
 // there gives the rows `db` would read: outside a transaction of `db` (which
 // a connection of its own would not see) and for a database kept in a file.
-// Its calls are not serialized: only the reader's thread uses it.
+// Its calls are not serialized: only one reader's thread uses it. It reads
+// in a transaction of its own, so that its batches share one snapshot and
+// one lock of the file.
 bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own)
 {
     if (!sqlite3_get_autocommit(db))
@@ -26,7 +27,8 @@ bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own)
     const char* file = sqlite3_db_filename(db, "main");
     if (!file || !*file)
         return false;
-    if (sqlite3_open_v2(file, &own.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK)
+    if (sqlite3_open_v2(file, &own.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_exec(own.db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     // A connection is handed back even when opening fails; only the
     // caller's connection is used then.
@@ -45,21 +47,6 @@ std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<st
     return query + " FROM " + prototype.GetTableName();
 }
 
-StoredRowStatement::StoredRowStatement(sqlite3* db, const std::string& query) : _db(db)
-{
-    if (OpenOwnReadConnection(db, _own) &&
-        sqlite3_prepare_v2(_own.db, query.c_str(), -1, &_ownStatement.stmt, nullptr) == SQLITE_OK)
-        return;
-    // The caller's connection says why a query that it cannot prepare
-    // either is refused.
-    _ownStatement.Finalize();
-    _own.Close();
-    _cached = std::make_unique<CachedStatement>(db, query);
-    if (!_cached->Ok())
-        _status =
-            PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
-}
-
 long long RowCountOfTable(sqlite3* db, const std::string& table)
 {
     CachedStatement count(db, "SELECT count(*) FROM " + table);
@@ -67,4 +54,74 @@ long long RowCountOfTable(sqlite3* db, const std::string& table)
     if (count.Ok())
         StepRows(count.Statement(), "RowCountOfTable()", [&](sqlite3_stmt* row) { rows = sqlite3_column_int64(row, 0); });
     return rows;
+}
+
+StoredRowStatement::StoredRowStatement(sqlite3* db, const std::string& query, const std::string& rangedTable,
+                                       size_t readers)
+    : _db(db)
+{
+    if (OpenOwnReaders(query, rangedTable, readers))
+        return;
+    _own.clear();
+    _ranges = StoredRowRanges();
+    // The caller's connection says why a query that it cannot prepare
+    // either is refused.
+    _cached = std::make_unique<CachedStatement>(db, query);
+    if (!_cached->Ok())
+        _status =
+            PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
+}
+
+bool StoredRowStatement::OpenOwnReaders(const std::string& query, const std::string& rangedTable, size_t readers)
+{
+    _own.push_back(std::make_unique<OwnReader>());
+    if (!OpenOwnReadConnection(_db, _own.front()->connection))
+        return false;
+    if (readers > 1 && !rangedTable.empty())
+        _ranges = RangesOf(rangedTable);
+    const std::string sql = _ranges.batches ? query + " WHERE rowid >= ?1 AND rowid < ?2" : query;
+    for (size_t i = 0; i < (_ranges.batches ? readers : 1); ++i) {
+        if (i > 0) {
+            _own.push_back(std::make_unique<OwnReader>());
+            if (!OpenOwnReadConnection(_db, _own.back()->connection))
+                return false;
+        }
+        OwnReader& reader = *_own.back();
+        if (sqlite3_prepare_v2(reader.connection.db, sql.c_str(), -1, &reader.statement.stmt, nullptr) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+StoredRowRanges StoredRowStatement::RangesOf(const std::string& table)
+{
+    StoredRowRanges ranges;
+    sqlite3* db = _own.front()->connection.db;
+    SqliteStmtContainer bounds;
+    const std::string sql = "SELECT min(rowid), max(rowid), count(*) FROM " + table;
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &bounds.stmt, nullptr) != SQLITE_OK ||
+        sqlite3_step(bounds.stmt) != SQLITE_ROW)
+        return ranges;
+    const long long first = sqlite3_column_int64(bounds.stmt, 0);
+    const long long last = sqlite3_column_int64(bounds.stmt, 1);
+    const long long rows = sqlite3_column_int64(bounds.stmt, 2);
+    // A few batches are read as quickly by one reader; where deleted rows
+    // left most rowids unused, most ranges would be empty.
+    const long long perBatch = static_cast<long long>(kStoredRowsPerBatch);
+    if (rows < 4 * perBatch || first < 0 || last < first || last > INT64_MAX - 2 * perBatch ||
+        (last - first) / 2 >= rows)
+        return ranges;
+    ranges.firstRowid = first;
+    ranges.batches = static_cast<size_t>((last - first) / perBatch + 1);
+    return ranges;
+}
+
+std::vector<StoredRowReaderStatement> StoredRowStatement::Statements()
+{
+    if (_cached)
+        return {{_db, &_cached->Container()}};
+    std::vector<StoredRowReaderStatement> statements;
+    for (const std::unique_ptr<OwnReader>& reader : _own)
+        statements.push_back({reader->connection.db, &reader->statement});
+    return statements;
 }

@@ -4,14 +4,16 @@
 // on. A row that cannot be read, or a step
 // that fails before the last row, is a failure rather than the end of the rows.
 // The rows are read in batches; on a connection that serializes its calls, or
-// on one of the reader's own, the next batch is stepped and extracted on a
-// thread of its own while the caller works through the one before, in row
-// order all the same.
+// on connections of the reader's own, the next batches are stepped and
+// extracted on threads of their own while the caller works through the one
+// before, in row order all the same.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -27,113 +29,21 @@
 #include "util/Log.h"
 #include "validation/RowBatchHandoff.h"
 
-template <class Record>
-class StoredRecordBatches {
-public:
-    // `stmt` is prepared and stays with the caller, unreset, until this is
-    // gone. `ownConnection`: nothing else uses `db` until this is gone.
-    StoredRecordBatches(sqlite3* db, SqliteStmtContainer& stmt, const std::string& kind, bool ownConnection = false)
-        : _db(db), _stmt(stmt), _kind(kind), _handoff(kBuffers)
-    {
-        // Only a serialized connection, or one nothing else uses, may be
-        // stepped here while the caller goes on; otherwise the rows are read
-        // in Next, between the caller's batches.
-        if (!ownConnection && !sqlite3_db_mutex(db))
-            return;
-        try {
-            // The reader is joined before this is gone, so it works under
-            // the caller's operation lock.
-            _reader = std::thread([this, lease = OperationLockLease::OfThisThread()] {
-                const OperationLockLease::Scope underLease(lease);
-                while (FillOne()) {
-                }
-            });
-        } catch (const std::system_error&) {
-        }
-    }
-    ~StoredRecordBatches()
-    {
-        _handoff.Stop();
-        if (_reader.joinable())
-            _reader.join();
-    }
-    StoredRecordBatches(const StoredRecordBatches&) = delete;
-    StoredRecordBatches& operator=(const StoredRecordBatches&) = delete;
+// The most rows of one batch, and the width of a range of rowids read as one.
+constexpr size_t kStoredRowsPerBatch = 256;
 
-    // The next batch of records in row order (the one before is given back),
-    // or null once the rows have ended or failed: Status() tells which.
-    std::vector<Record>* Next()
-    {
-        if (_current >= 0)
-            _handoff.PutFree(_current);
-        if (!_reader.joinable() && !_lastFilled)
-            FillOne();
-        _current = _handoff.TakeFull();
-        return _current < 0 ? nullptr : &_batches[_current];
-    }
-    // "ok" or the logged message of the failure; read it once Next gave null.
-    const std::string& Status() const { return _status; }
+// One statement that reads rows, on its connection.
+struct StoredRowReaderStatement {
+    sqlite3* db = nullptr;
+    SqliteStmtContainer* stmt = nullptr;
+};
 
-private:
-    static constexpr size_t kBuffers = 4;
-    static constexpr size_t kRowsPerBatch = 256;
-
-    // Fills one free buffer; false once the rows have ended or failed, or the
-    // caller has stopped.
-    bool FillOne()
-    {
-        const int buffer = _handoff.TakeFree();
-        if (buffer < 0)
-            return false;
-        std::vector<Record>& batch = _batches[buffer];
-        batch.clear();
-        bool more = false;
-        try {
-            more = FillBatch(batch);
-        } catch (const std::exception& error) {
-            _status = PrintError("RevalidateDatabase() failed reading the rows of " + _kind + ": " + error.what());
-        }
-        _lastFilled = !more;
-        _handoff.PutFull(buffer, !more);
-        return more;
-    }
-
-    // True when the batch is full and more rows may follow. The connection
-    // is held for the whole batch: its calls then take their mutex again
-    // without contention, and other users wait at most one batch.
-    bool FillBatch(std::vector<Record>& batch)
-    {
-        SqliteConnectionLock lock(_db);
-        bool full = false;
-        std::string failure;
-        const std::string status = StepRows(_stmt.stmt, "RevalidateDatabase()", [&](sqlite3_stmt*) {
-            batch.emplace_back();
-            const std::string extracted = batch.back().ExtractFromDatabaseStatement(_db, _stmt);
-            if (extracted != "ok") {
-                batch.pop_back();
-                failure = PrintError("RevalidateDatabase() failed in ExtractFromDatabaseStatement() of " + _kind +
-                                     ": " + extracted);
-                return false;
-            }
-            full = batch.size() == kRowsPerBatch;
-            return !full;
-        });
-        if (status != "ok")
-            _status = status;
-        else if (!failure.empty())
-            _status = failure;
-        return status == "ok" && failure.empty() && full;
-    }
-
-    sqlite3* _db;
-    SqliteStmtContainer& _stmt;
-    const std::string _kind;
-    std::array<std::vector<Record>, kBuffers> _batches;
-    RowBatchHandoff _handoff;
-    int _current = -1;
-    bool _lastFilled = false;
-    std::string _status = "ok";
-    std::thread _reader;
+// The rowids read as batches of their own: batch n holds the rows from
+// firstRowid + n * kStoredRowsPerBatch on, up to the next batch's first.
+// No batches: each statement is stepped to its end instead.
+struct StoredRowRanges {
+    long long firstRowid = 0;
+    size_t batches = 0;
 };
 
 // "SELECT rowid, importDateTime, ..." of the prototype's table with its
@@ -145,41 +55,210 @@ std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<st
 // How many rows the table has; 0 when it cannot be read.
 long long RowCountOfTable(sqlite3* db, const std::string& table);
 
-// The prepared query of a whole-table read. It runs on a read-only
-// connection of its own to the same file when that connection sees what
-// `db` sees (`db` has no transaction open, so all it wrote is in the file,
-// and its main database is a file): its rows are then stepped without
-// taking turns with the caller's queries on `db`. Otherwise it is a cached
-// statement of `db`.
+// The prepared query of a whole-table read. It runs on read-only
+// connections of its own to the same file when they see what `db` sees
+// (`db` has no transaction open, so all it wrote is in the file, and its
+// main database is a file): its rows are then stepped without taking turns
+// with the caller's queries on `db`, and with `rangedTable` named (the
+// query's table, whose rows it reads in rowid order) and more than one
+// reader asked for, each of them reads ranges of rowids in turn. Otherwise
+// it is one cached statement of `db`. The caller must not write through
+// `db` while this holds its connections.
 class StoredRowStatement {
 public:
-    StoredRowStatement(sqlite3* db, const std::string& query);
+    StoredRowStatement(sqlite3* db, const std::string& query, const std::string& rangedTable = "",
+                       size_t readers = 1);
     StoredRowStatement(const StoredRowStatement&) = delete;
     StoredRowStatement& operator=(const StoredRowStatement&) = delete;
 
     // "ok" or the logged message of the failed preparation.
     const std::string& Status() const { return _status; }
-    sqlite3* Connection() const { return _own.db ? _own.db : _db; }
-    SqliteStmtContainer& Container() { return _cached ? _cached->Container() : _ownStatement; }
-    bool OwnConnection() const { return _own.db != nullptr; }
+    bool OwnConnection() const { return !_own.empty(); }
+    const StoredRowRanges& Ranges() const { return _ranges; }
+    // The statements to step: one, or one per reader on its own connection.
+    std::vector<StoredRowReaderStatement> Statements();
+    // The first statement and its connection.
+    sqlite3* Connection() { return Statements().front().db; }
+    SqliteStmtContainer& Container() { return *Statements().front().stmt; }
 
 private:
+    struct OwnReader {
+        SqliteDatabaseContainer connection;
+        // Finalized before its connection is closed.
+        SqliteStmtContainer statement;
+    };
+    // The rowid ranges of the table, when it has enough rows to share out
+    // and its rowids leave few gaps; none otherwise.
+    StoredRowRanges RangesOf(const std::string& table);
+    bool OpenOwnReaders(const std::string& query, const std::string& rangedTable, size_t readers);
+
     sqlite3* _db;
-    SqliteDatabaseContainer _own;
-    // Finalized before its connection is closed.
-    SqliteStmtContainer _ownStatement;
+    std::vector<std::unique_ptr<OwnReader>> _own;
     std::unique_ptr<CachedStatement> _cached;
+    StoredRowRanges _ranges;
     std::string _status = "ok";
+};
+
+template <class Record>
+class StoredRecordBatches {
+public:
+    // `stmt` is prepared and stays with the caller, unreset, until this is
+    // gone. `ownConnection`: nothing else uses `db` until this is gone.
+    StoredRecordBatches(sqlite3* db, SqliteStmtContainer& stmt, const std::string& kind, bool ownConnection = false)
+        : _kind(kind), _handoff(kBuffers)
+    {
+        _readers.push_back({db, &stmt});
+        // Only a serialized connection, or one nothing else uses, may be
+        // stepped here while the caller goes on; otherwise the rows are read
+        // in Next, between the caller's batches.
+        if (ownConnection || sqlite3_db_mutex(db))
+            StartReaders();
+    }
+    // The statements of `source`, each stepped on a thread of its own.
+    StoredRecordBatches(StoredRowStatement& source, const std::string& kind)
+        : _kind(kind), _readers(source.Statements()), _ranges(source.Ranges()),
+          _handoff(kBuffers, _ranges.batches ? _ranges.batches : SIZE_MAX)
+    {
+        if (source.OwnConnection() || sqlite3_db_mutex(_readers.front().db))
+            StartReaders();
+    }
+    ~StoredRecordBatches()
+    {
+        _handoff.Stop();
+        for (std::thread& thread : _threads)
+            thread.join();
+    }
+    StoredRecordBatches(const StoredRecordBatches&) = delete;
+    StoredRecordBatches& operator=(const StoredRecordBatches&) = delete;
+
+    // The next batch of records in row order (the one before is given back),
+    // or null once the rows have ended or failed: Status() tells which.
+    std::vector<Record>* Next()
+    {
+        if (_current >= 0)
+            _handoff.PutFree(_current);
+        if (_threads.empty() && !_lastFilled)
+            _lastFilled = !FillOne(_readers.front());
+        _current = _handoff.TakeFull();
+        return _current < 0 ? nullptr : &_batches[_current];
+    }
+    // "ok" or the logged message of the failure; read it once Next gave null.
+    std::string Status()
+    {
+        std::lock_guard<std::mutex> guard(_statusMutex);
+        return _status;
+    }
+
+private:
+    static constexpr size_t kBuffers = 4;
+
+    void StartReaders()
+    {
+        try {
+            // The readers are joined before this is gone, so they work under
+            // the caller's operation lock.
+            for (StoredRowReaderStatement& reader : _readers)
+                _threads.emplace_back([this, &reader, lease = OperationLockLease::OfThisThread()] {
+                    const OperationLockLease::Scope underLease(lease);
+                    while (FillOne(reader)) {
+                    }
+                });
+        } catch (const std::system_error&) {
+            // The threads that did start share out the batches.
+        }
+    }
+
+    void Fail(const std::string& message)
+    {
+        std::lock_guard<std::mutex> guard(_statusMutex);
+        if (_status == "ok")
+            _status = message;
+    }
+
+    // Fills one free buffer with the next batch; false once the rows have
+    // ended or failed, or the caller has stopped.
+    bool FillOne(const StoredRowReaderStatement& reader)
+    {
+        size_t number = 0;
+        const int buffer = _handoff.TakeFree(number);
+        if (buffer < 0)
+            return false;
+        std::vector<Record>& batch = _batches[buffer];
+        batch.clear();
+        bool more = false;
+        try {
+            more = FillBatch(reader, number, batch);
+        } catch (const std::exception& error) {
+            Fail(PrintError("RevalidateDatabase() failed reading the rows of " + _kind + ": " + error.what()));
+        }
+        _handoff.PutFull(buffer, number, !more);
+        return more;
+    }
+
+    // True when more rows may follow the batch. Without ranges the
+    // statement goes on from where it stopped and the batch is full at
+    // kStoredRowsPerBatch rows; with them it reads the batch's range of
+    // rowids, which holds no more rows than that. The connection is held for
+    // the whole batch: its calls then take their mutex again without
+    // contention, and other users wait at most one batch.
+    bool FillBatch(const StoredRowReaderStatement& reader, size_t number, std::vector<Record>& batch)
+    {
+        SqliteConnectionLock lock(reader.db);
+        sqlite3_stmt* stmt = reader.stmt->stmt;
+        if (_ranges.batches) {
+            const long long first = _ranges.firstRowid + static_cast<long long>(number * kStoredRowsPerBatch);
+            sqlite3_reset(stmt);
+            sqlite3_bind_int64(stmt, 1, first);
+            sqlite3_bind_int64(stmt, 2, first + static_cast<long long>(kStoredRowsPerBatch));
+        }
+        bool full = false;
+        std::string failure;
+        const std::string status = StepRows(stmt, "RevalidateDatabase()", [&](sqlite3_stmt*) {
+            batch.emplace_back();
+            const std::string extracted = batch.back().ExtractFromDatabaseStatement(reader.db, *reader.stmt);
+            if (extracted != "ok") {
+                batch.pop_back();
+                failure = PrintError("RevalidateDatabase() failed in ExtractFromDatabaseStatement() of " + _kind +
+                                     ": " + extracted);
+                return false;
+            }
+            full = batch.size() == kStoredRowsPerBatch;
+            return !full;
+        });
+        if (status != "ok")
+            Fail(status);
+        else if (!failure.empty())
+            Fail(failure);
+        if (status != "ok" || !failure.empty())
+            return false;
+        return _ranges.batches ? number + 1 < _ranges.batches : full;
+    }
+
+    const std::string _kind;
+    std::vector<StoredRowReaderStatement> _readers;
+    const StoredRowRanges _ranges;
+    std::array<std::vector<Record>, kBuffers> _batches;
+    RowBatchHandoff _handoff;
+    int _current = -1;
+    // Only for rows read in Next, without threads.
+    bool _lastFilled = false;
+    std::mutex _statusMutex;
+    std::string _status = "ok";
+    std::vector<std::thread> _threads;
 };
 
 template <class Record, class OnRecord>
 std::string ForEachStoredRecord(sqlite3* db, const std::string& kind, const std::vector<std::string>& unread,
                                 OnRecord onRecord)
 {
-    StoredRowStatement stmt(db, StoredRowQuery(Record(), unread));
+    // Two readers share out the rows: the records are built at twice the
+    // pace the rules of most tables take them at.
+    constexpr size_t kReaders = 2;
+    const Record prototype;
+    StoredRowStatement stmt(db, StoredRowQuery(prototype, unread), prototype.GetTableName(), kReaders);
     if (stmt.Status() != "ok")
         return stmt.Status();
-    StoredRecordBatches<Record> batches(stmt.Connection(), stmt.Container(), kind, stmt.OwnConnection());
+    StoredRecordBatches<Record> batches(stmt, kind);
     while (std::vector<Record>* batch = batches.Next())
         for (Record& record : *batch)
             onRecord(record);
