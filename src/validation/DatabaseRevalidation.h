@@ -123,6 +123,11 @@ private:
     // their chemicals' order), else as ChemicalFactsEntry.
     ChemicalFactsMap::value_type& ChemicalFactsOfRow(const std::string& chemicalId, size_t& nextCreated);
     void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
+    // Validates the rows of a chemicals' child table against their
+    // chemicals' facts: `check` runs the rule of a row (on one of two
+    // threads), then noteRow(facts) sees each row in row order.
+    template <class Child, class Check, class NoteRow>
+    std::string ValidateChemicalChildren(const std::string& kind, Check check, NoteRow noteRow);
     // What one chemical row's own rules found; its children's findings are
     // added from its facts once they have all been read. The outcome of the
     // n-th row goes with the n-th entry of _chemicalFactsInRowOrder.

@@ -247,9 +247,10 @@ private:
     std::vector<std::thread> _threads;
 };
 
-template <class Record, class OnRecord>
-std::string ForEachStoredRecord(sqlite3* db, const std::string& kind, const std::vector<std::string>& unread,
-                                OnRecord onRecord)
+// Hands each batch of records to onBatch(std::vector<Record>&), in row order.
+template <class Record, class OnBatch>
+std::string ForEachStoredBatch(sqlite3* db, const std::string& kind, const std::vector<std::string>& unread,
+                               OnBatch onBatch)
 {
     // Two readers share out the rows: the records are built at twice the
     // pace the rules of most tables take them at.
@@ -260,7 +261,16 @@ std::string ForEachStoredRecord(sqlite3* db, const std::string& kind, const std:
         return stmt.Status();
     StoredRecordBatches<Record> batches(stmt, kind);
     while (std::vector<Record>* batch = batches.Next())
-        for (Record& record : *batch)
-            onRecord(record);
+        onBatch(*batch);
     return batches.Status();
+}
+
+template <class Record, class OnRecord>
+std::string ForEachStoredRecord(sqlite3* db, const std::string& kind, const std::vector<std::string>& unread,
+                                OnRecord onRecord)
+{
+    return ForEachStoredBatch<Record>(db, kind, unread, [&](std::vector<Record>& batch) {
+        for (Record& record : batch)
+            onRecord(record);
+    });
 }
