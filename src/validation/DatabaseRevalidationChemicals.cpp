@@ -197,6 +197,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
         bool hasEhsComponent;
         int componentCount;
     };
+    _chemicalsFacilities.reserve(static_cast<size_t>(RowCountOfTable(_db, "Facilities")));
     std::vector<RuleInputs> inputs;
     std::vector<uint32_t> flagsOfRows;
     RowBatchWork work;

@@ -19,7 +19,8 @@ std::string ColumnOrNull(const std::string& column, const std::vector<std::strin
 // a connection of its own would not see) and for a database kept in a file.
 // Its calls are not serialized: only one reader's thread uses it. It reads
 // in a transaction of its own, so that its batches share one snapshot and
-// one lock of the file.
+// one lock of the file. Each page is read once, so a small page cache does:
+// the memory goes to the batches.
 bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own)
 {
     if (!sqlite3_get_autocommit(db))
@@ -28,7 +29,7 @@ bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own)
     if (!file || !*file)
         return false;
     if (sqlite3_open_v2(file, &own.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-        sqlite3_exec(own.db, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        sqlite3_exec(own.db, "PRAGMA cache_size = -256; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     // A connection is handed back even when opening fails; only the
     // caller's connection is used then.
