@@ -77,8 +77,7 @@ public:
     const StoredRowRanges& Ranges() const { return _ranges; }
     // The statements to step: one, or one per reader on its own connection.
     std::vector<StoredRowReaderStatement> Statements();
-    // The first statement and its connection.
-    sqlite3* Connection() { return Statements().front().db; }
+    // The first statement.
     SqliteStmtContainer& Container() { return *Statements().front().stmt; }
 
 private:
@@ -102,19 +101,19 @@ private:
 template <class Record>
 class StoredRecordBatches {
 public:
-    // `stmt` is prepared and stays with the caller, unreset, until this is
-    // gone. `ownConnection`: nothing else uses `db` until this is gone.
-    StoredRecordBatches(sqlite3* db, SqliteStmtContainer& stmt, const std::string& kind, bool ownConnection = false)
+    // `stmt` is prepared and stays with the caller, unreset, until this is gone.
+    StoredRecordBatches(sqlite3* db, SqliteStmtContainer& stmt, const std::string& kind)
         : _kind(kind), _handoff(kBuffers)
     {
         _readers.push_back({db, &stmt});
-        // Only a serialized connection, or one nothing else uses, may be
-        // stepped here while the caller goes on; otherwise the rows are read
+        // Only a serialized connection may be stepped here while the caller
+        // uses the same connection meanwhile; otherwise the rows are read
         // in Next, between the caller's batches.
-        if (ownConnection || sqlite3_db_mutex(db))
+        if (sqlite3_db_mutex(db))
             StartReaders();
     }
-    // The statements of `source`, each stepped on a thread of its own.
+    // The statements of `source`, each stepped on a thread of its own when
+    // it has its own connection (or a serialized one).
     StoredRecordBatches(StoredRowStatement& source, const std::string& kind)
         : _kind(kind), _readers(source.Statements()), _ranges(source.Ranges()),
           _handoff(kBuffers, _ranges.batches ? _ranges.batches : SIZE_MAX)
