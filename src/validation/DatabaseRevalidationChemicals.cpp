@@ -91,7 +91,7 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
     // validated once the chemicals' facts are known.
     // Every chemical gets an entry: made at once, the map is not rebuilt
     // as it grows.
-    _chemicalFacts.reserve(static_cast<size_t>(RowCountOfTable(_db, "Chemicals")));
+    _chemicalFacts.reserve(RowsOfTableAtMost(_db, "Chemicals"));
     StoredRowStatement stmt(_db, "SELECT parentRecordId, ehs FROM mixtureComponents");
     if (stmt.Status() != "ok")
         return stmt.Status();
@@ -197,7 +197,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
         bool hasEhsComponent;
         int componentCount;
     };
-    _chemicalsFacilities.reserve(static_cast<size_t>(RowCountOfTable(_db, "Facilities")));
+    _chemicalsFacilities.reserve(RowsOfTableAtMost(_db, "Facilities"));
     std::vector<RuleInputs> inputs;
     std::vector<uint32_t> flagsOfRows;
     RowBatchWork work;

@@ -64,8 +64,8 @@ std::string Execute(sqlite3* db, const std::string& sql)
 // scan of the table, which then costs less than a look-up per mark.
 std::string SetMarksStatement(sqlite3* db, const std::string& table, size_t marks)
 {
-    constexpr long long kRowsScannedPerMark = 8;
-    if (static_cast<long long>(marks) * kRowsScannedPerMark < RowCountOfTable(db, table))
+    constexpr size_t kRowsScannedPerMark = 8;
+    if (marks * kRowsScannedPerMark < RowsOfTableAtMost(db, table))
         return "UPDATE " + table +
             " SET validationFlags = ( SELECT marks.flags FROM temp.revalidationMarks AS marks WHERE marks.id = " +
             table + ".recordId ) WHERE recordId IN ( SELECT id FROM temp.revalidationMarks )";

@@ -48,13 +48,28 @@ std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<st
     return query + " FROM " + prototype.GetTableName();
 }
 
-long long RowCountOfTable(sqlite3* db, const std::string& table)
+bool RowidBoundsOfTable(sqlite3* db, const std::string& table, long long& first, long long& last)
 {
-    CachedStatement count(db, "SELECT count(*) FROM " + table);
-    long long rows = 0;
-    if (count.Ok())
-        StepRows(count.Statement(), "RowCountOfTable()", [&](sqlite3_stmt* row) { rows = sqlite3_column_int64(row, 0); });
-    return rows;
+    // Each of min and max alone is read from one end of the table's b-tree.
+    SqliteStmtContainer bounds;
+    const std::string sql = "SELECT ( SELECT min(rowid) FROM " + table + " ), ( SELECT max(rowid) FROM " + table + " )";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &bounds.stmt, nullptr) != SQLITE_OK ||
+        sqlite3_step(bounds.stmt) != SQLITE_ROW || sqlite3_column_type(bounds.stmt, 0) == SQLITE_NULL)
+        return false;
+    first = sqlite3_column_int64(bounds.stmt, 0);
+    last = sqlite3_column_int64(bounds.stmt, 1);
+    return true;
+}
+
+size_t RowsOfTableAtMost(sqlite3* db, const std::string& table)
+{
+    // A few rows with far-apart rowids must not size a look-up for millions.
+    constexpr long long kRowsSizedAtMost = 1 << 20;
+    long long first = 0;
+    long long last = 0;
+    if (!RowidBoundsOfTable(db, table, first, last) || first < 0 || last < first)
+        return 0;
+    return static_cast<size_t>(std::min(last - first + 1, kRowsSizedAtMost));
 }
 
 StoredRowStatement::StoredRowStatement(sqlite3* db, const std::string& query, const std::string& rangedTable,
@@ -97,20 +112,16 @@ bool StoredRowStatement::OpenOwnReaders(const std::string& query, const std::str
 StoredRowRanges StoredRowStatement::RangesOf(const std::string& table)
 {
     StoredRowRanges ranges;
-    sqlite3* db = _own.front()->connection.db;
-    SqliteStmtContainer bounds;
-    const std::string sql = "SELECT min(rowid), max(rowid), count(*) FROM " + table;
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &bounds.stmt, nullptr) != SQLITE_OK ||
-        sqlite3_step(bounds.stmt) != SQLITE_ROW)
+    long long first = 0;
+    long long last = 0;
+    if (!RowidBoundsOfTable(_own.front()->connection.db, table, first, last))
         return ranges;
-    const long long first = sqlite3_column_int64(bounds.stmt, 0);
-    const long long last = sqlite3_column_int64(bounds.stmt, 1);
-    const long long rows = sqlite3_column_int64(bounds.stmt, 2);
-    // A few batches are read as quickly by one reader; where deleted rows
-    // left most rowids unused, most ranges would be empty.
+    // A few batches are read as quickly by one reader. Rowids far apart
+    // (set on purpose, never by an insert) would leave most ranges empty;
+    // the gaps that deleted rows leave cost a look-up per empty range.
     const long long perBatch = static_cast<long long>(kStoredRowsPerBatch);
-    if (rows < 4 * perBatch || first < 0 || last < first || last > INT64_MAX - 2 * perBatch ||
-        (last - first) / 2 >= rows)
+    constexpr long long kRowidsReadAsRangesAtMost = 1LL << 24;
+    if (first < 0 || last < first || last - first < 4 * perBatch || last - first > kRowidsReadAsRangesAtMost)
         return ranges;
     ranges.firstRowid = first;
     ranges.batches = static_cast<size_t>((last - first) / perBatch + 1);

@@ -52,8 +52,14 @@ struct StoredRowRanges {
 // nothing it does not look at.
 std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<std::string>& unread);
 
-// How many rows the table has; 0 when it cannot be read.
-long long RowCountOfTable(sqlite3* db, const std::string& table);
+// The first and last rowid of the table, found without a scan; false when
+// it has no rows or cannot be read.
+bool RowidBoundsOfTable(sqlite3* db, const std::string& table, long long& first, long long& last);
+
+// As many rows as the table can hold, judged from its first and last rowid
+// without a scan (deleted rows make it more), to size look-ups by; 0 when it
+// cannot be read.
+size_t RowsOfTableAtMost(sqlite3* db, const std::string& table);
 
 // The prepared query of a whole-table read. It runs on read-only
 // connections of its own to the same file when they see what `db` sees
