@@ -5,7 +5,10 @@
 // contacts, then facilities, keeping of each row only what a later step
 // reads; validates each record with child validation off, rolls child
 // results up into their chemical and facility, and marks the flags of each
-// table with three statements (contacts, chemicals, facilities).
+// table with three statements (contacts, chemicals, facilities). The rows
+// are read on connections of their own where the caller's connection allows
+// it, and the rules of the chemicals and their child rows check each batch
+// on two threads.
 #pragma once
 
 #include <set>
