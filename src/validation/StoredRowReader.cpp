@@ -69,7 +69,7 @@ size_t RowsOfTableAtMost(sqlite3* db, const std::string& table)
     long long last = 0;
     if (!RowidBoundsOfTable(db, table, first, last) || first < 0 || last < first)
         return 0;
-    return static_cast<size_t>(std::min(last - first + 1, kRowsSizedAtMost));
+    return static_cast<size_t>(std::min(last - first, kRowsSizedAtMost - 1) + 1);
 }
 
 StoredRowStatement::StoredRowStatement(sqlite3* db, const std::string& query, const std::string& rangedTable,
