@@ -6,6 +6,9 @@
 // caller's batch.
 #include "validation/RowBatchWork.h"
 
+#include <sched.h>
+
+#include <algorithm>
 #include <system_error>
 
 #include "database/OperationLockCheck.h"
@@ -18,8 +21,19 @@ constexpr size_t kRowsWorthSharing = 16;
 
 }  // namespace
 
-RowBatchWork::RowBatchWork()
+unsigned ProcessorsAvailable()
 {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+RowBatchWork::RowBatchWork(bool share)
+{
+    if (!share)
+        return;
     try {
         _helper = std::thread([this, lease = OperationLockLease::OfThisThread()] {
             const OperationLockLease::Scope underLease(lease);

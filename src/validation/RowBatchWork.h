@@ -13,14 +13,19 @@
 #include <mutex>
 #include <thread>
 
+// How many processors the process may run on (at least 1).
+unsigned ProcessorsAvailable();
+
 class RowBatchWork {
 public:
     // The checks over rows first to end - 1.
     using Checks = std::function<void(size_t first, size_t end)>;
 
-    // Starts the helper, which works under the caller's operation lock;
-    // without one the caller checks every row itself.
-    RowBatchWork();
+    // With `share`, starts the helper, which works under the caller's
+    // operation lock; without one the caller checks every row itself. By
+    // default the work is shared when the process may run on at least three
+    // processors: with two, the caller and the row reader keep both busy.
+    explicit RowBatchWork(bool share = ProcessorsAvailable() >= 3);
     ~RowBatchWork();
     RowBatchWork(const RowBatchWork&) = delete;
     RowBatchWork& operator=(const RowBatchWork&) = delete;

@@ -28,6 +28,7 @@
 #include "records/DatabaseRecord.h"
 #include "util/Log.h"
 #include "validation/RowBatchHandoff.h"
+#include "validation/RowBatchWork.h"
 
 // The most rows of one batch, and the width of a range of rowids read as one.
 constexpr size_t kStoredRowsPerBatch = 256;
@@ -257,11 +258,12 @@ template <class Record, class OnBatch>
 std::string ForEachStoredBatch(sqlite3* db, const std::string& kind, const std::vector<std::string>& unread,
                                OnBatch onBatch)
 {
-    // Two readers share out the rows: the records are built at twice the
-    // pace the rules of most tables take them at.
-    constexpr size_t kReaders = 2;
+    // Two readers share out the rows where the process has the processors
+    // for them besides the caller's and a rule helper's: the records are
+    // then built at twice the pace the rules of most tables take them at.
+    const size_t readers = ProcessorsAvailable() >= 4 ? 2 : 1;
     const Record prototype;
-    StoredRowStatement stmt(db, StoredRowQuery(prototype, unread), prototype.GetTableName(), kReaders);
+    StoredRowStatement stmt(db, StoredRowQuery(prototype, unread), prototype.GetTableName(), readers);
     if (stmt.Status() != "ok")
         return stmt.Status();
     StoredRecordBatches<Record> batches(stmt, kind);

@@ -1,9 +1,9 @@
 // RowBatchWorkTest.cpp
 //
 // The sharing of a batch's rule checks between the caller and a helper
-// thread: every row checked exactly once for batches of every size, one
-// helper serving batch after batch, and a failure of either part coming out
-// of the call only once both parts are done.
+// thread: every row checked exactly once for batches of every size, shared
+// or not, one helper serving batch after batch, and a failure of either part
+// coming out of the call only once both parts are done.
 #include <atomic>
 #include <stdexcept>
 #include <vector>
@@ -16,20 +16,22 @@ namespace {
 
 TEST(RowBatchWork, EveryRowOnceForBatchesOfEverySize)
 {
-    RowBatchWork work;
-    for (size_t rows : {0, 1, 15, 16, 17, 255, 256, 1000}) {
-        std::vector<int> checked(rows, 0);
-        work.Run(rows, [&](size_t first, size_t end) {
-            for (size_t row = first; row < end; ++row)
-                ++checked[row];
-        });
-        EXPECT_EQ(checked, std::vector<int>(rows, 1)) << rows << " rows";
+    for (const bool share : {true, false}) {
+        RowBatchWork work(share);
+        for (size_t rows : {0, 1, 15, 16, 17, 255, 256, 1000}) {
+            std::vector<int> checked(rows, 0);
+            work.Run(rows, [&](size_t first, size_t end) {
+                for (size_t row = first; row < end; ++row)
+                    ++checked[row];
+            });
+            EXPECT_EQ(checked, std::vector<int>(rows, 1)) << rows << " rows, shared " << share;
+        }
     }
 }
 
 TEST(RowBatchWork, AFailingPartComesOutOnceBothAreDone)
 {
-    RowBatchWork work;
+    RowBatchWork work(true);
     for (const bool helperFails : {true, false}) {
         std::atomic<size_t> done{0};
         const size_t rows = 256;

@@ -40,6 +40,20 @@ protected:
         EXPECT_EQ(status, "ok");
         return numbers;
     }
+
+    // As read by two readers of their own, whatever processors the process has.
+    std::vector<std::string> NumbersReadByTwoReaders()
+    {
+        StoredRowStatement stmt(db, StoredRowQuery(EpcraPhone(), kNothingUnread), "Phones", 2);
+        EXPECT_EQ(stmt.Status(), "ok");
+        StoredRecordBatches<EpcraPhone> batches(stmt, "phone");
+        std::vector<std::string> numbers;
+        while (std::vector<EpcraPhone>* batch = batches.Next())
+            for (const EpcraPhone& phone : *batch)
+                numbers.push_back(phone.phoneNumber);
+        EXPECT_EQ(batches.Status(), "ok");
+        return numbers;
+    }
 };
 
 TEST_F(StoredRowReaderTest, EveryRowOnceInRowOrderOnEitherKindOfConnection)
@@ -86,6 +100,7 @@ TEST_F(StoredRowReaderTest, EveryRowOnceInRowOrderWhateverGapsTheRowidsHave)
             Exec(c.removal);
         const std::vector<std::string> expected = Column("SELECT phoneNumber FROM Phones ORDER BY rowid");
         EXPECT_EQ(NumbersRead(db), expected) << c.name;
+        EXPECT_EQ(NumbersReadByTwoReaders(), expected) << c.name << ", two readers";
     }
 }
 
