@@ -145,7 +145,11 @@ bool FlagsDifferFromKnown(sqlite3* db, const GeneratedDatabaseSize& size)
 
 int main(int argc, char** argv)
 {
-    const std::string folder = Poco::TemporaryFile::tempName();
+    // The name comes from the process id: a folder that a killed run with the
+    // same id left behind is passed over.
+    std::string folder = Poco::TemporaryFile::tempName();
+    while (Poco::File(folder).exists())
+        folder = Poco::TemporaryFile::tempName();
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
 

@@ -149,6 +149,9 @@ std::string DatabaseRevalidation::ReadContactLinks()
 std::string DatabaseRevalidation::ReadPhones()
 {
     PrintMessage("(1d) Reading phones ...", kPrintStopwatchSuffix);
+    // The look-ups made at once are sized by the rows they will hold at
+    // most, rather than rebuilt as they grow.
+    _phonesByOwner.reserve(RowsOfTableAtMost(_db, "Phones"));
     return ForEachStoredRecord<EpcraPhone>(_db, "phone", kUnreadChildColumns, [this](EpcraPhone& phone) {
         _phonesByOwner[phone.parentRecordId].push_back({std::move(phone.phoneType), std::move(phone.phoneNumber)});
     });
@@ -159,6 +162,7 @@ std::string DatabaseRevalidation::ValidateContacts()
     PrintMessage("(2) Reading contacts ...", kPrintStopwatchSuffix);
     IdSet errors;
     IdSet warnings;
+    _contactLinks.reserve(RowsOfTableAtMost(_db, "Contacts"));
     const std::string status =
         ForEachStoredRecord<EpcraContact>(_db, "contact", kUnreadColumns, [&](EpcraContact& contact) {
             const std::string& id = contact.recordId;

@@ -5,7 +5,10 @@
 // contacts, then facilities, keeping of each row only what a later step
 // reads; validates each record with child validation off, rolls child
 // results up into their chemical and facility, and marks the flags of each
-// table with three statements (contacts, chemicals, facilities).
+// table with three statements (contacts, chemicals, facilities). The rows
+// are read on connections of their own where the caller's connection allows
+// it, and the rules of the chemicals and their child rows check each batch
+// on two threads.
 #pragma once
 
 #include <set>
@@ -123,6 +126,11 @@ private:
     // their chemicals' order), else as ChemicalFactsEntry.
     ChemicalFactsMap::value_type& ChemicalFactsOfRow(const std::string& chemicalId, size_t& nextCreated);
     void NoteChildFlags(ChemicalFacts* facts, uint32_t flags);
+    // Validates the rows of a chemicals' child table against their
+    // chemicals' facts: `check` runs the rule of a row (on one of two
+    // threads), then noteRow(facts) sees each row in row order.
+    template <class Child, class Check, class NoteRow>
+    std::string ValidateChemicalChildren(const std::string& kind, Check check, NoteRow noteRow);
     // What one chemical row's own rules found; its children's findings are
     // added from its facts once they have all been read. The outcome of the
     // n-th row goes with the n-th entry of _chemicalFactsInRowOrder.

@@ -14,6 +14,7 @@
 #include "records/EpcraChemical.h"
 #include "util/TextHelpers.h"
 #include "validation/DatabaseValidationProblemCounts.h"
+#include "validation/RowBatchWork.h"
 #include "validation/StoredRowReader.h"
 
 namespace {
@@ -88,11 +89,12 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
     // The chemical rules need only how many components a chemical has and
     // whether one of them is an EHS; the components themselves are
     // validated once the chemicals' facts are known.
-    const char query[] = "SELECT parentRecordId, ehs FROM mixtureComponents";
-    CachedStatement stmt(_db, query);
-    if (!stmt.Ok())
-        return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
-                          "': " + sqlite3_errmsg(_db));
+    // Every chemical gets an entry: made at once, the map is not rebuilt
+    // as it grows.
+    _chemicalFacts.reserve(RowsOfTableAtMost(_db, "Chemicals"));
+    StoredRowStatement stmt(_db, "SELECT parentRecordId, ehs FROM mixtureComponents");
+    if (stmt.Status() != "ok")
+        return stmt.Status();
     std::string lastId;
     ChemicalFacts* last = nullptr;
     auto readRow = [&](sqlite3_stmt* row) {
@@ -108,26 +110,52 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
         last->hasEhsComponent = last->hasEhsComponent || StoredByteIsOne(row, 1);
         ++last->componentCount;
     };
-    return StepRows(stmt.Statement(), "RevalidateDatabase()", readRow);
+    return StepRows(stmt.Container().stmt, "RevalidateDatabase()", readRow);
+}
+
+template <class Child, class Check, class NoteRow>
+std::string DatabaseRevalidation::ValidateChemicalChildren(const std::string& kind, Check check, NoteRow noteRow)
+{
+    RowBatchWork work;
+    std::vector<ChemicalFacts*> factsOfRows;
+    std::vector<uint32_t> flagsOfRows;
+    return ForEachStoredBatch<Child>(_db, kind, kUnreadChildColumns, [&](std::vector<Child>& batch) {
+        factsOfRows.clear();
+        for (const Child& child : batch)
+            factsOfRows.push_back(FactsOfChemical(child.parentRecordId));
+        flagsOfRows.assign(batch.size(), 0);
+        work.Run(batch.size(), [&](size_t first, size_t end) {
+            // One chemical and one problem list serve each part's rows; only
+            // the facts the chemical is given vary.
+            EpcraChemical validating;
+            Problems problems;
+            for (size_t row = first; row < end; ++row) {
+                const ChemicalFacts* facts = factsOfRows[row];
+                validating.belowReportingThresholds = facts && facts->belowThresholds;
+                validating.confidentialStorageLocs = facts && facts->confidentialLocations;
+                problems.clear();
+                DatabaseRecord::ValidationProblem problem("chemicals", "");
+                check(validating, batch[row], facts, problems, problem,
+                      facts ? facts->facility->second.state.c_str() : "");
+                flagsOfRows[row] = EpcraChemical::GetCombinedValidationFlags(problems);
+            }
+        });
+        for (size_t row = 0; row < batch.size(); ++row) {
+            NoteChildFlags(factsOfRows[row], flagsOfRows[row]);
+            noteRow(factsOfRows[row]);
+        }
+    });
 }
 
 std::string DatabaseRevalidation::ValidateStorageLocations()
 {
     PrintMessage("(4a) Reading storage locations ...", kPrintStopwatchSuffix);
-    // One chemical and one problem list serve every row; only the facts
-    // the chemical is given vary.
-    EpcraChemical validating;
-    Problems problems;
-    return ForEachStoredRecord<EpcraStorageLocation>(
-        _db, "storage location", kUnreadChildColumns, [&](EpcraStorageLocation& location) {
-            ChemicalFacts* facts = FactsOfChemical(location.parentRecordId);
-            validating.belowReportingThresholds = facts && facts->belowThresholds;
-            validating.confidentialStorageLocs = facts && facts->confidentialLocations;
-            problems.clear();
-            DatabaseRecord::ValidationProblem problem("chemicals", "");
-            validating.ValidateStorageLocation(location, problems, problem,
-                                               facts ? facts->facility->second.state.c_str() : "");
-            NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
+    return ValidateChemicalChildren<EpcraStorageLocation>(
+        "storage location",
+        [](EpcraChemical& validating, EpcraStorageLocation& location, const ChemicalFacts*, Problems& problems,
+           DatabaseRecord::ValidationProblem& problem,
+           const char* state) { validating.ValidateStorageLocation(location, problems, problem, state); },
+        [](ChemicalFacts* facts) {
             if (facts)
                 facts->hasLocation = true;
         });
@@ -136,23 +164,17 @@ std::string DatabaseRevalidation::ValidateStorageLocations()
 std::string DatabaseRevalidation::ValidateMixtureComponents()
 {
     PrintMessage("(4b) Reading mixture components ...", kPrintStopwatchSuffix);
-    EpcraChemical validating;
-    Problems problems;
-    return ForEachStoredRecord<EpcraMixtureComponent>(
-        _db, "mixture component", kUnreadChildColumns, [&](EpcraMixtureComponent& component) {
-            ChemicalFacts* facts = FactsOfChemical(component.parentRecordId);
-            validating.belowReportingThresholds = facts && facts->belowThresholds;
-            validating.confidentialStorageLocs = facts && facts->confidentialLocations;
+    return ValidateChemicalChildren<EpcraMixtureComponent>(
+        "mixture component",
+        [](EpcraChemical& validating, EpcraMixtureComponent& component, const ChemicalFacts* facts,
+           Problems& problems, DatabaseRecord::ValidationProblem& problem, const char* state) {
             if (facts)
                 validating.maxAmountCode = facts->maxAmountCode;
             else
                 validating.maxAmountCode.clear();
-            problems.clear();
-            DatabaseRecord::ValidationProblem problem("chemicals", "");
-            validating.ValidateMixtureComponent(component, problems, problem,
-                                                facts ? facts->facility->second.state.c_str() : "");
-            NoteChildFlags(facts, EpcraChemical::GetCombinedValidationFlags(problems));
-        });
+            validating.ValidateMixtureComponent(component, problems, problem, state);
+        },
+        [](ChemicalFacts*) {});
 }
 
 std::string DatabaseRevalidation::ReadChemicalStateFields()
@@ -166,62 +188,90 @@ std::string DatabaseRevalidation::ReadChemicalStateFields()
 std::string DatabaseRevalidation::ValidateChemicals()
 {
     PrintMessage("(5b) Reading chemicals ...", kPrintStopwatchSuffix);
-    Problems problems;
     ChemicalsFacilityEntry* lastFacility = nullptr;
     bool lastHasNotes = false;
     size_t nextCreated = 0;
+    // What the rules of one row are given besides the chemical.
+    struct RuleInputs {
+        const char* state;
+        bool hasEhsComponent;
+        int componentCount;
+    };
+    _chemicalsFacilities.reserve(RowsOfTableAtMost(_db, "Facilities"));
+    std::vector<RuleInputs> inputs;
+    std::vector<uint32_t> flagsOfRows;
+    RowBatchWork work;
+    auto noteFacts = [&](EpcraChemical& chemical) {
+        const std::string& id = chemical.recordId;
+        const std::string& facilityId = chemical.parentRecordId;
+        // A later row of the same chemical replaces the facts of the
+        // earlier one; the component counts belong to the id.
+        ChemicalFactsMap::value_type& entry = ChemicalFactsOfRow(id, nextCreated);
+        _chemicalFactsInRowOrder.push_back(&entry);
+        ChemicalFacts& facts = entry.second;
+        facts.row = static_cast<uint32_t>(_chemicalFactsInRowOrder.size() - 1);
+        facts.belowThresholds = chemical.belowReportingThresholds;
+        facts.confidentialLocations = chemical.confidentialStorageLocs;
+        facts.maxAmountCode = chemical.maxAmountCode;
+        if (chemical.ehs == 1)
+            _facilitiesWithEhsChemical.insert(facilityId);
+        const auto fields = _chemicalStateFields.find(id);
+        if (fields != _chemicalStateFields.end())
+            chemical.stateFieldsChemicals = fields->second;
+        // A facility's chemicals mostly come together: its summary,
+        // notes and state are looked up once for the run of them.
+        if (!lastFacility || facilityId != lastFacility->first) {
+            lastFacility = &*_chemicalsFacilities.emplace(facilityId, ChemicalsFacility()).first;
+            lastHasNotes = _facilitiesWithNotes.count(facilityId) != 0;
+            lastFacility->second.state = Cache::GetFacilityState(_db, facilityId);
+        }
+        facts.facility = lastFacility;
+        FacilityChemicalInfo& info = lastFacility->second.info;
+        ++info.numChemicals;
+        if (chemical.ehs == 1)
+            ++info.numEhsChemicals;
+        if (chemical.belowReportingThresholds) {
+            ++info.numBelowThresholds;
+            if (chemical.ehs == 1)
+                ++info.numEhsBelowThresholds;
+        }
+        // text08 is the "Carrier" field of the states that have one.
+        if (!StringIsEmptyOrWhitespace(chemical.stateFieldsChemicals.textValues[7]))
+            ++info.numCarrierListed;
+        // The chemical rules only ask whether the facility has notes.
+        if (lastHasNotes)
+            chemical.facilityNotes = "x";
+        inputs.push_back({lastFacility->second.state.c_str(), facts.hasEhsComponent, facts.componentCount});
+        ChemicalRowOutcome outcome;
+        outcome.facilityId = &lastFacility->first;
+        outcome.needsLocation = !chemical.belowReportingThresholds;
+        _chemicalOutcomes.push_back(outcome);
+    };
     const std::string status =
-        ForEachStoredRecord<EpcraChemical>(_db, "chemical", kUnreadColumns, [&](EpcraChemical& chemical) {
-            const std::string& id = chemical.recordId;
-            const std::string& facilityId = chemical.parentRecordId;
-            // A later row of the same chemical replaces the facts of the
-            // earlier one; the component counts belong to the id.
-            ChemicalFactsMap::value_type& entry = ChemicalFactsOfRow(id, nextCreated);
-            _chemicalFactsInRowOrder.push_back(&entry);
-            ChemicalFacts& facts = entry.second;
-            facts.row = static_cast<uint32_t>(_chemicalFactsInRowOrder.size() - 1);
-            facts.belowThresholds = chemical.belowReportingThresholds;
-            facts.confidentialLocations = chemical.confidentialStorageLocs;
-            facts.maxAmountCode = chemical.maxAmountCode;
-            if (chemical.ehs == 1)
-                _facilitiesWithEhsChemical.insert(facilityId);
-            const auto fields = _chemicalStateFields.find(id);
-            if (fields != _chemicalStateFields.end())
-                chemical.stateFieldsChemicals = fields->second;
-            // A facility's chemicals mostly come together: its summary,
-            // notes and state are looked up once for the run of them.
-            if (!lastFacility || facilityId != lastFacility->first) {
-                lastFacility = &*_chemicalsFacilities.emplace(facilityId, ChemicalsFacility()).first;
-                lastHasNotes = _facilitiesWithNotes.count(facilityId) != 0;
-                lastFacility->second.state = Cache::GetFacilityState(_db, facilityId);
+        ForEachStoredBatch<EpcraChemical>(_db, "chemical", kUnreadColumns, [&](std::vector<EpcraChemical>& batch) {
+            // The facts are noted in row order; the rules read only the
+            // chemical and its inputs, so the rows are shared out.
+            inputs.clear();
+            const size_t firstOutcome = _chemicalOutcomes.size();
+            for (EpcraChemical& chemical : batch)
+                noteFacts(chemical);
+            flagsOfRows.assign(batch.size(), 0);
+            work.Run(batch.size(), [&](size_t first, size_t end) {
+                Problems problems;
+                for (size_t row = first; row < end; ++row) {
+                    problems.clear();
+                    ChildRecordOrder order;
+                    const RuleInputs& given = inputs[row];
+                    batch[row].Validate(_db, problems, order, given.state, false, false, given.hasEhsComponent,
+                                        given.componentCount);
+                    flagsOfRows[row] = EpcraChemical::GetCombinedValidationFlags(problems);
+                }
+            });
+            for (size_t row = 0; row < batch.size(); ++row) {
+                ChemicalRowOutcome& outcome = _chemicalOutcomes[firstOutcome + row];
+                outcome.error = (flagsOfRows[row] & 0xFF00) != 0;
+                outcome.warning = (flagsOfRows[row] & 0x00FF) != 0;
             }
-            facts.facility = lastFacility;
-            FacilityChemicalInfo& info = lastFacility->second.info;
-            ++info.numChemicals;
-            if (chemical.ehs == 1)
-                ++info.numEhsChemicals;
-            if (chemical.belowReportingThresholds) {
-                ++info.numBelowThresholds;
-                if (chemical.ehs == 1)
-                    ++info.numEhsBelowThresholds;
-            }
-            // text08 is the "Carrier" field of the states that have one.
-            if (!StringIsEmptyOrWhitespace(chemical.stateFieldsChemicals.textValues[7]))
-                ++info.numCarrierListed;
-            // The chemical rules only ask whether the facility has notes.
-            if (lastHasNotes)
-                chemical.facilityNotes = "x";
-            problems.clear();
-            ChildRecordOrder order;
-            chemical.Validate(_db, problems, order, lastFacility->second.state.c_str(), false, false,
-                              facts.hasEhsComponent, facts.componentCount);
-            const uint32_t flags = EpcraChemical::GetCombinedValidationFlags(problems);
-            ChemicalRowOutcome outcome;
-            outcome.facilityId = &lastFacility->first;
-            outcome.error = (flags & 0xFF00) != 0;
-            outcome.warning = (flags & 0x00FF) != 0;
-            outcome.needsLocation = !chemical.belowReportingThresholds;
-            _chemicalOutcomes.push_back(outcome);
         });
     _chemicalStateFields.clear();
     _facilitiesWithNotes.clear();

@@ -43,6 +43,7 @@ bool AttachmentFileExists(const std::string& folder, const EpcraAttachment& atta
 std::string DatabaseRevalidation::ReadFacilityIds()
 {
     PrintMessage("(7a) Reading facility IDs ...", kPrintStopwatchSuffix);
+    _facilityIdsByFacility.reserve(RowsOfTableAtMost(_db, "Facilities"));
     return ForEachStoredRecord<EpcraFacilityId>(
         _db, "facility ID", kUnreadChildColumns, [this](EpcraFacilityId& facilityId) {
             const std::string& owner = facilityId.parentRecordId;
@@ -88,6 +89,7 @@ void DatabaseRevalidation::SummarizeContactsOfFacilities()
 {
     // Walking each contact's facilities pairs the same contacts and
     // facilities as walking each facility's contacts would.
+    _contactsOfFacilities.reserve(RowsOfTableAtMost(_db, "Facilities"));
     for (const auto& entry : _contactLinks) {
         const ContactLinks& links = entry.second;
         if (!links.facilities)

@@ -11,6 +11,7 @@
 #include "database/Transactions.h"
 #include "util/ChunkedFile.h"
 #include "util/Log.h"
+#include "validation/StoredRowReader.h"
 
 namespace {
 
@@ -56,6 +57,20 @@ std::string Execute(sqlite3* db, const std::string& sql)
     if (!statement.Ok())
         return sqlite3_errmsg(db);
     return StepRowsReporting(statement.Statement(), IgnoreRow, [&]() { return std::string(sqlite3_errmsg(db)); });
+}
+
+// The statement that gives the marked rows their flags. A few marks are
+// looked up one by one through the recordId index; many are joined with one
+// scan of the table, which then costs less than a look-up per mark.
+std::string SetMarksStatement(sqlite3* db, const std::string& table, size_t marks)
+{
+    constexpr size_t kRowsScannedPerMark = 8;
+    if (marks * kRowsScannedPerMark < RowsOfTableAtMost(db, table))
+        return "UPDATE " + table +
+            " SET validationFlags = ( SELECT marks.flags FROM temp.revalidationMarks AS marks WHERE marks.id = " +
+            table + ".recordId ) WHERE recordId IN ( SELECT id FROM temp.revalidationMarks )";
+    return "UPDATE " + table + " SET validationFlags = marks.flags FROM temp.revalidationMarks AS marks WHERE " + table +
+        ".recordId = marks.id";
 }
 
 // "ok" or why the lines could not be written (a full disk must not leave a
@@ -104,11 +119,7 @@ std::string DatabaseManager::MarkInvalidRecords(sqlite3* connection, const std::
     if (status != "ok")
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " + reset + ", " + status);
     if (!errorIds.empty() || !warningIds.empty()) {
-        status = Execute(db,
-                         "UPDATE " + table +
-                             " SET validationFlags = marks.flags FROM "
-                             "temp.revalidationMarks AS marks WHERE " +
-                             table + ".recordId = marks.id");
+        status = Execute(db, SetMarksStatement(db, table, errorIds.size() + warningIds.size()));
         if (status != "ok")
             return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command "
                               "SET validationFlags..., " +

@@ -1,32 +1,36 @@
 // RowBatchHandoff.cpp
 //
-// The two queues of buffer numbers (free and filled) behind one mutex, with
-// one condition that both sides wait on.
+// The free buffers and the filled ones by batch number behind one mutex,
+// with one condition that both sides wait on.
 #include "validation/RowBatchHandoff.h"
 
-RowBatchHandoff::RowBatchHandoff(size_t buffers)
+#include <algorithm>
+
+RowBatchHandoff::RowBatchHandoff(size_t buffers, size_t batches) : _batches(batches)
 {
     for (size_t i = 0; i < buffers; ++i)
         _free.push_back(static_cast<int>(i));
 }
 
-int RowBatchHandoff::TakeFree()
+int RowBatchHandoff::TakeFree(size_t& batch)
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait(lock, [this] { return _stopped || !_free.empty(); });
-    if (_stopped)
+    _changed.wait(lock, [this] { return _stopped || _nextToFill >= _batches || !_free.empty(); });
+    if (_stopped || _nextToFill >= _batches)
         return -1;
     const int buffer = _free.front();
     _free.pop_front();
+    batch = _nextToFill++;
     return buffer;
 }
 
-void RowBatchHandoff::PutFull(int buffer, bool last)
+void RowBatchHandoff::PutFull(int buffer, size_t batch, bool last)
 {
     {
         std::lock_guard<std::mutex> guard(_mutex);
-        _full.push_back(buffer);
-        _finished = _finished || last;
+        _full[batch] = buffer;
+        if (last)
+            _batches = std::min(_batches, batch + 1);
     }
     _changed.notify_all();
 }
@@ -34,11 +38,13 @@ void RowBatchHandoff::PutFull(int buffer, bool last)
 int RowBatchHandoff::TakeFull()
 {
     std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait(lock, [this] { return _finished || !_full.empty(); });
-    if (_full.empty())
+    _changed.wait(lock, [this] { return _nextToTake >= _batches || _full.count(_nextToTake) != 0; });
+    if (_nextToTake >= _batches)
         return -1;
-    const int buffer = _full.front();
-    _full.pop_front();
+    const auto found = _full.find(_nextToTake);
+    const int buffer = found->second;
+    _full.erase(found);
+    ++_nextToTake;
     return buffer;
 }
 

@@ -1,7 +1,8 @@
 // StoredRowReader.cpp
 //
-// The query that reads a table's rows for the whole-database revalidation:
-// every column in stored order, with NULL for those the pass does not read.
+// The query that reads a table's rows for the whole-database revalidation
+// (every column in stored order, with NULL for those the pass does not read)
+// and the connections it runs on.
 #include "validation/StoredRowReader.h"
 
 #include <algorithm>
@@ -13,6 +14,30 @@ std::string ColumnOrNull(const std::string& column, const std::vector<std::strin
     return std::find(unread.begin(), unread.end(), column) == unread.end() ? column : "NULL";
 }
 
+// A read-only connection to the file of `db`'s main database, when reading
+// there gives the rows `db` would read: outside a transaction of `db` (which
+// a connection of its own would not see) and for a database kept in a file.
+// Its calls are not serialized: only one reader's thread uses it. It reads
+// in a transaction of its own, so that its batches share one snapshot and
+// one lock of the file. Each page is read once, so a small page cache does:
+// the memory goes to the batches.
+bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own)
+{
+    if (!sqlite3_get_autocommit(db))
+        return false;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return false;
+    if (sqlite3_open_v2(file, &own.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_exec(own.db, "PRAGMA cache_size = -256; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    // A connection is handed back even when opening fails; only the
+    // caller's connection is used then.
+    sqlite3_close_v2(own.db);
+    own.db = nullptr;
+    return false;
+}
+
 }  // namespace
 
 std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<std::string>& unread)
@@ -21,4 +46,94 @@ std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<st
     for (const std::string& field : prototype.GetFieldNames())
         query += ", " + ColumnOrNull(DatabaseRecord::ColumnNameOfField(field), unread);
     return query + " FROM " + prototype.GetTableName();
+}
+
+bool RowidBoundsOfTable(sqlite3* db, const std::string& table, long long& first, long long& last)
+{
+    // Each of min and max alone is read from one end of the table's b-tree.
+    SqliteStmtContainer bounds;
+    const std::string sql = "SELECT ( SELECT min(rowid) FROM " + table + " ), ( SELECT max(rowid) FROM " + table + " )";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &bounds.stmt, nullptr) != SQLITE_OK ||
+        sqlite3_step(bounds.stmt) != SQLITE_ROW || sqlite3_column_type(bounds.stmt, 0) == SQLITE_NULL)
+        return false;
+    first = sqlite3_column_int64(bounds.stmt, 0);
+    last = sqlite3_column_int64(bounds.stmt, 1);
+    return true;
+}
+
+size_t RowsOfTableAtMost(sqlite3* db, const std::string& table)
+{
+    // A few rows with far-apart rowids must not size a look-up for millions.
+    constexpr long long kRowsSizedAtMost = 1 << 20;
+    long long first = 0;
+    long long last = 0;
+    if (!RowidBoundsOfTable(db, table, first, last) || first < 0 || last < first)
+        return 0;
+    return static_cast<size_t>(std::min(last - first, kRowsSizedAtMost - 1) + 1);
+}
+
+StoredRowStatement::StoredRowStatement(sqlite3* db, const std::string& query, const std::string& rangedTable,
+                                       size_t readers)
+    : _db(db)
+{
+    if (OpenOwnReaders(query, rangedTable, readers))
+        return;
+    _own.clear();
+    _ranges = StoredRowRanges();
+    // The caller's connection says why a query that it cannot prepare
+    // either is refused.
+    _cached = std::make_unique<CachedStatement>(db, query);
+    if (!_cached->Ok())
+        _status =
+            PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
+}
+
+bool StoredRowStatement::OpenOwnReaders(const std::string& query, const std::string& rangedTable, size_t readers)
+{
+    _own.push_back(std::make_unique<OwnReader>());
+    if (!OpenOwnReadConnection(_db, _own.front()->connection))
+        return false;
+    if (readers > 1 && !rangedTable.empty())
+        _ranges = RangesOf(rangedTable);
+    const std::string sql = _ranges.batches ? query + " WHERE rowid >= ?1 AND rowid < ?2" : query;
+    for (size_t i = 0; i < (_ranges.batches ? readers : 1); ++i) {
+        if (i > 0) {
+            _own.push_back(std::make_unique<OwnReader>());
+            if (!OpenOwnReadConnection(_db, _own.back()->connection))
+                return false;
+        }
+        OwnReader& reader = *_own.back();
+        if (sqlite3_prepare_v2(reader.connection.db, sql.c_str(), -1, &reader.statement.stmt, nullptr) != SQLITE_OK)
+            return false;
+    }
+    return true;
+}
+
+StoredRowRanges StoredRowStatement::RangesOf(const std::string& table)
+{
+    StoredRowRanges ranges;
+    long long first = 0;
+    long long last = 0;
+    if (!RowidBoundsOfTable(_own.front()->connection.db, table, first, last))
+        return ranges;
+    // A few batches are read as quickly by one reader. Rowids far apart
+    // (set on purpose, never by an insert) would leave most ranges empty;
+    // the gaps that deleted rows leave cost a look-up per empty range.
+    const long long perBatch = static_cast<long long>(kStoredRowsPerBatch);
+    constexpr long long kRowidsReadAsRangesAtMost = 1LL << 24;
+    if (first < 0 || last < first || last - first < 4 * perBatch || last - first > kRowidsReadAsRangesAtMost)
+        return ranges;
+    ranges.firstRowid = first;
+    ranges.batches = static_cast<size_t>((last - first) / perBatch + 1);
+    return ranges;
+}
+
+std::vector<StoredRowReaderStatement> StoredRowStatement::Statements()
+{
+    if (_cached)
+        return {{_db, &_cached->Container()}};
+    std::vector<StoredRowReaderStatement> statements;
+    for (const std::unique_ptr<OwnReader>& reader : _own)
+        statements.push_back({reader->connection.db, &reader->statement});
+    return statements;
 }

@@ -3,13 +3,17 @@
 // Reads every row of one table into a fresh record of its class and hands it
 // on. A row that cannot be read, or a step
 // that fails before the last row, is a failure rather than the end of the rows.
-// The rows are read in batches; on a connection that serializes its calls
-// the next batch is stepped and extracted on a thread of its own while the
-// caller works through the one before, in row order all the same.
+// The rows are read in batches; on a connection that serializes its calls, or
+// on connections of the reader's own, the next batches are stepped and
+// extracted on threads of their own while the caller works through the one
+// before, in row order all the same.
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -20,38 +24,115 @@
 #include "database/OperationLockCheck.h"
 #include "database/SqliteContainers.h"
 #include "database/SqliteRows.h"
+#include "database/StatementCache.h"
 #include "records/DatabaseRecord.h"
 #include "util/Log.h"
 #include "validation/RowBatchHandoff.h"
+#include "validation/RowBatchWork.h"
+
+// The most rows of one batch, and the width of a range of rowids read as one.
+constexpr size_t kStoredRowsPerBatch = 256;
+
+// One statement that reads rows, on its connection.
+struct StoredRowReaderStatement {
+    sqlite3* db = nullptr;
+    SqliteStmtContainer* stmt = nullptr;
+};
+
+// The rowids read as batches of their own: batch n holds the rows from
+// firstRowid + n * kStoredRowsPerBatch on, up to the next batch's first.
+// No batches: each statement is stepped to its end instead.
+struct StoredRowRanges {
+    long long firstRowid = 0;
+    size_t batches = 0;
+};
+
+// "SELECT rowid, importDateTime, ..." of the prototype's table with its
+// columns in stored order, NULL standing in for each column named in
+// `unread`: the record reads those as it reads a NULL, and the pass reads
+// nothing it does not look at.
+std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<std::string>& unread);
+
+// The first and last rowid of the table, found without a scan; false when
+// it has no rows or cannot be read.
+bool RowidBoundsOfTable(sqlite3* db, const std::string& table, long long& first, long long& last);
+
+// As many rows as the table can hold, judged from its first and last rowid
+// without a scan (deleted rows make it more), to size look-ups by; 0 when it
+// cannot be read.
+size_t RowsOfTableAtMost(sqlite3* db, const std::string& table);
+
+// The prepared query of a whole-table read. It runs on read-only
+// connections of its own to the same file when they see what `db` sees
+// (`db` has no transaction open, so all it wrote is in the file, and its
+// main database is a file): its rows are then stepped without taking turns
+// with the caller's queries on `db`, and with `rangedTable` named (the
+// query's table, whose rows it reads in rowid order) and more than one
+// reader asked for, each of them reads ranges of rowids in turn. Otherwise
+// it is one cached statement of `db`. The caller must not write through
+// `db` while this holds its connections.
+class StoredRowStatement {
+public:
+    StoredRowStatement(sqlite3* db, const std::string& query, const std::string& rangedTable = "",
+                       size_t readers = 1);
+    StoredRowStatement(const StoredRowStatement&) = delete;
+    StoredRowStatement& operator=(const StoredRowStatement&) = delete;
+
+    // "ok" or the logged message of the failed preparation.
+    const std::string& Status() const { return _status; }
+    bool OwnConnection() const { return !_own.empty(); }
+    const StoredRowRanges& Ranges() const { return _ranges; }
+    // The statements to step: one, or one per reader on its own connection.
+    std::vector<StoredRowReaderStatement> Statements();
+    // The first statement.
+    SqliteStmtContainer& Container() { return *Statements().front().stmt; }
+
+private:
+    struct OwnReader {
+        SqliteDatabaseContainer connection;
+        // Finalized before its connection is closed.
+        SqliteStmtContainer statement;
+    };
+    // The rowid ranges of the table, when it has enough rows to share out
+    // and its rowids leave few gaps; none otherwise.
+    StoredRowRanges RangesOf(const std::string& table);
+    bool OpenOwnReaders(const std::string& query, const std::string& rangedTable, size_t readers);
+
+    sqlite3* _db;
+    std::vector<std::unique_ptr<OwnReader>> _own;
+    std::unique_ptr<CachedStatement> _cached;
+    StoredRowRanges _ranges;
+    std::string _status = "ok";
+};
 
 template <class Record>
 class StoredRecordBatches {
 public:
     // `stmt` is prepared and stays with the caller, unreset, until this is gone.
     StoredRecordBatches(sqlite3* db, SqliteStmtContainer& stmt, const std::string& kind)
-        : _db(db), _stmt(stmt), _kind(kind), _handoff(kBuffers)
+        : _kind(kind), _handoff(kBuffers)
     {
+        _readers.push_back({db, &stmt});
         // Only a serialized connection may be stepped here while the caller
         // uses the same connection meanwhile; otherwise the rows are read
         // in Next, between the caller's batches.
-        if (!sqlite3_db_mutex(db))
-            return;
-        try {
-            // The reader is joined before this is gone, so it works under
-            // the caller's operation lock.
-            _reader = std::thread([this, lease = OperationLockLease::OfThisThread()] {
-                const OperationLockLease::Scope underLease(lease);
-                while (FillOne()) {
-                }
-            });
-        } catch (const std::system_error&) {
-        }
+        if (sqlite3_db_mutex(db))
+            StartReaders();
+    }
+    // The statements of `source`, each stepped on a thread of its own when
+    // it has its own connection (or a serialized one).
+    StoredRecordBatches(StoredRowStatement& source, const std::string& kind)
+        : _kind(kind), _readers(source.Statements()), _ranges(source.Ranges()),
+          _handoff(kBuffers, _ranges.batches ? _ranges.batches : SIZE_MAX)
+    {
+        if (source.OwnConnection() || sqlite3_db_mutex(_readers.front().db))
+            StartReaders();
     }
     ~StoredRecordBatches()
     {
         _handoff.Stop();
-        if (_reader.joinable())
-            _reader.join();
+        for (std::thread& thread : _threads)
+            thread.join();
     }
     StoredRecordBatches(const StoredRecordBatches&) = delete;
     StoredRecordBatches& operator=(const StoredRecordBatches&) = delete;
@@ -62,93 +143,141 @@ public:
     {
         if (_current >= 0)
             _handoff.PutFree(_current);
-        if (!_reader.joinable() && !_lastFilled)
-            FillOne();
+        if (_threads.empty() && !_lastFilled)
+            _lastFilled = !FillOne(_readers.front());
         _current = _handoff.TakeFull();
         return _current < 0 ? nullptr : &_batches[_current];
     }
     // "ok" or the logged message of the failure; read it once Next gave null.
-    const std::string& Status() const { return _status; }
+    std::string Status()
+    {
+        std::lock_guard<std::mutex> guard(_statusMutex);
+        return _status;
+    }
 
 private:
     static constexpr size_t kBuffers = 4;
-    static constexpr size_t kRowsPerBatch = 256;
 
-    // Fills one free buffer; false once the rows have ended or failed, or the
-    // caller has stopped.
-    bool FillOne()
+    void StartReaders()
     {
-        const int buffer = _handoff.TakeFree();
+        try {
+            // The readers are joined before this is gone, so they work under
+            // the caller's operation lock.
+            for (StoredRowReaderStatement& reader : _readers)
+                _threads.emplace_back([this, &reader, lease = OperationLockLease::OfThisThread()] {
+                    const OperationLockLease::Scope underLease(lease);
+                    while (FillOne(reader)) {
+                    }
+                });
+        } catch (const std::system_error&) {
+            // The threads that did start share out the batches.
+        }
+    }
+
+    void Fail(const std::string& message)
+    {
+        std::lock_guard<std::mutex> guard(_statusMutex);
+        if (_status == "ok")
+            _status = message;
+    }
+
+    // Fills one free buffer with the next batch; false once the rows have
+    // ended or failed, or the caller has stopped.
+    bool FillOne(const StoredRowReaderStatement& reader)
+    {
+        size_t number = 0;
+        const int buffer = _handoff.TakeFree(number);
         if (buffer < 0)
             return false;
         std::vector<Record>& batch = _batches[buffer];
         batch.clear();
         bool more = false;
         try {
-            more = FillBatch(batch);
+            more = FillBatch(reader, number, batch);
         } catch (const std::exception& error) {
-            _status = PrintError("RevalidateDatabase() failed reading the rows of " + _kind + ": " + error.what());
+            Fail(PrintError("RevalidateDatabase() failed reading the rows of " + _kind + ": " + error.what()));
         }
-        _lastFilled = !more;
-        _handoff.PutFull(buffer, !more);
+        _handoff.PutFull(buffer, number, !more);
         return more;
     }
 
-    // True when the batch is full and more rows may follow. The connection
-    // is held for the whole batch: its calls then take their mutex again
-    // without contention, and other users wait at most one batch.
-    bool FillBatch(std::vector<Record>& batch)
+    // True when more rows may follow the batch. Without ranges the
+    // statement goes on from where it stopped and the batch is full at
+    // kStoredRowsPerBatch rows; with them it reads the batch's range of
+    // rowids, which holds no more rows than that. The connection is held for
+    // the whole batch: its calls then take their mutex again without
+    // contention, and other users wait at most one batch.
+    bool FillBatch(const StoredRowReaderStatement& reader, size_t number, std::vector<Record>& batch)
     {
-        SqliteConnectionLock lock(_db);
+        SqliteConnectionLock lock(reader.db);
+        sqlite3_stmt* stmt = reader.stmt->stmt;
+        if (_ranges.batches) {
+            const long long first = _ranges.firstRowid + static_cast<long long>(number * kStoredRowsPerBatch);
+            sqlite3_reset(stmt);
+            sqlite3_bind_int64(stmt, 1, first);
+            sqlite3_bind_int64(stmt, 2, first + static_cast<long long>(kStoredRowsPerBatch));
+        }
         bool full = false;
         std::string failure;
-        const std::string status = StepRows(_stmt.stmt, "RevalidateDatabase()", [&](sqlite3_stmt*) {
+        const std::string status = StepRows(stmt, "RevalidateDatabase()", [&](sqlite3_stmt*) {
             batch.emplace_back();
-            const std::string extracted = batch.back().ExtractFromDatabaseStatement(_db, _stmt);
+            const std::string extracted = batch.back().ExtractFromDatabaseStatement(reader.db, *reader.stmt);
             if (extracted != "ok") {
                 batch.pop_back();
                 failure = PrintError("RevalidateDatabase() failed in ExtractFromDatabaseStatement() of " + _kind +
                                      ": " + extracted);
                 return false;
             }
-            full = batch.size() == kRowsPerBatch;
+            full = batch.size() == kStoredRowsPerBatch;
             return !full;
         });
         if (status != "ok")
-            _status = status;
+            Fail(status);
         else if (!failure.empty())
-            _status = failure;
-        return status == "ok" && failure.empty() && full;
+            Fail(failure);
+        if (status != "ok" || !failure.empty())
+            return false;
+        return _ranges.batches ? number + 1 < _ranges.batches : full;
     }
 
-    sqlite3* _db;
-    SqliteStmtContainer& _stmt;
     const std::string _kind;
+    std::vector<StoredRowReaderStatement> _readers;
+    const StoredRowRanges _ranges;
     std::array<std::vector<Record>, kBuffers> _batches;
     RowBatchHandoff _handoff;
     int _current = -1;
+    // Only for rows read in Next, without threads.
     bool _lastFilled = false;
+    std::mutex _statusMutex;
     std::string _status = "ok";
-    std::thread _reader;
+    std::vector<std::thread> _threads;
 };
 
-// "SELECT rowid, importDateTime, ..." of the prototype's table with its
-// columns in stored order, NULL standing in for each column named in
-// `unread`: the record reads those as it reads a NULL, and the pass reads
-// nothing it does not look at.
-std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<std::string>& unread);
+// Hands each batch of records to onBatch(std::vector<Record>&), in row order.
+template <class Record, class OnBatch>
+std::string ForEachStoredBatch(sqlite3* db, const std::string& kind, const std::vector<std::string>& unread,
+                               OnBatch onBatch)
+{
+    // Two readers share out the rows where the process has the processors
+    // for them besides the caller's and a rule helper's: the records are
+    // then built at twice the pace the rules of most tables take them at.
+    const size_t readers = ProcessorsAvailable() >= 4 ? 2 : 1;
+    const Record prototype;
+    StoredRowStatement stmt(db, StoredRowQuery(prototype, unread), prototype.GetTableName(), readers);
+    if (stmt.Status() != "ok")
+        return stmt.Status();
+    StoredRecordBatches<Record> batches(stmt, kind);
+    while (std::vector<Record>* batch = batches.Next())
+        onBatch(*batch);
+    return batches.Status();
+}
 
 template <class Record, class OnRecord>
 std::string ForEachStoredRecord(sqlite3* db, const std::string& kind, const std::vector<std::string>& unread,
                                 OnRecord onRecord)
 {
-    const std::string query = StoredRowQuery(Record(), unread);
-    CachedStatement stmt(db, query);
-    if (!stmt.Ok())
-        return PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
-    StoredRecordBatches<Record> batches(db, stmt.Container(), kind);
-    while (std::vector<Record>* batch = batches.Next())
-        for (Record& record : *batch)
+    return ForEachStoredBatch<Record>(db, kind, unread, [&](std::vector<Record>& batch) {
+        for (Record& record : batch)
             onRecord(record);
-    return batches.Status();
+    });
 }

@@ -123,6 +123,57 @@ TEST_F(Revalidation, MarkInvalidRecordsStoresMarksAndListsThemInOrder)
     EXPECT_EQ(Column("SELECT DISTINCT validationFlags FROM marks"), std::vector<std::string>{"0"});
 }
 
+// A few marks are stored through look-ups by id, many through one scan of
+// the table: either way every row of a marked id gets its flags, whatever
+// the case of its id, and every other row 0.
+TEST_F(Revalidation, MarkInvalidRecordsStoresTheSameFlagsForFewAndManyMarks)
+{
+    struct Case {
+        const char* name;
+        std::set<std::string> errors;
+        std::set<std::string> warnings;
+    };
+    std::set<std::string> manyErrors, manyWarnings;
+    for (int i = 0; i < 64; ++i) {
+        if (i % 2 == 0)
+            manyErrors.insert("id" + std::to_string(i));
+        if (i % 3 == 0)
+            manyWarnings.insert("ID" + std::to_string(i));
+    }
+    const Case cases[] = {
+        {"few marks", {"id1", "id5"}, {"ID5", "id9", "missing"}},
+        {"many marks", manyErrors, manyWarnings},
+    };
+    auto folded = [](std::string text) {
+        for (char& c : text)
+            c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    };
+    for (const Case& c : cases) {
+        Exec("DELETE FROM chemicals");
+        Exec("BEGIN");
+        for (int i = 0; i < 64; ++i)
+            Exec("INSERT INTO chemicals (recordId, validationFlags) VALUES ('id" + std::to_string(i) + "', " +
+                 std::to_string(i % 4 == 0 ? 0 : 99) + ")");
+        Exec("INSERT INTO chemicals (recordId, validationFlags) VALUES ('Id1', 99), (NULL, 99)");
+        Exec("COMMIT");
+        TextFileObject noSummary;
+        ASSERT_EQ(gDB.MarkInvalidRecords(nullptr, "Chemicals", c.errors, c.warnings, false, noSummary), "ok")
+            << c.name;
+        std::set<std::string> errors, warnings;
+        for (const std::string& id : c.errors)
+            errors.insert(folded(id));
+        for (const std::string& id : c.warnings)
+            warnings.insert(folded(id));
+        for (const std::string& row : Column("SELECT ifnull(recordId, 'null') || '=' || validationFlags FROM "
+                                             "chemicals")) {
+            const std::string id = folded(row.substr(0, row.find('=')));
+            const int expected = (errors.count(id) ? 1024 : 0) | (warnings.count(id) ? 4 : 0);
+            EXPECT_EQ(row.substr(row.find('=') + 1), std::to_string(expected)) << c.name << ": " << row;
+        }
+    }
+}
+
 TEST_F(Revalidation, MarkInvalidRecordsFailureLeavesTableAsItWas)
 {
     Exec("CREATE TABLE marks (recordId TEXT, validationFlags NUM)");

@@ -3,9 +3,10 @@
 // The batched reader of whole tables that the revalidation uses: every row
 // once and in row order across batch boundaries, on a serialized connection
 // (rows read on a thread of their own) and on one without a mutex (rows read
-// between batches), the caller's own queries on the same connection while
-// rows are read, unread columns read as NULL, a caller that stops early, and
-// a table that cannot be read.
+// between batches), whatever gaps the rowids have, rows written in the
+// caller's open transaction, the caller's own queries on the same connection
+// while rows are read, unread columns read as NULL, a caller that stops
+// early, and a table that cannot be read.
 #include <string>
 #include <vector>
 
@@ -39,6 +40,20 @@ protected:
         EXPECT_EQ(status, "ok");
         return numbers;
     }
+
+    // As read by two readers of their own, whatever processors the process has.
+    std::vector<std::string> NumbersReadByTwoReaders()
+    {
+        StoredRowStatement stmt(db, StoredRowQuery(EpcraPhone(), kNothingUnread), "Phones", 2);
+        EXPECT_EQ(stmt.Status(), "ok");
+        StoredRecordBatches<EpcraPhone> batches(stmt, "phone");
+        std::vector<std::string> numbers;
+        while (std::vector<EpcraPhone>* batch = batches.Next())
+            for (const EpcraPhone& phone : *batch)
+                numbers.push_back(phone.phoneNumber);
+        EXPECT_EQ(batches.Status(), "ok");
+        return numbers;
+    }
 };
 
 TEST_F(StoredRowReaderTest, EveryRowOnceInRowOrderOnEitherKindOfConnection)
@@ -60,6 +75,46 @@ TEST_F(StoredRowReaderTest, EveryRowOnceInRowOrderOnEitherKindOfConnection)
         EXPECT_EQ(NumbersRead(unserialized), expected) << rows << " rows, connection without a mutex";
     }
     EXPECT_EQ(CloseConnection(unserialized), "ok");
+}
+
+// Rows are read in ranges of rowids shared out among readers when the
+// rowids leave few gaps, and by one statement from first to last otherwise:
+// either way every row once, in row order.
+TEST_F(StoredRowReaderTest, EveryRowOnceInRowOrderWhateverGapsTheRowidsHave)
+{
+    struct Case {
+        const char* name;
+        const char* removal;
+    };
+    const Case cases[] = {
+        {"no gaps", ""},
+        {"every third row gone", "DELETE FROM Phones WHERE rowid % 3 = 0"},
+        {"whole ranges gone", "DELETE FROM Phones WHERE rowid BETWEEN 300 AND 1100"},
+        {"first and last rows gone", "DELETE FROM Phones WHERE rowid < 10 OR rowid > 2990"},
+        {"one far rowid", "UPDATE Phones SET rowid = 1000000000000 WHERE rowid = 1500"},
+    };
+    for (const Case& c : cases) {
+        Exec("DELETE FROM Phones");
+        AddPhones(3000);
+        if (*c.removal)
+            Exec(c.removal);
+        const std::vector<std::string> expected = Column("SELECT phoneNumber FROM Phones ORDER BY rowid");
+        EXPECT_EQ(NumbersRead(db), expected) << c.name;
+        EXPECT_EQ(NumbersReadByTwoReaders(), expected) << c.name << ", two readers";
+    }
+}
+
+// Inside the caller's transaction the rows are read on its own connection:
+// another one would not see what the transaction wrote.
+TEST_F(StoredRowReaderTest, RowsWrittenInTheCallersTransactionAreRead)
+{
+    AddPhones(1500);
+    Exec("BEGIN");
+    Exec("DELETE FROM Phones WHERE rowid % 2 = 0");
+    Exec("INSERT INTO Phones VALUES ('2024', 'P', 'R-new', 'N-new', 'Cell', 'M')");
+    const std::vector<std::string> expected = Column("SELECT phoneNumber FROM Phones ORDER BY rowid");
+    EXPECT_EQ(NumbersRead(db), expected);
+    Exec("COMMIT");
 }
 
 TEST_F(StoredRowReaderTest, TheCallerQueriesTheSameConnectionWhileRowsAreRead)
