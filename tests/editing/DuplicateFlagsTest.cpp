@@ -137,26 +137,6 @@ protected:
         RevalidateDatabase();
     }
 
-    // The whole-database revalidation of the server.
-    void RevalidateDatabase()
-    {
-        GenericTreeElement actions = Ajax("RevalidateDatabaseIfRequired");
-        ASSERT_TRUE(HasAction(actions, "revalidated-database-if-required")) << actions.GetAsJson();
-    }
-
-    // An edit of several contacts at once leaves their facilities to the
-    // whole-database revalidation, which then runs. The edited contact is
-    // linked to no facility.
-    void EditAContactThenRevalidateDatabase()
-    {
-        SearchAll("contacts");
-        Select("contacts", {"C-spare"});
-        GenericTreeElement edited = Ajax(
-            "ApplyMultiEditValue", R"({"module":"contacts","fieldName":"title","value":"Clerk","func":"replace"})");
-        ASSERT_FALSE(HasAction(edited, "show-error")) << edited.GetAsJson();
-        RevalidateDatabase();
-    }
-
     // "<facility flags>:<chemical flags in row order>" of each copy of the
     // source, in row order.
     std::string FlagsOfCopies(const std::string& source)
@@ -234,7 +214,8 @@ TEST_F(DuplicateFlagsServer, EveryFlagOfACopyIsWhatAFullRevalidationGives)
                 << c.source << " " << t.table;
     }
 
-    EditAContactThenRevalidateDatabase();
+    MarkDatabaseForRevalidation("C-spare");
+    RevalidateDatabase();
     std::set<std::string> facilityFlags;
     for (const auto& c : cases) {
         EXPECT_EQ(FlagsOfCopies(c.source), copied[c.source]) << c.source;

@@ -92,6 +92,23 @@ protected:
                      R"(],"action":"check"})");
         ASSERT_TRUE(HasAction(reply, "list-page-selected-records")) << reply.GetAsJson();
     }
+    // The server's whole-database revalidation, when one is due.
+    void RevalidateDatabase()
+    {
+        GenericTreeElement actions = Ajax("RevalidateDatabaseIfRequired");
+        ASSERT_TRUE(HasAction(actions, "revalidated-database-if-required")) << actions.GetAsJson();
+    }
+    // An edit of several contacts at once leaves the whole database to be
+    // revalidated. The edited contact, `contactId`, should be linked to no
+    // facility.
+    void MarkDatabaseForRevalidation(const std::string& contactId)
+    {
+        SearchAll("contacts");
+        Select("contacts", {contactId});
+        GenericTreeElement edited = Ajax(
+            "ApplyMultiEditValue", R"({"module":"contacts","fieldName":"title","value":"Clerk","func":"replace"})");
+        ASSERT_FALSE(HasAction(edited, "show-error")) << edited.GetAsJson();
+    }
 };
 
 }  // namespace recordchanges

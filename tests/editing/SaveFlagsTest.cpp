@@ -100,23 +100,6 @@ protected:
         RevalidateDatabase();
     }
 
-    void RevalidateDatabase()
-    {
-        GenericTreeElement actions = Ajax("RevalidateDatabaseIfRequired");
-        ASSERT_TRUE(HasAction(actions, "revalidated-database-if-required")) << actions.GetAsJson();
-    }
-
-    // An edit of a contact through the multi-edit leaves the whole database
-    // to be revalidated; the contact is linked to no facility.
-    void MarkDatabaseForRevalidation()
-    {
-        SearchAll("contacts");
-        Select("contacts", {"C-spare"});
-        GenericTreeElement edited = Ajax(
-            "ApplyMultiEditValue", R"({"module":"contacts","fieldName":"title","value":"Clerk","func":"replace"})");
-        ASSERT_FALSE(HasAction(edited, "show-error")) << edited.GetAsJson();
-    }
-
     // "<recordId>=<flags>" of every facility, chemical and contact.
     std::string AllFlags()
     {
@@ -203,7 +186,7 @@ TEST_F(SaveFlagsServer, EveryFlagAndTheReplyAreWhatAFullRevalidationGives)
         GenericTreeElement full = FullValidation(c.pageModule, c.recordId);
         EXPECT_EQ(saved.O("validationProblems").GetAsJson(), full.O("validationProblems").O("problems").GetAsJson());
         EXPECT_EQ(saved.O("miniListRecordIdOrder").GetAsJson(), full.O("miniListRecordIdOrder").GetAsJson());
-        MarkDatabaseForRevalidation();
+        MarkDatabaseForRevalidation("C-spare");
         RevalidateDatabase();
         EXPECT_EQ(AllFlags(), flags);
         for (const char* facility : {"F-TX", "F-IA", "F-MA", "F-CT"})
@@ -223,7 +206,7 @@ TEST_F(SaveFlagsServer, AChemicalSaveDoesNotTrustStaleFlagsOfTheOtherChemicals)
     // location and keeps the stored flags of a clean chemical.
     editing::ExecOn(dataFile,
                     "UPDATE StorageLocations SET parentRecordId = 'elsewhere' WHERE parentRecordId = 'F-IA2-c'");
-    MarkDatabaseForRevalidation();
+    MarkDatabaseForRevalidation("C-spare");
     ASSERT_TRUE(
         HasAction(Ajax("SaveRecordEdits", SaveBody("chemicals", "F-IA2-c2", R"("chemName":"Rock salt")", "IA", "")),
                   "record-edits-saved"));
