@@ -69,6 +69,8 @@ private:
     // of a known size into a block that has room.
     void Append(const void* data, size_t count)
     {
+        if (count == 0)
+            return;  // an empty text's data may be null, which memcpy must not be given
         if (_used + count > _bytes.size())
             MakeRoom(count);
         std::memcpy(_bytes.data() + _used, data, count);
