@@ -151,9 +151,9 @@ public:
     // reading, a parameter counted from 1 when binding) and advances it. The
     // reading ones are for ExtractFromDatabaseColumns, called while
     // ExtractFromDatabaseStatement holds the connection. The text ones
-    // give SQLite's own copy of the value, valid only until the row's next
-    // column is read: assigned to a member, it is copied into the member's
-    // buffer, so a record read again keeps the buffers it has.
+    // give SQLite's own copy of the value, valid only until the statement
+    // is stepped again: assigned to a member, it is copied into the
+    // member's buffer, so a record read again keeps the buffers it has.
     std::string_view ExtractStringColumn(sqlite3_stmt* stmt);  // NULL reads as "?"
     // For the classes whose text columns read NULL as the empty text.
     std::string_view ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt);

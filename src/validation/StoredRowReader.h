@@ -9,7 +9,6 @@
 // before, in row order all the same.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -199,7 +198,7 @@ private:
         } catch (const std::exception& error) {
             Fail(PrintError("RevalidateDatabase() failed reading the rows of " + _kind + ": " + error.what()));
         }
-        batch.erase(batch.begin() + static_cast<std::ptrdiff_t>(std::min(rows, batch.size())), batch.end());
+        batch.erase(batch.begin() + static_cast<std::ptrdiff_t>(rows), batch.end());
         _handoff.PutFull(buffer, number, !more);
         return more;
     }
