@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -149,10 +150,13 @@ public:
     // Column functions: each uses columnIndex (a column counted from 0 when
     // reading, a parameter counted from 1 when binding) and advances it. The
     // reading ones are for ExtractFromDatabaseColumns, called while
-    // ExtractFromDatabaseStatement holds the connection.
-    std::string ExtractStringColumn(sqlite3_stmt* stmt);  // NULL reads as "?"
+    // ExtractFromDatabaseStatement holds the connection. The text ones
+    // give SQLite's own copy of the value, valid only until the statement
+    // is stepped again: assigned to a member, it is copied into the
+    // member's buffer, so a record read again keeps the buffers it has.
+    std::string_view ExtractStringColumn(sqlite3_stmt* stmt);  // NULL reads as "?"
     // For the classes whose text columns read NULL as the empty text.
-    std::string ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt);
+    std::string_view ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt);
     int ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue);
     // A column's value as ExtractIntegerColumn reads it: NULL and a negative
     // number other than emptyValue (logged) read as emptyValue. For readers

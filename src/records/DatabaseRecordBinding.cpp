@@ -109,22 +109,22 @@ static sqlite3_value* ColumnValue(sqlite3_stmt* stmt, int column)
     return sqlite3_column_value(stmt, column);
 }
 
-std::string DatabaseRecord::ExtractStringColumn(sqlite3_stmt* stmt)
+std::string_view DatabaseRecord::ExtractStringColumn(sqlite3_stmt* stmt)
 {
     sqlite3_value* value = ColumnValue(stmt, columnIndex++);
     if (sqlite3_value_type(value) == SQLITE_NULL)
         return "?";
     const unsigned char* text = sqlite3_value_text(value);
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
+    return std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
-std::string DatabaseRecord::ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt)
+std::string_view DatabaseRecord::ExtractStringColumnNullAsEmpty(sqlite3_stmt* stmt)
 {
     sqlite3_value* value = ColumnValue(stmt, columnIndex++);
     const unsigned char* text = sqlite3_value_text(value);
     if (!text)
-        return "";
-    return std::string(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
+        return std::string_view();
+    return std::string_view(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_value_bytes(value)));
 }
 
 int DatabaseRecord::ExtractIntegerColumn(sqlite3_stmt* stmt, int emptyValue)

@@ -131,7 +131,7 @@ void EpcraContact::ExtractFromDatabaseColumns(SqliteStmtContainer& stmt)
     mailingAddress.state = ExtractStringColumnNullAsEmpty(s);
     mailingAddress.zipcode = ExtractStringColumnNullAsEmpty(s);
     mailingAddress.country = ExtractStringColumnNullAsEmpty(s);
-    GetContactTypes(ExtractStringColumnNullAsEmpty(s), contactTypes);
+    GetContactTypes(std::string(ExtractStringColumnNullAsEmpty(s)), contactTypes);
     parentCompanyDunAndBradstreet = ExtractStringColumnNullAsEmpty(s);
     lastModified = ExtractStringColumnNullAsEmpty(s);
 }

@@ -1,7 +1,7 @@
 // StoredRowReader.h
 //
-// Reads every row of one table into a fresh record of its class and hands it
-// on. A row that cannot be read, or a step
+// Reads every row of one table into a record of its class, as fresh, and
+// hands it on. A row that cannot be read, or a step
 // that fails before the last row, is a failure rather than the end of the rows.
 // The rows are read in batches; on a connection that serializes its calls, or
 // on connections of the reader's own, the next batches are stepped and
@@ -10,6 +10,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
@@ -190,24 +191,29 @@ private:
         if (buffer < 0)
             return false;
         std::vector<Record>& batch = _batches[buffer];
-        batch.clear();
+        size_t rows = 0;
         bool more = false;
         try {
-            more = FillBatch(reader, number, batch);
+            more = FillBatch(reader, number, batch, rows);
         } catch (const std::exception& error) {
             Fail(PrintError("RevalidateDatabase() failed reading the rows of " + _kind + ": " + error.what()));
         }
+        batch.erase(batch.begin() + static_cast<std::ptrdiff_t>(rows), batch.end());
         _handoff.PutFull(buffer, number, !more);
         return more;
     }
 
-    // True when more rows may follow the batch. Without ranges the
+    // Reads the batch's rows into batch[0] to batch[rows - 1]; true when
+    // more rows may follow the batch. The records of the buffer's last batch
+    // are read again: each is first made equal to a fresh one, member by
+    // member (its strings keep their buffers), so that nothing of an earlier
+    // row, nor of what the caller set on it, is left over. Without ranges the
     // statement goes on from where it stopped and the batch is full at
     // kStoredRowsPerBatch rows; with them it reads the batch's range of
     // rowids, which holds no more rows than that. The connection is held for
     // the whole batch: its calls then take their mutex again without
     // contention, and other users wait at most one batch.
-    bool FillBatch(const StoredRowReaderStatement& reader, size_t number, std::vector<Record>& batch)
+    bool FillBatch(const StoredRowReaderStatement& reader, size_t number, std::vector<Record>& batch, size_t& rows)
     {
         SqliteConnectionLock lock(reader.db);
         sqlite3_stmt* stmt = reader.stmt->stmt;
@@ -220,15 +226,17 @@ private:
         bool full = false;
         std::string failure;
         const std::string status = StepRows(stmt, "RevalidateDatabase()", [&](sqlite3_stmt*) {
-            batch.emplace_back();
-            const std::string extracted = batch.back().ExtractFromDatabaseStatement(reader.db, *reader.stmt);
+            if (rows < batch.size())
+                batch[rows] = _fresh;
+            else
+                batch.emplace_back();
+            const std::string extracted = batch[rows].ExtractFromDatabaseStatement(reader.db, *reader.stmt);
             if (extracted != "ok") {
-                batch.pop_back();
                 failure = PrintError("RevalidateDatabase() failed in ExtractFromDatabaseStatement() of " + _kind +
                                      ": " + extracted);
                 return false;
             }
-            full = batch.size() == kStoredRowsPerBatch;
+            full = ++rows == kStoredRowsPerBatch;
             return !full;
         });
         if (status != "ok")
@@ -243,6 +251,8 @@ private:
     const std::string _kind;
     std::vector<StoredRowReaderStatement> _readers;
     const StoredRowRanges _ranges;
+    // What a record read again is reset to; only ever read, by any reader.
+    const Record _fresh;
     std::array<std::vector<Record>, kBuffers> _batches;
     RowBatchHandoff _handoff;
     int _current = -1;

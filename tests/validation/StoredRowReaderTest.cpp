@@ -5,8 +5,10 @@
 // (rows read on a thread of their own) and on one without a mutex (rows read
 // between batches), whatever gaps the rowids have, rows written in the
 // caller's open transaction, the caller's own queries on the same connection
-// while rows are read, unread columns read as NULL, a caller that stops
-// early, and a table that cannot be read.
+// while rows are read, unread columns read as NULL, records read again that
+// come back as fresh ones, a caller that stops early, and a table that cannot
+// be read.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "database/ConnectionState.h"
 #include "database/SqliteRows.h"
 #include "database/StatementCache.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraFacility.h"
 #include "records/EpcraPhone.h"
 #include "validation/StoredRowReader.h"
 
@@ -154,6 +158,100 @@ TEST_F(StoredRowReaderTest, UnreadColumnsReadAsNull)
     EXPECT_EQ(phones[0].phoneType, "Cell");
     EXPECT_EQ(StoredRowQuery(EpcraPhone(), {"recordId", "lastModified"}),
               "SELECT rowid, importDateTime, parentRecordId, NULL, phoneNumber, phoneType, NULL FROM Phones");
+}
+
+// The records of a batch are read again for later batches: each must come
+// back as a record read fresh would, whatever the row before it held and
+// whatever the caller set on it. The rows cycle through all columns NULL and
+// all columns set (long texts, each row's own) with a period that does not
+// divide a batch, so that each record meets both kinds in turn.
+template <class Record>
+void ExpectRecordsAsReadFresh(StoredRowReaderTest& test, sqlite3* db, const std::function<void(Record&)>& setByCaller)
+{
+    const std::string table = Record().GetTableName();
+    std::string columns;
+    std::string values;
+    for (const std::string& row : readback::Column(db, "SELECT name || ' ' || type FROM pragma_table_info('" + table +
+                                                           "')")) {
+        const std::string name = row.substr(0, row.find(' '));
+        const bool text = row.substr(row.find(' ') + 1) == "TEXT";
+        columns += (columns.empty() ? "" : ", ") + name;
+        const std::string value = name == "recordId" ? "'R' || i"
+            : text ? "'" + name + " of a row that holds a long text, row ' || i"
+                   : "i % 2";
+        values += (values.empty() ? "" : ", ") +
+            (name == "recordId" ? value : "CASE WHEN i % 3 <> 0 THEN " + value + " END");
+    }
+    ASSERT_EQ(sqlite3_exec(db,
+                           ("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 3000) "
+                            "INSERT INTO " + table + " (" + columns + ") SELECT " + values + " FROM n")
+                               .c_str(),
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK)
+        << table;
+    auto described = [](Record& record) {
+        GenericTreeElement json;
+        record.GetAsJson(json);
+        return std::to_string(record.rowid) + " " + record.importDateTime + " " + json.GetAsJson();
+    };
+    std::vector<std::string> expected;
+    CachedStatement fresh(db, StoredRowQuery(Record(), kNothingUnread) + " ORDER BY rowid");
+    ASSERT_TRUE(fresh.Ok());
+    ASSERT_EQ(StepRows(fresh.Statement(), "test",
+                       [&](sqlite3_stmt*) {
+                           Record record;
+                           EXPECT_EQ(record.ExtractFromDatabaseStatement(db, fresh.Container()), "ok");
+                           expected.push_back(described(record));
+                       }),
+              "ok");
+    ASSERT_EQ(expected.size(), 3000u) << table;
+    auto onRecord = [&](std::vector<std::string>& read) {
+        return [&](Record& record) {
+            read.push_back(described(record));
+            setByCaller(record);
+        };
+    };
+    std::vector<std::string> read;
+    EXPECT_EQ(ForEachStoredRecord<Record>(db, table, kNothingUnread, onRecord(read)), "ok");
+    std::vector<std::string> readByTwo;
+    StoredRowStatement stmt(db, StoredRowQuery(Record(), kNothingUnread), table, 2);
+    ASSERT_EQ(stmt.Status(), "ok");
+    StoredRecordBatches<Record> batches(stmt, table);
+    while (std::vector<Record>* batch = batches.Next())
+        for (Record& record : *batch)
+            onRecord(readByTwo)(record);
+    EXPECT_EQ(batches.Status(), "ok");
+    EXPECT_EQ(read.size(), expected.size()) << table;
+    EXPECT_EQ(readByTwo.size(), expected.size()) << table << ", two readers";
+    // The first row that differs tells enough.
+    for (size_t row = 0; row < expected.size(); ++row) {
+        const std::string& one = row < read.size() ? read[row] : "";
+        const std::string& two = row < readByTwo.size() ? readByTwo[row] : "";
+        EXPECT_EQ(one, expected[row]) << table << " row " << row;
+        EXPECT_EQ(two, expected[row]) << table << " row " << row << ", two readers";
+        if (one != expected[row] || two != expected[row])
+            break;
+    }
+}
+
+TEST_F(StoredRowReaderTest, RecordsReadAgainComeBackAsFreshOnes)
+{
+    // Phones read a NULL text as "?", the others as the empty text; the
+    // callers set members that no column fills.
+    ExpectRecordsAsReadFresh<EpcraPhone>(*this, db, [](EpcraPhone& phone) { phone.phoneType = "set by the caller"; });
+    ExpectRecordsAsReadFresh<EpcraFacility>(*this, db, [](EpcraFacility& facility) {
+        facility.facilityIds.resize(2);
+        facility.facilityIds[0].id = "an identifier the caller looked up";
+        facility.phone.phoneNumber = "a phone number the caller looked up";
+        facility.stateFieldsFacilities.textValues[0] = "a state field the caller looked up";
+    });
+    ExpectRecordsAsReadFresh<EpcraChemical>(*this, db, [](EpcraChemical& chemical) {
+        // Not part of a chemical's JSON.
+        EXPECT_EQ(chemical.facilityNotes, "") << "row " << chemical.rowid;
+        chemical.stateFieldsChemicals.textValues[7] = "a carrier the caller looked up";
+        chemical.facilityNotes = "x";
+        chemical.maxAmountCode = "set by the caller";
+    });
 }
 
 TEST_F(StoredRowReaderTest, ACallerThatStopsEarlyLeavesNoReaderBehind)
