@@ -104,11 +104,7 @@ void SeedDuplicateSources(sqlite3* db, const std::string& dataFolder)
     // Chemical Carrier contact.
     SeedPlainFacility(db, "F-CT", "CT");
     seed::Chemical(db, "F-CT", "F-CT-c", true);
-    EpcraStateFieldsChemicals carrier;
-    carrier.parentRecordId = "F-CT-c";
-    carrier.state = "CT";
-    carrier.textValues[7] = "Acme Haulers";
-    seed::Store(db, carrier);
+    seed::ChemicalCarrier(db, "F-CT-c", "CT", "Acme Haulers");
 
     // Massachusetts: an extremely hazardous chemical asks for a carrier too.
     SeedPlainFacility(db, "F-MA", "MA");

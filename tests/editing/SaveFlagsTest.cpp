@@ -71,11 +71,7 @@ void SeedSaveFlagSources(sqlite3* db, const std::string& dataFolder)
          "UPDATE Facilities SET county = 'Hartford', latitude = 41.7658, longitude = -72.6734 "
          "WHERE recordId = 'F-CT'");
     seed::Chemical(db, "F-CT", "F-CT-c2", true, "Salt");
-    EpcraStateFieldsChemicals carrier;
-    carrier.parentRecordId = "F-CT-c";
-    carrier.state = "CT";
-    carrier.textValues[7] = "Acme Haulers";
-    seed::Store(db, carrier);
+    seed::ChemicalCarrier(db, "F-CT-c", "CT", "Acme Haulers");
 
     // Iowa again, clean, with two clean chemicals.
     SeedFacilityWithChemical(db, "F-IA2", "IA");

@@ -172,6 +172,18 @@ inline void Chemical(sqlite3* db, const std::string& facilityId, const std::stri
     Store(db, location);
 }
 
+// The chemical's state-field row naming a carrier (text08, the "Carrier"
+// field of the states that have one).
+inline void ChemicalCarrier(sqlite3* db, const std::string& chemicalId, const std::string& state,
+                            const std::string& carrier)
+{
+    EpcraStateFieldsChemicals fields;
+    fields.parentRecordId = chemicalId;
+    fields.state = state;
+    fields.textValues[7] = carrier;
+    Store(db, fields);
+}
+
 inline void FacilityIdentifier(sqlite3* db, const std::string& facilityId, const std::string& type,
                                const std::string& value)
 {
