@@ -18,34 +18,15 @@
 #include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
+#include "support/ExportRequest.h"
 #include "support/SeededServer.h"
 
 namespace {
 
-std::string JsonText(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-        out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
-    return out + "\"";
-}
-
-std::string ExportBody(const std::string& path, const std::string& type, const std::string& module,
-                       const std::string& selection, const std::string& groupModule = "",
-                       const std::string& groupField = "")
-{
-    return "{\"filePath\": " + JsonText(path) + ", \"fileType\": " + JsonText(type) +
-        ", \"exportModule\": " + JsonText(module) + ", \"selectionType\": " + JsonText(selection) +
-        ", \"detailRecordId\": \"\", \"includeAttachments\": true, \"sortByModule\": \"\", "
-        "\"sortByField\": \"\", \"groupByModule\": " +
-        JsonText(groupModule) + ", \"groupByField\": " + JsonText(groupField) +
-        ", \"kmlIncludeChemicals\": false, \"kmlComment\": \"\"}";
-}
-
 std::string SubmissionBody(const std::string& path, const std::string& selection, const std::string& groupField = "")
 {
-    return "{\"filePath\": " + JsonText(path) + ", \"selectionType\": " + JsonText(selection) +
-        ", \"detailRecordId\": \"\", \"groupByField\": " + JsonText(groupField) + "}";
+    return "{\"filePath\": " + JsonQuoted(path) + ", \"selectionType\": " + JsonQuoted(selection) +
+        ", \"detailRecordId\": \"\", \"groupByField\": " + JsonQuoted(groupField) + "}";
 }
 
 // Every file below folder with its bytes; "tmp", where exports build, and the
@@ -153,7 +134,7 @@ TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
 TEST_F(ExportServer, EmptySelectionGivesTheBareFrame)
 {
     const std::string archive = out + "/empty.zip";
-    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, "xml", "facilities", "selected"));
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "xml", "facilities", "selected"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     const std::string folder = Unpacked(archive);
     EXPECT_EQ(exportcheck::ReadAll(folder + "/epcra_tier2_data.xml"),
@@ -169,7 +150,7 @@ TEST_F(ExportServer, EmptySelectionGivesTheBareFrame)
 TEST_F(ExportServer, CsvSetParsesWithConstantFieldCounts)
 {
     const std::string archive = out + "/set.zip";
-    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, "csv", "facilities", "all"));
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "csv", "facilities", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     EXPECT_NE(FindAction(actions, "exported-file")
                   .O("result")
@@ -200,7 +181,7 @@ TEST_F(ExportServer, CsvSetParsesWithConstantFieldCounts)
 TEST_F(ExportServer, ContactsExportWritesEverySelectedContact)
 {
     const std::string archive = out + "/contacts.zip";
-    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, "csv", "contacts", "all"));
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "csv", "contacts", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     const std::string folder = Unpacked(archive);
     std::vector<std::string> names;
@@ -226,7 +207,7 @@ TEST_F(ExportServer, RefusedRequestsWriteNothing)
         {out + "/upper.zip", "csv", "Facilities", "cannot export the module \"Facilities\""},
     };
     for (const auto& c : cases) {
-        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(c.path, c.type, c.module, "all"));
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(c.path, c.type, c.module, "all"));
         EXPECT_NE(ErrorMessage(actions).find(c.message), std::string::npos) << c.path << actions.GetAsJson();
     }
     EXPECT_FALSE(Poco::File(dataFolder + "/inside.zip").exists());
@@ -266,7 +247,7 @@ TEST_F(ExportServer, LinksIntoTheDataFolderAreRefused)
             ASSERT_EQ(::link(c.hardLinkTo.c_str(), path.c_str()), 0) << c.name;
         else
             ASSERT_EQ(::symlink(c.symbolicLinkTo.c_str(), path.c_str()), 0) << c.name;
-        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(path, c.type, "facilities", "all"));
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(path, c.type, "facilities", "all"));
         EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << c.name << actions.GetAsJson();
         EXPECT_NE(ErrorMessage(actions).find("Could not open the export file: " + path), std::string::npos)
             << c.name << actions.GetAsJson();
@@ -303,7 +284,8 @@ private:
 
 TEST_F(ExportServer, ReadOnlyDataFolderFailsAtOnceNamingIt)
 {
-    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(out + "/first.zip", "xml", "facilities", "all"));
+    GenericTreeElement actions =
+        server.Ajax("ExportFile", ExportFileBody(out + "/first.zip", "xml", "facilities", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     ImmutableFolders immutable;
     for (const char* folder : {"", "/tmp", "/tmp/export"})
@@ -311,7 +293,7 @@ TEST_F(ExportServer, ReadOnlyDataFolderFailsAtOnceNamingIt)
             GTEST_SKIP() << "chattr +i is not available here";
     for (const char* type : {"xml", "csv", "pdf"}) {
         const auto start = std::chrono::steady_clock::now();
-        actions = server.Ajax("ExportFile", ExportBody(out + "/second." + type, type, "facilities", "all"));
+        actions = server.Ajax("ExportFile", ExportFileBody(out + "/second." + type, type, "facilities", "all"));
         const auto seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_LT(seconds, 10.0) << type;  // not after the deletion retries of 20 s
@@ -340,7 +322,7 @@ TEST_F(ExportServer, RefusedRequestValuesArePlainErrorsNamingThem)
     for (const auto& c : cases) {
         const std::string path = out + "/refused." + c.type;
         GenericTreeElement actions =
-            server.Ajax("ExportFile", ExportBody(path, c.type, c.module, "all", c.groupModule, c.groupField));
+            server.Ajax("ExportFile", ExportFileBody(path, c.type, c.module, "all", c.groupModule, c.groupField));
         EXPECT_EQ(actions.GetAsJson(), c.json) << c.type << " " << c.module << " " << c.groupField;
         EXPECT_FALSE(Poco::File(path).exists()) << c.type;
     }
@@ -369,7 +351,7 @@ TEST_F(ExportServer, ProgressNamesEachStepInOrder)
     for (const auto& c : cases) {
         const size_t logStart = server.CapturedLog().size();
         GenericTreeElement actions =
-            server.Ajax("ExportFile", ExportBody(out + "/progress." + c.type, c.type, "facilities", "all"));
+            server.Ajax("ExportFile", ExportFileBody(out + "/progress." + c.type, c.type, "facilities", "all"));
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << actions.GetAsJson();
         const std::string log = server.CapturedLog().substr(logStart);
         size_t at = 0;
@@ -443,8 +425,8 @@ TEST_F(ExportServer, DiagnosticModeComparesTheTwoValidationFiles)
 TEST_F(ExportServer, ChemicalsGroupedByTheirFacilitysState)
 {
     const std::string archive = out + "/Chemicals.zip";
-    GenericTreeElement actions =
-        server.Ajax("ExportFile", ExportBody(archive, "csv", "chemicals", "all", "facilities", "streetAddressState"));
+    GenericTreeElement actions = server.Ajax(
+        "ExportFile", ExportFileBody(archive, "csv", "chemicals", "all", "facilities", "streetAddressState"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     const struct {
         const char* state;
@@ -465,7 +447,7 @@ TEST_F(ExportServer, ChemicalsGroupedByTheirFacilitysState)
 TEST_F(ExportServer, OneFacilityCsvKeepsOnlyItsContactsAndLinks)
 {
     const std::string archive = out + "/one.zip";
-    std::string body = ExportBody(archive, "csv", "facilities", "selected");
+    std::string body = ExportFileBody(archive, "csv", "facilities", "selected");
     body.replace(body.find("\"detailRecordId\": \"\""), 20, "\"detailRecordId\": \"F-TX\"");
     GenericTreeElement actions = server.Ajax("ExportFile", body);
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
@@ -491,7 +473,7 @@ TEST_F(ExportServer, FacilitiesGroupedByAChemicalYesNoField)
 {
     GenericTreeElement actions = server.Ajax(
         "ExportFile",
-        ExportBody(out + "/Export.zip", "xml", "facilities", "all", "chemicals", "confidentialStorageLocs"));
+        ExportFileBody(out + "/Export.zip", "xml", "facilities", "all", "chemicals", "confidentialStorageLocs"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     const std::string yes = exportcheck::ReadAll(Unpacked(out + "/Export_Yes.zip") + "/epcra_tier2_data.xml");
     EXPECT_NE(yes.find("<facility recordid=\"F-NH\">"), std::string::npos);
@@ -511,8 +493,8 @@ protected:
 
 TEST_F(CaseOnlyGroupsServer, GroupNamesDifferingOnlyInCaseGetTheirOwnFiles)
 {
-    GenericTreeElement actions =
-        server.Ajax("ExportFile", ExportBody(out + "/Export.zip", "xml", "facilities", "all", "facilities", "county"));
+    GenericTreeElement actions = server.Ajax(
+        "ExportFile", ExportFileBody(out + "/Export.zip", "xml", "facilities", "all", "facilities", "county"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     EXPECT_TRUE(Poco::File(out + "/Export_Tank.zip").exists());
     EXPECT_TRUE(Poco::File(out + "/Export_tank_2.zip").exists());
@@ -537,12 +519,12 @@ TEST_F(LargeExportServer, CancelGivesOperationCanceledAndNoFile)
     const std::string archive = out + "/canceled.zip";
     server.AjaxWithSerial("CancelCurrentOperation", 1);
     GenericTreeElement actions =
-        server.AjaxWithSerial("ExportFile", 1, ExportBody(archive, "xml", "facilities", "all"));
+        server.AjaxWithSerial("ExportFile", 1, ExportFileBody(archive, "xml", "facilities", "all"));
     EXPECT_TRUE(HasAction(actions, "operation-canceled")) << actions.GetAsJson();
     EXPECT_FALSE(Poco::File(archive).exists());
 
     const std::string whole = out + "/whole.zip";
-    actions = server.AjaxWithSerial("ExportFile", 2, ExportBody(whole, "csv", "facilities", "all"));
+    actions = server.AjaxWithSerial("ExportFile", 2, ExportFileBody(whole, "csv", "facilities", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     std::string output;
     EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(Unpacked(whole) + "/Tier2Facilities.csv", &output), 30003)
@@ -556,7 +538,7 @@ TEST_F(LargeExportServer, CancelWhileRunningLeavesNoPartialFile)
 {
     const std::string archive = out + "/running.zip";
     auto reply = std::async(std::launch::async, [&] {
-        return server.AjaxWithSerial("ExportFile", 1, ExportBody(archive, "xml", "facilities", "all"));
+        return server.AjaxWithSerial("ExportFile", 1, ExportFileBody(archive, "xml", "facilities", "all"));
     });
     std::string poll;
     for (int i = 0; i < 3000 && poll.find("modal-progress") == std::string::npos; ++i) {
@@ -614,7 +596,7 @@ TEST_F(StatelessFacilityServer, EveryExportWritesOffTheDatabaseThread)
     };
     for (const auto& c : cases) {
         const std::string archive = out + "/" + c.type + "-" + c.module + "-" + c.file + ".zip";
-        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, c.type, c.module, "all"));
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, c.type, c.module, "all"));
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << " " << c.module << actions.GetAsJson();
         const std::string path = Unpacked(archive) + "/" + c.file;
         std::string output;
@@ -650,7 +632,7 @@ protected:
 TEST_F(ManyBatchesServer, ChildrenStayWithTheirParentsAcrossBatches)
 {
     const std::string archive = out + "/batches.zip";
-    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, "xml", "facilities", "all"));
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "xml", "facilities", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     const std::string xml = Unpacked(archive) + "/epcra_tier2_data.xml";
     std::string output;
@@ -740,7 +722,7 @@ TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
     };
     for (const auto& c : cases) {
         const std::string archive = out + "/" + c.type + "-" + c.module + ".zip";
-        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(archive, c.type, c.module, "all"));
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, c.type, c.module, "all"));
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << " " << c.module << actions.GetAsJson();
         std::string output;
         EXPECT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(c.check) + " " +
@@ -760,7 +742,7 @@ TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
     const std::string previous = "the previous export, not to be lost\n";
     server.WriteFile(archive, previous);
     auto reply = std::async(std::launch::async, [&] {
-        return server.AjaxWithSerial("ExportFile", 1, ExportBody(archive, "xml", "facilities", "all"));
+        return server.AjaxWithSerial("ExportFile", 1, ExportFileBody(archive, "xml", "facilities", "all"));
     });
     // Kill as soon as anything is written: a file beside the archive, or the archive itself.
     bool writing = false;
@@ -785,14 +767,14 @@ TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
 TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
 {
     const std::string pdf = out + "/report.pdf";
-    GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(pdf, "pdf", "facilities", "all"));
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(pdf, "pdf", "facilities", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     std::string info;
     EXPECT_EQ(exportcheck::Run("pdfinfo " + exportcheck::Quoted(pdf), &info), 0) << info;
     EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
 
     const std::string kml = out + "/map.kml";
-    actions = server.Ajax("ExportFile", ExportBody(kml, "kml", "facilities", "all"));
+    actions = server.Ajax("ExportFile", ExportFileBody(kml, "kml", "facilities", "all"));
     ASSERT_FALSE(HasAction(actions, "show-error")) << actions.GetAsJson();
     std::string lint;
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(kml, &lint)) << lint;
@@ -812,7 +794,7 @@ TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
         {"report.pdf", "Could not open the export file: report.pdf", true},
     };
     for (const auto& c : cases) {
-        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(c.path, "pdf", "facilities", "all"));
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(c.path, "pdf", "facilities", "all"));
         const std::string message = ErrorMessage(actions);
         EXPECT_NE(message.find(c.message), std::string::npos) << c.path << actions.GetAsJson();
         EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << c.path << actions.GetAsJson();
@@ -847,7 +829,7 @@ TEST_F(TwoPhoneServer, SubmissionCsvSetAndReportShowTheSamePhone)
     };
     for (const auto& c : cases) {
         const std::string path = out + "/" + c.file;
-        GenericTreeElement actions = server.Ajax("ExportFile", ExportBody(path, c.type, "facilities", "all"));
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(path, c.type, "facilities", "all"));
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << actions.GetAsJson();
         std::string text;
         if (c.type == "xml") {

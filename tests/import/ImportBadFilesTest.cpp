@@ -389,8 +389,9 @@ TEST_F(ImportBadFiles, AMillionUnknownColumnsKeepTheLogsAndTheReportSmall)
 
     const std::string issuesPath = result.O("issuesPath").GetAsString(true);
     const GenericTreeElement saved = suite->target.server.Ajax(
-        "SaveImportHtml", "{\"html\": \"<html><body>issues</body></html>\", \"issuesPath\": " + JsonText(issuesPath) +
-            ", \"importDateTimeStamp\": " + JsonText(result.O("importDateTimeStamp").GetAsString(true)) + "}");
+        "SaveImportHtml",
+        "{\"html\": \"<html><body>issues</body></html>\", \"issuesPath\": " + JsonQuoted(issuesPath) +
+            ", \"importDateTimeStamp\": " + JsonQuoted(result.O("importDateTimeStamp").GetAsString(true)) + "}");
     EXPECT_FALSE(HasAction(saved, "show-error")) << saved.GetAsJson();
     ASSERT_TRUE(Poco::File(issuesPath).exists());
     EXPECT_LT(static_cast<long long>(Poco::File(issuesPath).getSize()), inputBytes / 4)

@@ -21,6 +21,7 @@
 
 #include "support/DatabaseGenerator.h"
 #include "support/ExportChecks.h"
+#include "support/ExportRequest.h"
 #include "support/ReadBack.h"
 #include "support/RunningServer.h"
 #include "support/TempFolder.h"
@@ -35,14 +36,6 @@ inline const std::vector<std::string>& RecordTables()
         "Contacts",         "ContactLinks",          "Chemicals",   "StateFieldsChemicals", "StorageLocations",
         "MixtureComponents"};
     return tables;
-}
-
-inline std::string JsonText(const std::string& text)
-{
-    std::string out = "\"";
-    for (char c : text)
-        out += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
-    return out + "\"";
 }
 
 inline std::string ErrorMessage(const GenericTreeElement& actions)
@@ -97,20 +90,14 @@ public:
     // ("xml": the data-standard file, "csv": the file set).
     void Export(const std::string& archive, const std::string& type)
     {
-        GenericTreeElement actions =
-            server.Ajax("ExportFile",
-                        "{\"filePath\": " + JsonText(archive) + ", \"fileType\": " + JsonText(type) +
-                            ", \"exportModule\": \"facilities\", \"selectionType\": \"all\", \"detailRecordId\": \"\", "
-                            "\"includeAttachments\": true, \"sortByModule\": \"\", \"sortByField\": \"\", "
-                            "\"groupByModule\": \"\", \"groupByField\": \"\", \"kmlIncludeChemicals\": false, "
-                            "\"kmlComment\": \"\"}");
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, type, "facilities", "all"));
         ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     }
 
     // The "checked-import-files" result of one path.
     GenericTreeElement Check(const std::string& path)
     {
-        GenericTreeElement actions = server.Ajax("CheckImportFiles", "{\"filePaths\": [" + JsonText(path) + "]}");
+        GenericTreeElement actions = server.Ajax("CheckImportFiles", "{\"filePaths\": [" + JsonQuoted(path) + "]}");
         if (!HasAction(actions, "checked-import-files"))
             ADD_FAILURE() << actions.GetAsJson();
         return FindAction(actions, "checked-import-files").O("result");
@@ -118,7 +105,7 @@ public:
 
     GenericTreeElement Process(const std::string& path)
     {
-        return server.Ajax("ProcessImportFile", "{\"filePath\": " + JsonText(path) + "}");
+        return server.Ajax("ProcessImportFile", "{\"filePath\": " + JsonQuoted(path) + "}");
     }
 
     GenericTreeElement Integrate(const std::string& path, const std::string& choice, const std::string& stamp)
@@ -128,8 +115,8 @@ public:
 
     static std::string IntegrateBody(const std::string& path, const std::string& choice, const std::string& stamp)
     {
-        return "{\"filePath\": " + JsonText(path) + ", \"choice\": " + JsonText(choice) +
-            ", \"importDateTimeStamp\": " + JsonText(stamp) + "}";
+        return "{\"filePath\": " + JsonQuoted(path) + ", \"choice\": " + JsonQuoted(choice) +
+            ", \"importDateTimeStamp\": " + JsonQuoted(stamp) + "}";
     }
 
     void Revalidate()

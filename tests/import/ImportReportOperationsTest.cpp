@@ -10,6 +10,7 @@
 
 #include <Poco/File.h>
 
+#include "support/ExportRequest.h"
 #include "support/RunningServer.h"
 #include "util/Dates.h"
 #include "util/Escaping.h"
@@ -21,11 +22,6 @@ namespace {
 const char kStamp[] = "2024-03-05 14:22:31.123";
 const char kLogHeading[] = "<br /><br /><h1>Import Issues (Complete Log)</h1><br /><div style=\"white-space: "
                            "pre-wrap; word-break: keep-all;\">";
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + JsonEncodeString(text) + "\"";
-}
 
 }  // namespace
 
@@ -43,16 +39,16 @@ protected:
                                 const std::string& stamp = kStamp)
     {
         return Ajax("SaveImportHtml",
-                    "{\"html\":" + Quoted(html) + ",\"issuesPath\":" + Quoted(issuesPath) +
-                        ",\"importDateTimeStamp\":" + Quoted(stamp) + "}");
+                    "{\"html\":" + JsonQuoted(html) + ",\"issuesPath\":" + JsonQuoted(issuesPath) +
+                        ",\"importDateTimeStamp\":" + JsonQuoted(stamp) + "}");
     }
     GenericTreeElement SaveSummary(const std::string& importFilePath, const std::string& pathsJson)
     {
         return Ajax("SaveImportSummaryHtml",
                     "{\"html\":\"<p>whole summary</p>\",\"htmlNoHeader\":\"<p>body</p>\","
                     "\"importFilePath\":" +
-                        Quoted(importFilePath) + ",\"htmlFilePaths\":" + pathsJson +
-                        ",\"importDateTimeStamp\":" + Quoted(kStamp) + "}");
+                        JsonQuoted(importFilePath) + ",\"htmlFilePaths\":" + pathsJson +
+                        ",\"importDateTimeStamp\":" + JsonQuoted(kStamp) + "}");
     }
     std::string imports;
     std::string reportName;
@@ -115,8 +111,8 @@ TEST_F(ImportReports, SummaryGoesAfterTheFirstLineOfEachReportOrIntoAFileOfItsOw
     server.WriteFile(first, "<h1>one</h1>\n<p>rest</p>\n");
     server.WriteFile(single, "<h1>no line feed</h1>");
     const GenericTreeElement reply = SaveSummary("/x/facilities.zip",
-                                                 "[" + Quoted(first) + "," + Quoted(single) + "," +
-                                                     Quoted(imports + "/import_c_log_missing.html") + "]");
+                                                 "[" + JsonQuoted(first) + "," + JsonQuoted(single) + "," +
+                                                     JsonQuoted(imports + "/import_c_log_missing.html") + "]");
     EXPECT_EQ(ActionNames(reply), std::vector<std::string>{"none"}) << reply.GetAsJson();
     EXPECT_EQ(server.ReadFile(first), "<h1>one</h1>\n<h1>Import Summary</h1><p>body</p>\n<br />\n<p>rest</p>\n");
     EXPECT_EQ(server.ReadFile(single), "<h1>no line feed</h1>");
@@ -132,8 +128,9 @@ TEST_F(ImportReports, SummaryGoesAfterTheFirstLineOfEachReportOrIntoAFileOfItsOw
     const std::string outsideReport = server.SharedRoot() + "/import_d_log_outside.html";
     server.WriteFile(outsideReport, "<h1>outside</h1>\n<p>keep</p>");
     for (const auto& c : alone) {
-        const GenericTreeElement written = SaveSummary(
-            c.importFilePath, "[" + Quoted(imports + "/import_e_log_missing.html") + "," + Quoted(outsideReport) + "]");
+        const GenericTreeElement written = SaveSummary(c.importFilePath,
+                                                       "[" + JsonQuoted(imports + "/import_e_log_missing.html") + "," +
+                                                           JsonQuoted(outsideReport) + "]");
         EXPECT_EQ(ActionNames(written), std::vector<std::string>{"none"}) << written.GetAsJson();
         EXPECT_EQ(server.ReadFile(imports + "/" + c.summaryName), "<p>whole summary</p>") << c.summaryName;
     }

@@ -17,8 +17,8 @@
 
 #include "database/DatabaseManager.h"
 #include "export/DataStandardNamespace.h"
+#include "support/ExportRequest.h"
 #include "support/RunningServer.h"
-#include "util/Escaping.h"
 #include "support/Seed.h"
 
 namespace importcore {
@@ -28,11 +28,6 @@ namespace {
 const char kFacility[] = "FAVR2024ABCDEFGH0001";
 const char kChemical[] = "CVVR2024ABCDEFGH0002";
 const char kAttachment[] = "SKVR2024ABCDEFGH0003";
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + JsonEncodeString(text) + "\"";
-}
 
 std::string Dataset(const std::string& year, const std::string& facilities)
 {
@@ -126,7 +121,7 @@ protected:
 
     GenericTreeElement Process(const std::string& path)
     {
-        return server.Ajax("ProcessImportFile", "{\"filePath\":" + Quoted(path) + "}");
+        return server.Ajax("ProcessImportFile", "{\"filePath\":" + JsonQuoted(path) + "}");
     }
     static GenericTreeElement Result(const GenericTreeElement& actions)
     {
@@ -307,9 +302,9 @@ TEST_F(ImportStaging, BadFilesAreRefusedOrFiledAndNothingLeavesItsFolder)
         }
         EXPECT_EQ(result.O("matchingRecordIds").GetAsJson(), GenericTreeElement(GENERIC_TREE_OBJECT).GetAsJson());
         const GenericTreeElement integrated = server.Ajax(
-            "IntegrateImportRecords", "{\"filePath\":" + Quoted(files + "/" + c.name) +
-                                          ",\"choice\":\"generate\",\"importDateTimeStamp\":" +
-                                          Quoted(result.O("importDateTimeStamp").GetAsString(true)) + "}");
+            "IntegrateImportRecords",
+            "{\"filePath\":" + JsonQuoted(files + "/" + c.name) + ",\"choice\":\"generate\",\"importDateTimeStamp\":" +
+                JsonQuoted(result.O("importDateTimeStamp").GetAsString(true)) + "}");
         EXPECT_NE(ErrorMessage(integrated).find("the import file has errors"), std::string::npos)
             << c.name << integrated.GetAsJson();
     }
@@ -378,12 +373,7 @@ TEST_F(ImportStaging, ALooseCsvFileBringsTheRestOfItsSet)
 {
     Start({kFacility});
     const std::string archive = files + "/exported.zip";
-    const GenericTreeElement exported = server.Ajax(
-        "ExportFile",
-        "{\"filePath\":" + Quoted(archive) +
-            ",\"fileType\":\"csv\",\"exportModule\":\"facilities\",\"selectionType\":\"all\","
-            "\"detailRecordId\":\"\",\"includeAttachments\":true,\"sortByModule\":\"\",\"sortByField\":\"\","
-            "\"groupByModule\":\"\",\"groupByField\":\"\",\"kmlIncludeChemicals\":false,\"kmlComment\":\"\"}");
+    const GenericTreeElement exported = server.Ajax("ExportFile", ExportFileBody(archive, "csv", "facilities", "all"));
     ASSERT_TRUE(HasAction(exported, "exported-file")) << exported.GetAsJson();
     RunShell("unzip -q " + ShellQuoted(archive) + " -d " + ShellQuoted(files + "/set"));
     const GenericTreeElement actions = Process(files + "/set/Tier2ChemicalInventory.csv");
@@ -407,12 +397,8 @@ TEST_F(ImportStaging, EveryKindOfFileLeavesItsStagedRowsIndexedByIdentifier)
     EXPECT_EQ(xmlIndexes.size(), 16u);
 
     const std::string archive = files + "/exported.zip";
-    const GenericTreeElement exported = server.Ajax(
-        "ExportFile",
-        "{\"filePath\":" + Quoted(archive) +
-            ",\"fileType\":\"csv\",\"exportModule\":\"facilities\",\"selectionType\":\"all\","
-            "\"detailRecordId\":\"\",\"includeAttachments\":false,\"sortByModule\":\"\",\"sortByField\":\"\","
-            "\"groupByModule\":\"\",\"groupByField\":\"\",\"kmlIncludeChemicals\":false,\"kmlComment\":\"\"}");
+    const GenericTreeElement exported =
+        server.Ajax("ExportFile", ExportFileBody(archive, "csv", "facilities", "all", "", "", false));
     ASSERT_TRUE(HasAction(exported, "exported-file")) << exported.GetAsJson();
     const GenericTreeElement actions = Process(archive);
     ASSERT_EQ(Result(actions).GetType(), GENERIC_TREE_OBJECT) << actions.GetAsJson();
