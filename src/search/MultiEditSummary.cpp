@@ -121,38 +121,39 @@ enum class ColumnKind {
     kNumber,     // NULL as the empty number
 };
 
-// One editable field: its name in the reply, its column and how it is counted.
+// One counted column: its name and how it is counted. In the tables below the
+// column's name is also its field's name in the reply; a hazard's field is
+// named by its category instead.
 struct CountedColumn {
-    std::string field;
-    std::string column;
+    std::string name;
     ColumnKind kind;
 };
 
 const CountedColumn kFacilityColumns[] = {
-    {"facilityName", "facilityName", ColumnKind::kText},
-    {"streetAddressStreet", "streetAddressStreet", ColumnKind::kText},
-    {"streetAddressCity", "streetAddressCity", ColumnKind::kText},
-    {"streetAddressState", "streetAddressState", ColumnKind::kText},
-    {"streetAddressZipcode", "streetAddressZipcode", ColumnKind::kText},
-    {"latitude", "latitude", ColumnKind::kNumber},
-    {"longitude", "longitude", ColumnKind::kNumber},
-    {"county", "county", ColumnKind::kText},
-    {"department", "department", ColumnKind::kText},
-    {"fireDistrict", "fireDistrict", ColumnKind::kText},
-    {"mailingAddressStreet", "mailingAddressStreet", ColumnKind::kText},
-    {"mailingAddressCity", "mailingAddressCity", ColumnKind::kText},
-    {"mailingAddressState", "mailingAddressState", ColumnKind::kText},
-    {"mailingAddressZipcode", "mailingAddressZipcode", ColumnKind::kText},
-    {"mailingAddressCountry", "mailingAddressCountry", ColumnKind::kText},
-    {"manned", "manned", ColumnKind::kYesNo},
-    {"maxNumOccupants", "maxNumOccupants", ColumnKind::kInteger},
-    {"subjectToEmergencyPlanning302", "subjectToEmergencyPlanning302", ColumnKind::kYesNo},
-    {"subjectToChemAccidentPrevention", "subjectToChemAccidentPrevention", ColumnKind::kYesNo},
-    {"feesTotal", "feesTotal", ColumnKind::kNumber},
-    {"facilityInfoSameAsLastYear", "facilityInfoSameAsLastYear", ColumnKind::kCheckBox},
-    {"nameAndTitleOfCertifier", "nameAndTitleOfCertifier", ColumnKind::kText},
-    {"dateSigned", "dateSigned", ColumnKind::kDate},
-    {"notes", "notes", ColumnKind::kText},
+    {"facilityName", ColumnKind::kText},
+    {"streetAddressStreet", ColumnKind::kText},
+    {"streetAddressCity", ColumnKind::kText},
+    {"streetAddressState", ColumnKind::kText},
+    {"streetAddressZipcode", ColumnKind::kText},
+    {"latitude", ColumnKind::kNumber},
+    {"longitude", ColumnKind::kNumber},
+    {"county", ColumnKind::kText},
+    {"department", ColumnKind::kText},
+    {"fireDistrict", ColumnKind::kText},
+    {"mailingAddressStreet", ColumnKind::kText},
+    {"mailingAddressCity", ColumnKind::kText},
+    {"mailingAddressState", ColumnKind::kText},
+    {"mailingAddressZipcode", ColumnKind::kText},
+    {"mailingAddressCountry", ColumnKind::kText},
+    {"manned", ColumnKind::kYesNo},
+    {"maxNumOccupants", ColumnKind::kInteger},
+    {"subjectToEmergencyPlanning302", ColumnKind::kYesNo},
+    {"subjectToChemAccidentPrevention", ColumnKind::kYesNo},
+    {"feesTotal", ColumnKind::kNumber},
+    {"facilityInfoSameAsLastYear", ColumnKind::kCheckBox},
+    {"nameAndTitleOfCertifier", ColumnKind::kText},
+    {"dateSigned", ColumnKind::kDate},
+    {"notes", ColumnKind::kText},
 };
 
 // The emergency phone is not a column of the facility; it is counted apart.
@@ -160,50 +161,44 @@ const char kFacilityPhoneField[] = "emergency24HourPhoneNumber";
 constexpr size_t kFacilityPhonePosition = 10;
 
 const CountedColumn kContactColumns[] = {
-    {"firstName", "firstName", ColumnKind::kText},
-    {"lastName", "lastName", ColumnKind::kText},
-    {"title", "title", ColumnKind::kText},
-    {"mailingAddressStreet", "mailingAddressStreet", ColumnKind::kText},
-    {"mailingAddressCity", "mailingAddressCity", ColumnKind::kText},
-    {"mailingAddressState", "mailingAddressState", ColumnKind::kText},
-    {"mailingAddressZipcode", "mailingAddressZipcode", ColumnKind::kText},
-    {"mailingAddressCountry", "mailingAddressCountry", ColumnKind::kText},
-    {"email", "email", ColumnKind::kText},
+    {"firstName", ColumnKind::kText},
+    {"lastName", ColumnKind::kText},
+    {"title", ColumnKind::kText},
+    {"mailingAddressStreet", ColumnKind::kText},
+    {"mailingAddressCity", ColumnKind::kText},
+    {"mailingAddressState", ColumnKind::kText},
+    {"mailingAddressZipcode", ColumnKind::kText},
+    {"mailingAddressCountry", ColumnKind::kText},
+    {"email", ColumnKind::kText},
 };
 
 // Followed by one check box per hazard category.
 const CountedColumn kChemicalColumns[] = {
-    {"chemName", "chemName", ColumnKind::kText},
-    {"casNumber", "casNumber", ColumnKind::kText},
-    {"ehs", "ehs", ColumnKind::kYesNo},
-    {"pure", "pure", ColumnKind::kCheckBox},
-    {"mixture", "mixture", ColumnKind::kCheckBox},
-    {"solid", "solid", ColumnKind::kCheckBox},
-    {"liquid", "liquid", ColumnKind::kCheckBox},
-    {"gas", "gas", ColumnKind::kCheckBox},
-    {"maxAmount", "maxAmount", ColumnKind::kNumber},
-    {"maxAmountCode", "maxAmountCode", ColumnKind::kText},
-    {"aveAmount", "aveAmount", ColumnKind::kNumber},
-    {"aveAmountCode", "aveAmountCode", ColumnKind::kText},
-    {"maxAmtLargestContainer", "maxAmtLargestContainer", ColumnKind::kNumber},
-    {"daysOnSite", "daysOnSite", ColumnKind::kInteger},
-    {"belowReportingThresholds", "belowReportingThresholds", ColumnKind::kCheckBox},
-    {"tradeSecret", "tradeSecret", ColumnKind::kCheckBox},
-    {"confidentialStorageLocs", "confidentialStorageLocs", ColumnKind::kCheckBox},
-    {"sameAsLastYear", "sameAsLastYear", ColumnKind::kCheckBox},
+    {"chemName", ColumnKind::kText},
+    {"casNumber", ColumnKind::kText},
+    {"ehs", ColumnKind::kYesNo},
+    {"pure", ColumnKind::kCheckBox},
+    {"mixture", ColumnKind::kCheckBox},
+    {"solid", ColumnKind::kCheckBox},
+    {"liquid", ColumnKind::kCheckBox},
+    {"gas", ColumnKind::kCheckBox},
+    {"maxAmount", ColumnKind::kNumber},
+    {"maxAmountCode", ColumnKind::kText},
+    {"aveAmount", ColumnKind::kNumber},
+    {"aveAmountCode", ColumnKind::kText},
+    {"maxAmtLargestContainer", ColumnKind::kNumber},
+    {"daysOnSite", ColumnKind::kInteger},
+    {"belowReportingThresholds", ColumnKind::kCheckBox},
+    {"tradeSecret", ColumnKind::kCheckBox},
+    {"confidentialStorageLocs", ColumnKind::kCheckBox},
+    {"sameAsLastYear", ColumnKind::kCheckBox},
 };
 
 // A stored integer as the records read it: NULL, and a negative value other
 // than the empty one, give the empty value.
 int ReadIntegerColumn(sqlite3_stmt* row, int column, int emptyValue)
 {
-    // NULL reads as 0, so only a 0 needs its type looked at.
-    const long long value = sqlite3_column_int64(row, column);
-    if (value == 0 && sqlite3_column_type(row, column) == SQLITE_NULL)
-        return emptyValue;
-    if (value >= 0 || value == emptyValue)
-        return static_cast<int>(value);
-    return emptyValue;
+    return DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, column), emptyValue);
 }
 
 void CountColumn(sqlite3_stmt* row, int column, ColumnKind kind, Tally& tally)
@@ -411,7 +406,7 @@ private:
     void AddColumns(const CountedColumn (&columns)[N])
     {
         for (const CountedColumn& column : columns) {
-            _result.emplace_back(_module, column.field);
+            _result.emplace_back(_module, column.name);
             _columns.push_back(column);
         }
     }
@@ -431,7 +426,7 @@ private:
             AddColumns(kChemicalColumns);
             for (int i = 0; i < kHazardCount; ++i) {
                 _result.emplace_back(_module, EpcraChemical::GetHazardCategory(i));
-                _columns.push_back({EpcraChemical::GetHazardCategory(i), HazardFieldNames[i], ColumnKind::kCheckBox});
+                _columns.push_back({HazardFieldNames[i], ColumnKind::kCheckBox});
             }
         }
         _moduleSummaries = _result.size();
@@ -468,7 +463,7 @@ private:
             return "ok";
         std::string select = "SELECT recordId";
         for (const CountedColumn& column : _columns)
-            select += ", " + column.column;
+            select += ", " + column.name;
         select += " FROM " + _record->GetTableName();
         return ReadChosenRows(_connection, select, "recordId", _recordIds, Chosen(), _caller,
                               [&](SqliteStmtContainer& stmt) {
