@@ -84,11 +84,7 @@ std::string RunReadingSteps(ExportRun& run)
     if (run.options.fileType != "pdf")
         return "ok";
     Log("starting export contactPhones read");
-    const std::string status = ReadExportRecordsUntilCanceled<EpcraPhone>(
-        "SELECT rowid, * FROM Phones ORDER BY rowid", kCaller, "phone", [&run](EpcraPhone& phone) {
-            run.phonesByParent[phone.parentRecordId].push_back(phone);
-            return std::string("ok");
-        });
+    const std::string status = ReadPhonesByOwner(run.phonesByParent);
     Log("finished export contactPhones read");
     return status;
 }

@@ -15,6 +15,11 @@
 
 class ExportOptions;
 
+// Every phone by its owner's id, in the order the rows were stored, for the
+// contacts a report prints. A cancel stops the reading quietly. "ok" or the
+// message.
+std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner);
+
 // "ok" (also when the user canceled, nothing saved then) or the message.
 // selection null means every record of the module.
 std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, const std::string& module,

@@ -102,7 +102,7 @@ std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& ph
 {
     // In the order the rows were stored, which picks a facility's phone.
     const char* sql = "SELECT rowid, * FROM Phones ORDER BY rowid";
-    return ReadExportRecords<EpcraPhone>(sql, kCaller, "phone", [&](EpcraPhone& phone) {
+    return ReadExportRecordsUntilCanceled<EpcraPhone>(sql, kCaller, "phone", [&](EpcraPhone& phone) {
         std::string owner;
         owner.swap(phone.parentRecordId);
         phone.lastModified.clear();
