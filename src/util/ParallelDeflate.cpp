@@ -11,6 +11,8 @@
 
 #include <zlib.h>
 
+#include "util/Utilities_linux.h"
+
 namespace {
 
 constexpr size_t kChunkSize = 1 << 20;
@@ -86,7 +88,7 @@ int CookieClose(void* cookie)
 DeflatePool::DeflatePool(unsigned threads)
 {
     if (threads == 0)
-        threads = std::clamp(std::thread::hardware_concurrency(), 1u, kMaxThreads);
+        threads = std::min(ProcessorsAvailable(), kMaxThreads);
     // Two more than the threads, so that a thread that finishes a chunk
     // finds the next one already waiting.
     _maxJobs = threads + 2;

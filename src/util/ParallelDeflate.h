@@ -24,7 +24,7 @@
 // from, which bounds the uncompressed text held to about ten megabytes.
 class DeflatePool {
 public:
-    // threads 0: the machine's hardware threads, at most 8.
+    // threads 0: as many as the processors the process may run on, at most 8.
     explicit DeflatePool(unsigned threads = 0);
     // Finishes the queued chunks, then joins the threads.
     ~DeflatePool();

@@ -14,6 +14,9 @@
 #include <Poco/String.h>
 #include <Poco/UUIDGenerator.h>
 
+#include <sched.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <thread>
 #include <unistd.h>
@@ -119,4 +122,13 @@ std::string MacSystemUtilities::OpenMacFileWithDefaultApplication(const std::str
     if (!PathExists(path))
         return "error";
     return LaunchXdgOpen(path);
+}
+
+unsigned ProcessorsAvailable()
+{
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
+        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
+    return std::max(1u, std::thread::hardware_concurrency());
 }

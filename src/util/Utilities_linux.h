@@ -1,8 +1,9 @@
 // Utilities_linux.h
 //
 // The few platform services the server needs, as plain functions over UTF-8
-// standard strings: a non-blocking alert, fresh UUIDs, the bundle path, and
-// opening or revealing a file with the desktop's default handler (xdg-open).
+// standard strings: a non-blocking alert, fresh UUIDs, the bundle path,
+// opening or revealing a file with the desktop's default handler (xdg-open),
+// and how many processors the process may use.
 #pragma once
 
 #include <string>
@@ -14,6 +15,10 @@ int MacOsAlert(const std::string& title, const std::string& text);
 // Opens the folder that contains the file in the desktop's file manager.
 // Returns "ok" or "error" (file missing, xdg-open absent or failed to start).
 std::string RevealFileInFolder(const std::string& path);
+
+// How many processors the process may run on, as its affinity allows (at
+// least 1): work shared out to more threads than that only takes turns.
+unsigned ProcessorsAvailable();
 
 class MacSystemUtilities {
 public:

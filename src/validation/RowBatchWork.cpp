@@ -6,8 +6,6 @@
 // caller's batch.
 #include "validation/RowBatchWork.h"
 
-#include <sched.h>
-
 #include <algorithm>
 #include <system_error>
 
@@ -20,15 +18,6 @@ namespace {
 constexpr size_t kRowsWorthSharing = 16;
 
 }  // namespace
-
-unsigned ProcessorsAvailable()
-{
-    cpu_set_t allowed;
-    CPU_ZERO(&allowed);
-    if (sched_getaffinity(0, sizeof(allowed), &allowed) == 0)
-        return static_cast<unsigned>(std::max(1, CPU_COUNT(&allowed)));
-    return std::max(1u, std::thread::hardware_concurrency());
-}
 
 RowBatchWork::RowBatchWork(bool share)
 {

@@ -13,8 +13,7 @@
 #include <mutex>
 #include <thread>
 
-// How many processors the process may run on (at least 1).
-unsigned ProcessorsAvailable();
+#include "util/Utilities_linux.h"
 
 class RowBatchWork {
 public:
