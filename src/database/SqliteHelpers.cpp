@@ -90,3 +90,20 @@ std::string RegisterNewRecordIdFunction(sqlite3* connection)
         return "RegisterNewRecordIdFunction() could not define NewRecordId: " + SqliteErrorText(connection);
     return "ok";
 }
+
+bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own, int cacheKiB)
+{
+    if (!sqlite3_get_autocommit(db))
+        return false;
+    const char* file = sqlite3_db_filename(db, "main");
+    if (!file || !*file)
+        return false;
+    const std::string begin = "PRAGMA cache_size = -" + std::to_string(cacheKiB) + "; BEGIN";
+    if (sqlite3_open_v2(file, &own.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+        sqlite3_exec(own.db, begin.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        return true;
+    // A connection is handed back even when opening fails.
+    sqlite3_close_v2(own.db);
+    own.db = nullptr;
+    return false;
+}

@@ -13,6 +13,7 @@
 #include <sqlite3.h>
 
 #include "database/SqlValue.h"
+#include "database/SqliteContainers.h"
 
 // sqlite3_errmsg of the connection, "?" when there is none.
 std::string SqliteErrorText(sqlite3* connection);
@@ -44,3 +45,12 @@ bool RegisteredTableHasColumn(const std::string& table, const std::string& colum
 // opens: defining a function again expires every prepared statement of the
 // connection. "ok" or the message.
 std::string RegisterNewRecordIdFunction(sqlite3* connection);
+
+// Opens `own` as a read-only connection to the file of `db`'s main database,
+// when reading there gives the rows `db` would read: outside a transaction
+// of `db` (which a connection of its own would not see) and for a database
+// kept in a file. Its calls are not serialized: one thread at a time uses
+// it. It reads in a transaction of its own, so that all its reads share one
+// snapshot and one lock of the file; cacheKiB sizes its page cache. False
+// when it cannot be opened (`own` is then closed).
+bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own, int cacheKiB);

@@ -11,6 +11,8 @@
 
 #include <malloc.h>
 
+#include <algorithm>
+
 #include <Poco/File.h>
 
 #include "export/DataStandardNamespace.h"
@@ -32,6 +34,7 @@
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/Utilities_linux.h"
 
 namespace {
 
@@ -48,6 +51,8 @@ struct ExportRun {
     std::string dataFolder;
     std::string buildFolder;
     ExportArchive* archive = nullptr;  // the XML or CSV archive being written
+    bool copyAttachments = false;      // the facilities' attachment files go into the archive
+    int* missingAttachments = nullptr;
     // A report: every phone by owner, for the contacts beside each facility.
     std::map<std::string, std::vector<EpcraPhone>> phonesByParent;
     std::unique_ptr<std::set<std::string>> selection;  // null: "all"
@@ -146,9 +151,19 @@ void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, s
     }
 }
 
+// Notes the batch's attachment files for the archive, in export order.
+void AddAttachments(ExportRun& run, const ExportBatch& batch)
+{
+    for (const auto& record : batch.records)
+        for (const EpcraAttachment& attachment : static_cast<const EpcraFacility&>(*record).attachments)
+            run.archive->AddAttachment(attachment, run.dataFolder, run.missingAttachments);
+}
+
 // Runs on the batch writer's thread, so it reads nothing from the database.
 void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* confidential)
 {
+    if (run.copyAttachments)
+        AddAttachments(run, batch);
     Log("start write of " + std::to_string(batch.records.size()) + " records");
     for (size_t i = 0; i < batch.records.size(); ++i) {
         if (GetApplicationServices().IsOperationCanceled())
@@ -163,18 +178,32 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
                  (run.recordsWritten == 1 ? " record ..." : " records ..."));
 }
 
-// Reads the batches on this thread, the one holding the database, while the
-// batch writer writes the one read before.
+// The threads that read the batches' child records beside the one reading
+// their records: as many as keep the writer and the archive's deflate busy
+// where the processors allow; none on one or two processors, where the
+// operation's thread reads them all itself.
+size_t FillerThreads()
+{
+    return std::min<size_t>(3, ProcessorsAvailable() / 2);
+}
+
+// Reads the batches' records on this thread, the one holding the database,
+// and their child records on filler threads with connections of their own
+// (or here too, where there are none), while the batch writer writes the
+// ones read before.
 std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& reader, int* confidential)
 {
     std::string status = reader.Start();
     if (status != "ok")
         return status;
-    ExportBatchWriter writer([&](ExportBatch& batch) { WriteBatch(run, files, batch, confidential); });
+    const std::vector<std::unique_ptr<ExportOwnChildReader>> fillers =
+        OpenOwnChildReaders(run.options, run.module, gDB.db, FillerThreads());
+    ExportBatchWriter writer([&](ExportBatch& batch) { WriteBatch(run, files, batch, confidential); }, fillers.size(),
+                             [&](size_t filler, ExportBatch& batch) { return fillers[filler]->reader->Fill(batch); });
     for (int batchNumber = 0; !GetApplicationServices().IsOperationCanceled(); ++batchNumber) {
         Log("%%%%%%%%%%%%%%%%%%%%%%%% starting export batch " + std::to_string(batchNumber));
         ExportBatch batch;
-        status = reader.ReadBatch(batchNumber, batch);
+        status = fillers.empty() ? reader.ReadBatch(batchNumber, batch) : reader.ReadRecords(batchNumber, batch);
         if (status != "ok")
             return status;
         if (batch.records.empty()) {
@@ -183,8 +212,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& re
         }
         writer.Hand(std::move(batch));
     }
-    writer.Finish();
-    return "ok";
+    return writer.Finish();
 }
 
 std::string OpenOutputs(ExportRun& run, ExportFiles& files)
@@ -222,9 +250,9 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
     if (status != "ok")
         return status;
     // The reader's list of the exported records also serves the contacts pass.
-    const bool copyAttachments = run.options.includeAttachments && run.module == "facilities";
-    ExportBatchReader reader(run.options, run.module, run.selection.get(), run.dataFolder,
-                             copyAttachments ? run.archive : nullptr, missing);
+    run.copyAttachments = run.options.includeAttachments && run.module == "facilities";
+    run.missingAttachments = missing;
+    ExportBatchReader reader(run.options, run.module, run.selection.get());
     status = RunBatches(run, files, reader, confidential);
     if (status != "ok")
         return status;

@@ -134,7 +134,7 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     std::map<std::string, EpcraContact> contactsById;
     if (module == "facilities" && (status = ReadContactsOfFacilities(selectedIds, contactsById)) != "ok")
         return status;
-    ExportBatchReader reader(options, module, selectedIds, "", nullptr, nullptr, kPdfBatchSize);
+    ExportBatchReader reader(options, module, selectedIds, kPdfBatchSize);
     if ((status = reader.Start()) != "ok")
         return status;
 

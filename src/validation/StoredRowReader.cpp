@@ -9,33 +9,13 @@
 
 namespace {
 
+// Each page is read once, so a small page cache does: the memory goes to the
+// batches.
+constexpr int kOwnReaderCacheKiB = 256;
+
 std::string ColumnOrNull(const std::string& column, const std::vector<std::string>& unread)
 {
     return std::find(unread.begin(), unread.end(), column) == unread.end() ? column : "NULL";
-}
-
-// A read-only connection to the file of `db`'s main database, when reading
-// there gives the rows `db` would read: outside a transaction of `db` (which
-// a connection of its own would not see) and for a database kept in a file.
-// Its calls are not serialized: only one reader's thread uses it. It reads
-// in a transaction of its own, so that its batches share one snapshot and
-// one lock of the file. Each page is read once, so a small page cache does:
-// the memory goes to the batches.
-bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own)
-{
-    if (!sqlite3_get_autocommit(db))
-        return false;
-    const char* file = sqlite3_db_filename(db, "main");
-    if (!file || !*file)
-        return false;
-    if (sqlite3_open_v2(file, &own.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
-        sqlite3_exec(own.db, "PRAGMA cache_size = -256; BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK)
-        return true;
-    // A connection is handed back even when opening fails; only the
-    // caller's connection is used then.
-    sqlite3_close_v2(own.db);
-    own.db = nullptr;
-    return false;
 }
 
 }  // namespace
@@ -84,14 +64,13 @@ StoredRowStatement::StoredRowStatement(sqlite3* db, const std::string& query, co
     // either is refused.
     _cached = std::make_unique<CachedStatement>(db, query);
     if (!_cached->Ok())
-        _status =
-            PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
+        _status = PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
 }
 
 bool StoredRowStatement::OpenOwnReaders(const std::string& query, const std::string& rangedTable, size_t readers)
 {
     _own.push_back(std::make_unique<OwnReader>());
-    if (!OpenOwnReadConnection(_db, _own.front()->connection))
+    if (!OpenOwnReadConnection(_db, _own.front()->connection, kOwnReaderCacheKiB))
         return false;
     if (readers > 1 && !rangedTable.empty())
         _ranges = RangesOf(rangedTable);
@@ -99,7 +78,7 @@ bool StoredRowStatement::OpenOwnReaders(const std::string& query, const std::str
     for (size_t i = 0; i < (_ranges.batches ? readers : 1); ++i) {
         if (i > 0) {
             _own.push_back(std::make_unique<OwnReader>());
-            if (!OpenOwnReadConnection(_db, _own.back()->connection))
+            if (!OpenOwnReadConnection(_db, _own.back()->connection, kOwnReaderCacheKiB))
                 return false;
         }
         OwnReader& reader = *_own.back();

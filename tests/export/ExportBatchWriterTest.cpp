@@ -1,9 +1,11 @@
 // ExportBatchWriterTest.cpp
 //
-// The hand-over of export batches to the writing thread: every batch is
-// written once, in the order handed over, never more than two are held at
-// once, each is freed on the thread that handed it over, and a failure of
-// the writing reaches the reading thread.
+// The hand-over of export batches to the filling and writing threads, with
+// no filler (batches handed over complete) and with several: every batch is
+// written once, in the order handed over, however the fillers finish; never
+// more than the fillers and two more are held at once; each is freed on the
+// thread that filled it; and a failure of the filling or the writing reaches
+// the reading thread, with nothing written after it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -23,9 +25,8 @@ namespace {
 // Counts the facilities alive, so that a test sees how many batches are held.
 std::atomic<int> gAlive{0};
 std::atomic<int> gMostAlive{0};
-// The threads the facilities were destroyed on.
-std::mutex gFreedOnMutex;
-std::set<std::thread::id> gFreedOn;
+// Facilities freed on another thread than the one that filled them.
+std::atomic<int> gFreedElsewhere{0};
 
 class CountedFacility : public EpcraFacility {
 public:
@@ -39,9 +40,10 @@ public:
     ~CountedFacility() override
     {
         --gAlive;
-        std::lock_guard<std::mutex> guard(gFreedOnMutex);
-        gFreedOn.insert(std::this_thread::get_id());
+        if (std::this_thread::get_id() != filledOn)
+            ++gFreedElsewhere;
     }
+    std::thread::id filledOn = std::this_thread::get_id();
 };
 
 ExportBatch Batch(const std::string& id)
@@ -54,58 +56,84 @@ ExportBatch Batch(const std::string& id)
     return batch;
 }
 
-TEST(ExportBatchWriter, WritesEveryBatchInOrderHoldingTwoAtMost)
+void ResetCounts()
 {
     gAlive = 0;
     gMostAlive = 0;
+    gFreedElsewhere = 0;
+}
+
+// A filler that marks the batch as filled on its thread, taking longer for
+// some batches so that they finish out of order.
+std::string SlowFill(size_t, ExportBatch& batch)
+{
+    auto& facility = static_cast<CountedFacility&>(*batch.records.front());
+    facility.filledOn = std::this_thread::get_id();
+    if (facility.recordId.back() % 3 == 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    return "ok";
+}
+
+// With no filler the fill is left out: batches are handed over complete.
+ExportBatchWriter::Fill FillFor(size_t fillers)
+{
+    return fillers ? ExportBatchWriter::Fill(SlowFill) : nullptr;
+}
+
+class ExportBatchWriterFillers : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(ExportBatchWriterFillers, WritesEveryBatchInOrderHoldingAFewAtMost)
+{
+    const size_t fillers = GetParam();
+    ResetCounts();
     std::vector<std::string> written;
     {
-        ExportBatchWriter writer([&](ExportBatch& batch) {
-            // A slow writer: the reader would run ahead if it were let.
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-            written.push_back(batch.records.front()->GetRecordId());
-        });
-        for (int i = 0; i < 20; ++i) {
-            ExportBatch batch = Batch("F" + std::to_string(i));
-            writer.Hand(std::move(batch));
-        }
-        writer.Finish();
-    }
-    ASSERT_EQ(written.size(), 20u);
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(written[i], "F" + std::to_string(i));
-    // The batch being written and the one read beside it.
-    EXPECT_LE(gMostAlive.load(), 2);
-    EXPECT_EQ(gAlive.load(), 0);
-}
-
-TEST(ExportBatchWriter, BatchesAreFreedOnTheThreadThatHandedThem)
-{
-    gAlive = 0;
-    gFreedOn.clear();
-    {
-        ExportBatchWriter writer([](ExportBatch&) {});
-        for (int i = 0; i < 5; ++i)
+        ExportBatchWriter writer(
+            [&](ExportBatch& batch) {
+                // A slow writer: the reader would run ahead if it were let.
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                written.push_back(batch.records.front()->GetRecordId());
+            },
+            fillers, FillFor(fillers));
+        for (int i = 0; i < 30; ++i)
             writer.Hand(Batch("F" + std::to_string(i)));
-        writer.Finish();
+        EXPECT_EQ(writer.Finish(), "ok");
     }
-    {
-        // Left without Finish: the destructor frees the last one.
-        ExportBatchWriter writer([](ExportBatch&) {});
-        writer.Hand(Batch("F1"));
-    }
+    ASSERT_EQ(written.size(), 30u);
+    for (int i = 0; i < 30; ++i)
+        EXPECT_EQ(written[i], "F" + std::to_string(i));
+    // One with each filler, the one being written and the one read beside them.
+    EXPECT_LE(gMostAlive.load(), static_cast<int>(fillers) + 2);
     EXPECT_EQ(gAlive.load(), 0);
-    EXPECT_EQ(gFreedOn, std::set<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_EQ(gFreedElsewhere.load(), 0);
 }
 
-TEST(ExportBatchWriter, FailureOfTheWritingIsThrownByFinish)
+TEST_P(ExportBatchWriterFillers, LeavingWithoutFinishStillWritesAndFreesWhatWasHanded)
 {
+    const size_t fillers = GetParam();
+    ResetCounts();
     int calls = 0;
-    ExportBatchWriter writer([&](ExportBatch&) {
-        ++calls;
-        throw std::runtime_error("disk gone");
-    });
-    for (int i = 0; i < 3; ++i)
+    {
+        ExportBatchWriter writer([&](ExportBatch&) { ++calls; }, fillers, FillFor(fillers));
+        for (int i = 0; i < 4; ++i)
+            writer.Hand(Batch("F" + std::to_string(i)));
+    }
+    EXPECT_EQ(calls, 4);
+    EXPECT_EQ(gAlive.load(), 0);
+    EXPECT_EQ(gFreedElsewhere.load(), 0);
+}
+
+TEST_P(ExportBatchWriterFillers, FailureOfTheWritingIsThrownByFinish)
+{
+    const size_t fillers = GetParam();
+    int calls = 0;
+    ExportBatchWriter writer(
+        [&](ExportBatch&) {
+            ++calls;
+            throw std::runtime_error("disk gone");
+        },
+        fillers, FillFor(fillers));
+    for (int i = 0; i < 6; ++i)
         writer.Hand(Batch("F" + std::to_string(i)));
     try {
         writer.Finish();
@@ -117,15 +145,25 @@ TEST(ExportBatchWriter, FailureOfTheWritingIsThrownByFinish)
     EXPECT_EQ(calls, 1);
 }
 
-TEST(ExportBatchWriter, LeavingWithoutFinishStillWritesWhatWasHanded)
+INSTANTIATE_TEST_SUITE_P(NoneOneAndThree, ExportBatchWriterFillers, ::testing::Values(0u, 1u, 3u));
+
+TEST(ExportBatchWriter, AFailedFillIsReturnedByFinishAndNothingAfterItIsWritten)
 {
-    int calls = 0;
+    ResetCounts();
+    std::vector<std::string> written;
     {
-        ExportBatchWriter writer([&](ExportBatch&) { ++calls; });
-        writer.Hand(Batch("F1"));
-        writer.Hand(Batch("F2"));
+        ExportBatchWriter writer([&](ExportBatch& batch) { written.push_back(batch.records.front()->GetRecordId()); },
+                                 3,
+                                 [](size_t filler, ExportBatch& batch) {
+                                     const std::string status = SlowFill(filler, batch);
+                                     return batch.records.front()->GetRecordId() == "F4" ? "reading F4 failed" : status;
+                                 });
+        for (int i = 0; i < 12; ++i)
+            writer.Hand(Batch("F" + std::to_string(i)));
+        EXPECT_EQ(writer.Finish(), "reading F4 failed");
     }
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(written, (std::vector<std::string>{"F0", "F1", "F2", "F3"}));
+    EXPECT_EQ(gAlive.load(), 0);
 }
 
 }  // namespace

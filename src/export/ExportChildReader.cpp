@@ -1,0 +1,259 @@
+// ExportChildReader.cpp
+//
+// Filling one batch's child records. The owners' list is a temporary table
+// of the connection, refilled for each level of owners (the batch's records,
+// then their chemicals) inside a savepoint, which serves inside the read
+// transaction of a connection of the reader's own as well as on the
+// operation's connection outside one.
+#include "export/ExportChildReader.h"
+
+#include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
+#include "export/ExportBatchReader.h"
+#include "export/ExportFiles.h"
+#include "records/EpcraChemical.h"
+#include "records/EpcraContact.h"
+#include "records/EpcraContactLink.h"
+#include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
+#include "util/Log.h"
+
+namespace {
+
+const char kChildReaderCaller[] = "ExportFile()";
+const char kOwnersTable[] = "temp.ExportBatchOwners";
+// A filler's child tables are read by index seeks in owner order, a few
+// thousand rows a batch: a page cache of the default size keeps the index
+// pages it returns to.
+constexpr int kOwnReaderCacheKiB = 2000;
+
+// The column of a child table that names the record it belongs to.
+const char* OwnerColumn(const std::string& table)
+{
+    return table == "ContactLinks" ? "facilityRecordId" : "parentRecordId";
+}
+
+}  // namespace
+
+std::vector<std::unique_ptr<ExportOwnChildReader>>
+OpenOwnChildReaders(const ExportOptions& options, const std::string& module, sqlite3* db, size_t count)
+{
+    std::vector<std::unique_ptr<ExportOwnChildReader>> readers;
+    for (size_t i = 0; i < count; ++i) {
+        auto own = std::make_unique<ExportOwnChildReader>();
+        if (!OpenOwnReadConnection(db, own->connection, kOwnReaderCacheKiB))
+            return {};
+        own->reader = std::make_unique<ExportChildReader>(options, module, own->connection.db);
+        readers.push_back(std::move(own));
+    }
+    return readers;
+}
+
+ExportChildReader::ExportChildReader(const ExportOptions& options, const std::string& module, sqlite3* db)
+    : _options(options), _module(module), _db(db)
+{}
+
+ExportChildReader::~ExportChildReader()
+{
+    _queries.clear();
+    _clearOwners.Finalize();
+    _addOwner.Finalize();
+    if (_ownersListed)
+        gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOwnersTable, "", _db);
+}
+
+std::string ExportChildReader::ListOwners(const std::vector<std::string>& ids)
+{
+    const auto failed = [this](const std::string& why) {
+        return PrintError(std::string(kChildReaderCaller) + " could not list a batch's records: " + why);
+    };
+    if (!_ownersListed) {
+        const std::string create = "CREATE TEMP TABLE IF NOT EXISTS ExportBatchOwners "
+                                   "(position INTEGER PRIMARY KEY, recordId TEXT)";
+        if (sqlite3_exec(_db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+            return failed(SqliteErrorText(_db));
+        _ownersListed = true;
+        const std::string clear = std::string("DELETE FROM ") + kOwnersTable;
+        const std::string add = std::string("INSERT INTO ") + kOwnersTable + " (recordId) VALUES (?)";
+        if (sqlite3_prepare_v2(_db, clear.c_str(), -1, &_clearOwners.stmt, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(_db, add.c_str(), -1, &_addOwner.stmt, nullptr) != SQLITE_OK)
+            return failed(SqliteErrorText(_db));
+    }
+    if (sqlite3_exec(_db, "SAVEPOINT ExportBatchOwners", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed(SqliteErrorText(_db));
+    int step = sqlite3_step(_clearOwners.stmt);
+    sqlite3_reset(_clearOwners.stmt);
+    for (size_t i = 0; step == SQLITE_DONE && i < ids.size(); ++i) {
+        sqlite3_bind_text(_addOwner.stmt, 1, ids[i].data(), static_cast<int>(ids[i].size()), SQLITE_STATIC);
+        step = sqlite3_step(_addOwner.stmt);
+        sqlite3_reset(_addOwner.stmt);
+    }
+    sqlite3_clear_bindings(_addOwner.stmt);
+    if (step != SQLITE_DONE) {
+        const std::string why = SqliteErrorText(_db);
+        sqlite3_exec(_db, "ROLLBACK TO ExportBatchOwners; RELEASE ExportBatchOwners", nullptr, nullptr, nullptr);
+        return failed(why);
+    }
+    if (sqlite3_exec(_db, "RELEASE ExportBatchOwners", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return failed(SqliteErrorText(_db));
+    return "ok";
+}
+
+template <class Record, class OnRecord>
+std::string ExportChildReader::ReadChildRows(const std::string& table, const std::string& what,
+                                             const ExportRecordsById& owners, OnRecord onRecord)
+{
+    SqliteStmtContainer& query = _queries[table];
+    if (!query.stmt) {
+        const std::string sql = std::string("SELECT c.rowid, c.* FROM ") + kOwnersTable + " o JOIN " + table +
+            " c ON c." + OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid";
+        if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &query.stmt, nullptr) != SQLITE_OK)
+            return PrintError(std::string(kChildReaderCaller) + " unable to prepare statement '" + sql +
+                              "': " + SqliteErrorText(_db));
+    }
+    const int ownerColumn = FindResultColumn(query.stmt, OwnerColumn(table));
+    std::string failure = "ok";
+    const std::string status = StepRowsReporting(
+        query.stmt,
+        [&](sqlite3_stmt* stmt) {
+            if (GetApplicationServices().IsOperationCanceled())
+                return false;
+            const unsigned char* ownerId = sqlite3_column_text(stmt, ownerColumn);
+            auto owner = owners.find(ownerId ? reinterpret_cast<const char*>(ownerId) : "");
+            if (owner == owners.end())
+                return true;
+            Record record;
+            const std::string extracted = record.ExtractFromDatabaseStatement(_db, query);
+            failure = extracted == "ok"
+                ? onRecord(owner->second, record)
+                : PrintError(std::string(kChildReaderCaller) + " failed in ExtractFromDatabaseStatement() of " + what +
+                             ": " + extracted);
+            return failure == "ok";
+        },
+        [&] {
+            return PrintError(std::string(kChildReaderCaller) + " failed while reading " + what + ": " +
+                              SqliteErrorText(_db));
+        });
+    sqlite3_reset(query.stmt);
+    return failure != "ok" ? failure : status;
+}
+
+std::string ExportChildReader::Fill(ExportBatch& batch)
+{
+    if (batch.records.empty())
+        return "ok";
+    if (_module == "facilities")
+        return FillFacilities(batch);
+    std::vector<std::string> ids;
+    ids.reserve(batch.records.size());
+    for (const auto& record : batch.records)
+        ids.push_back(record->GetRecordId());
+    if (_module == "chemicals")
+        return FillChemicals(batch.byId, ids);
+    std::string status = ListOwners(ids);
+    if (status != "ok")
+        return status;
+    return ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [](DatabaseRecord* owner, EpcraPhone& phone) {
+        static_cast<EpcraContact*>(owner)->phones.push_back(std::move(phone));
+        return std::string("ok");
+    });
+}
+
+std::string ExportChildReader::FillFacilities(ExportBatch& batch)
+{
+    std::vector<std::string> ids;
+    ids.reserve(batch.records.size());
+    for (const auto& record : batch.records)
+        ids.push_back(record->GetRecordId());
+    std::string status = ListOwners(ids);
+    if (status != "ok")
+        return status;
+    std::map<DatabaseRecord*, std::vector<EpcraPhone>> phones;
+    status =
+        ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [&phones](DatabaseRecord* owner, EpcraPhone& phone) {
+            phones[owner].push_back(std::move(phone));
+            return std::string("ok");
+        });
+    if (status != "ok")
+        return status;
+    for (auto& [owner, ownPhones] : phones)
+        static_cast<EpcraFacility*>(owner)->TakeEmergencyPhone(ownPhones);
+    if (_options.fileType == "xml") {
+        status = ReadChildRows<EpcraContactLink>(
+            "ContactLinks", "contact IDs", batch.byId, [&batch](DatabaseRecord*, EpcraContactLink& link) {
+                batch.contactLinks[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
+                return std::string("ok");
+            });
+        if (status != "ok")
+            return status;
+    }
+    status = ReadChildRows<EpcraStateFieldsFacilities>(
+        "StateFieldsFacilities", "facility state fields", batch.byId,
+        [](DatabaseRecord* owner, EpcraStateFieldsFacilities& fields) -> std::string {
+            static_cast<EpcraFacility*>(owner)->stateFieldsFacilities = std::move(fields);
+            return "ok";
+        });
+    if (status != "ok")
+        return status;
+    status = ReadChildRows<EpcraFacilityId>(
+        "FacilityIds", "facility IDs", batch.byId, [](DatabaseRecord* owner, EpcraFacilityId& id) -> std::string {
+            static_cast<EpcraFacility*>(owner)->facilityIds.push_back(std::move(id));
+            return "ok";
+        });
+    if (status != "ok")
+        return status;
+    status = ReadChildRows<EpcraAttachment>(
+        "Attachments", "attachments", batch.byId, [](DatabaseRecord* owner, EpcraAttachment& attachment) {
+            static_cast<EpcraFacility*>(owner)->attachments.push_back(std::move(attachment));
+            return std::string("ok");
+        });
+    if (status != "ok")
+        return status;
+    status = ReadChildRows<EpcraChemical>(
+        "Chemicals", "chemicals", batch.byId, [](DatabaseRecord* owner, EpcraChemical& chemical) -> std::string {
+            static_cast<EpcraFacility*>(owner)->chemicals.push_back(std::move(chemical));
+            return "ok";
+        });
+    if (status != "ok")
+        return status;
+    // The chemical lists are complete now, so pointers into them stay valid.
+    ExportRecordsById chemicals;
+    std::vector<std::string> order;
+    for (auto& record : batch.records)
+        for (EpcraChemical& chemical : static_cast<EpcraFacility*>(record.get())->chemicals) {
+            chemicals[chemical.recordId] = &chemical;
+            order.push_back(chemical.recordId);
+        }
+    return FillChemicals(chemicals, order);
+}
+
+// The chemicals' own children, listed in the chemicals' order.
+std::string ExportChildReader::FillChemicals(const ExportRecordsById& chemicals, const std::vector<std::string>& order)
+{
+    std::string status = ListOwners(order);
+    if (status != "ok")
+        return status;
+    status = ReadChildRows<EpcraStateFieldsChemicals>(
+        "StateFieldsChemicals", "chemical state fields", chemicals,
+        [](DatabaseRecord* owner, EpcraStateFieldsChemicals& fields) -> std::string {
+            static_cast<EpcraChemical*>(owner)->stateFieldsChemicals = std::move(fields);
+            return "ok";
+        });
+    if (status != "ok")
+        return status;
+    status = ReadChildRows<EpcraStorageLocation>(
+        "StorageLocations", "storage locations", chemicals,
+        [](DatabaseRecord* owner, EpcraStorageLocation& location) -> std::string {
+            static_cast<EpcraChemical*>(owner)->storageLocations.push_back(std::move(location));
+            return "ok";
+        });
+    if (status != "ok")
+        return status;
+    return ReadChildRows<EpcraMixtureComponent>(
+        "MixtureComponents", "mixture components", chemicals,
+        [](DatabaseRecord* owner, EpcraMixtureComponent& component) -> std::string {
+            static_cast<EpcraChemical*>(owner)->mixtureComponents.push_back(std::move(component));
+            return "ok";
+        });
+}

@@ -1,0 +1,67 @@
+// ExportChildReader.h
+//
+// Reads the child records of one batch of an export over one connection:
+// phones, contact links (for the submission file), state fields, facility
+// ids, attachments and chemicals of facilities, then their chemicals' state
+// fields, storage locations and mixture components. The batch's owners are
+// listed in a temporary table of the connection, and each child table is
+// read by one query joined to that list, in the owners' order and by rowid
+// within an owner (the order shows in the files). Batches are independent,
+// so several readers, each on a connection of its own, can fill them at once.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "database/SqliteContainers.h"
+#include "export/ExportBatch.h"
+
+class ExportOptions;
+
+class ExportChildReader {
+public:
+    // db: the connection read, used by one thread at a time.
+    ExportChildReader(const ExportOptions& options, const std::string& module, sqlite3* db);
+    // Drops the list of owners.
+    ~ExportChildReader();
+    ExportChildReader(const ExportChildReader&) = delete;
+    ExportChildReader& operator=(const ExportChildReader&) = delete;
+
+    // Reads the child records of the batch's records into them. A cancel
+    // stops quietly; "ok" or the message that ends the export.
+    std::string Fill(ExportBatch& batch);
+
+private:
+    std::string FillFacilities(ExportBatch& batch);
+    std::string FillChemicals(const ExportRecordsById& chemicals, const std::vector<std::string>& order);
+    // Makes the listed owners those ids, in that order.
+    std::string ListOwners(const std::vector<std::string>& ids);
+    // Hands every row of the table whose owner is a listed one, extracted
+    // into a Record, with the record its owner column names exactly, to
+    // onRecord.
+    template <class Record, class OnRecord>
+    std::string ReadChildRows(const std::string& table, const std::string& what, const ExportRecordsById& owners,
+                              OnRecord onRecord);
+
+    const ExportOptions& _options;
+    std::string _module;
+    sqlite3* _db;
+    bool _ownersListed = false;
+    SqliteStmtContainer _clearOwners;
+    SqliteStmtContainer _addOwner;
+    std::map<std::string, SqliteStmtContainer> _queries;
+};
+
+// A child reader on a read-only connection of its own, for a filler thread.
+struct ExportOwnChildReader {
+    SqliteDatabaseContainer connection;
+    std::unique_ptr<ExportChildReader> reader;  // destroyed before its connection
+};
+
+// Up to count child readers, each on a connection of its own to the file of
+// db's main database; none where such a connection would not read what db
+// reads (see OpenOwnReadConnection).
+std::vector<std::unique_ptr<ExportOwnChildReader>>
+OpenOwnChildReaders(const ExportOptions& options, const std::string& module, sqlite3* db, size_t count);
