@@ -2,8 +2,9 @@
 //
 // The reading half of the export loop. The selection is tested on the
 // recordId column before a row is extracted. The ids of the selected records
-// are first listed in export order in a temporary table, which the contacts
-// of the exported facilities are selected against.
+// are listed in export order in a temporary table as their batches are read;
+// the contacts of the exported facilities are selected against that list
+// once the last batch is read.
 #include "export/ExportBatchReader.h"
 
 #include <Poco/String.h>
@@ -12,7 +13,6 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
-#include "database/Transactions.h"
 #include "export/ExportFiles.h"
 #include "export/ExportQuery.h"
 #include "records/EpcraChemical.h"
@@ -66,11 +66,12 @@ ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::st
 ExportBatchReader::~ExportBatchReader()
 {
     _main.Finalize();
+    _listInOrder.Finalize();
     if (_orderListed)
         gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOrderTable, "", gDB.db);
 }
 
-std::string ExportBatchReader::ListSelectedInOrder()
+std::string ExportBatchReader::PrepareOrderList()
 {
     sqlite3* db = gDB.db;
     const std::string create = std::string("CREATE TEMP TABLE IF NOT EXISTS ExportOrder "
@@ -79,30 +80,21 @@ std::string ExportBatchReader::ListSelectedInOrder()
     if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return PrintError(std::string(kCaller) + " could not list the selected records: " + SqliteErrorText(db));
     _orderListed = true;
-    SqliteStmtContainer insert;
-    const std::string sql = std::string("INSERT INTO ") + kOrderTable + " (position, recordId) VALUES (?, ?)";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &insert.stmt, nullptr) != SQLITE_OK)
+    const std::string sql = std::string("INSERT INTO ") + kOrderTable + " (recordId) VALUES (?)";
+    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &_listInOrder.stmt, nullptr) != SQLITE_OK)
         return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
-    DatabaseTransactionObject transaction(db, kCaller);
-    if (transaction.result != "ok")
-        return PrintError(std::string(kCaller) + " could not begin transaction: " + transaction.result);
-    int64_t position = 0;
-    std::string status = StepRows(_main.stmt, kCaller, [&](sqlite3_stmt* stmt) -> std::string {
-        const std::string id = ColumnText(stmt, _recordIdColumn);
-        if (_selection && _selection->count(id) == 0)
-            return "ok";
-        sqlite3_bind_int64(insert.stmt, 1, ++position);
-        sqlite3_bind_text(insert.stmt, 2, id.c_str(), -1, SQLITE_TRANSIENT);
-        const int step = sqlite3_step(insert.stmt);
-        sqlite3_reset(insert.stmt);
-        if (step != SQLITE_DONE)
-            return PrintError(std::string(kCaller) + " could not list a selected record: " + SqliteErrorText(db));
-        return "ok";
-    });
-    sqlite3_reset(_main.stmt);
-    if (status != "ok")
-        return status;
-    return transaction.Commit();
+    return "ok";
+}
+
+std::string ExportBatchReader::ListInOrder(const std::string& id)
+{
+    sqlite3_bind_text(_listInOrder.stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
+    const int step = sqlite3_step(_listInOrder.stmt);
+    sqlite3_reset(_listInOrder.stmt);
+    sqlite3_clear_bindings(_listInOrder.stmt);
+    if (step != SQLITE_DONE)
+        return PrintError(std::string(kCaller) + " could not list a selected record: " + SqliteErrorText(gDB.db));
+    return "ok";
 }
 
 std::string ExportBatchReader::Start()
@@ -120,7 +112,7 @@ std::string ExportBatchReader::Start()
                           "': " + SqliteErrorText(gDB.db));
     _recordIdColumn = FindResultColumn(_main.stmt, "recordId");
     _facilityStateColumn = FindResultColumn(_main.stmt, kExportFacilityStateColumn);
-    return ListSelectedInOrder();
+    return PrepareOrderList();
 }
 
 std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
@@ -131,7 +123,12 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
     bool stoppedEarly = false;
     std::string failure;
     std::string status = "ok";
-    if (!_rowsEnded && !GetApplicationServices().IsOperationCanceled())
+    // The batch's ids are listed in one savepoint, which commits them to the
+    // temporary table whatever transaction the connection is in.
+    if (!_rowsEnded && !GetApplicationServices().IsOperationCanceled()) {
+        if (sqlite3_exec(gDB.db, "SAVEPOINT ExportOrder", nullptr, nullptr, nullptr) != SQLITE_OK)
+            return PrintError(std::string(kCaller) +
+                              " could not list the selected records: " + SqliteErrorText(gDB.db));
         status = StepRows(_main.stmt, kCaller, [&](sqlite3_stmt* stmt) {
             const std::string id = ColumnText(stmt, _recordIdColumn);
             if (_selection && _selection->count(id) == 0)
@@ -143,6 +140,11 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
                                      " failed in ExtractFromDatabaseStatement() of record: " + extracted);
                 return false;
             }
+            const std::string listed = ListInOrder(id);
+            if (listed != "ok") {
+                failure = listed;
+                return false;
+            }
             batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
             if (_facilityStateColumn >= 0)
@@ -150,6 +152,12 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
             stoppedEarly = batch.records.size() >= _batchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;
         });
+        const bool listed = failure.empty() && status == "ok";
+        const char* end = listed ? "RELEASE ExportOrder" : "ROLLBACK TO ExportOrder; RELEASE ExportOrder";
+        if (sqlite3_exec(gDB.db, end, nullptr, nullptr, nullptr) != SQLITE_OK && listed)
+            failure =
+                PrintError(std::string(kCaller) + " could not list the selected records: " + SqliteErrorText(gDB.db));
+    }
     if (!failure.empty())
         return failure;
     if (status != "ok")

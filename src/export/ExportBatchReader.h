@@ -19,7 +19,8 @@
 class ExportOptions;
 
 // The ids of the selected records in export order ("position", "recordId"),
-// listed by ExportBatchReader::Start and dropped with the reader.
+// listed as the batches are read, complete once the last batch is read,
+// and dropped with the reader.
 constexpr char kExportOrderTable[] = "temp.ExportOrder";
 
 class ExportBatchReader {
@@ -33,8 +34,8 @@ public:
     ExportBatchReader(const ExportBatchReader&) = delete;
     ExportBatchReader& operator=(const ExportBatchReader&) = delete;
 
-    // Prepares the main query and lists the selected ids in its order; "ok"
-    // or the message.
+    // Prepares the main query and the list of the selected ids; "ok" or the
+    // message.
     std::string Start();
     // Fills the next batch's records without their child records (empty
     // when the rows are used up or the user canceled); "ok" or the message
@@ -44,13 +45,17 @@ public:
     std::string ReadBatch(int batchNumber, ExportBatch& batch);
 
 private:
-    std::string ListSelectedInOrder();
+    // Creates the list of the selected ids in export order, which the
+    // batches fill as their records are read.
+    std::string PrepareOrderList();
+    std::string ListInOrder(const std::string& id);
 
     const ExportOptions& _options;
     std::string _module;
     const std::set<std::string>* _selection;
     size_t _batchSize;
     SqliteStmtContainer _main;
+    SqliteStmtContainer _listInOrder;
     int _recordIdColumn = -1;
     int _facilityStateColumn = -1;  // a chemicals export's main query
     bool _rowsEnded = false;
