@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <future>
 
 #include "export/ExportArchive.h"
 #include "records/EpcraAttachment.h"
@@ -103,13 +104,13 @@ std::string CsvExportFiles::Open(Poco::Path folder, const std::string& module)
 
 std::string CsvExportFiles::Open(ExportArchive& archive, const std::string& module)
 {
-    return OpenEach(module, [&archive](const std::string& name, TextFileObject& file) {
-        return archive.OpenEntry(name, file);
-    });
+    return OpenEach(
+        module, [&archive](const std::string& name, TextFileObject& file) { return archive.OpenEntry(name, file); });
 }
 
-std::string CsvExportFiles::OpenEach(
-    const std::string& module, const std::function<std::string(const std::string& name, TextFileObject& file)>& opener)
+std::string
+CsvExportFiles::OpenEach(const std::string& module,
+                         const std::function<std::string(const std::string& name, TextFileObject& file)>& opener)
 {
     for (const CsvFileEntry& entry : kCsvFiles) {
         if (!ModuleOpens(module, entry.openedFor))
@@ -135,9 +136,16 @@ std::string CsvExportFiles::OpenEach(
 
 std::string CsvExportFiles::Close()
 {
+    // Closing an archive entry waits for its last chunk to be deflated;
+    // closed at once, the files' last chunks are deflated side by side
+    // rather than one after another. Each file is closed on one thread.
+    std::vector<std::future<std::string>> closes;
+    for (auto it = _opened.rbegin(); it != _opened.rend(); ++it)
+        closes.push_back(std::async(std::launch::async,
+                                    [&file = *it->first, &path = it->second] { return CloseExportFile(file, path); }));
     std::string result = "ok";
-    for (auto it = _opened.rbegin(); it != _opened.rend(); ++it) {
-        std::string status = CloseExportFile(*it->first, it->second);
+    for (std::future<std::string>& close : closes) {
+        const std::string status = close.get();
         if (result == "ok")
             result = status;
     }
