@@ -14,7 +14,7 @@
 
 // The records a batch holds at most; the child tables are read per batch by
 // their owners, so smaller batches cost no extra reads.
-constexpr size_t kExportBatchSize = 150;
+constexpr size_t kExportBatchSize = 100;
 
 // Records by id; found by a child row's owner id without copying it.
 using ExportRecordsById = std::map<std::string, DatabaseRecord*, std::less<>>;

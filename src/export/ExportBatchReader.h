@@ -1,6 +1,6 @@
 // ExportBatchReader.h
 //
-// Reads the records of an export in batches of 150. The main query stays open
+// Reads the records of an export in batches of 100. The main query stays open
 // between batches and advances by stepping, so each row is read once however
 // many batches there are, and the reader holds one batch at a time whatever
 // the database's size. The batches' child records are read by an

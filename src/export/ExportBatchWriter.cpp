@@ -10,9 +10,11 @@
 
 ExportBatchWriter::ExportBatchWriter(std::function<void(ExportBatch&)> write, size_t fillers, Fill fill)
     : _write(std::move(write)), _fill(std::move(fill)), _fillers(_fill ? fillers : 0),
-      // One batch in the hands of each filler and one being written; the
-      // reader holds the one it reads.
-      _mostInHand(_fillers + 1), _written(_fillers + 1)
+      // Without fillers, the one being written (the reader holds the one it
+      // reads). With them, one for each filler and three more, so that
+      // fillers and writer go on while a batch that takes longer to fill
+      // holds up the ones after it.
+      _mostInHand(_fillers == 0 ? 1 : _fillers + 3), _written(_fillers + 1)
 {
     _threads.emplace_back([this] { RunWriter(); });
     for (size_t filler = 0; filler < _fillers; ++filler)

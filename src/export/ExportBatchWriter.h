@@ -41,9 +41,10 @@ public:
     ExportBatchWriter(const ExportBatchWriter&) = delete;
     ExportBatchWriter& operator=(const ExportBatchWriter&) = delete;
 
-    // Hands the batch over once no more than the fillers are in hand (handed
+    // Hands the batch over once fewer than MostInHand are in hand (handed
     // over and not yet freed), and frees the written ones this thread filled.
     void Hand(ExportBatch batch);
+    size_t MostInHand() const { return _mostInHand; }
     // Waits until every batch handed over is written and ends the threads;
     // an exception of the writing is thrown again here. "ok" or the first
     // failure of filling, after which no later batch was written.

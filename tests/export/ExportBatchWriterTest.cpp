@@ -3,9 +3,9 @@
 // The hand-over of export batches to the filling and writing threads, with
 // no filler (batches handed over complete) and with several: every batch is
 // written once, in the order handed over, however the fillers finish; never
-// more than the fillers and two more are held at once; each is freed on the
-// thread that filled it; and a failure of the filling or the writing reaches
-// the reading thread, with nothing written after it.
+// more are held at once than the writer allows (two without fillers); each
+// is freed on the thread that filled it; and a failure of the filling or the
+// writing reaches the reading thread, with nothing written after it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -87,6 +87,7 @@ TEST_P(ExportBatchWriterFillers, WritesEveryBatchInOrderHoldingAFewAtMost)
     const size_t fillers = GetParam();
     ResetCounts();
     std::vector<std::string> written;
+    size_t mostInHand = 0;
     {
         ExportBatchWriter writer(
             [&](ExportBatch& batch) {
@@ -95,6 +96,7 @@ TEST_P(ExportBatchWriterFillers, WritesEveryBatchInOrderHoldingAFewAtMost)
                 written.push_back(batch.records.front()->GetRecordId());
             },
             fillers, FillFor(fillers));
+        mostInHand = writer.MostInHand();
         for (int i = 0; i < 30; ++i)
             writer.Hand(Batch("F" + std::to_string(i)));
         EXPECT_EQ(writer.Finish(), "ok");
@@ -102,8 +104,10 @@ TEST_P(ExportBatchWriterFillers, WritesEveryBatchInOrderHoldingAFewAtMost)
     ASSERT_EQ(written.size(), 30u);
     for (int i = 0; i < 30; ++i)
         EXPECT_EQ(written[i], "F" + std::to_string(i));
-    // One with each filler, the one being written and the one read beside them.
-    EXPECT_LE(gMostAlive.load(), static_cast<int>(fillers) + 2);
+    // Without fillers, the one being written and the one read beside it; with
+    // them, a few more than the fillers.
+    EXPECT_EQ(mostInHand, fillers == 0 ? 1u : fillers + 3);
+    EXPECT_LE(gMostAlive.load(), static_cast<int>(mostInHand) + 1);
     EXPECT_EQ(gAlive.load(), 0);
     EXPECT_EQ(gFreedElsewhere.load(), 0);
 }
