@@ -4,8 +4,9 @@
 // 100,000 chemicals and 20,000 contacts, each beside a bare read of every row
 // of the tables it reads plus writing as many bytes as the archive's entries
 // hold, in the same run; then the submission validation status. Prints the
-// times, the ratios (goal: within 2x) and the export's peak memory (goal:
-// under 200 MB), taken from the kernel's high-water mark reset before it.
+// times, the ratios (goal: within 2x), the export's processor time on all its
+// threads and its peak memory (goal: under 200 MB), taken from the kernel's
+// high-water mark reset before it.
 // A second bare line adds to the bare read the deflate at the maximum level
 // of the same bytes on the chunked writer's threads: the floor of an export
 // that must compress that hard. Options: --facilities N (with ten chemicals
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <fstream>
 #include <cstdio>
 #include <string>
@@ -151,6 +153,15 @@ void ResetPeakMemory()
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+// The processor time the process has used so far, on all its threads.
+double CpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& time) { return static_cast<double>(time.tv_sec) + time.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The peak resident size since the last reset, in MB (VmHWM of /proc/self/status).
 double PeakMemoryMb()
 {
@@ -214,13 +225,15 @@ int main(int argc, char** argv)
         options.exportModule = "facilities";
         options.selectionType = "all";
         long long rows = 0;
-        double bare = 1e30, floor = 1e30, ours = 1e30, peak = 0;
+        double bare = 1e30, floor = 1e30, ours = 1e30, peak = 0, cpu = 1e30, floorCpu = 1e30;
         long long bytes = 0;
         const std::string unpacked = outFolder + "/unpacked.out";
         for (int run = 0; run < 2; ++run) {
             int missing = 0;
             ResetPeakMemory();
+            const double cpuBefore = CpuSeconds();
             ours = std::min(ours, Seconds([&] { status = gQVF.ExportFile("Export", options, &missing, nullptr); }));
+            cpu = std::min(cpu, CpuSeconds() - cpuBefore);
             peak = std::max(peak, PeakMemoryMb());
             if (status != "ok") {
                 std::fprintf(stderr, "%s export failed: %s\n", type.c_str(), status.c_str());
@@ -232,17 +245,21 @@ int main(int argc, char** argv)
                 std::fprintf(stderr, "%s archive cannot be unpacked\n", type.c_str());
                 return 1;
             }
+            const double floorCpuBefore = CpuSeconds();
             floor = std::min(floor,
                              Seconds([&] { BareReadAndParallelDeflate(gDB.db, unpacked, outFolder + "/floor.out"); }));
+            floorCpu = std::min(floorCpu, CpuSeconds() - floorCpuBefore);
         }
         const long long archive = static_cast<long long>(Poco::File(options.filePath).getSize());
         if (!keepFolder.empty())
             Poco::File(options.filePath).copyTo(keepFolder);
-        std::printf("%s: %lld bytes of files, archive %lld bytes; export %.3f s, peak memory %.0f MB (goal < 200); "
-                    "bare read of %lld rows + write of %lld bytes %.3f s; ratio %.2f (goal <= 2)\n",
-                    type.c_str(), bytes, archive, ours, peak, rows, bytes, bare, ours / bare);
-        std::printf("%s: bare read + level-9 deflate of the same bytes on %u threads %.3f s; ratio %.2f\n",
-                    type.c_str(), DeflatePool().Threads(), floor, ours / floor);
+        std::printf("%s: %lld bytes of files, archive %lld bytes; export %.3f s (processor time %.1f s on all "
+                    "threads), peak memory %.0f MB (goal < 200); bare read of %lld rows + write of %lld bytes "
+                    "%.3f s; ratio %.2f (goal <= 2)\n",
+                    type.c_str(), bytes, archive, ours, cpu, peak, rows, bytes, bare, ours / bare);
+        std::printf("%s: bare read + level-9 deflate of the same bytes on %u threads %.3f s (processor time %.1f s); "
+                    "ratio %.2f\n",
+                    type.c_str(), DeflatePool().Threads(), floor, floorCpu, ours / floor);
     }
     int valid = 0, warnings = 0, invalid = 0;
     std::string first;
