@@ -112,6 +112,34 @@ std::string DatabaseTransactionObject::Rollback()
     return result;
 }
 
+DatabaseSavepoint::DatabaseSavepoint(sqlite3* connection, const char* name) : _db(connection), _name(name)
+{
+    const std::string begin = "SAVEPOINT " + _name;
+    if (sqlite3_exec(_db, begin.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
+        _active = true;
+    else
+        result = SqliteErrorText(_db);
+}
+
+DatabaseSavepoint::~DatabaseSavepoint()
+{
+    if (!_active)
+        return;
+    const std::string undo = "ROLLBACK TO " + _name + "; RELEASE " + _name;
+    sqlite3_exec(_db, undo.c_str(), nullptr, nullptr, nullptr);
+}
+
+std::string DatabaseSavepoint::Release()
+{
+    if (!_active)
+        return result;
+    const std::string release = "RELEASE " + _name;
+    if (sqlite3_exec(_db, release.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
+        return SqliteErrorText(_db);
+    _active = false;
+    return "ok";
+}
+
 DatabaseAttachmentObject::~DatabaseAttachmentObject()
 {
     if (attached)

@@ -26,6 +26,28 @@ public:
     bool active = false;
 };
 
+// A savepoint on a connection: what is written under it is kept by Release
+// and undone when it ends unreleased. It serves inside a transaction or
+// outside one (where Release commits), including on connections of their
+// own whose transactions no DatabaseTransactionObject tracks. name is a
+// plain identifier written by the caller, not outside input.
+class DatabaseSavepoint {
+public:
+    DatabaseSavepoint(sqlite3* connection, const char* name);
+    ~DatabaseSavepoint();
+    DatabaseSavepoint(const DatabaseSavepoint&) = delete;
+    DatabaseSavepoint& operator=(const DatabaseSavepoint&) = delete;
+
+    // "ok", or SQLite's message when the savepoint could not be released.
+    std::string Release();
+
+    std::string result = "ok";  // SQLite's message when it could not be begun
+private:
+    sqlite3* _db;
+    std::string _name;
+    bool _active = false;
+};
+
 class DatabaseAttachmentObject {
 public:
     DatabaseAttachmentObject() = default;

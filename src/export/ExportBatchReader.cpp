@@ -13,6 +13,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
+#include "database/Transactions.h"
 #include "export/ExportFiles.h"
 #include "export/ExportQuery.h"
 #include "records/EpcraChemical.h"
@@ -123,12 +124,12 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
     bool stoppedEarly = false;
     std::string failure;
     std::string status = "ok";
-    // The batch's ids are listed in one savepoint, which commits them to the
-    // temporary table whatever transaction the connection is in.
+    // The batch's ids are listed under one savepoint rather than committed
+    // one by one.
     if (!_rowsEnded && !GetApplicationServices().IsOperationCanceled()) {
-        if (sqlite3_exec(gDB.db, "SAVEPOINT ExportOrder", nullptr, nullptr, nullptr) != SQLITE_OK)
-            return PrintError(std::string(kCaller) +
-                              " could not list the selected records: " + SqliteErrorText(gDB.db));
+        DatabaseSavepoint savepoint(gDB.db, "ExportOrder");
+        if (savepoint.result != "ok")
+            return PrintError(std::string(kCaller) + " could not list the selected records: " + savepoint.result);
         status = StepRows(_main.stmt, kCaller, [&](sqlite3_stmt* stmt) {
             const std::string id = ColumnText(stmt, _recordIdColumn);
             if (_selection && _selection->count(id) == 0)
@@ -152,11 +153,11 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
             stoppedEarly = batch.records.size() >= _batchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;
         });
-        const bool listed = failure.empty() && status == "ok";
-        const char* end = listed ? "RELEASE ExportOrder" : "ROLLBACK TO ExportOrder; RELEASE ExportOrder";
-        if (sqlite3_exec(gDB.db, end, nullptr, nullptr, nullptr) != SQLITE_OK && listed)
-            failure =
-                PrintError(std::string(kCaller) + " could not list the selected records: " + SqliteErrorText(gDB.db));
+        if (failure.empty() && status == "ok") {
+            const std::string released = savepoint.Release();
+            if (released != "ok")
+                failure = PrintError(std::string(kCaller) + " could not list the selected records: " + released);
+        }
     }
     if (!failure.empty())
         return failure;

@@ -2,7 +2,7 @@
 //
 // Filling one batch's child records. The owners' list is a temporary table
 // of the connection, refilled for each level of owners (the batch's records,
-// then their chemicals) inside a savepoint, which serves inside the read
+// then their chemicals) under a savepoint, which serves inside the read
 // transaction of a connection of the reader's own as well as on the
 // operation's connection outside one.
 #include "export/ExportChildReader.h"
@@ -10,6 +10,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
+#include "database/Transactions.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportFiles.h"
 #include "records/EpcraChemical.h"
@@ -80,8 +81,9 @@ std::string ExportChildReader::ListOwners(const std::vector<std::string>& ids)
             sqlite3_prepare_v2(_db, add.c_str(), -1, &_addOwner.stmt, nullptr) != SQLITE_OK)
             return failed(SqliteErrorText(_db));
     }
-    if (sqlite3_exec(_db, "SAVEPOINT ExportBatchOwners", nullptr, nullptr, nullptr) != SQLITE_OK)
-        return failed(SqliteErrorText(_db));
+    DatabaseSavepoint savepoint(_db, "ExportBatchOwners");
+    if (savepoint.result != "ok")
+        return failed(savepoint.result);
     int step = sqlite3_step(_clearOwners.stmt);
     sqlite3_reset(_clearOwners.stmt);
     for (size_t i = 0; step == SQLITE_DONE && i < ids.size(); ++i) {
@@ -90,14 +92,10 @@ std::string ExportChildReader::ListOwners(const std::vector<std::string>& ids)
         sqlite3_reset(_addOwner.stmt);
     }
     sqlite3_clear_bindings(_addOwner.stmt);
-    if (step != SQLITE_DONE) {
-        const std::string why = SqliteErrorText(_db);
-        sqlite3_exec(_db, "ROLLBACK TO ExportBatchOwners; RELEASE ExportBatchOwners", nullptr, nullptr, nullptr);
-        return failed(why);
-    }
-    if (sqlite3_exec(_db, "RELEASE ExportBatchOwners", nullptr, nullptr, nullptr) != SQLITE_OK)
+    if (step != SQLITE_DONE)
         return failed(SqliteErrorText(_db));
-    return "ok";
+    const std::string released = savepoint.Release();
+    return released == "ok" ? released : failed(released);
 }
 
 template <class Record, class OnRecord>

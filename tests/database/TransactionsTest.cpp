@@ -1,8 +1,9 @@
 // TransactionsTest.cpp
 //
 // Nested transaction guards (one BEGIN and COMMIT per connection, rollback on
-// leaving scope), guards on two connections at once, and attachment objects
-// that own only what they attached, with a folder path holding a quote.
+// leaving scope), guards on two connections at once, savepoints inside and
+// outside a transaction, and attachment objects that own only what they
+// attached, with a folder path holding a quote.
 #include "support/DatabaseFixture.h"
 #include "database/Transactions.h"
 
@@ -64,6 +65,33 @@ TEST_F(TransactionsTest, FailedBeginLeavesTheGuardInactive)
     EXPECT_EQ(guard.Commit(), guard.result);
     EXPECT_FALSE(gDB.InTransaction(nullptr));
     Exec("ROLLBACK");
+}
+
+TEST_F(TransactionsTest, ASavepointKeepsWhatItReleasesAndUndoesTheRest)
+{
+    for (const bool inTransaction : {false, true}) {
+        SCOPED_TRACE(inTransaction ? "inside a transaction begun outside the guards" : "outside a transaction");
+        Exec("DELETE FROM Phones");
+        if (inTransaction)
+            Exec("BEGIN");
+        {
+            DatabaseSavepoint kept(db, "Kept");
+            ASSERT_EQ(kept.result, "ok");
+            Exec("INSERT INTO Phones (recordId) VALUES ('P1')");
+            EXPECT_EQ(kept.Release(), "ok");
+        }
+        {
+            DatabaseSavepoint undone(db, "Undone");
+            ASSERT_EQ(undone.result, "ok");
+            Exec("INSERT INTO Phones (recordId) VALUES ('P2')");
+        }
+        EXPECT_EQ(Column("SELECT recordId FROM Phones"), std::vector<std::string>{"P1"});
+        // Outside a transaction the release committed; inside, the caller's
+        // transaction goes on.
+        EXPECT_EQ(sqlite3_get_autocommit(db) == 0, inTransaction);
+        if (inTransaction)
+            Exec("COMMIT");
+    }
 }
 
 TEST_F(TransactionsTest, AttachmentsBelongToWhoeverMadeThem)
