@@ -42,6 +42,7 @@ public:
     std::string Release();
 
     std::string result = "ok";  // SQLite's message when it could not be begun
+
 private:
     sqlite3* _db;
     std::string _name;

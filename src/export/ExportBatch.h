@@ -1,6 +1,6 @@
 // ExportBatch.h
 //
-// One batch of an export: a few hundred records in export order with all
+// One batch of an export: up to a hundred records in export order with all
 // their child records, read while the batch before is written.
 #pragma once
 

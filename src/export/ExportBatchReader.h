@@ -1,11 +1,12 @@
 // ExportBatchReader.h
 //
-// Reads the records of an export in batches of 100. The main query stays open
-// between batches and advances by stepping, so each row is read once however
-// many batches there are, and the reader holds one batch at a time whatever
-// the database's size. The batches' child records are read by an
-// ExportChildReader: the reader's own, on the operation's connection, or
-// others on connections of their own, filling batches at the same time.
+// Reads the records of an export in batches of kExportBatchSize. The main
+// query stays open between batches and advances by stepping, so each row is
+// read once however many batches there are, and the reader holds one batch
+// at a time whatever the database's size. The batches' child records are
+// read by an ExportChildReader: the reader's own, on the operation's
+// connection, or others on connections of their own, filling batches at the
+// same time.
 #pragma once
 
 #include <memory>

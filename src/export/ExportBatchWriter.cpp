@@ -111,7 +111,7 @@ void ExportBatchWriter::RunFiller(size_t filler)
             try {
                 handed.status = _fill(filler, handed.batch);
             } catch (...) {
-                handed.status = "";
+                // Thrown again by Finish; nothing is written once it is caught.
                 const std::lock_guard<std::mutex> guard(_mutex);
                 if (!_failure)
                     _failure = std::current_exception();
@@ -134,7 +134,7 @@ void ExportBatchWriter::RunWriter()
             return;
         Handed handed = std::move(next->second);
         _toWrite.erase(next);
-        if (!handed.status.empty() && handed.status != "ok" && _fillFailure == "ok")
+        if (handed.status != "ok" && _fillFailure == "ok")
             _fillFailure = handed.status;
         // After a failure the later batches are only dropped: the export
         // ends with that failure once the reader hands over no more.

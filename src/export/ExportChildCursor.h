@@ -1,10 +1,11 @@
 // ExportChildCursor.h
 //
 // One query over a child table whose rows come grouped by owner in the
-// export's order, the owner's place in that order as the last column. It
-// stays open from batch to batch: each batch takes the rows up to its last
-// owner's place, and the row it stopped on waits for the next batch, so the
-// table is read once however many batches there are.
+// order the owners are read, the owner's place in that order as the last
+// column (the contacts pass: each exported contact's phones, by the
+// contact's rowid). It stays open while the owners are read: each owner
+// takes the rows up to its place, and the row it stopped on waits for the
+// next owner, so the table is read once.
 #pragma once
 
 #include <cstdint>

@@ -35,6 +35,26 @@ const char* OwnerColumn(const std::string& table)
     return table == "ContactLinks" ? "facilityRecordId" : "parentRecordId";
 }
 
+// The two ways a child record joins its owner: appended to one of the
+// owner's lists, or taking the place of one of its members.
+template <class Owner, class Record>
+auto AppendTo(std::vector<Record> Owner::*list)
+{
+    return [list](DatabaseRecord* owner, Record& record) {
+        (static_cast<Owner*>(owner)->*list).push_back(std::move(record));
+        return std::string("ok");
+    };
+}
+
+template <class Owner, class Record>
+auto StoreIn(Record Owner::*member)
+{
+    return [member](DatabaseRecord* owner, Record& record) {
+        static_cast<Owner*>(owner)->*member = std::move(record);
+        return std::string("ok");
+    };
+}
+
 }  // namespace
 
 std::vector<std::unique_ptr<ExportOwnChildReader>>
@@ -102,15 +122,17 @@ template <class Record, class OnRecord>
 std::string ExportChildReader::ReadChildRows(const std::string& table, const std::string& what,
                                              const ExportRecordsById& owners, OnRecord onRecord)
 {
-    SqliteStmtContainer& query = _queries[table];
+    ChildQuery& child = _queries[table];
+    SqliteStmtContainer& query = child.statement;
     if (!query.stmt) {
         const std::string sql = std::string("SELECT c.rowid, c.* FROM ") + kOwnersTable + " o JOIN " + table +
             " c ON c." + OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid";
         if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &query.stmt, nullptr) != SQLITE_OK)
             return PrintError(std::string(kChildReaderCaller) + " unable to prepare statement '" + sql +
                               "': " + SqliteErrorText(_db));
+        child.ownerColumn = FindResultColumn(query.stmt, OwnerColumn(table));
     }
-    const int ownerColumn = FindResultColumn(query.stmt, OwnerColumn(table));
+    const int ownerColumn = child.ownerColumn;
     std::string failure = "ok";
     const std::string status = StepRowsReporting(
         query.stmt,
@@ -141,8 +163,6 @@ std::string ExportChildReader::Fill(ExportBatch& batch)
 {
     if (batch.records.empty())
         return "ok";
-    if (_module == "facilities")
-        return FillFacilities(batch);
     std::vector<std::string> ids;
     ids.reserve(batch.records.size());
     for (const auto& record : batch.records)
@@ -152,23 +172,16 @@ std::string ExportChildReader::Fill(ExportBatch& batch)
     std::string status = ListOwners(ids);
     if (status != "ok")
         return status;
-    return ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [](DatabaseRecord* owner, EpcraPhone& phone) {
-        static_cast<EpcraContact*>(owner)->phones.push_back(std::move(phone));
-        return std::string("ok");
-    });
+    if (_module == "facilities")
+        return FillFacilities(batch);
+    return ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, AppendTo(&EpcraContact::phones));
 }
 
+// The facilities' children; the facilities are the listed owners.
 std::string ExportChildReader::FillFacilities(ExportBatch& batch)
 {
-    std::vector<std::string> ids;
-    ids.reserve(batch.records.size());
-    for (const auto& record : batch.records)
-        ids.push_back(record->GetRecordId());
-    std::string status = ListOwners(ids);
-    if (status != "ok")
-        return status;
     std::map<DatabaseRecord*, std::vector<EpcraPhone>> phones;
-    status =
+    std::string status =
         ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [&phones](DatabaseRecord* owner, EpcraPhone& phone) {
             phones[owner].push_back(std::move(phone));
             return std::string("ok");
@@ -186,33 +199,19 @@ std::string ExportChildReader::FillFacilities(ExportBatch& batch)
         if (status != "ok")
             return status;
     }
-    status = ReadChildRows<EpcraStateFieldsFacilities>(
-        "StateFieldsFacilities", "facility state fields", batch.byId,
-        [](DatabaseRecord* owner, EpcraStateFieldsFacilities& fields) -> std::string {
-            static_cast<EpcraFacility*>(owner)->stateFieldsFacilities = std::move(fields);
-            return "ok";
-        });
+    status = ReadChildRows<EpcraStateFieldsFacilities>("StateFieldsFacilities", "facility state fields", batch.byId,
+                                                       StoreIn(&EpcraFacility::stateFieldsFacilities));
     if (status != "ok")
         return status;
-    status = ReadChildRows<EpcraFacilityId>(
-        "FacilityIds", "facility IDs", batch.byId, [](DatabaseRecord* owner, EpcraFacilityId& id) -> std::string {
-            static_cast<EpcraFacility*>(owner)->facilityIds.push_back(std::move(id));
-            return "ok";
-        });
+    status = ReadChildRows<EpcraFacilityId>("FacilityIds", "facility IDs", batch.byId,
+                                            AppendTo(&EpcraFacility::facilityIds));
     if (status != "ok")
         return status;
-    status = ReadChildRows<EpcraAttachment>(
-        "Attachments", "attachments", batch.byId, [](DatabaseRecord* owner, EpcraAttachment& attachment) {
-            static_cast<EpcraFacility*>(owner)->attachments.push_back(std::move(attachment));
-            return std::string("ok");
-        });
+    status =
+        ReadChildRows<EpcraAttachment>("Attachments", "attachments", batch.byId, AppendTo(&EpcraFacility::attachments));
     if (status != "ok")
         return status;
-    status = ReadChildRows<EpcraChemical>(
-        "Chemicals", "chemicals", batch.byId, [](DatabaseRecord* owner, EpcraChemical& chemical) -> std::string {
-            static_cast<EpcraFacility*>(owner)->chemicals.push_back(std::move(chemical));
-            return "ok";
-        });
+    status = ReadChildRows<EpcraChemical>("Chemicals", "chemicals", batch.byId, AppendTo(&EpcraFacility::chemicals));
     if (status != "ok")
         return status;
     // The chemical lists are complete now, so pointers into them stay valid.
@@ -232,26 +231,14 @@ std::string ExportChildReader::FillChemicals(const ExportRecordsById& chemicals,
     std::string status = ListOwners(order);
     if (status != "ok")
         return status;
-    status = ReadChildRows<EpcraStateFieldsChemicals>(
-        "StateFieldsChemicals", "chemical state fields", chemicals,
-        [](DatabaseRecord* owner, EpcraStateFieldsChemicals& fields) -> std::string {
-            static_cast<EpcraChemical*>(owner)->stateFieldsChemicals = std::move(fields);
-            return "ok";
-        });
+    status = ReadChildRows<EpcraStateFieldsChemicals>("StateFieldsChemicals", "chemical state fields", chemicals,
+                                                      StoreIn(&EpcraChemical::stateFieldsChemicals));
     if (status != "ok")
         return status;
-    status = ReadChildRows<EpcraStorageLocation>(
-        "StorageLocations", "storage locations", chemicals,
-        [](DatabaseRecord* owner, EpcraStorageLocation& location) -> std::string {
-            static_cast<EpcraChemical*>(owner)->storageLocations.push_back(std::move(location));
-            return "ok";
-        });
+    status = ReadChildRows<EpcraStorageLocation>("StorageLocations", "storage locations", chemicals,
+                                                 AppendTo(&EpcraChemical::storageLocations));
     if (status != "ok")
         return status;
-    return ReadChildRows<EpcraMixtureComponent>(
-        "MixtureComponents", "mixture components", chemicals,
-        [](DatabaseRecord* owner, EpcraMixtureComponent& component) -> std::string {
-            static_cast<EpcraChemical*>(owner)->mixtureComponents.push_back(std::move(component));
-            return "ok";
-        });
+    return ReadChildRows<EpcraMixtureComponent>("MixtureComponents", "mixture components", chemicals,
+                                                AppendTo(&EpcraChemical::mixtureComponents));
 }

@@ -51,7 +51,11 @@ private:
     bool _ownersListed = false;
     SqliteStmtContainer _clearOwners;
     SqliteStmtContainer _addOwner;
-    std::map<std::string, SqliteStmtContainer> _queries;
+    struct ChildQuery {
+        SqliteStmtContainer statement;
+        int ownerColumn = -1;  // the result column naming the row's owner
+    };
+    std::map<std::string, ChildQuery> _queries;  // by child table
 };
 
 // A child reader on a read-only connection of its own, for a filler thread.

@@ -5,8 +5,8 @@
 // or CSV writer, whose files are entries of the archive being written beside
 // the chosen file, writes the contacts of the exported facilities, closes
 // every output with its errors reported, and puts the archive in place.
-// Nothing is read whole beforehand: phones and contact links come with each
-// batch, so memory does not grow with the database.
+// Nothing is read whole beforehand: each batch's child records, phones and
+// contact links come with it, so memory does not grow with the database.
 #include "app/InvoraApplication.h"
 
 #include <malloc.h>
@@ -179,9 +179,9 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
 }
 
 // The threads that read the batches' child records beside the one reading
-// their records: as many as keep the writer and the archive's deflate busy
-// where the processors allow; none on one or two processors, where the
-// operation's thread reads them all itself.
+// their records: half the processors, at most three (more gained nothing
+// beside the writer and the archive's deflate); none on one processor, where
+// the operation's thread reads them all itself.
 size_t FillerThreads()
 {
     return std::min<size_t>(3, ProcessorsAvailable() / 2);

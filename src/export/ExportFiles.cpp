@@ -104,13 +104,13 @@ std::string CsvExportFiles::Open(Poco::Path folder, const std::string& module)
 
 std::string CsvExportFiles::Open(ExportArchive& archive, const std::string& module)
 {
-    return OpenEach(
-        module, [&archive](const std::string& name, TextFileObject& file) { return archive.OpenEntry(name, file); });
+    return OpenEach(module, [&archive](const std::string& name, TextFileObject& file) {
+        return archive.OpenEntry(name, file);
+    });
 }
 
-std::string
-CsvExportFiles::OpenEach(const std::string& module,
-                         const std::function<std::string(const std::string& name, TextFileObject& file)>& opener)
+std::string CsvExportFiles::OpenEach(
+    const std::string& module, const std::function<std::string(const std::string& name, TextFileObject& file)>& opener)
 {
     for (const CsvFileEntry& entry : kCsvFiles) {
         if (!ModuleOpens(module, entry.openedFor))
