@@ -299,10 +299,19 @@ void PdfExportFile::PrintLine(const std::string& text, int flags)
         }
         return;
     }
-    std::string converted;
-    ConvertUtf8ToWindows1252(text, &converted);
+    std::string converted = ReportText(text);
     ReplaceInString(&converted, "[ ]", "[O]", -1, true);
     PrintConvertedLine(converted, flags);
+}
+
+std::string PdfExportFile::ReportText(const std::string& utf8)
+{
+    std::string text;
+    ConvertUtf8ToWindows1252(utf8, &text);
+    // Left out here, where text is made ready for both measuring and
+    // drawing, so that a line's width is that of what is drawn.
+    text.erase(std::remove(text.begin(), text.end(), '\x7F'), text.end());
+    return text;
 }
 
 void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)

@@ -78,6 +78,10 @@ private:
         std::string resource;
     };
 
+    // UTF-8 text as the report draws and measures it: in Windows-1252, the
+    // fonts' encoding, without DEL (0x7F), which that encoding leaves
+    // undefined and viewers draw as a bullet.
+    static std::string ReportText(const std::string& utf8);
     // Lays out text already in Windows-1252, one continuation line at a time.
     void PrintConvertedLine(const std::string& text, int flags);
     void SelectFont(const ReportFont& font, double size);

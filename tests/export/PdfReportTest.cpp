@@ -1,7 +1,8 @@
 // PdfReportTest.cpp
 //
-// The printed Tier II report written from a seeded database and read back by
-// poppler's, qpdf's tools: page size, fonts, structure, the texts of the
+// The printed Tier II report written from a seeded database, in process and
+// through the server's "ExportFile" operation, and read back by poppler's,
+// qpdf's tools: page size, fonts, structure, the texts of the
 // facility, contact and chemical sections, check boxes beside their labels,
 // text placement, and the failures.
 
@@ -21,6 +22,9 @@
 #include "export/PdfExportFile.h"
 #include "export/PdfReport.h"
 #include "records/StateFields.h"
+#include "support/ExportChecks.h"
+#include "support/ExportRequest.h"
+#include "support/SeededServer.h"
 
 namespace {
 
@@ -669,4 +673,79 @@ TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
     const std::string text = Run("pdftotext -enc UTF-8 '" + path + "' -");
     for (const std::string& line : lines)
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// The built server on a data.db3 holding only what a test seeds; a report
+// exported through "ExportFile" is read back by pdftotext, page by page.
+class PdfReportServer : public SeededServer {
+protected:
+    void SetUp() override
+    {
+        out = Poco::TemporaryFile::tempName();
+        Poco::File(out).createDirectories();
+        PrepareDataFolder(true);
+    }
+    void TearDown() override
+    {
+        server.Stop();
+        Poco::File(out).remove(true);
+    }
+
+    void StartOn(const std::function<void(sqlite3*)>& storeRecords)
+    {
+        SeedData(storeRecords);
+        StartServer();
+    }
+
+    // The report of every record of the module, each page's text (UTF-8)
+    // flattened; empty when the export failed.
+    std::vector<std::string> ReportPages(const std::string& module)
+    {
+        const std::string path = out + "/" + module + ".pdf";
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(path, "pdf", module, "all"));
+        EXPECT_TRUE(HasAction(actions, "exported-file")) << module << actions.GetAsJson();
+        std::string text;
+        EXPECT_EQ(exportcheck::Run("pdftotext -enc UTF-8 " + exportcheck::Quoted(path) + " -", &text), 0) << text;
+        std::vector<std::string> pages;
+        std::istringstream split(text);
+        for (std::string page; std::getline(split, page, '\f');)
+            pages.push_back(Flattened(page));
+        // pdftotext ends every page with a form feed, the last one too.
+        if (!pages.empty() && pages.back().empty())
+            pages.pop_back();
+        return pages;
+    }
+
+    std::string out;
+};
+
+// A DEL (0x7F) kept in a facility's texts is left out of the report, where
+// its fonts' encoding leaves it undefined and viewers draw a bullet; the
+// characters of Windows-1252 around it print as themselves, in the header,
+// the section and the certification box alike.
+TEST_F(PdfReportServer, DelIsLeftOutAndOtherCharactersPrintAsThemselves)
+{
+    StartOn([](sqlite3* db) {
+        seed::Facility(db, "F-TX", "TX");
+        const std::string sql =
+            "UPDATE Facilities SET facilityName = 'A' || char(127) || 'B', "
+            "notes = 'Caf\xC3\xA9 \xE2\x82\xAC Brand\xE2\x84\xA2 M\xC3\xBCller A' || char(127) || 'B', "
+            "nameAndTitleOfCertifier = 'Ann' || char(127) || 'Lee' WHERE recordId = 'F-TX'";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    });
+    const std::vector<std::string> pages = ReportPages("facilities");
+    ASSERT_FALSE(pages.empty());
+    std::string text;
+    for (const std::string& page : pages)
+        text += page + "\n";
+    const char* expected[] = {
+        "Facility: AB ",
+        "FACILITY NAME AND LOCATION: AB ",
+        "Caf\xC3\xA9 \xE2\x82\xAC Brand\xE2\x84\xA2 M\xC3\xBCller AB",  // Café € Brand™ Müller AB
+        "AnnLee",
+    };
+    for (const char* part : expected)
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_EQ(text.find("\xE2\x80\xA2"), std::string::npos) << "a bullet in\n" << text;
+    EXPECT_EQ(text.find('\x7F'), std::string::npos) << text;
 }
