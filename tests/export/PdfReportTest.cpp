@@ -2,7 +2,7 @@
 //
 // The printed Tier II report written from a seeded database, in process and
 // through the server's "ExportFile" operation, and read back by poppler's,
-// qpdf's tools: page size, fonts, structure, the texts of the
+// qpdf's tools: page size, fonts, structure, page headers, the texts of the
 // facility, contact and chemical sections, check boxes beside their labels,
 // text placement, and the failures.
 
@@ -396,7 +396,7 @@ TEST_F(PdfReportTest, CertificationOnOnePageAndLongNameFitted)
     const std::string path = PathOf("box.pdf");
     {
         PdfExportFile pdf(9);
-        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::Facilities, 0, 0), "ok");
         pdf.StartFacility("Short Site", true);
         pdf.AddTextLine(0, "FACILITY NAME AND LOCATION:", 0);
         EXPECT_EQ(pdf.CurrentY(), 122 + 12);
@@ -548,7 +548,7 @@ TEST_F(PdfReportTest, LongNoteWrapsInsideTheMarginsAndTokensStayExact)
         note += "word" + std::to_string(i % 97) + " ";
     {
         PdfExportFile pdf(9);
-        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::Facilities, 0, 0), "ok");
         pdf.StartFacility("Noted Site", true);
         pdf.AddTextLine(0, "Boxes [x] and [X], stay text; Yes [X] No [ ] draw two boxes", 0);
         pdf.AddTextLine(1, note, 0);
@@ -625,7 +625,7 @@ TEST_F(PdfReportTest, ReportPastOnePageNodeSavesEveryPage)
     std::string status;
     {
         PdfExportFile pdf(9);
-        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (int page = 0; page < kPages; ++page)
             pdf.StartNewPage();
         EXPECT_FALSE(pdf.Failed());
@@ -665,7 +665,7 @@ TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
     };
     {
         PdfExportFile pdf(9);
-        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (const std::string& line : lines)
             pdf.AddTextLine(1, line, 0);
         ASSERT_EQ(pdf.Save(path), "ok");
@@ -748,4 +748,51 @@ TEST_F(PdfReportServer, DelIsLeftOutAndOtherCharactersPrintAsThemselves)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(text.find("\xE2\x80\xA2"), std::string::npos) << "a bullet in\n" << text;
     EXPECT_EQ(text.find('\x7F'), std::string::npos) << text;
+}
+
+// A facility with an empty name fails validation. Sorted first and long
+// enough for several pages, every page of its section names it and marks it
+// as not passed, and the first page carries the report's banner; a contact
+// report's pages keep the plain header.
+TEST_F(PdfReportServer, FacilityWithoutANameIsMarkedOnEveryPage)
+{
+    StartOn([](sqlite3* db) {
+        seed::Facility(db, "F-NONAME", "TX");
+        seed::Facility(db, "F-TX", "TX");
+        seed::Contact(db, "C-1", {"Other"});
+        seed::Link(db, "C-1", "F-TX");
+        std::string notes;
+        for (int line = 1; line <= 150; ++line)
+            notes += "note line " + std::to_string(line) + "\n";
+        // The stored flags are what the report reads; validation sets them.
+        const std::string sql = "UPDATE Facilities SET facilityName = '', notes = '" + notes +
+            "', validationFlags = 1024 WHERE recordId = 'F-NONAME';"
+            "UPDATE Facilities SET validationFlags = 0 WHERE recordId = 'F-TX';";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    });
+    const std::vector<std::string> pages = ReportPages("facilities");
+    // The unnamed facility's section: the pages before the other facility's.
+    size_t sectionPages = 0;
+    while (sectionPages < pages.size() && pages[sectionPages].find("Facility: Facility F-TX") == std::string::npos)
+        ++sectionPages;
+    ASSERT_GE(sectionPages, 2u) << pages.size() << " pages";
+    ASSERT_LT(sectionPages, pages.size());
+    EXPECT_NE(pages[0].find(">>>>>>>>>> 1 OF THE 2 FACILITIES IN THIS REPORT HAS BEEN VALIDATED FOR SUBMISSION "
+                            "<<<<<<<<<< >>>>>>>>>> THE 1 OTHER FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<"),
+              std::string::npos)
+        << pages[0];
+    const std::string notPassed = " >>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<";
+    for (size_t page = 0; page < sectionPages; ++page) {
+        const std::string header = page == 0 ? "Facility:" + notPassed : "Facility: (continued)" + notPassed;
+        EXPECT_NE(pages[page].find(header), std::string::npos) << "page " << page + 1 << ": " << pages[page];
+    }
+    EXPECT_EQ(pages[sectionPages].find("THIS FACILITY HAS NOT PASSED"), std::string::npos) << pages[sectionPages];
+
+    const std::vector<std::string> contactPages = ReportPages("contacts");
+    ASSERT_FALSE(contactPages.empty());
+    for (const std::string& page : contactPages) {
+        EXPECT_NE(page.find("Printed: "), std::string::npos) << page;
+        for (const char* facilityHeader : {"Facility:", "Emergency and Hazardous Chemical Inventory", ">>>>"})
+            EXPECT_EQ(page.find(facilityHeader), std::string::npos) << facilityHeader << " in " << page;
+    }
 }
