@@ -111,7 +111,7 @@ PdfExportFile::~PdfExportFile()
         HPDF_Free(_pdfDoc);
 }
 
-std::string PdfExportFile::CreateDocument(const std::string& path, int numValidatedFacilities,
+std::string PdfExportFile::CreateDocument(const std::string& path, PdfReportKind kind, int numValidatedFacilities,
                                           int numNotValidatedFacilities)
 {
     const std::string failure = "Could not create the PDF file: " + path;
@@ -126,6 +126,7 @@ std::string PdfExportFile::CreateDocument(const std::string& path, int numValida
         return failure;
     if (HPDF_SetCurrentEncoder(_pdfDoc, "CP1252") != HPDF_OK)
         return failure;
+    _kind = kind;
     _numValidatedFacilities = numValidatedFacilities;
     _numNotValidatedFacilities = numNotValidatedFacilities;
     ReportFont* fonts[] = {&_font, &_fontBold, &_fontOblique, &_fontBoldOblique};
@@ -253,7 +254,9 @@ void PdfExportFile::StartNewPage()
     std::string date = GetFormattedDateTime("%B %e, %Y");
     ReplaceInString(&date, "  ", " ", -1, true);
     const std::string pageNumber = "Page " + IntToString(PageCount());
-    if (_facilityName.empty()) {
+    // Chosen by the report's kind, never by the facility's name: a facility
+    // with an empty name fails validation and must still be marked so.
+    if (_kind != PdfReportKind::Facilities) {
         PrintLine("Printed: " + date, PDF_LINE_NO_ADVANCE);
         PrintLine(pageNumber, PDF_LINE_RIGHT);
     } else {
@@ -265,11 +268,13 @@ void PdfExportFile::StartNewPage()
             DrawRule();
             PrintValidationBanner();
         }
-        DrawRule();
-        PrintLine("Facility: " + _facilityName + (_newFacility ? "" : " (continued)"), PDF_LINE_BOLD);
-        if (!_facilityValidated)
-            PrintLine(">>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<", PDF_LINE_CENTER);
-        _newFacility = false;
+        if (_facilityStarted) {
+            DrawRule();
+            PrintLine("Facility: " + _facilityName + (_newFacility ? "" : " (continued)"), PDF_LINE_BOLD);
+            if (!_facilityValidated)
+                PrintLine(">>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<", PDF_LINE_CENTER);
+            _newFacility = false;
+        }
     }
     DrawRule();
     PrintLine("", 0);
@@ -299,10 +304,19 @@ void PdfExportFile::PrintLine(const std::string& text, int flags)
         }
         return;
     }
-    std::string converted;
-    ConvertUtf8ToWindows1252(text, &converted);
+    std::string converted = ReportText(text);
     ReplaceInString(&converted, "[ ]", "[O]", -1, true);
     PrintConvertedLine(converted, flags);
+}
+
+std::string PdfExportFile::ReportText(const std::string& utf8)
+{
+    std::string text;
+    ConvertUtf8ToWindows1252(utf8, &text);
+    // Left out here, where text is made ready for both measuring and
+    // drawing, so that a line's width is that of what is drawn.
+    text.erase(std::remove(text.begin(), text.end(), '\x7F'), text.end());
+    return text;
 }
 
 void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
@@ -385,6 +399,7 @@ void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
 
 void PdfExportFile::StartFacility(const std::string& facilityName, bool validated)
 {
+    _facilityStarted = true;
     _facilityName = facilityName;
     _facilityValidated = validated;
     _newFacility = true;

@@ -79,7 +79,9 @@ std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfR
 
 std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const PdfReportValidity& counts)
 {
-    std::string status = files.pdfFile.CreateDocument(filePath, counts.validated, counts.notValidated);
+    const PdfReportKind kind =
+        files.exportModule == "facilities" ? PdfReportKind::Facilities : PdfReportKind::ContactsOrChemicals;
+    std::string status = files.pdfFile.CreateDocument(filePath, kind, counts.validated, counts.notValidated);
     return status == "ok" ? status : PrintError(status);
 }
 

@@ -24,7 +24,8 @@ struct PdfReportValidity {
 };
 std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfReportValidity& counts);
 
-// Creates the document of files.pdfFile with the counts for its banner.
+// Creates the document of files.pdfFile with the counts for its banner; an
+// export of facilities is a facility report, any other a plain one.
 std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const PdfReportValidity& counts);
 
 // Prints one record of the export module: a facility's section, a contact's
