@@ -30,9 +30,11 @@ namespace fs = std::filesystem;
 const char kPrevious[] = "the previous file, which a canceled export must leave as it was\n";
 // Facilities with coordinates: every one is a placemark of the map.
 const std::vector<std::string> kStates = {"CO", "IA", "NH", "TX", "UT"};
-// More than the cancel checks of any save here; a sweep that reaches it
-// found a check that fires on its own.
+// More than the cancel checks any save here makes after its starting point:
+// a sweep ends at the first run that is over before its cancel comes.
 constexpr int kMostChecks = 60;
+// Two and a half copy blocks, so that a cancel can land between them.
+constexpr size_t kSitePlanBytes = 5 * (1 << 20) / 2;
 
 struct CanceledRun {
     GenericTreeElement actions;
@@ -53,9 +55,8 @@ protected:
             for (const char* state : {"CO", "IA", "UT"})
                 seed::Facility(db, std::string("F-") + state, state);
         });
-        // A site plan of several copy blocks, so a cancel can land between them.
         std::string plan;
-        for (int line = 0; plan.size() < 2621440; ++line)
+        for (int line = 0; plan.size() < kSitePlanBytes; ++line)
             plan += "site plan line " + std::to_string(line) + "\n";
         sitePlan = dataFolder + "/attachments/F-NH/site-plan.pdf";
         server.WriteFile(sitePlan, plan);
@@ -167,7 +168,7 @@ TEST_F(ExportCancelServer, CancelDuringTheSaveIsAnsweredByWhatTheFileHolds)
             const bool canceled = HasAction(run.actions, "operation-canceled");
             if (canceled) {
                 EXPECT_EQ(ActionNames(run.actions), std::vector<std::string>{"operation-canceled"}) << where;
-                EXPECT_EQ(exportcheck::ReadAll(path), kPrevious)
+                EXPECT_TRUE(exportcheck::ReadAll(path) == kPrevious)
                     << where << "answered canceled, but the file was replaced";
             } else {
                 EXPECT_EQ(ActionNames(run.actions), std::vector<std::string>{"exported-file"})
@@ -220,9 +221,9 @@ TEST_F(ExportCancelServer, CanceledGroupedExportListsOnlyTheFilesPutInPlace)
         if (c.placed == 0) {
             EXPECT_EQ(ActionNames(run.actions), std::vector<std::string>{"operation-canceled"})
                 << c.name << run.actions.GetAsJson();
+        } else if (ActionNames(run.actions) != std::vector<std::string>{c.written}) {
+            ADD_FAILURE() << c.name << " answered " << run.actions.GetAsJson();
         } else {
-            ASSERT_EQ(ActionNames(run.actions), std::vector<std::string>{c.written})
-                << c.name << run.actions.GetAsJson();
             const GenericTreeElement result = FindAction(run.actions, c.written).O("result");
             EXPECT_EQ(result.O("filePath").GetAsString(true), paths[0]) << c.name;
             std::string listed = c.lead;
@@ -234,7 +235,8 @@ TEST_F(ExportCancelServer, CanceledGroupedExportListsOnlyTheFilesPutInPlace)
             if (i < c.placed) {
                 EXPECT_TRUE(exportcheck::ZipIsSound(paths[i], nullptr)) << paths[i];
             } else {
-                EXPECT_EQ(exportcheck::ReadAll(paths[i]), kPrevious) << paths[i] << " was replaced after the cancel";
+                EXPECT_TRUE(exportcheck::ReadAll(paths[i]) == kPrevious)
+                    << paths[i] << " was replaced after the cancel";
             }
         }
         EXPECT_FALSE(fs::exists(chosen)) << chosen;
@@ -281,7 +283,8 @@ TEST_F(ExportCancelServer, PipeIsRefusedAndDeviceIsWritten)
         }
         const GenericTreeElement refused = reply.get();
         EXPECT_EQ(ActionNames(refused), std::vector<std::string>{"show-error"}) << pipe << refused.GetAsJson();
-        const std::string message = FindAction(refused, "show-error").O("message").GetAsString(true);
+        const GenericTreeElement error = FindAction(refused, "show-error");
+        const std::string message = error.GetType() == GENERIC_TREE_OBJECT ? error.O("message").GetAsString(true) : "";
         EXPECT_NE(message.find("Could not open the export file: " + pipe), std::string::npos) << message;
 
         const GenericTreeElement written = server.Ajax(c.operation, bodyFor(c, "/dev/null"));
@@ -289,6 +292,7 @@ TEST_F(ExportCancelServer, PipeIsRefusedAndDeviceIsWritten)
             << c.operation << " " << c.type << " to /dev/null" << written.GetAsJson();
         EXPECT_EQ(Leftovers(), "") << pipe;
     }
+    // Written through, never replaced by a file.
     struct stat info;
     EXPECT_TRUE(::stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
 }
