@@ -42,7 +42,8 @@ public:
     // Flushes, syncs and closes the stream, then puts the file in place
     // unless canceled says the user canceled just before: the temporary file
     // is then removed, which is no failure. "ok" or the message; after a
-    // failure or a cancel the destination is as it was.
+    // failure or a cancel a file destination is as it was (a device has
+    // taken what was written to it).
     std::string Commit(const CancelCheck& canceled = CancelCheck());
     // Whether the last Commit put the new bytes at the destination (renamed
     // over it, or written to the device); false after a cancel.
