@@ -61,6 +61,14 @@ void AddResultAction(GenericTreeElement& actions, const char* action, const std:
     AddAction(actions, action, "result", &result);
 }
 
+// Whether the export put a file in place: its one file or a group's. A
+// cancel that came after that is too late to keep the previous file, so the
+// reply then names what was written rather than the cancel.
+bool PutAnyFileInPlace(const ExportOptions& options)
+{
+    return options.fileInPlace || !options.exportedFilePaths.empty();
+}
+
 // A refusal of a value the request gave (file type, module, grouping or sort
 // field) or of a data folder that cannot be written: the user's to mend, so
 // it is shown as a plain error without the function's name.
@@ -135,7 +143,7 @@ bool HandleExportFile(const std::string&, GenericTreeElement& request, GenericTr
         AddExportError(actions, status);
         return false;
     }
-    if (GetApplicationServices().IsOperationCanceled()) {
+    if (!PutAnyFileInPlace(options) && GetApplicationServices().IsOperationCanceled()) {
         AddAction(actions, "operation-canceled");
         return true;
     }
@@ -182,7 +190,7 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
                            nullptr, true);
         return false;
     }
-    if (GetApplicationServices().IsOperationCanceled()) {
+    if (!PutAnyFileInPlace(options) && GetApplicationServices().IsOperationCanceled()) {
         AddAction(actions, "operation-canceled");
         return true;
     }

@@ -69,7 +69,9 @@ std::string CheckExportFilePath(const std::string& path, const std::string& data
         return refused;
     struct stat info;
     const bool exists = ::stat(resolved.c_str(), &info) == 0;
-    if (exists && (S_ISDIR(info.st_mode) || IsLinkedIntoFolder(info, folder)))
+    // Refused before any work: a pipe would hold the operation in open()
+    // until a reader came.
+    if (exists && (!IsOutputFileType(info.st_mode) || IsLinkedIntoFolder(info, folder)))
         return refused;
     return "ok";
 }

@@ -8,8 +8,8 @@
 
 // "ok" when path is absolute, names no folder, its parent folder exists, and
 // the file it writes (links followed) neither lies inside the data folder nor
-// is one of its files under another name; else "Could not open the export
-// file: <path>".
+// is one of its files under another name, nor exists as anything but a file
+// or a device (IsOutputFileType); else "Could not open the export file: <path>".
 std::string CheckExportFilePath(const std::string& path, const std::string& dataFolder);
 // "ok" when files can be created and removed in the data folder, its "tmp"
 // and the export's build folder (those that exist); else the message naming

@@ -433,11 +433,13 @@ void PdfExportFile::AddTextSplitLine(int indent, const std::string& left, const 
     PrintLine(right, PDF_LINE_HALF);
 }
 
-std::string PdfExportFile::Save(const std::string& path)
+std::string PdfExportFile::Save(const std::string& path, const CancelCheck& canceled)
 {
     // The document is finished in the spool first; the file is then written
     // through an AtomicOutputFile, so that every write is checked and the
-    // chosen file is replaced only by a complete document.
+    // chosen file is replaced only by a complete document. The copy of a
+    // large report takes seconds: a cancel is looked for between its blocks
+    // and once more just before the rename.
     const std::string failure = "Could not save the PDF file to " + path + ": ";
     if (!_pdfDoc)
         return PrintError(failure + "the document was not created");
@@ -448,7 +450,8 @@ std::string PdfExportFile::Save(const std::string& path)
     AtomicOutputFile file;
     if (file.Open(path) != "ok")
         return PrintError("Could not open the export file: " + path);
-    if (_spool.CopyTo(file.File()) && file.Commit() == "ok")
-        return "ok";
-    return PrintError(failure + "the file could not be written completely");
+    if (!_spool.CopyTo(file.File(), canceled) || file.Commit(canceled) != "ok")
+        return PrintError(failure + "the file could not be written completely");
+    _inPlace = file.IsInPlace();
+    return "ok";
 }

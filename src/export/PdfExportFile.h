@@ -77,8 +77,11 @@ public:
     // Writes the document to the file. "ok", "Could not open the export
     // file: " + path, or "Could not save the PDF file to " + path + ": " and
     // the cause: libharu's first error (DescribePdfError), the spool, or the
-    // file that could not be written completely.
-    std::string Save(const std::string& path);
+    // file that could not be written completely. A cancel seen while the
+    // file is written leaves it as it was and is no failure; IsInPlace says
+    // whether the new file was put in place.
+    std::string Save(const std::string& path, const CancelCheck& canceled = CancelCheck());
+    bool IsInPlace() const { return _inPlace; }
 
     int PageCount() const { return _spool.PageCount(); }
     int CurrentY() const { return _currentY; }
@@ -128,4 +131,5 @@ private:
     bool _newFacility = false;
     int _facilityFirstPage = 0;
     int _currentY = 0;
+    bool _inPlace = false;
 };

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "util/CancelCheck.h"
 #include "util/FileHandle.h"
 
 class PdfPageSpool {
@@ -44,9 +45,9 @@ public:
     // Finishes the last page and writes the document's remaining objects,
     // cross-reference table and trailer; false when a write failed.
     bool Finish();
-    // Copies the finished document to the file; false when a read or write
-    // failed.
-    bool CopyTo(FILE* output);
+    // Copies the finished document to the file, stopping quietly between
+    // blocks once canceled says so; false when a read or write failed.
+    bool CopyTo(FILE* output, const CancelCheck& canceled);
 
 private:
     int NewObject();

@@ -169,7 +169,10 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     // A report without records still gets its page, so the file opens.
     if (files.pdfFile.PageCount() == 0)
         files.pdfFile.StartNewPage();
-    return files.pdfFile.Save(options.filePath);
+    if ((status = files.pdfFile.Save(options.filePath, ExportCancelCheck())) != "ok")
+        return status;
+    options.fileInPlace = files.pdfFile.IsInPlace();
+    return "ok";
 }
 
 std::string ExportPdfReport(ExportOptions& options)

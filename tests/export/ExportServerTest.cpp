@@ -23,12 +23,6 @@
 
 namespace {
 
-std::string SubmissionBody(const std::string& path, const std::string& selection, const std::string& groupField = "")
-{
-    return "{\"filePath\": " + JsonQuoted(path) + ", \"selectionType\": " + JsonQuoted(selection) +
-        ", \"detailRecordId\": \"\", \"groupByField\": " + JsonQuoted(groupField) + "}";
-}
-
 // Every file below folder with its bytes; "tmp", where exports build, and the
 // server's logs left out.
 std::map<std::string, std::string> FolderSnapshot(const std::string& folder)
