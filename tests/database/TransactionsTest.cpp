@@ -133,8 +133,9 @@ TEST_F(TransactionsTest, FailedCommitLeavesNoRowAndNoCachedAnswer)
             DatabaseTransactionObject guard(nullptr, "LinkAssociatedRecords()");
             Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('L1', 'K1', 'F1')");
             ASSERT_NE(Cache::GetFacilitiesForContact(nullptr, "K1"), nullptr);
-            if (commitFails)
+            if (commitFails) {
                 EXPECT_NE(guard.Commit(), "ok");
+            }
         }
         sqlite3_commit_hook(db, nullptr, nullptr);
         EXPECT_FALSE(gDB.InTransaction(nullptr));

@@ -438,8 +438,8 @@ protected:
     static std::string Written(const std::string& format, const Stored& value)
     {
         const bool yesNo = EpcraFacility::IsBooleanFieldStatic(value.column) ||
-            EpcraChemical::IsBooleanFieldStatic(value.column) || value.table.rfind("StateFields", 0) == 0 &&
-                value.column.rfind("bool", 0) == 0;
+            EpcraChemical::IsBooleanFieldStatic(value.column) ||
+            (value.table.rfind("StateFields", 0) == 0 && value.column.rfind("bool", 0) == 0);
         if (yesNo)
             return value.value == "1" ? "true" : "false";
         if (value.column == "feesTotal")
@@ -473,8 +473,9 @@ protected:
                 format == "xml" && written.empty() ? std::vector<std::string>{} : std::vector<std::string>{written};
             EXPECT_EQ(found, expected)
                 << format << " " << value.table << "." << value.column << " of " << value.owner;
-            if (value.distinct)
+            if (value.distinct) {
                 EXPECT_EQ(counts[written], 1) << format << " " << written << " is not in exactly one cell";
+            }
         }
     }
 

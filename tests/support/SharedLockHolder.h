@@ -30,8 +30,9 @@ public:
 
     void Release()
     {
-        if (sqlite3_get_autocommit(_db) == 0)
+        if (sqlite3_get_autocommit(_db) == 0) {
             EXPECT_EQ(sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(_db);
+        }
     }
 
 private:

@@ -463,8 +463,9 @@ TEST(ZipArchives, UnpackingLimitsAcceptTheLimitAndRefuseOnePast)
             EXPECT_EQ(failure.find("longer than the file system allows"), std::string::npos) << c.label << failure;
             EXPECT_EQ(failure.find("an import can unpack"), std::string::npos) << c.label << ": " << failure;
         }
-        if (!c.refusal && c.declared.empty())
+        if (!c.refusal && c.declared.empty()) {
             EXPECT_EQ(TempFolder::Read(target + "/" + c.names[0]), "x") << c.label;
+        }
         if (Poco::File(target).exists())
             Poco::File(target).remove(true);
         Poco::File(target).createDirectories();
