@@ -11,6 +11,7 @@
 #include <Poco/UTF8Encoding.h>
 #include <Poco/Windows1252Encoding.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 
@@ -85,6 +86,19 @@ size_t CutOffTailLength(const unsigned char* bytes, size_t length)
     if (Utf8SequenceLength(thirdLast) == 4 && IsContinuationByte(secondLast) && IsContinuationByte(last))
         return 3;
     return 0;
+}
+
+// The length of CutOffTailLength when the rest of the text is well-formed
+// UTF-8 with a character beyond ASCII, else 0: in plain ASCII a last lead
+// byte is as likely an 8-bit letter as a character cut off.
+size_t CutOffUtf8TailLength(const std::string& text)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+    const size_t tail = CutOffTailLength(bytes, text.size());
+    const size_t rest = text.size() - tail;
+    if (tail == 0 || !IsWellFormedUtf8(bytes, rest))
+        return 0;
+    return std::any_of(bytes, bytes + rest, [](unsigned char byte) { return byte >= 0x80; }) ? tail : 0;
 }
 
 std::string DecodeMacRoman(const std::string& text)
@@ -178,15 +192,21 @@ bool StringIsWellFormedUtf8(const std::string& text)
     return IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
 }
 
-void ConvertFileTextToUtf8(const std::string& fileEncoding, std::string* text)
+bool StringIsEightBitText(const std::string& text)
 {
-    if (fileEncoding == "utf8") {
-        ConvertToUtf8(text, false);
-        return;
-    }
+    return !StringIsWellFormedUtf8(text) && CutOffUtf8TailLength(text) == 0;
+}
+
+void ConvertFileTextToUtf8(const std::string& eightBitEncoding, std::string* text)
+{
     if (StringIsWellFormedUtf8(*text))
         return;
-    *text = fileEncoding == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
+    const size_t tail = CutOffUtf8TailLength(*text);
+    if (tail > 0) {
+        text->resize(text->size() - tail);
+        return;
+    }
+    *text = eightBitEncoding == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
 }
 
 int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out)
