@@ -13,32 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <Poco/UTF8Encoding.h>
-
 #include "util/TextEncodings.h"
 #include "FuzzSupport.h"
-
-namespace {
-
-// Well-formed UTF-8; counts its characters into *characters.
-bool IsUtf8(const std::string& text, size_t* characters)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t count = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = bytes[i];
-        int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + length > text.size() || (length > 1 && !Poco::UTF8Encoding::isLegal(bytes + i, length)))
-            return false;
-        i += length;
-        ++count;
-    }
-    *characters = count;
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

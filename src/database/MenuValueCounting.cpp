@@ -218,9 +218,12 @@ std::string ReadContactRowsById(sqlite3* c, ContactRows& contacts)
 void AddContactTypeNames(const MenuValueCounts& storedTexts, MenuValueCounts& counts)
 {
     std::string name;
-    for (const auto& [text, rows] : storedTexts.values)
+    for (const auto& [text, rows] : storedTexts.values) {
+        // A lambda cannot capture a structured binding in C++17 (GCC allows it, clang refuses).
+        const auto times = rows;
         ForEachContactTypeName(text.data(), text.size(), name,
-                               [&](const std::string& key) { counts.values[key] += rows; });
+                               [&](const std::string& key) { counts.values[key] += times; });
+    }
 }
 
 std::string CountyKey(const std::string& county, std::string state)
