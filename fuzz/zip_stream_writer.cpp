@@ -76,21 +76,13 @@ private:
     size_t _at = 0;
 };
 
-// Unique names whatever the input: "<index>-" and the input's bytes, less
-// control characters and, unless they are well-formed UTF-8, bytes above
-// ASCII. The export writes its names as UTF-8, and libzip refuses a name
-// flagged UTF-8 that is not, or that holds a control character other than a
-// tab or a line end (unzip and Python's zipfile read it).
+// Unique names whatever the input: "<index>-" and the input's bytes, any of
+// them but NUL, which ends a name where libzip hands it back. Names that are
+// not well-formed UTF-8 or hold control characters must leave the archive
+// readable too: attachment names come from the user's disk.
 std::string EntryName(size_t index, std::string raw, bool folder)
 {
-    size_t characters = 0;
-    const bool utf8 = IsUtf8(raw, &characters);
-    raw.erase(std::remove_if(raw.begin(), raw.end(),
-                             [utf8](char c) {
-                                 const auto byte = static_cast<unsigned char>(c);
-                                 return byte < 0x20 || (!utf8 && byte >= 0x80);
-                             }),
-              raw.end());
+    raw.erase(std::remove(raw.begin(), raw.end(), '\0'), raw.end());
     return std::to_string(index) + "-" + raw + (folder ? "/" : "");
 }
 

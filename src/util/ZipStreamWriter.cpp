@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "util/TextEncodings.h"
+
 namespace {
 
 constexpr uint32_t kLocalHeader = 0x04034b50;
@@ -64,12 +66,20 @@ uint32_t DosTime(std::time_t when)
     return (date << 16) | time;
 }
 
+// The UTF-8 flag for a name beyond ASCII, only where readers will take it as
+// UTF-8: libzip refuses the whole archive when a flagged name is not
+// well-formed or holds a control character other than tab and line breaks.
+// Such a name goes unflagged and is read as the old DOS code page, garbled
+// but readable.
 uint16_t NameFlags(const std::string& name)
 {
-    for (unsigned char c : name)
-        if (c >= 0x80)
-            return kUtf8NameFlag;
-    return 0;
+    bool beyondAscii = false;
+    for (unsigned char c : name) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return 0;
+        beyondAscii |= c >= 0x80;
+    }
+    return beyondAscii && StringIsWellFormedUtf8(name) ? kUtf8NameFlag : 0;
 }
 
 bool NeedsZip64(uint64_t size, uint64_t compressedSize)

@@ -170,6 +170,44 @@ TEST(ZipStreamWriter, ArchivesReadBackByteForByte)
     }
 }
 
+// Names of attachment files come from the user's disk and may hold anything
+// but a slash. libzip refuses the whole archive when a name flagged as UTF-8
+// is not well-formed or holds a control character, so only the names it
+// takes as UTF-8 carry the flag; the rest are read in the old code page.
+TEST(ZipStreamWriter, EveryNameKeepsTheArchiveReadable)
+{
+    const struct {
+        const char* name;
+        bool readBackAsWritten;
+    } cases[] = {
+        {"plan.pdf", true},
+        {"Caf\xC3\xA9 plan.pdf", true},
+        {"tab\tin name.pdf", true},
+        {"Caf\xC3\xA9\x01.pdf", false},
+        {"plan\xE9.pdf", false},
+        {"cut\xC3.pdf", false},
+        {"ctrl\x1F.pdf", false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string archive = folder.Path("names.zip");
+        {
+            FileHandle out(std::fopen(archive.c_str(), "wb"));
+            ASSERT_NE(out, nullptr);
+            ZipStreamWriter zip(out.get());
+            ASSERT_EQ(zip.BeginEntry(c.name), "ok") << c.name;
+            ASSERT_EQ(zip.EndEntry(0, 0, 0), "ok") << c.name;
+            ASSERT_EQ(zip.Finish(), "ok") << c.name;
+        }
+        const CheckedZipArchive checked(archive);
+        ASSERT_NE(checked.archive, nullptr) << c.name << ": " << checked.failure;
+        ASSERT_EQ(zip_get_num_entries(checked.archive, 0), 1) << c.name;
+        const char* read = zip_get_name(checked.archive, 0, ZIP_FL_ENC_GUESS);
+        ASSERT_NE(read, nullptr) << c.name;
+        EXPECT_EQ(std::string(read) == c.name, c.readBackAsWritten) << c.name << " read back as " << read;
+    }
+}
+
 // Each call of the clock is two seconds after the one before, so every read
 // of it falls in a later DOS tick: an entry whose time was read again for
 // the central directory would get a second, different time there, which
