@@ -32,6 +32,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -336,7 +337,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     std::string status = CheckRequest(options, run.module, run.dataFolder);
     if (status != "ok")
         return PrintError(status);
-    run.buildFolder = ExportBuildFolder(run.dataFolder);
+    run.buildFolder = ExportBuildFolderPath(run.dataFolder);
     status = ClearBuildFolder(run);
     if (status != "ok")
         return status;

@@ -29,7 +29,9 @@ std::string ImportLogsFolderPath(const std::string& dataFolder);
 
 // <data>/tmp and what lives in it: the staging database of an import, the
 // folder a zipped import is unpacked in, the attachments it brought, the ones
-// being moved into the store, and the export's build folder.
+// being moved into the store, and the export's build folder, which an export
+// fills and clears; exports never touch the rest of "tmp", where an import
+// may be staged for review.
 std::string TmpFolderPath(const std::string& dataFolder);
 std::string StagingDatabasePath(const std::string& dataFolder);
 std::string ImportUnzipFolderPath(const std::string& dataFolder);
