@@ -3,8 +3,6 @@
 // Whole-file reads of data-folder files.
 #include "app/DataFolderFiles.h"
 
-#include <Poco/Path.h>
-
 #include <fstream>
 #include <iterator>
 
@@ -15,9 +13,4 @@ bool ReadWholeFile(const std::string& path, std::string& bytes)
         return false;
     bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return !in.bad();
-}
-
-std::string DataFolderFilePath(const std::string& dataFolder, const std::string& name)
-{
-    return Poco::Path(Poco::Path::forDirectory(dataFolder), name).toString();
 }

@@ -6,6 +6,7 @@
 #include "app/DataFolderFiles.h"
 #include "app/Downloads.h"
 #include "util/AtomicOutputFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"

@@ -10,6 +10,7 @@
 #include "app/ServiceUrls.h"
 #include "util/AtomicOutputFile.h"
 #include "util/ChunkedFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "util/NumberText.h"

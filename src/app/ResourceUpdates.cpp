@@ -10,6 +10,7 @@
 #include "app/Downloads.h"
 #include "app/ReferenceFiles.h"
 #include "util/AtomicOutputFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 
