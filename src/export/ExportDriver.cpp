@@ -22,7 +22,6 @@
 #include "export/ExportBatchWriter.h"
 #include "export/ExportContacts.h"
 #include "export/ExportFiles.h"
-#include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
