@@ -108,7 +108,6 @@ private:
 // The state fields of a facility (table "StateFieldsFacilities").
 class EpcraStateFieldsFacilities : public EpcraStateFieldsOf<FacilityStateFieldsTable> {
 public:
-    EpcraStateFieldsFacilities() = default;
     using EpcraStateFields::operator=;
 
     DatabaseRecord* Generate() override;
@@ -119,7 +118,6 @@ public:
 // that of the chemical's facility.
 class EpcraStateFieldsChemicals : public EpcraStateFieldsOf<ChemicalStateFieldsTable> {
 public:
-    EpcraStateFieldsChemicals() = default;
     using EpcraStateFields::operator=;
 
     DatabaseRecord* Generate() override;
