@@ -22,7 +22,6 @@
 #include "export/ExportBatchWriter.h"
 #include "export/ExportContacts.h"
 #include "export/ExportFiles.h"
-#include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
@@ -32,6 +31,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -336,7 +336,7 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     std::string status = CheckRequest(options, run.module, run.dataFolder);
     if (status != "ok")
         return PrintError(status);
-    run.buildFolder = ExportBuildFolder(run.dataFolder);
+    run.buildFolder = ExportBuildFolderPath(run.dataFolder);
     status = ClearBuildFolder(run);
     if (status != "ok")
         return status;

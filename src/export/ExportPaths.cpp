@@ -78,9 +78,7 @@ std::string CheckExportFilePath(const std::string& path, const std::string& data
 
 std::string CheckExportBuildFolderWritable(const std::string& dataFolder)
 {
-    const std::string build = ExportBuildFolder(dataFolder);
-    const std::string tmp = Poco::Path(build).parent().toString();
-    for (std::string folder : {dataFolder, tmp, build}) {
+    for (std::string folder : {dataFolder, TmpFolderPath(dataFolder), ExportBuildFolderPath(dataFolder)}) {
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
         struct stat info;
@@ -91,9 +89,4 @@ std::string CheckExportBuildFolderWritable(const std::string& dataFolder)
             return "ExportFile() cannot write to the folder " + folder + ": " + problem;
     }
     return "ok";
-}
-
-std::string ExportBuildFolder(const std::string& dataFolder)
-{
-    return Poco::Path::forDirectory(ExportBuildFolderPath(dataFolder)).toString();
 }

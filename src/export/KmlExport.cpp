@@ -21,12 +21,14 @@
 #include "database/SqliteHelpers.h"
 #include "database/Transactions.h"
 #include "export/ExportFiles.h"
-#include "export/ExportOutputPath.h"
+#include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
+#include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/AtomicOutputFile.h"
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
@@ -429,7 +431,7 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
 {
     PrintMessage("starting kml export", 0);
     options.fileInPlace = false;
-    std::string status = CheckExportOutputPath(options.filePath);
+    std::string status = CheckExportFilePath(options.filePath, GetApplicationServices().DataFolderPath());
     if (status != "ok")
         return status;
     std::set<std::string> selectedIds;

@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "app/InvoraApplication.h"
-#include "export/ExportPaths.h"
 #include "util/ApplicationServices.h"
 #include "util/AtomicOutputFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -136,7 +136,7 @@ std::string PdfExportFile::CreateDocument(const std::string& path, PdfReportKind
         if (!fonts[i]->metrics)
             return failure;
     }
-    if (!_spool.Open(ExportBuildFolder(GetApplicationServices().DataFolderPath())))
+    if (!_spool.Open(ExportBuildFolderPath(GetApplicationServices().DataFolderPath())))
         return failure;
     return "ok";
 }

@@ -1,11 +1,14 @@
 // PdfPageSpool.h
 //
 // The PDF file structure of the printed report, written as the pages are
-// made: each finished page goes at once to an unnamed temporary file, so a
-// report of any length holds one page in memory, and the pages hang in a tree
-// of nodes of at most kPagesPerNode pages. The page writer fills the content
-// of the current page with PDF operators; Finish adds the fonts, the page
-// tree and the cross-reference table, and CopyTo writes the file out.
+// made. libharu keeps every page of a document in memory until it saves,
+// which for 10,000 facilities was about 2 GB; the spool writes each finished
+// page at once to an unnamed temporary file, so the report's memory does not
+// grow with its length, and libharu is kept only for the fonts' metrics
+// (PdfExportFile). The pages hang in a tree of nodes of at most kPagesPerNode
+// pages. The page writer fills the content of the current page with PDF
+// operators; Finish adds the fonts, the page tree and the cross-reference
+// table, and CopyTo writes the file out.
 #pragma once
 
 #include <cstdio>

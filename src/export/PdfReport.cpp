@@ -16,7 +16,7 @@
 #include "database/Transactions.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportFiles.h"
-#include "export/ExportOutputPath.h"
+#include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
@@ -180,7 +180,7 @@ std::string ExportPdfReport(ExportOptions& options)
     const std::string& module = options.exportModule;
     if (!NewModuleRecord(module))
         return PrintError(std::string(kCaller) + " cannot export the module \"" + module + "\"");
-    std::string status = CheckExportOutputPath(options.filePath);
+    std::string status = CheckExportFilePath(options.filePath, GetApplicationServices().DataFolderPath());
     if (status != "ok")
         return status;
     std::set<std::string> ids;

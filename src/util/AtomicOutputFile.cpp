@@ -1,11 +1,12 @@
 // AtomicOutputFile.cpp
 //
-// Writing a user's file through a temporary sibling and rename(2), so the
+// Writing a file through a temporary sibling and rename(2), so the
 // destination always holds either its previous bytes or the complete new file.
 #include "util/AtomicOutputFile.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -212,4 +213,15 @@ void AtomicOutputFile::Discard()
     if (!_temporary.empty())
         ::unlink(_temporary.c_str());
     _temporary.clear();
+}
+
+std::string WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    AtomicOutputFile file;
+    const std::string status = file.Open(path);
+    if (status != "ok")
+        return status;
+    // A short write sets the stream's error, which Commit reports.
+    std::fwrite(bytes.data(), 1, bytes.size(), file.File());
+    return file.Commit();
 }

@@ -59,3 +59,8 @@ private:
     TextFileObject _stream;
     bool _inPlace = false;
 };
+
+// The bytes as the whole new content of path, through an AtomicOutputFile:
+// for the files written at once from memory (the configuration, the map
+// style, the reference files, the import reports). "ok" or the message.
+std::string WriteWholeFile(const std::string& path, const std::string& bytes);

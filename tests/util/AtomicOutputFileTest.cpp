@@ -1,9 +1,10 @@
 // AtomicOutputFileTest.cpp
 //
-// What the exports rely on in AtomicOutputFile and CopyFileBlocks: a commit
-// replaces the destination unless the caller's cancel check says stop, which
-// leaves the previous bytes and no temporary file; only files and devices are
-// outputs; a block copy asks the check before every block.
+// What the exports and the other whole-file writes rely on in
+// AtomicOutputFile, WriteWholeFile and CopyFileBlocks: a commit replaces the
+// destination unless the caller's cancel check says stop, which leaves the
+// previous bytes and no temporary file; only files and devices are outputs; a
+// block copy asks the check before every block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,33 @@ TEST(AtomicOutputFile, OnlyFilesAndDevicesAreOutputs)
     std::vector<std::string> names = NamesInFolder(folder.path);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"folder", "pipe"}));
+}
+
+// The writer of the files made whole in memory (the configuration, the map
+// style, the reference files, the import reports): any bytes, none included,
+// replace the file with no temporary file left; a failed write is reported.
+TEST(AtomicOutputFile, WriteWholeFileReplacesTheFileOrReportsWhy)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("config.json", "previous");
+    for (const std::string& bytes : {std::string("{\"new\": true}"), std::string("a\0b", 3), std::string()}) {
+        EXPECT_EQ(WriteWholeFile(path, bytes), "ok") << bytes.size();
+        EXPECT_EQ(TempFolder::Read(path), bytes) << bytes.size();
+        EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"config.json"}) << bytes.size();
+    }
+    const struct {
+        std::string path;
+        std::string message;
+    } failures[] = {
+        {folder.Path("missing/config.json"),
+         "AtomicOutputFile::Open() cannot resolve the folder of " + folder.Path("missing/config.json")},
+        {"/dev/full", "AtomicOutputFile::Commit() could not write /dev/full: "},
+    };
+    for (const auto& c : failures) {
+        const std::string status = WriteWholeFile(c.path, std::string(1 << 16, 'x'));
+        EXPECT_EQ(status.rfind(c.message, 0), 0u) << c.path << ": " << status;
+    }
+    EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"config.json"});
 }
 
 TEST(CopyFileBlocks, AsksTheCheckBeforeEveryBlock)

@@ -8,6 +8,7 @@
 #include "support/EightBitText.h"
 #include "support/TempFolder.h"
 
+#include <Poco/MacRomanEncoding.h>
 #include <Poco/UTF8Encoding.h>
 #include <gtest/gtest.h>
 
@@ -97,6 +98,22 @@ TEST(TextEncodings, EveryMacRomanByteGivesOneCharacter)
     EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xF0), "\xEF\xA3\xBF");  // U+F8FF
     EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xCA), "\xC2\xA0");      // no-break space
     EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xFF), "\xCB\x87");      // caron
+}
+
+// Mac OS Roman as POCO maps it, byte for byte: stored text was decoded with
+// this table. POCO leaves the control codes below 0x80 unmapped (-1); they
+// read as themselves.
+TEST(TextEncodings, MacRomanIsPocosMapping)
+{
+    const Poco::MacRomanEncoding macRoman;
+    const Poco::TextEncoding::CharacterMap& map = macRoman.characterMap();
+    for (int byte = 0; byte < 256; ++byte) {
+        if (map[byte] < 0) {
+            EXPECT_LT(byte, 0x80) << "POCO maps no character to the byte 0x" << std::hex << byte;
+        }
+        const int expected = map[byte] < 0 ? byte : map[byte];
+        EXPECT_EQ(MacRomanCodePoint(static_cast<unsigned char>(byte)), expected) << "byte 0x" << std::hex << byte;
+    }
 }
 
 TEST(TextEncodings, Windows1252ByName)
