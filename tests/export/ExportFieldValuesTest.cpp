@@ -578,9 +578,11 @@ TEST_F(ExportFieldValues, SubmissionWritesEveryFieldInItsOwnPlace)
         EXPECT_EQ(CellAt(cells, c.owner, c.place), c.written) << c.owner << " " << c.place;
     // Unset yes/no answers of a chemical are "false", of a state's check box
     // "false" too: only a stored 1 is "true".
-    for (const Cell& cell : cells)
-        if ((cell.owner == "FacUnset" || cell.owner == "CheUnset") && cell.place != Key("stateFields/stateField@required"))
+    for (const Cell& cell : cells) {
+        if ((cell.owner == "FacUnset" || cell.owner == "CheUnset") && cell.place != Key("stateFields/stateField@required")) {
             EXPECT_NE(cell.value, "true") << cell.owner << " " << cell.place;
+        }
+    }
 }
 
 TEST_F(ExportFieldValues, CsvSetWritesEveryFieldInItsOwnColumn)
