@@ -26,6 +26,10 @@ bool IsOrganorhodiumName(const std::string& name);
 // messages for a chemical reported as a mixture.
 void ApplyMixtureWording(std::string& text);
 
+// Whether a facility's notes say anything, which an unclassified hazard of
+// its chemicals asks for: notes of only spaces say nothing.
+bool FacilityNotesAreGiven(const std::string& notes);
+
 // Exact (case-sensitive) membership of a two-letter code in a state list.
 bool StateIsOneOf(const std::string& state, std::initializer_list<const char*> states);
 
