@@ -80,9 +80,11 @@ std::string DatabaseRevalidation::ReadAttachments()
 std::string DatabaseRevalidation::ReadFacilityStateFields()
 {
     PrintMessage("(7b) Reading facility state fields ...", kPrintStopwatchSuffix);
+    // A facility's read takes the first of its rows in row order: a later
+    // one is left out here as well.
     return ForEachStoredRecord<EpcraStateFieldsFacilities>(
         _db, "facility state fields", kUnreadColumns,
-        [this](EpcraStateFieldsFacilities& fields) { _facilityStateFields[fields.parentRecordId] = fields; });
+        [this](EpcraStateFieldsFacilities& fields) { _facilityStateFields.try_emplace(fields.parentRecordId, fields); });
 }
 
 void DatabaseRevalidation::SummarizeContactsOfFacilities()
