@@ -5,6 +5,7 @@
 // except the folded copies the Copy... functions return.
 #include "util/TextCompare.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "util/TextHelpers.h"
@@ -84,6 +85,40 @@ bool StringsAreEqualCaseInsensitive(const std::string& a, const std::string& b)
         if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
             return false;
     return true;
+}
+
+bool AsciiCaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const
+{
+    // As NOCASE orders: folded bytes compared unsigned, a prefix first.
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        const unsigned char foldedA = static_cast<unsigned char>(AsciiToLower(a[i]));
+        const unsigned char foldedB = static_cast<unsigned char>(AsciiToLower(b[i]));
+        if (foldedA != foldedB)
+            return foldedA < foldedB;
+    }
+    return a.size() < b.size();
+}
+
+bool AsciiCaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
+            return false;
+    return true;
+}
+
+size_t AsciiCaseInsensitiveHash::operator()(std::string_view text) const
+{
+    // FNV-1a over the folded bytes.
+    uint64_t hash = 14695981039346656037ull;
+    for (char c : text) {
+        hash ^= static_cast<unsigned char>(AsciiToLower(c));
+        hash *= 1099511628211ull;
+    }
+    return static_cast<size_t>(hash);
 }
 
 bool StringsAreEqualIgnoringPunctuation(const std::string& a, const std::string& b, bool caseInsensitive)
