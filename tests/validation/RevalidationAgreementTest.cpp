@@ -102,6 +102,8 @@ struct FacilityPlan {
     std::vector<EpcraChemical> chemicals;
     std::set<std::string> omittedRoles;
     bool faultyContacts = false;
+    // Linked to the contact that serves a facility of every state.
+    bool contactOfEveryState = false;
     // A second facility holding the same State ID.
     bool stateIdTwin = false;
     // Child rows that name their facility, or their chemical, by its id in
@@ -162,6 +164,8 @@ const std::vector<PlanFault>& FaultsOfEveryState()
              }
          }},
         {"no attachments", [](FacilityPlan& plan, const StateRecords&) { plan.attachments = 0; }},
+        {"a contact of every state with a misformatted zip code",
+         [](FacilityPlan& plan, const StateRecords&) { plan.contactOfEveryState = true; }},
         {"second state-field rows with the state's faults",
          [](FacilityPlan& plan, const StateRecords& records) {
              for (const auto& fault : records.facilityFaults) {
@@ -426,6 +430,14 @@ protected:
         }
         if (plan.faultyContacts)
             StoreFaultyContacts(id, state);
+        if (plan.contactOfEveryState) {
+            const std::string contactId = "K-every-state";
+            if (_contacts.insert(contactId).second) {
+                seed::Contact(db, contactId, {"Other"});
+                Exec("UPDATE contacts SET mailingAddressZipcode = '1234' WHERE recordId = '" + contactId + "'");
+            }
+            seed::Link(db, contactId, id);
+        }
     }
 
     // A contact that lacks its last name, one whose Parent Company D&B has
