@@ -228,6 +228,8 @@ TEST_F(SearchOperators, EveryOperatorOnEveryColumnKind)
         // Check boxes: unchecked, checked.
         {"CHECK", "facilities", "facilityInfoSameAsLastYear", ops::kBooleanIs, BooleanValue(true), "1"},
         {"CHECK", "facilities", "facilityInfoSameAsLastYear", ops::kBooleanIs, BooleanValue(false), "0"},
+        {"CHECK", "facilities", "facilityInfoSameAsLastYear", ops::kIsEmpty, "", ""},
+        {"CHECK", "facilities", "facilityInfoSameAsLastYear", ops::kIsNotEmpty, "", "0 1"},
         // Dates: NULL '' 1/31 2/1 2/2 'someday' '2/1 10:30' 12/31/2023; the bound is 2/1/2024.
         {"DATE", "facilities", "dateSigned", ops::kIsEmpty, "", "0 1"},
         {"DATE", "facilities", "dateSigned", ops::kIsNotEmpty, "", "2 3 4 5 6 7"},
@@ -249,6 +251,7 @@ TEST_F(SearchOperators, EveryOperatorOnEveryColumnKind)
         {"CODE", "chemicals", "maxAmountCode", ops::kIntegerLessOrEqual, TextValue("4"), "2 3 5"},
         // CAS numbers, punctuation ignored: NULL '' 7732-18-5 7732185 50-00-0 1310-73-2.
         {"CAS", "chemicals", "casNumber", ops::kIsEmpty, "", "0 1"},
+        {"CAS", "chemicals", "casNumber", ops::kIsNotEmpty, "", "2 3 4 5"},
         {"CAS", "chemicals", "casNumber", ops::kTextEqual, TextValue("7732-18-5"), "2 3"},
         {"CAS", "chemicals", "casNumber", ops::kTextNotEqual, TextValue("7732185"), "0 1 4 5"},
         {"CAS", "chemicals", "casNumber", ops::kTextContains, TextValue("18-5"), "2 3"},
@@ -256,8 +259,12 @@ TEST_F(SearchOperators, EveryOperatorOnEveryColumnKind)
         // A hazard category, by its name: unchecked, checked.
         {"HAZARD", "chemicals", "Explosive", ops::kBooleanIs, BooleanValue(true), "1"},
         {"HAZARD", "chemicals", "Explosive", ops::kBooleanIs, BooleanValue(false), "0"},
+        {"HAZARD", "chemicals", "Explosive", ops::kIsEmpty, "", ""},
+        {"HAZARD", "chemicals", "Explosive", ops::kIsNotEmpty, "", "0 1"},
         // A list of items: NULL '' |Owner / Operator| |... Assistant| |Emergency Contact||owner / operator| |Other|.
         {"LIST", "contacts", "contactTypes", ops::kIsEmpty, "", "0 1"},
+        {"LIST", "contacts", "contactTypes", ops::kIsNotEmpty, "", "2 3 4 5"},
+        {"LIST", "contacts", "contactTypes", ops::kTextHasWordStartingWith, TextValue("emerg"), "4"},
         {"LIST", "contacts", "contactTypes", ops::kTextEqual, TextValue("Owner / Operator"), "2 4"},
         {"LIST", "contacts", "contactTypes", ops::kTextEqual, TextValue("owner / operator"), "4", true},
         {"LIST", "contacts", "contactTypes", ops::kTextNotEqual, TextValue("Owner / Operator"), "0 1 3 5"},
@@ -270,11 +277,16 @@ TEST_F(SearchOperators, EveryOperatorOnEveryColumnKind)
         {"COUNT", "facilities", "numberOfChemicals", ops::kNumberGreaterOrEqual, NumberValue(1), "1 2"},
         {"COUNT", "facilities", "numberOfChemicals", ops::kNumberLess, NumberValue(1), "0"},
         {"COUNT", "facilities", "numberOfChemicals", ops::kNumberLessOrEqual, NumberValue(1), "0 1"},
+        {"COUNT", "facilities", "numberOfChemicals", ops::kIsEmpty, "", ""},
+        {"COUNT", "facilities", "numberOfChemicals", ops::kIsNotEmpty, "", "0 1 2"},
         // State fields of Texas; the last record's row is New Hampshire's.
         {"STATE", "stateFieldsFacilities", "text01", ops::kIsEmpty, "", "0", false, "TX"},
         {"STATE", "stateFieldsFacilities", "text01", ops::kTextEqual, TextValue("yes"), "1 2", false, "TX"},
         {"STATE", "stateFieldsFacilities", "text01", ops::kTextNotEqual, TextValue("yes"), "0 3", false, "TX"},
         {"STATE", "stateFieldsFacilities", "text01", ops::kTextEqual, TextValue("yes"), "2", true, "TX"},
+        {"STATE", "stateFieldsFacilities", "text01", ops::kTextContains, TextValue("E"), "1 2", false, "TX"},
+        {"STATE", "stateFieldsFacilities", "text01", ops::kTextDoesNotContain, TextValue("e"), "0 3", false, "TX"},
+        {"STATE", "stateFieldsFacilities", "text01", ops::kTextHasWordStartingWith, TextValue("ye"), "1 2", false, "TX"},
         {"STATE", "stateFieldsFacilities", "number01", ops::kIsEmpty, "", "0", false, "TX"},
         {"STATE", "stateFieldsFacilities", "number01", ops::kNumberEqual, NumberValue(6), "2", false, "TX"},
         {"STATE", "stateFieldsFacilities", "number01", ops::kNumberLess, NumberValue(6), "1", false, "TX"},
@@ -283,9 +295,14 @@ TEST_F(SearchOperators, EveryOperatorOnEveryColumnKind)
         {"STATE", "stateFieldsFacilities", "number01", ops::kNumberNotEqual, NumberValue(6), "0 1 3", false, "TX"},
         {"STATE", "stateFieldsFacilities", "bool01", ops::kBooleanIs, BooleanValue(true), "1 3", false, "TX"},
         {"STATE", "stateFieldsFacilities", "bool01", ops::kBooleanIs, BooleanValue(false), "2", false, "TX"},
+        {"STATE", "stateFieldsFacilities", "bool01", ops::kIsEmpty, "", "0", false, "TX"},
+        {"STATE", "stateFieldsFacilities", "bool01", ops::kIsNotEmpty, "", "1 2 3", false, "TX"},
         {"STATE", "stateFieldsFacilities", "date01", ops::kIsEmpty, "", "0 3", false, "TX"},
         {"STATE", "stateFieldsFacilities", "date01", ops::kDateEqual, DateValue("2/1/2024"), "1", false, "TX"},
         {"STATE", "stateFieldsFacilities", "date01", ops::kDateAfter, DateValue("2/1/2024"), "2", false, "TX"},
+        {"STATE", "stateFieldsFacilities", "date01", ops::kDateBefore, DateValue("2/2/2024"), "1", false, "TX"},
+        {"STATE", "stateFieldsFacilities", "date01", ops::kDateOnOrBefore, DateValue("2/2/2024"), "1 2", false, "TX"},
+        {"STATE", "stateFieldsFacilities", "date01", ops::kDateOnOrAfter, DateValue("2/1/2024"), "1 2", false, "TX"},
     };
     for (const OperatorCase& c : cases)
         EXPECT_EQ(FoundInGroup(c), c.expected)
