@@ -17,6 +17,7 @@
 #include "util/DataFolderPaths.h"
 #include "util/TextCompare.h"
 #include "validation/DatabaseValidationProblemCounts.h"
+#include "validation/FacilityRules.h"
 #include "validation/StoredRowReader.h"
 
 namespace {
@@ -113,7 +114,9 @@ void DatabaseRevalidation::DecideFacilityStatus(const EpcraFacility& facility, u
                                                 const FacilityChemicalInfo& chemicals, bool& error, bool& warning)
 {
     const std::string& id = facility.recordId;
-    const std::string state = CopyStringToUpper(facility.streetAddress.state);
+    // The state code the facility rules judge by: a state typed with spaces
+    // around it is still that state's.
+    const std::string state = FacilityRuleRun::StateCodeOf(facility);
 
     const auto contacts = _contactsOfFacilities.find(id);
     const int combined = contacts == _contactsOfFacilities.end() ? 0 : contacts->second.combinedTypes;
