@@ -151,9 +151,10 @@ const std::vector<PlanFault>& FaultsOfEveryState()
          }},
         {"one emergency contact",
          [](FacilityPlan& plan, const StateRecords&) { plan.omittedRoles.insert("emergency2"); }},
-        {"state typed in lower case between spaces",
+        {"state typed in lower case between spaces, no carrier contact",
          [](FacilityPlan& plan, const StateRecords&) {
              plan.facility.streetAddress.state = " " + CopyStringToLower(plan.facility.streetAddress.state) + " ";
+             plan.omittedRoles.insert("carrier");
          }},
         {"State ID shared with another facility", [](FacilityPlan& plan, const StateRecords&) { plan.stateIdTwin = true; }},
         {"every chemical below the thresholds",
