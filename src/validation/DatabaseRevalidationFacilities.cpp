@@ -84,8 +84,9 @@ std::string DatabaseRevalidation::ReadFacilityStateFields()
     // A facility's read takes the first of its rows in row order: a later
     // one is left out here as well.
     return ForEachStoredRecord<EpcraStateFieldsFacilities>(
-        _db, "facility state fields", kUnreadColumns,
-        [this](EpcraStateFieldsFacilities& fields) { _facilityStateFields.try_emplace(fields.parentRecordId, fields); });
+        _db, "facility state fields", kUnreadColumns, [this](EpcraStateFieldsFacilities& fields) {
+            _facilityStateFields.try_emplace(fields.parentRecordId, fields);
+        });
 }
 
 void DatabaseRevalidation::SummarizeContactsOfFacilities()

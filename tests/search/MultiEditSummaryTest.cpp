@@ -349,8 +349,7 @@ protected:
         };
         store(first, pair.a);
         store(second, pair.b);
-        ExpectSummaryFollowsRecords(module, summaryModule, field,
-                                    what + " stored " + pair.a + " and " + pair.b);
+        ExpectSummaryFollowsRecords(module, summaryModule, field, what + " stored " + pair.a + " and " + pair.b);
         store(first, savedFirst);
         store(second, savedSecond);
     }
@@ -391,8 +390,8 @@ TEST_F(MultiEditSummaryOfTwo, DifferExactlyWhenTheRecordsShowDifferentValues)
         if (std::string(module) == "contacts")
             continue;
         // The state fields of the records' one state.
-        const std::string stateTable = std::string(module) == "facilities" ? "StateFieldsFacilities"
-                                                                           : "StateFieldsChemicals";
+        const std::string stateTable =
+            std::string(module) == "facilities" ? "StateFieldsFacilities" : "StateFieldsChemicals";
         for (const Summary& summary : summaries) {
             if (summary.module != "state")
                 continue;
@@ -407,12 +406,12 @@ TEST_F(MultiEditSummaryOfTwo, DifferExactlyWhenTheRecordsShowDifferentValues)
                         std::string(module) + " state " + column);
         }
     }
-    EXPECT_EQ(kindsSeen, (std::set<std::string>{
-                             "chemicals number", "chemicals state date", "chemicals state number",
-                             "chemicals state text", "chemicals state yes/no", "chemicals text", "chemicals yes/no",
-                             "contacts text", "facilities date", "facilities number", "facilities state date",
-                             "facilities state number", "facilities state text", "facilities state yes/no",
-                             "facilities text", "facilities yes/no"}));
+    EXPECT_EQ(kindsSeen,
+              (std::set<std::string>{"chemicals number", "chemicals state date", "chemicals state number",
+                                     "chemicals state text", "chemicals state yes/no", "chemicals text",
+                                     "chemicals yes/no", "contacts text", "facilities date", "facilities number",
+                                     "facilities state date", "facilities state number", "facilities state text",
+                                     "facilities state yes/no", "facilities text", "facilities yes/no"}));
 }
 
 // The emergency phone comes from the facility's phone row; a facility
@@ -423,8 +422,8 @@ TEST_F(MultiEditSummaryOfTwo, EmergencyPhonesDifferExactlyWhenTheFacilitiesShowD
         const char* first;  // a phone number, or null for no phone row
         const char* second;
     } cases[] = {
-        {"555-0100", "555-0199"}, {"555-0100", "555-0100"}, {"555-0100", nullptr},
-        {"", nullptr},            {nullptr, nullptr},       {"", "555-0100"},
+        {"555-0100", "555-0199"}, {"555-0100", "555-0100"}, {"555-0100", nullptr}, {"", nullptr},
+        {nullptr, nullptr},       {"", "555-0100"},
     };
     for (const auto& c : cases) {
         Exec("DELETE FROM Phones");
@@ -454,9 +453,11 @@ TEST_F(MultiEditSummaryOfTwo, ARecordWithoutStateFieldsAgreesWithEmptyStateField
         const char* stored;
         bool same;
     } cases[] = {
-        {"text01", "NULL", true},  {"text01", "''", true},      {"text01", "'Alpha'", false},
-        {"number01", "NULL", true}, {"number01", "3", false},   {"date01", "NULL", true},
-        {"date01", "''", true},    {"date01", "'2024-02-01'", false}, {"bool01", "1", false},
+        {"text01", "NULL", true},     {"text01", "''", true},
+        {"text01", "'Alpha'", false}, {"number01", "NULL", true},
+        {"number01", "3", false},     {"date01", "NULL", true},
+        {"date01", "''", true},       {"date01", "'2024-02-01'", false},
+        {"bool01", "1", false},
     };
     Exec("DELETE FROM StateFieldsFacilities WHERE parentRecordId = 'F-B'");
     for (const auto& c : cases) {
@@ -464,8 +465,8 @@ TEST_F(MultiEditSummaryOfTwo, ARecordWithoutStateFieldsAgreesWithEmptyStateField
              " WHERE parentRecordId = 'F-A'");
         for (bool onePass : {false, true}) {
             const std::map<std::string, int32_t> counts = Counts("facilities", "state", c.column, onePass);
-            EXPECT_EQ(counts.size(), c.same ? 1u : 2u) << c.column << " = " << c.stored << " and no row"
-                                                       << (onePass ? " (one pass)" : "");
+            EXPECT_EQ(counts.size(), c.same ? 1u : 2u)
+                << c.column << " = " << c.stored << " and no row" << (onePass ? " (one pass)" : "");
         }
         Exec(std::string("UPDATE StateFieldsFacilities SET ") + c.column + " = NULL WHERE parentRecordId = 'F-A'");
     }

@@ -38,10 +38,8 @@ const struct {
     const char* bool01;
     const char* date01;
 } kStateFieldRows[] = {
-    {"TX", "NULL", "NULL", "NULL", "''"},
-    {"TX", "'Yes'", "5", "1", "'2024-02-01'"},
-    {"TX", "'yes'", "6", "0", "'2024-02-02'"},
-    {"TX", "'No'", "7", "1", "NULL"},
+    {"TX", "NULL", "NULL", "NULL", "''"},      {"TX", "'Yes'", "5", "1", "'2024-02-01'"},
+    {"TX", "'yes'", "6", "0", "'2024-02-02'"}, {"TX", "'No'", "7", "1", "NULL"},
     {"NH", "'Yes'", "6", "1", "'2024-02-01'"},
 };
 
@@ -49,20 +47,32 @@ const std::vector<ColumnKind>& ColumnKinds()
 {
     static const std::string explosive = EpcraChemical::GetHazardFieldName(EpcraChemical::GetHazardIndex("Explosive"));
     static const std::vector<ColumnKind> kinds = {
-        {"TEXT", "facilities", "Facilities", "facilityName",
+        {"TEXT",
+         "facilities",
+         "Facilities",
+         "facilityName",
          {"NULL", "''", "'Acme Plant'", "'acme plant'", "'ACME'", "'\xC3\x89mile Works'", "'Plant 50%'", "' '"}},
         {"INT", "facilities", "Facilities", "maxNumOccupants", {"NULL", "-1000000", "0", "9", "10", "11"}},
         {"REAL", "facilities", "Facilities", "latitude", {"NULL", "-1000000", "0", "41.49", "41.5", "41.51", "-41.5"}},
         {"YESNO", "facilities", "Facilities", "manned", {"NULL", "0", "1"}},
         {"CHECK", "facilities", "Facilities", "facilityInfoSameAsLastYear", {"0", "1"}},
-        {"DATE", "facilities", "Facilities", "dateSigned",
+        {"DATE",
+         "facilities",
+         "Facilities",
+         "dateSigned",
          {"NULL", "''", "'2024-01-31'", "'2024-02-01'", "'2024-02-02'", "'someday'", "'2024-02-01 10:30'",
           "'2023-12-31'"}},
         {"CODE", "chemicals", "Chemicals", "maxAmountCode", {"NULL", "''", "'03'", "'04'", "'05'", "'4'", "'13'"}},
-        {"CAS", "chemicals", "Chemicals", "casNumber",
+        {"CAS",
+         "chemicals",
+         "Chemicals",
+         "casNumber",
          {"NULL", "''", "'7732-18-5'", "'7732185'", "'50-00-0'", "'1310-73-2'"}},
         {"HAZARD", "chemicals", "Chemicals", explosive.c_str(), {"0", "1"}},
-        {"LIST", "contacts", "Contacts", "contactTypes",
+        {"LIST",
+         "contacts",
+         "Contacts",
+         "contactTypes",
          {"NULL", "''", "'|Owner / Operator|'", "'|Owner / Operator Assistant|'",
           "'|Emergency Contact||owner / operator|'", "'|Other|'"}},
         // Counted: the records of this group hold 0, 1 and 2 chemicals.
@@ -97,13 +107,15 @@ void SeedColumnKinds(sqlite3* db)
                 fields.parentRecordId = id;
                 fields.state = row.state;
                 seed::Store(db, fields);
-                searchseed::Exec(db, std::string("UPDATE StateFieldsFacilities SET text01 = ") + row.text01 +
-                                         ", number01 = " + row.number01 + ", bool01 = " + row.bool01 +
-                                         ", date01 = " + row.date01 + " WHERE parentRecordId = '" + id + "'");
+                searchseed::Exec(db,
+                                 std::string("UPDATE StateFieldsFacilities SET text01 = ") + row.text01 +
+                                     ", number01 = " + row.number01 + ", bool01 = " + row.bool01 +
+                                     ", date01 = " + row.date01 + " WHERE parentRecordId = '" + id + "'");
                 continue;
             }
-            searchseed::Exec(db, std::string("UPDATE ") + kind.table + " SET " + kind.column + " = " + kind.stored[i] +
-                                     " WHERE recordId = '" + id + "'");
+            searchseed::Exec(db,
+                             std::string("UPDATE ") + kind.table + " SET " + kind.column + " = " + kind.stored[i] +
+                                 " WHERE recordId = '" + id + "'");
         }
     }
 }
@@ -115,7 +127,7 @@ struct OperatorCase {
     const char* module;
     const char* field;
     int op;
-    std::string values;  // the criterion's value members, JSON
+    std::string values;    // the criterion's value members, JSON
     const char* expected;  // the group's records found, by index
     bool caseSensitive = false;
     const char* state = "";
@@ -286,7 +298,8 @@ TEST_F(SearchOperators, EveryOperatorOnEveryColumnKind)
         {"STATE", "stateFieldsFacilities", "text01", ops::kTextEqual, TextValue("yes"), "2", true, "TX"},
         {"STATE", "stateFieldsFacilities", "text01", ops::kTextContains, TextValue("E"), "1 2", false, "TX"},
         {"STATE", "stateFieldsFacilities", "text01", ops::kTextDoesNotContain, TextValue("e"), "0 3", false, "TX"},
-        {"STATE", "stateFieldsFacilities", "text01", ops::kTextHasWordStartingWith, TextValue("ye"), "1 2", false, "TX"},
+        {"STATE", "stateFieldsFacilities", "text01", ops::kTextHasWordStartingWith, TextValue("ye"), "1 2", false,
+         "TX"},
         {"STATE", "stateFieldsFacilities", "number01", ops::kIsEmpty, "", "0", false, "TX"},
         {"STATE", "stateFieldsFacilities", "number01", ops::kNumberEqual, NumberValue(6), "2", false, "TX"},
         {"STATE", "stateFieldsFacilities", "number01", ops::kNumberLess, NumberValue(6), "1", false, "TX"},

@@ -74,7 +74,6 @@ protected:
         std::sort(ids.begin(), ids.end());
         return ids;
     }
-
 };
 
 }  // namespace searchrequests

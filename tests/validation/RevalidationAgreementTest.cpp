@@ -156,7 +156,8 @@ const std::vector<PlanFault>& FaultsOfEveryState()
              plan.facility.streetAddress.state = " " + CopyStringToLower(plan.facility.streetAddress.state) + " ";
              plan.omittedRoles.insert("carrier");
          }},
-        {"State ID shared with another facility", [](FacilityPlan& plan, const StateRecords&) { plan.stateIdTwin = true; }},
+        {"State ID shared with another facility",
+         [](FacilityPlan& plan, const StateRecords&) { plan.stateIdTwin = true; }},
         {"every chemical below the thresholds",
          [](FacilityPlan& plan, const StateRecords&) {
              for (EpcraChemical& chemical : plan.chemicals) {
@@ -201,7 +202,8 @@ const std::vector<PlanFault>& FaultsTakenInTurn()
         {"zip code misformatted",
          [](FacilityPlan& plan, const StateRecords&) { plan.facility.streetAddress.zipcode = "1234"; }},
         {"attachment file missing", [](FacilityPlan& plan, const StateRecords&) { plan.attachmentsWithoutFile = 1; }},
-        {"no emergency phone", [](FacilityPlan& plan, const StateRecords&) { plan.facility.phone.phoneNumber.clear(); }},
+        {"no emergency phone",
+         [](FacilityPlan& plan, const StateRecords&) { plan.facility.phone.phoneNumber.clear(); }},
         {"no emergency coordinator",
          [](FacilityPlan& plan, const StateRecords&) { plan.omittedRoles.insert("coordinator"); }},
         {"unclassified hazard, notes of spaces",
@@ -295,8 +297,8 @@ protected:
 
         const Changes facilityValues = FindPassingValues(records.facility, state);
         EXPECT_EQ(records.facility.Problems(state).size(), 0u)
-            << state << ": no tried values pass the facility state-field rules, closest "
-            << Describe(facilityValues) << facility_rules_test::Describe(records.facility.Problems(state));
+            << state << ": no tried values pass the facility state-field rules, closest " << Describe(facilityValues)
+            << facility_rules_test::Describe(records.facility.Problems(state));
         const Changes chemicalValues = FindPassingValues(records.chemical, state);
         EXPECT_EQ(records.chemical.Problems(state).size(), 0u)
             << state << ": no tried values pass the chemical rules, closest " << Describe(chemicalValues)
@@ -374,8 +376,8 @@ protected:
         }
     }
 
-    void StoreFacility(FacilityPlan plan, const std::string& id, const std::string& state,
-                       const std::string& stateId, const std::string& contactGroup)
+    void StoreFacility(FacilityPlan plan, const std::string& id, const std::string& state, const std::string& stateId,
+                       const std::string& contactGroup)
     {
         EpcraFacility& facility = plan.facility;
         facility.recordId = id;

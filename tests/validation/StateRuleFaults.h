@@ -107,8 +107,8 @@ inline std::vector<std::string> CandidateValues(const std::string& column, const
 {
     std::vector<std::string> values;
     if (column.compare(0, 4, "text") == 0) {
-        values = {"",      "Yes",    "No",   "Acme",        "ann@example.com", "ann@", "12345",
-                  "123456", "0123", "1234567", "RN123456789", "CN123456789",     "not a listed answer"};
+        values = {"",     "Yes",     "No",          "Acme",        "ann@example.com",    "ann@", "12345", "123456",
+                  "0123", "1234567", "RN123456789", "CN123456789", "not a listed answer"};
         values.insert(values.end(), choices.begin(), choices.end());
     } else if (column.compare(0, 4, "bool") == 0)
         values = {"0", "1", "-1", "2"};
