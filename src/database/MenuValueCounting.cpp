@@ -16,6 +16,7 @@
 #include "database/Schema.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
+#include "util/DomainChecks.h"
 #include "util/IdentifierTable.h"
 #include "util/Log.h"
 #include "util/TextCompare.h"

@@ -14,6 +14,7 @@
 #include "records/EpcraPhone.h"
 #include "util/ApplicationServices.h"
 #include "util/StepList.h"
+#include "validation/ChemicalRules.h"
 #include "validation/DatabaseValidationProblemCounts.h"
 #include "validation/StoredRowReader.h"
 
@@ -129,8 +130,8 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
         return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
                           "': " + sqlite3_errmsg(_db));
     auto readRow = [&](sqlite3_stmt* row) {
-        // Notes of only spaces still count as notes for the chemical rules.
-        if (!SqliteColumnText(row, 1).empty())
+        // Judged as the chemical rules judge a chemical's facility notes.
+        if (FacilityNotesAreGiven(SqliteColumnText(row, 1)))
             _facilitiesWithNotes.insert(SqliteColumnText(row, 0));
     };
     return StepRowsReporting(stmt.Statement(), readRow, [&]() {

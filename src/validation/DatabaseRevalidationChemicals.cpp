@@ -180,9 +180,11 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
 std::string DatabaseRevalidation::ReadChemicalStateFields()
 {
     PrintMessage("(5a) Reading chemical state fields ...", kPrintStopwatchSuffix);
+    // A chemical's read takes the first of its rows in row order: a later
+    // one is left out here as well.
     return ForEachStoredRecord<EpcraStateFieldsChemicals>(
         _db, "chemical state fields", kUnreadColumns,
-        [this](EpcraStateFieldsChemicals& fields) { _chemicalStateFields[fields.parentRecordId] = fields; });
+        [this](EpcraStateFieldsChemicals& fields) { _chemicalStateFields.try_emplace(fields.parentRecordId, fields); });
 }
 
 std::string DatabaseRevalidation::ValidateChemicals()
