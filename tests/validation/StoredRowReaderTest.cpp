@@ -15,7 +15,7 @@
 #include "support/RecordDatabaseFixture.h"
 #include "database/ConnectionState.h"
 #include "database/SqliteRows.h"
-#include "database/StatementCache.h"
+#include "database/Statement.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "records/EpcraPhone.h"
@@ -128,10 +128,10 @@ TEST_F(StoredRowReaderTest, TheCallerQueriesTheSameConnectionWhileRowsAreRead)
     size_t owners = 0;
     const std::string status = ForEachStoredRecord<EpcraPhone>(db, "phone", kNothingUnread, [&](EpcraPhone& phone) {
         ++rows;
-        CachedStatement count(db, "SELECT count(*) FROM Phones WHERE parentRecordId = ?");
-        ASSERT_TRUE(count.Ok());
-        sqlite3_bind_text(count.Statement(), 1, phone.parentRecordId.c_str(), -1, SQLITE_TRANSIENT);
-        ASSERT_EQ(StepRows(count.Statement(), "test",
+        Statement count(db, "SELECT count(*) FROM Phones WHERE parentRecordId = ?", "test");
+        ASSERT_TRUE(count.Succeeded());
+        sqlite3_bind_text(count.Handle(), 1, phone.parentRecordId.c_str(), -1, SQLITE_TRANSIENT);
+        ASSERT_EQ(StepRows(count.Handle(), "test",
                            [&](sqlite3_stmt* row) { owners += sqlite3_column_int(row, 0) > 0 ? 1 : 0; }),
                   "ok");
     });
@@ -195,9 +195,9 @@ void ExpectRecordsAsReadFresh(StoredRowReaderTest& test, sqlite3* db, const std:
         return std::to_string(record.rowid) + " " + record.importDateTime + " " + json.GetAsJson();
     };
     std::vector<std::string> expected;
-    CachedStatement fresh(db, StoredRowQuery(Record(), kNothingUnread) + " ORDER BY rowid");
-    ASSERT_TRUE(fresh.Ok());
-    ASSERT_EQ(StepRows(fresh.Statement(), "test",
+    Statement fresh(db, StoredRowQuery(Record(), kNothingUnread) + " ORDER BY rowid", "test");
+    ASSERT_TRUE(fresh.Succeeded());
+    ASSERT_EQ(StepRows(fresh.Handle(), "test",
                        [&](sqlite3_stmt*) {
                            Record record;
                            EXPECT_EQ(record.ExtractFromDatabaseStatement(db, fresh.Container()), "ok");
@@ -259,9 +259,9 @@ TEST_F(StoredRowReaderTest, ACallerThatStopsEarlyLeavesNoReaderBehind)
     AddPhones(5000);
     const std::string query = StoredRowQuery(EpcraPhone(), kNothingUnread);
     for (int round = 0; round < 3; ++round) {
-        CachedStatement stmt(db, query);
-        ASSERT_TRUE(stmt.Ok());
-        StoredRecordBatches<EpcraPhone> batches(db, stmt.Container(), "phone");
+        Statement stmt(db, query, "test");
+        ASSERT_TRUE(stmt.Succeeded());
+        StoredRecordBatches<EpcraPhone> batches(db, stmt, "phone");
         std::vector<EpcraPhone>* first = batches.Next();
         ASSERT_NE(first, nullptr);
         ASSERT_FALSE(first->empty());
