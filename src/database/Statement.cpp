@@ -44,7 +44,6 @@ Statement::Statement(sqlite3* db, const std::string& sql, std::string caller) : 
     slot->inUse = true;
     _entry = slot;
     _failed = false;
-    _status = "ok";
 }
 
 Statement::~Statement()
@@ -73,7 +72,7 @@ std::string Statement::Hold(sqlite3* db, const std::string& sql, std::string cal
     if (!db)
         return Fail("unable to prepare statement", sql);
     Prepare(sql, _own);
-    return _status;
+    return Status();
 }
 
 bool Statement::Prepare(const std::string& sql, SqliteStmtContainer& into)
@@ -86,8 +85,19 @@ bool Statement::Prepare(const std::string& sql, SqliteStmtContainer& into)
         return false;
     }
     _failed = false;
-    _status = "ok";
+    _status.clear();
     return true;
+}
+
+const std::string& Statement::Status() const
+{
+    // Constants rather than texts of each statement: a record's insert makes
+    // a Statement per row.
+    static const std::string ok = "ok";
+    static const std::string unprepared = "Statement used before anything was prepared";
+    if (!_failed)
+        return ok;
+    return _status.empty() ? unprepared : _status;
 }
 
 const std::string& Statement::Fail(const char* what, const std::string& sql)

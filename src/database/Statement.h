@@ -115,7 +115,7 @@ public:
     // Prepared, and nothing has failed since.
     bool Succeeded() const { return !_failed; }
     // "ok", or the logged message of the first failure.
-    const std::string& Status() const { return _status; }
+    const std::string& Status() const;
 
     // Binds a value to the placeholder `parameter`, counted from 1; SQLite
     // keeps a copy of a text or blob. False when the bind failed, or
@@ -181,13 +181,13 @@ private:
     sqlite3* _db = nullptr;
     std::string _caller;
     bool _failed = true;
-    std::string _status = "Statement: nothing was prepared";
+    std::string _status;  // the first failure's message; empty before one
 };
 
 template <class OnRow>
 std::string Statement::EachRow(OnRow&& onRow)
 {
     if (_failed)
-        return _status;
+        return Status();
     return StepRowsReporting(Handle(), std::forward<OnRow>(onRow), [this]() { return StepFailed(); });
 }
