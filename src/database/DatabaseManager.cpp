@@ -143,16 +143,9 @@ std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::stri
     if (RegisteredTableName(table).empty() && table != "ImportHistory")
         return PrintError("GetTableLength() unable to prepare statement for table " + table +
                           ", not a table of this database");
-    Statement query(c, "SELECT rowid FROM " + table, "GetTableLength()");
-    if (!query.Succeeded())
-        return query.Status();
     int count = 0;
-    std::string status = StepRowsReporting(
-        query.Handle(), [&](sqlite3_stmt*) { ++count; },
-        [&]() {
-            return PrintError("GetTableLength() unable to count the rows of table " + table + ", " +
-                              SqliteErrorText(c));
-        });
+    const std::string status =
+        ReadRows(c, "SELECT rowid FROM " + table, {}, "GetTableLength()", [&](sqlite3_stmt*) { ++count; });
     if (status == "ok")
         *length = count;
     return status;

@@ -17,19 +17,6 @@
 #include "database/Statement.h"
 #include "util/Log.h"
 
-// StepRowsReporting over a statement whose owner is not a Statement, with
-// the common message: caller + " failed while stepping through '" + sql +
-// "': " + SQLite's message.
-template <class OnRow>
-std::string StepRows(sqlite3_stmt* stmt, const std::string& caller, OnRow&& onRow)
-{
-    return StepRowsReporting(stmt, std::forward<OnRow>(onRow), [&]() {
-        const char* sql = sqlite3_sql(stmt);
-        return PrintError(caller + " failed while stepping through '" + (sql ? sql : "") +
-                          "': " + SqliteErrorText(sqlite3_db_handle(stmt)));
-    });
-}
-
 // Prepares `sql` once per connection (a cached Statement), binds the texts
 // to its placeholders in order, and hands its rows to onRow(sqlite3_stmt*)
 // as Statement::EachRow does. The messages begin with `caller`, the class

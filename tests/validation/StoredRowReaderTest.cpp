@@ -129,11 +129,8 @@ TEST_F(StoredRowReaderTest, TheCallerQueriesTheSameConnectionWhileRowsAreRead)
     const std::string status = ForEachStoredRecord<EpcraPhone>(db, "phone", kNothingUnread, [&](EpcraPhone& phone) {
         ++rows;
         Statement count(db, "SELECT count(*) FROM Phones WHERE parentRecordId = ?", "test");
-        ASSERT_TRUE(count.Succeeded());
-        sqlite3_bind_text(count.Handle(), 1, phone.parentRecordId.c_str(), -1, SQLITE_TRANSIENT);
-        ASSERT_EQ(StepRows(count.Handle(), "test",
-                           [&](sqlite3_stmt* row) { owners += sqlite3_column_int(row, 0) > 0 ? 1 : 0; }),
-                  "ok");
+        ASSERT_TRUE(count.BindText(1, phone.parentRecordId));
+        ASSERT_EQ(count.EachRow([&](sqlite3_stmt* row) { owners += sqlite3_column_int(row, 0) > 0 ? 1 : 0; }), "ok");
     });
     EXPECT_EQ(status, "ok");
     EXPECT_EQ(rows, 2000u);
@@ -196,14 +193,12 @@ void ExpectRecordsAsReadFresh(StoredRowReaderTest& test, sqlite3* db, const std:
     };
     std::vector<std::string> expected;
     Statement fresh(db, StoredRowQuery(Record(), kNothingUnread) + " ORDER BY rowid", "test");
-    ASSERT_TRUE(fresh.Succeeded());
-    ASSERT_EQ(StepRows(fresh.Handle(), "test",
-                       [&](sqlite3_stmt*) {
-                           Record record;
-                           EXPECT_EQ(record.ExtractFromDatabaseStatement(db, fresh.Container()), "ok");
-                           expected.push_back(described(record));
-                       }),
-              "ok");
+    const std::string readFresh = fresh.EachRow([&](sqlite3_stmt*) {
+        Record record;
+        EXPECT_EQ(record.ExtractFromDatabaseStatement(db, fresh.Container()), "ok");
+        expected.push_back(described(record));
+    });
+    ASSERT_EQ(readFresh, "ok");
     ASSERT_EQ(expected.size(), 3000u) << table;
     auto onRecord = [&](std::vector<std::string>& read) {
         return [&](Record& record) {
