@@ -69,6 +69,8 @@ std::string Statement::Hold(sqlite3* db, const std::string& sql, std::string cal
     _own.Finalize();
     _db = db;
     _caller = std::move(caller);
+    _failed = true;
+    _status.clear();
     if (!db)
         return Fail("unable to prepare statement", sql);
     Prepare(sql, _own);
@@ -85,7 +87,6 @@ bool Statement::Prepare(const std::string& sql, SqliteStmtContainer& into)
         return false;
     }
     _failed = false;
-    _status.clear();
     return true;
 }
 
@@ -103,7 +104,8 @@ const std::string& Statement::Status() const
 const std::string& Statement::Fail(const char* what, const std::string& sql)
 {
     _failed = true;
-    _status = PrintError(_caller + " " + what + " '" + sql + "': " + SqliteErrorText(_db));
+    if (_status.empty())
+        _status = PrintError(_caller + " " + what + " '" + sql + "': " + SqliteErrorText(_db));
     return _status;
 }
 

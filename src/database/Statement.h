@@ -164,14 +164,14 @@ public:
     // column binders, which are given it; the Statement stays its owner.
     SqliteStmtContainer& Container() { return _entry ? _entry->statement : _own; }
     sqlite3_stmt* Handle() const { return _entry ? _entry->statement.stmt : _own.stmt; }
-    const std::string& Caller() const { return _caller; }
 
 private:
     // Prepares sql into `into`; false (the failure kept) when SQLite refused.
     bool Prepare(const std::string& sql, SqliteStmtContainer& into);
     // Gives a lent statement back to the cache, reset and its bindings cleared.
     void GiveBack();
-    // Keeps and logs "<caller> <what> '<sql>': <SQLite's message>"; returns it.
+    // Keeps and logs "<caller> <what> '<sql>': <SQLite's message>", unless a
+    // failure was kept already; returns the kept one.
     const std::string& Fail(const char* what, const std::string& sql);
     const std::string& StepFailed();
     bool Bound(int result);
