@@ -389,22 +389,16 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
         if (status != "ok")
             return status;
     }
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+    Statement select(c, sql, "ReadMenuValueCountsForField()");
+    if (!select.Succeeded())
+        return select.Status();
     try {
         MenuValueCounts storedTexts;
         RowCounter counter(contactTypes ? storedTexts : counts, form, &contactRows);
-        BindCounter(select.Statement(), 1, counter);
-        BindTextParameters(select.Statement(), parameters, 2);
+        BindCounter(select.Handle(), 1, counter);
+        select.BindTexts(parameters, 2);
         // The one row is the aggregate's own: the values are counted by then.
-        const std::string status = StepRowsReporting(
-            select.Statement(), [](sqlite3_stmt*) {},
-            [&]() {
-                return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
-                                  SqliteErrorText(c));
-            });
+        const std::string status = select.Run();
         counter.Flush();
         if (status != "ok")
             return status;
@@ -502,32 +496,25 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     if (filtered)
         sql += " WHERE state IN " + PlaceholderList(parameters.size());
 
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+    Statement select(c, sql, "ReadMenuValueCountsForField()");
+    if (!select.Succeeded())
+        return select.Status();
     std::vector<std::unique_ptr<RowCounter>> counters;
     for (const Reading& reading : readings)
         counters.push_back(std::make_unique<RowCounter>(*reading.counts, RowCounter::kValue));
     if (filtered)
-        BindTextParameters(select.Statement(), parameters);
+        select.BindTexts(parameters);
     else
         for (size_t i = 0; i < counters.size(); ++i)
-            BindCounter(select.Statement(), static_cast<int>(i) + 1, *counters[i]);
-    const std::string status = StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt* row) {
-            if (!filtered)
-                return;
-            const std::string rowState = SqliteColumnText(row, 0);
-            for (size_t i = 0; i < readings.size(); ++i)
-                if (RowStateMatches(rowState, readings[i].states))
-                    counters[i]->Values().AddColumn(row, readings[i].column);
-        },
-        [&]() {
-            return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
-                              SqliteErrorText(c));
-        });
+            BindCounter(select.Handle(), static_cast<int>(i) + 1, *counters[i]);
+    const std::string status = select.EachRow([&](sqlite3_stmt* row) {
+        if (!filtered)
+            return;
+        const std::string rowState = SqliteColumnText(row, 0);
+        for (size_t i = 0; i < readings.size(); ++i)
+            if (RowStateMatches(rowState, readings[i].states))
+                counters[i]->Values().AddColumn(row, readings[i].column);
+    });
     for (const auto& counter : counters)
         counter->Flush();
     return status;

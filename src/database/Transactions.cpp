@@ -10,7 +10,7 @@
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
-#include "database/StatementCache.h"
+#include "database/SqliteRows.h"
 #include "util/Escaping.h"
 #include "util/Log.h"
 
@@ -61,10 +61,10 @@ std::string DatabaseManager::AttachDatabase(const std::string& path, const std::
         return PrintError("The database " + alias + " cannot be attached because it is already attached");
     if (!IsPlainIdentifier(alias))
         return PrintError("unable to attach database: " + path + ", " + alias + ", the alias must be a plain name");
-    std::string status = DoDatabaseExecBound("ATTACH ? AS " + alias, {path}, "attach " + alias + " database", db);
+    const std::string status =
+        ExecuteBound(db, "ATTACH ? AS " + alias, {path}, "AttachDatabase() of " + path + " as " + alias);
     if (status != "ok")
-        return PrintError("unable to attach database: " + path + ", " + alias + ", " + status + ", " +
-                          SqliteErrorText(db));
+        return status;
     attachedDatabases.insert(alias);
     return "ok";
 }

@@ -282,12 +282,9 @@ std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::st
                            OnRow&& onRow)
 {
     auto run = [&](const std::string& sql, const std::vector<std::string>& parameters) {
-        CachedStatement statement(db, sql);
-        if (!statement.Ok())
-            return PrintError(caller + " unable to prepare statement: " + sql + ", " + SqliteErrorText(db));
-        if (BindTextParameters(statement.Statement(), parameters) != SQLITE_OK)
-            return PrintError(caller + " unable to bind the values of " + sql + ", " + SqliteErrorText(db));
-        return StepRows(statement.Statement(), caller, [&](sqlite3_stmt*) { return onRow(statement.Container()); });
+        Statement statement(db, sql, caller);
+        statement.BindTexts(parameters);
+        return statement.EachRow([&](sqlite3_stmt*) { return onRow(statement.Container()); });
     };
     if (chosen)
         return run(select, {});

@@ -110,7 +110,7 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
         last->hasEhsComponent = last->hasEhsComponent || StoredByteIsOne(row, 1);
         ++last->componentCount;
     };
-    return StepRows(stmt.Container().stmt, "RevalidateDatabase()", readRow);
+    return stmt.First().EachRow(readRow);
 }
 
 template <class Child, class Check, class NoteRow>
