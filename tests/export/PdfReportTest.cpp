@@ -415,9 +415,10 @@ TEST_F(PdfReportTest, CertificationLinesKeepTheirMarginAndColumn)
             shown.push_back(line.second + " " + std::to_string(line.first).substr(0, 6));
     }
     const std::string date = std::to_string(612 * 0.6 + 43).substr(0, 6);
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "Certification 43.000", "I 43.000", "and 43.000", "information 43.000", "03/05/2024 " + date,
-                         std::string(47, '_') + " 43.000", "Signature 43.000", "Ann 43.000", "Name 43.000"}));
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Certification 43.000", "I 43.000", "and 43.000", "information 43.000",
+                                        "03/05/2024 " + date, std::string(47, '_') + " 43.000", "Signature 43.000",
+                                        "Ann 43.000", "Name 43.000"}));
 }
 
 TEST_F(PdfReportTest, ContactReportListsAssociatedFacilitiesUnderPlainHeaders)
@@ -771,8 +772,7 @@ TEST_F(PdfReportServer, ContactsPrintWithTheirPhoneNumbers)
         std::string text;
         for (const std::string& page : ReportPages(module))
             text += page + "\n";
-        EXPECT_NE(text.find("Phones: 24-Hour: 555-0100 Business: 555-0101 Email: ann@example.com"),
-                  std::string::npos)
+        EXPECT_NE(text.find("Phones: 24-Hour: 555-0100 Business: 555-0101 Email: ann@example.com"), std::string::npos)
             << module << "\n"
             << text;
     }

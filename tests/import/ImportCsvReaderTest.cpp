@@ -213,7 +213,8 @@ TEST_F(ImportCsvReaderTest, NameThatIsNoFileIsPassedOver)
     Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
     Poco::File(importFolder + "Tier2ChemicalsInInventory.csv").createDirectories();
     Write("Tier2ChemicalInventory.csv",
-          std::string("RecordId,FacilityRecordId,ChemicalName\n") + "CVVR2024AAAAAAAAAAA1," + kFacility1 + ",Acetone\n");
+          std::string("RecordId,FacilityRecordId,ChemicalName\n") + "CVVR2024AAAAAAAAAAA1," + kFacility1 +
+              ",Acetone\n");
     EXPECT_EQ(Read("csv"), "ok");
     EXPECT_TRUE(AllProblems().empty()) << ::testing::PrintToString(AllProblems());
     EXPECT_EQ(Column("SELECT chemName FROM Chemicals"), std::vector<std::string>{"Acetone"});

@@ -57,8 +57,8 @@ TEST(ImportTextCleaning, ControlBytesUpToTheSpace)
         int byte;
         bool removed;
     } cases[] = {
-        {0x00, true}, {0x01, true}, {0x08, true}, {0x09, false}, {0x0A, false}, {0x0B, true}, {0x0C, true},
-        {0x0D, false}, {0x0E, true}, {0x1B, true}, {0x1E, true}, {0x1F, true}, {0x20, false}, {0x7F, false},
+        {0x00, true},  {0x01, true}, {0x08, true}, {0x09, false}, {0x0A, false}, {0x0B, true},  {0x0C, true},
+        {0x0D, false}, {0x0E, true}, {0x1B, true}, {0x1E, true},  {0x1F, true},  {0x20, false}, {0x7F, false},
     };
     for (const auto& c : cases) {
         const std::string text = std::string("a") + static_cast<char>(c.byte) + "b";

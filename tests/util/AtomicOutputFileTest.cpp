@@ -162,8 +162,8 @@ TEST(AtomicOutputFile, ResolveOutputPathFollowsFortyLinksAndNoMore)
         bool resolved;
     } cases[] = {{0, true}, {1, true}, {39, true}, {40, true}, {41, false}, {42, false}};
     for (const auto& c : cases) {
-        const std::string path = c.links == 0 ? folder.Path("target.txt")
-                                              : folder.Path("link-" + std::to_string(kLinks - c.links));
+        const std::string path =
+            c.links == 0 ? folder.Path("target.txt") : folder.Path("link-" + std::to_string(kLinks - c.links));
         EXPECT_EQ(ResolveOutputPath(path), c.resolved ? target : "") << c.links << " links";
     }
 }

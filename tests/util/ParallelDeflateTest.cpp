@@ -103,8 +103,7 @@ TEST(DeflateStream, FileWrittenInflatesToTheSameBytes)
         EXPECT_EQ(stream.Status(), "ok") << size;
         EXPECT_EQ(stream.Size(), size) << size;
         EXPECT_EQ(stream.CompressedSize(), compressed.size()) << size;
-        EXPECT_EQ(stream.Crc(), crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(size)))
-            << size;
+        EXPECT_EQ(stream.Crc(), crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(size))) << size;
         EXPECT_TRUE(RawInflated(compressed) == text) << size;
     }
 }
