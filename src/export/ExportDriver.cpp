@@ -342,11 +342,11 @@ std::string ArchiveFailureOr(const std::string& status, const ExportArchive& arc
 }
 
 // Closes the outputs, which waits for their last chunks to be deflated, then
-// completes the archive and puts it in place unless the user canceled first.
-// Both are released here, the outputs first: their streams end into the
-// archive's entries.
+// completes the archive and puts it in place unless canceled says the user
+// canceled first. Both are released here, the outputs first: their streams
+// end into the archive's entries.
 ExportCompletion CompleteArchive(std::shared_ptr<ExportArchive>& archive, std::shared_ptr<ExportFiles>& files,
-                                 const std::string& path, bool oneChunk)
+                                 const std::string& path, bool oneChunk, const CancelCheck& canceled)
 {
     ExportCompletion done;
     done.path = path;
@@ -357,13 +357,13 @@ ExportCompletion CompleteArchive(std::shared_ptr<ExportArchive>& archive, std::s
         archive.reset();
         return done;
     }
-    if (GetApplicationServices().IsOperationCanceled()) {
+    if (IsCanceled(canceled)) {
         Log("finished export");
         archive.reset();
         return done;
     }
     Log("starting export zip");
-    done.status = archive->Commit(ExportCancelCheck());
+    done.status = archive->Commit(canceled);
     Log("finished export zip");
     done.inPlace = done.status == "ok" && archive->IsInPlace();
     archive.reset();
@@ -490,8 +490,9 @@ std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, E
     }
     Progress(run, "Zipping files ...");
     workers.Complete(
-        [archive, files, path = options.filePath, oneChunk = IsOneDeflateChunk(run.recordCount)]() mutable {
-            return CompleteArchive(archive, files, path, oneChunk);
+        [archive, files, path = options.filePath,
+         oneChunk = IsOneDeflateChunk(run.recordCount)](const CancelCheck& canceled) mutable {
+            return CompleteArchive(archive, files, path, oneChunk, canceled);
         });
     return "ok";
 }

@@ -149,6 +149,9 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
     for (const std::string& value : values) {
         if (GetApplicationServices().IsOperationCanceled())
             return takeCompleted(true);
+        // As when each group's file was in place before the next began, a
+        // cancel from here on leaves the file of the group before alone.
+        workers.KeepFromCancel();
         const std::string display = DisplayValue(value, yesNo);
         std::string raw = baseName + "_" + display;
         std::string name = ConvertToSafeFileName(&raw, false, false);

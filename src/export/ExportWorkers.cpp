@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "export/ExportBatch.h"
+#include "export/ExportProgress.h"
 #include "util/Utilities_linux.h"
 
 namespace {
@@ -63,6 +64,8 @@ DeflatePool& ExportWorkers::Pool(size_t records)
         return *_pool;
     }
     if (!_poolIsFull) {
+        // The archive of the export before may still be completing with it.
+        WaitForCompletion();
         _pool.reset();
         _pool = std::make_unique<DeflatePool>();
         _poolIsFull = true;
@@ -106,18 +109,31 @@ void ExportWorkers::WaitForCompletion()
     _completed.push_back(std::move(done));
 }
 
-void ExportWorkers::Complete(std::function<ExportCompletion()> complete)
+void ExportWorkers::Complete(std::function<ExportCompletion(const CancelCheck& canceled)> complete)
 {
     WaitForCompletion();
     if (_failed)
         return;
     if (!_completeBehind) {
-        ExportCompletion done = complete();
+        ExportCompletion done = complete(ExportCancelCheck());
         _failed = done.status != "ok";
         _completed.push_back(std::move(done));
         return;
     }
-    _completing = std::async(std::launch::async, std::move(complete));
+    auto kept = std::make_shared<std::atomic<bool>>(false);
+    _keptFromCancel = kept;
+    const CancelCheck canceled = [kept, userCanceled = ExportCancelCheck()] {
+        return !kept->load() && IsCanceled(userCanceled);
+    };
+    _completing = std::async(std::launch::async, [complete = std::move(complete), canceled] {
+        return complete(canceled);
+    });
+}
+
+void ExportWorkers::KeepFromCancel()
+{
+    if (_keptFromCancel)
+        _keptFromCancel->store(true);
 }
 
 std::vector<ExportCompletion> ExportWorkers::TakeCompletions(bool wait)

@@ -10,6 +10,7 @@
 // finished and put in place) while the next group is read and written.
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <future>
 #include <memory>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "export/ExportChildReader.h"
+#include "util/CancelCheck.h"
 #include "util/ParallelDeflate.h"
 
 class ExportOptions;
@@ -41,7 +43,8 @@ public:
 
     // The deflate pool for an archive of records records: one thread for
     // the text of one chunk, else the default number. Started as first
-    // needed, replaced by a larger one only between archives.
+    // needed; replaced by a larger one once the completion under way, which
+    // may use it, has ended.
     DeflatePool& Pool(size_t records);
     // The child readers of the filler threads for an export of records
     // records: none where one batch holds them all, else one for each batch
@@ -52,11 +55,16 @@ public:
     std::vector<ExportChildReader*> Fillers(const ExportOptions& options, const std::string& module, sqlite3* db,
                                             size_t records);
 
-    // Completes an export's file with complete, once the completion handed
-    // before it has ended; one at a time, in the order handed. After a
+    // Completes an export's file with complete(canceled), once the
+    // completion handed before it has ended; one at a time, in the order
+    // handed. canceled is the user's cancel until KeepFromCancel. After a
     // failed one, later ones are dropped without being run: their files
     // keep what they held.
-    void Complete(std::function<ExportCompletion()> complete);
+    void Complete(std::function<ExportCompletion(const CancelCheck& canceled)> complete);
+    // The request goes on to its next export: a cancel from now on no longer
+    // stops the completion under way, as it no longer touched a file put in
+    // place before the next export began.
+    void KeepFromCancel();
     // The completions ended since the last call, in the order handed; with
     // wait, after the one under way has ended.
     std::vector<ExportCompletion> TakeCompletions(bool wait);
@@ -70,6 +78,8 @@ private:
     std::vector<std::unique_ptr<ExportOwnChildReader>> _fillers;
     std::vector<ExportCompletion> _completed;
     bool _failed = false;  // a completion failed
+    // Set by KeepFromCancel for the completion under way, read on its thread.
+    std::shared_ptr<std::atomic<bool>> _keptFromCancel;
     // Last: it ends, using the pool, before the members above are destroyed.
     std::future<ExportCompletion> _completing;
 };

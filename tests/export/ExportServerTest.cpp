@@ -898,13 +898,15 @@ TEST_F(FourFacilityServer, RepliesNameUpToThreeFilesAndCountMissingAttachments)
     }
 }
 
-// A grouped export whose groups differ in size: 1,100 facilities in KS, each
-// with a chemical and a contact of its own, and one facility in each of NH
-// and TX. The large group is read in batches by filler threads and its
-// contacts as they are written; the small ones in one batch, their contacts
-// found through the id indexes and read ahead, and each group's archive is
-// completed while the next is written. One more contact is linked to F-NH
-// only by its id in other letter case, which an exact comparison refuses.
+// A grouped export whose groups differ in size: one facility in each of NH
+// and TX, then 1,100 facilities in WY, each with a chemical and a contact of
+// its own. The small groups are read in one batch, their contacts found
+// through the id indexes and read ahead, and deflated by one thread; the
+// large one is read in batches by filler threads, its contacts as they are
+// written, with a larger pool, started once TX's archive (completed while
+// the next group is written) no longer needs the small one. One more
+// contact is linked to F-NH only by its id in other letter case, which an
+// exact comparison refuses.
 class MixedGroupsServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override
@@ -912,18 +914,18 @@ protected:
         const char* sql =
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
             "INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
-            "SELECT 'F-KS-' || i, 'Kansas ' || i, 'KS' FROM n;"
+            "SELECT 'F-WY-' || i, 'Wyoming ' || i, 'WY' FROM n;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
             "INSERT INTO Chemicals (recordId, parentRecordId, chemName) "
-            "SELECT 'F-KS-' || i || '-chem', 'F-KS-' || i, 'Chemical ' || i FROM n;"
+            "SELECT 'F-WY-' || i || '-chem', 'F-WY-' || i, 'Chemical ' || i FROM n;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
-            "INSERT INTO Contacts (recordId, lastName) SELECT 'C-KS-' || i, 'Contact ' || i FROM n;"
+            "INSERT INTO Contacts (recordId, lastName) SELECT 'C-WY-' || i, 'Contact ' || i FROM n;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
             "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) "
-            "SELECT 'L-KS-' || i, 'C-KS-' || i, 'F-KS-' || i FROM n;"
+            "SELECT 'L-WY-' || i, 'C-WY-' || i, 'F-WY-' || i FROM n;"
             "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
             "INSERT INTO Phones (recordId, parentRecordId, phoneNumber, phoneType) "
-            "SELECT 'P-KS-' || i, 'C-KS-' || i, '555-' || i, 'Work' FROM n;"
+            "SELECT 'P-WY-' || i, 'C-WY-' || i, '555-' || i, 'Work' FROM n;"
             "INSERT INTO Contacts (recordId, lastName) VALUES ('C-CASE', 'Case');"
             "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('L-CASE', 'c-case', 'F-NH');"
             "INSERT INTO Phones (recordId, parentRecordId, phoneNumber, phoneType) "
@@ -963,9 +965,9 @@ TEST_F(MixedGroupsServer, EveryGroupIsWrittenWholeAsInTheArchiveOfAll)
         "  same=[text(e) for e in gf+gc]==[text(e) for e in ff+fc]\n"
         "  print(state,len(gf),len(gc),same,'C-CASE' in [c.get('recordid') for c in gc])\n";
     std::string command = "python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(Unpacked(whole));
-    for (const char* state : {"KS", "NH", "TX"})
+    for (const char* state : {"NH", "TX", "WY"})
         command += std::string(" ") + state + " " + exportcheck::Quoted(Unpacked(out + "/groups_" + state + ".zip"));
     std::string output;
     ASSERT_EQ(exportcheck::Run(command, &output), 0) << output;
-    EXPECT_EQ(output, "KS 1100 1100 True False\nNH 1 3 True False\nTX 1 3 True False\n");
+    EXPECT_EQ(output, "NH 1 3 True False\nTX 1 3 True False\nWY 1100 1100 True False\n");
 }
