@@ -489,10 +489,9 @@ std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, E
         return "ok";
     }
     Progress(run, "Zipping files ...");
-    workers.Complete(
-        [archive, files, path = options.filePath,
-         oneChunk = IsOneDeflateChunk(run.recordCount)](const CancelCheck& canceled) mutable {
-            return CompleteArchive(archive, files, path, oneChunk, canceled);
-        });
+    workers.Complete([archive, files, path = options.filePath,
+                      oneChunk = IsOneDeflateChunk(run.recordCount)](const CancelCheck& canceled) mutable {
+        return CompleteArchive(archive, files, path, oneChunk, canceled);
+    });
     return "ok";
 }

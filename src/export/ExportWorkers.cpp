@@ -125,9 +125,8 @@ void ExportWorkers::Complete(std::function<ExportCompletion(const CancelCheck& c
     const CancelCheck canceled = [kept, userCanceled = ExportCancelCheck()] {
         return !kept->load() && IsCanceled(userCanceled);
     };
-    _completing = std::async(std::launch::async, [complete = std::move(complete), canceled] {
-        return complete(canceled);
-    });
+    _completing =
+        std::async(std::launch::async, [complete = std::move(complete), canceled] { return complete(canceled); });
 }
 
 void ExportWorkers::KeepFromCancel()
