@@ -54,7 +54,7 @@ struct ExportArchive::Entry {
     std::unique_ptr<DeflateStream> stream;
 };
 
-ExportArchive::ExportArchive() = default;
+ExportArchive::ExportArchive(DeflatePool& pool) : _pool(pool) {}
 ExportArchive::~ExportArchive() = default;
 
 std::string ExportArchive::Open(const std::string& outputPath, const std::string& spillFolder)

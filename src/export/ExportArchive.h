@@ -21,7 +21,8 @@ class TextFileObject;
 
 class ExportArchive {
 public:
-    ExportArchive();
+    // pool deflates the entries' text; it must outlive the archive.
+    explicit ExportArchive(DeflatePool& pool);
     ~ExportArchive();
     ExportArchive(const ExportArchive&) = delete;
     ExportArchive& operator=(const ExportArchive&) = delete;
@@ -70,7 +71,7 @@ private:
     std::string _outputPath;
     std::string _spillFolder;
     AtomicOutputFile _output;
-    DeflatePool _pool;
+    DeflatePool& _pool;
     std::unique_ptr<ZipStreamWriter> _zip;
     std::vector<std::unique_ptr<Entry>> _entries;
     std::vector<Attachment> _attachments;

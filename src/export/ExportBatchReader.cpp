@@ -83,7 +83,7 @@ std::string ExportBatchReader::Start()
 {
     std::string sql;
     std::vector<std::string> parameters;
-    std::string status = BuildExportQuery(_options, _module, sql, parameters);
+    std::string status = BuildExportQuery(_options, _module, _selection, sql, parameters);
     if (status != "ok")
         return PrintError(status);
     _main.Hold(gDB.db, sql, kCaller);

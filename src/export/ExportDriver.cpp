@@ -8,6 +8,10 @@
 // unless the user canceled first (options.fileInPlace tells).
 // Nothing is read whole beforehand: each batch's child records, phones and
 // contact links come with it, so memory does not grow with the database.
+// The threads, connections and deflate pool come from the request's
+// ExportWorkers, sized from the number of records the export selects.
+#include "export/ExportDriver.h"
+
 #include "app/InvoraApplication.h"
 
 #include <malloc.h>
@@ -26,8 +30,10 @@
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
+#include "export/ExportWorkers.h"
 #include "export/PdfExport.h"
 #include "records/EpcraContact.h"
+#include "records/EpcraContactLink.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
@@ -44,10 +50,13 @@ const char kXmlEntry[] = "epcra_tier2_data.xml";
 
 // Everything one export call keeps beside its batches.
 struct ExportRun {
-    ExportRun(const std::string& op, ExportOptions& request) : opName(op), options(request) {}
+    ExportRun(const std::string& op, ExportOptions& request, ExportWorkers& kept)
+        : opName(op), options(request), workers(kept)
+    {}
 
     const std::string& opName;
     ExportOptions& options;
+    ExportWorkers& workers;
     std::string module;
     std::string dataFolder;
     std::string buildFolder;
@@ -57,6 +66,7 @@ struct ExportRun {
     // A report: every phone by owner, for the contacts beside each facility.
     std::map<std::string, std::vector<EpcraPhone>> phonesByParent;
     std::unique_ptr<std::set<std::string>> selection;  // null: "all"
+    size_t recordCount = 0;                            // at most this many records are exported
     int contactIdCount = 0;
     int recordsWritten = 0;
     int batchesWritten = 0;
@@ -75,8 +85,9 @@ void Log(const std::string& message)
 // The reading steps the user sees before the file is created. An archive
 // reads its phones and contact links with each batch of records, and the
 // caches of chemicals and contact links are filled only where a report or
-// a sort asks them; a report still reads every phone here, for the contacts
-// it prints beside each facility.
+// a sort asks them; a report still reads the phones here, for the contacts
+// it prints beside each facility: every phone, or those of the contacts of a
+// small selection.
 std::string RunReadingSteps(ExportRun& run)
 {
     for (const char* step : {"Reading chemicals ...", "Reading contacts ...", "Reading contact links ..."}) {
@@ -90,7 +101,9 @@ std::string RunReadingSteps(ExportRun& run)
     if (run.options.fileType != "pdf")
         return "ok";
     Log("starting export contactPhones read");
-    const std::string status = ReadPhonesByOwner(run.phonesByParent);
+    std::set<std::string> owners;
+    const bool someOwners = ReportPhoneOwners(run.module, run.selection.get(), owners);
+    const std::string status = ReadPhonesByOwner(run.phonesByParent, someOwners ? &owners : nullptr);
     Log("finished export contactPhones read");
     return status;
 }
@@ -179,28 +192,21 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
                  (run.recordsWritten == 1 ? " record ..." : " records ..."));
 }
 
-// The threads that read the batches' child records beside the one reading
-// their records: half the processors, at most three (more gained nothing
-// beside the writer and the archive's deflate); none on one processor, where
-// the operation's thread reads them all itself.
-size_t FillerThreads()
-{
-    return std::min<size_t>(3, ProcessorsAvailable() / 2);
-}
-
 // Reads the batches' records on this thread, the one holding the database,
 // and their child records on filler threads with connections of their own
-// (or here too, where there are none), while the batch writer writes the
-// ones read before.
-std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& reader, int* confidential)
+// (or here too, where there are none or the export is one batch), while the
+// batch writer writes the ones read before. Once the last batch is handed
+// over, whileWriting runs here while the writer ends.
+std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& reader, int* confidential,
+                       const std::function<std::string()>& whileWriting)
 {
     std::string status = reader.Start();
     if (status != "ok")
         return status;
-    const std::vector<std::unique_ptr<ExportOwnChildReader>> fillers =
-        OpenOwnChildReaders(run.options, run.module, gDB.db, FillerThreads());
+    const std::vector<ExportChildReader*> fillers =
+        run.workers.Fillers(run.options, run.module, gDB.db, run.recordCount);
     ExportBatchWriter writer([&](ExportBatch& batch) { WriteBatch(run, files, batch, confidential); }, fillers.size(),
-                             [&](size_t filler, ExportBatch& batch) { return fillers[filler]->reader->Fill(batch); });
+                             [&](size_t filler, ExportBatch& batch) { return fillers[filler]->Fill(batch); });
     for (int batchNumber = 0; !GetApplicationServices().IsOperationCanceled(); ++batchNumber) {
         Log("%%%%%%%%%%%%%%%%%%%%%%%% starting export batch " + std::to_string(batchNumber));
         ExportBatch batch;
@@ -213,7 +219,38 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& re
         }
         writer.Hand(std::move(batch));
     }
-    return writer.Finish();
+    const std::string meanwhile = whileWriting();
+    status = writer.Finish();
+    return status != "ok" ? status : meanwhile;
+}
+
+// The contacts of a small export, read while its last batches are written
+// and written after them.
+struct ContactsReadAhead {
+    std::vector<EpcraContact> contacts;
+    std::vector<EpcraContactLink> links;
+};
+
+std::string ReadContactsAhead(const ExportFiles& files, ContactsReadAhead& ahead)
+{
+    return ReadContactsOfExportedFacilities(
+        files.fileType != "xml", true,
+        [&ahead](EpcraContact& contact) {
+            ahead.contacts.push_back(std::move(contact));
+            return std::string("ok");
+        },
+        [&ahead](EpcraContactLink& link) {
+            ahead.links.push_back(std::move(link));
+            return std::string("ok");
+        });
+}
+
+void WriteContactsReadAhead(ExportFiles& files, ContactsReadAhead& ahead)
+{
+    for (EpcraContact& contact : ahead.contacts)
+        WriteExportedContact(files, contact);
+    for (EpcraContactLink& link : ahead.links)
+        link.WriteToCsvFile(files.csvFiles);
 }
 
 std::string OpenOutputs(ExportRun& run, ExportFiles& files)
@@ -237,24 +274,34 @@ std::string OpenOutputs(ExportRun& run, ExportFiles& files)
     return "ok";
 }
 
-std::string CloseOutputs(ExportRun& run, ExportFiles& files)
+// oneChunk: the text is deflated by one thread, so the CSV files are closed
+// one after another rather than each on a thread started for it.
+std::string CloseOutputs(ExportFiles& files, bool oneChunk)
 {
     if (files.fileType == "xml")
         return CloseExportFile(files.xmlFile, kXmlEntry);
-    return files.csvFiles.Close();
+    return files.csvFiles.Close(!oneChunk);
 }
 
-std::string WriteExport(ExportRun& run, int* missing, int* confidential)
+// Writes the export's records and contacts into its outputs, which are
+// left open for CompleteArchive.
+std::string WriteExport(ExportRun& run, ExportFiles& files, int* missing, int* confidential)
 {
-    ExportFiles files(run.options.fileType, run.options.exportModule);
     std::string status = OpenOutputs(run, files);
     if (status != "ok")
         return status;
     // The reader's list of the exported records also serves the contacts pass.
     run.copyAttachments = run.options.includeAttachments && run.module == "facilities";
     run.missingAttachments = missing;
-    ExportBatchReader reader(run.options, run.module, run.selection.get());
-    status = RunBatches(run, files, reader, confidential);
+    ExportBatchReader reader(run.options, run.module, run.selection.get(), ExportBatchSizeFor(run.recordCount));
+    // A small export's contacts are read while its last batches are written;
+    // a large one's as they are written, so that memory does not grow with
+    // the number of contacts.
+    const bool fewFacilities = run.recordCount <= kMostRecordsReadByTheirIds;
+    const bool readAhead = fewFacilities && run.module == "facilities";
+    ContactsReadAhead ahead;
+    status = RunBatches(run, files, reader, confidential,
+                        [&] { return readAhead ? ReadContactsAhead(files, ahead) : std::string("ok"); });
     if (status != "ok")
         return status;
     const bool xml = files.fileType == "xml";
@@ -266,7 +313,10 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
         }
         Log("starting export contacts read/write");
         Progress(run, "Writing contacts ...");
-        status = WriteContactsOfExportedFacilities(files);
+        if (readAhead)
+            WriteContactsReadAhead(files, ahead);
+        else
+            status = WriteContactsOfExportedFacilities(files, fewFacilities);
         Log("finished export contacts read/write");
         if (status != "ok")
             return status;
@@ -280,7 +330,46 @@ std::string WriteExport(ExportRun& run, int* missing, int* confidential)
         DatabaseRecord::AddExportXmlTaggedLineCloser(files, "epcraTier2Dataset");
     }
     Log("finished export files block");
-    return CloseOutputs(run, files);
+    return "ok";
+}
+
+// The export's failure, or the archive's when a write into it failed: that
+// one is the reason the outputs could not be written or closed.
+std::string ArchiveFailureOr(const std::string& status, const ExportArchive& archive, const std::string& path)
+{
+    const std::string written = archive.Status();
+    return written == "ok" ? status : PrintError("Could not save the export file " + path + ": " + written);
+}
+
+// Closes the outputs, which waits for their last chunks to be deflated, then
+// completes the archive and puts it in place unless canceled says the user
+// canceled first. Both are released here, the outputs first: their streams
+// end into the archive's entries.
+ExportCompletion CompleteArchive(std::shared_ptr<ExportArchive>& archive, std::shared_ptr<ExportFiles>& files,
+                                 const std::string& path, bool oneChunk, const CancelCheck& canceled)
+{
+    ExportCompletion done;
+    done.path = path;
+    std::string status = CloseOutputs(*files, oneChunk);
+    files.reset();
+    if (status != "ok") {
+        done.status = ArchiveFailureOr(status, *archive, path);
+        archive.reset();
+        return done;
+    }
+    if (IsCanceled(canceled)) {
+        Log("finished export");
+        archive.reset();
+        return done;
+    }
+    Log("starting export zip");
+    done.status = archive->Commit(canceled);
+    Log("finished export zip");
+    done.inPlace = done.status == "ok" && archive->IsInPlace();
+    archive.reset();
+    if (done.status == "ok")
+        Log(done.inPlace ? "finished export" : "export canceled while zipping, the previous file kept");
+    return done;
 }
 
 // Refuses what this driver cannot write before anything is touched.
@@ -314,13 +403,21 @@ std::string ClearBuildFolder(const ExportRun& run)
 
 // Gives the memory the export freed back to the system when it ends: its
 // batches and lists would otherwise stay resident between exports, held by
-// the allocator among the few blocks that live on.
+// the allocator among the few blocks that live on. The trim walks the whole
+// heap (tens of milliseconds beside a server's caches), so an export of a
+// few records, which freed little, skips it (worthIt false).
 class FreedMemoryRelease {
 public:
     FreedMemoryRelease() = default;
-    ~FreedMemoryRelease() { malloc_trim(0); }
+    ~FreedMemoryRelease()
+    {
+        if (worthIt)
+            malloc_trim(0);
+    }
     FreedMemoryRelease(const FreedMemoryRelease&) = delete;
     FreedMemoryRelease& operator=(const FreedMemoryRelease&) = delete;
+
+    bool worthIt = true;
 };
 
 }  // namespace
@@ -328,9 +425,24 @@ public:
 std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptions& options,
                                           int* missingAttachmentFiles, int* confidentialLocationChemicals)
 {
-    const FreedMemoryRelease release;
+    ExportWorkers workers;
+    const std::string status =
+        ExportFileUsing(workers, opName, options, missingAttachmentFiles, confidentialLocationChemicals);
+    // The file was completed here, before ExportFileUsing returned.
+    for (const ExportCompletion& done : workers.TakeCompletions(true)) {
+        options.fileInPlace = done.inPlace;
+        if (done.status != "ok")
+            return done.status;
+    }
+    return status;
+}
+
+std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, ExportOptions& options,
+                            int* missingAttachmentFiles, int* confidentialLocationChemicals)
+{
+    FreedMemoryRelease release;
     options.fileInPlace = false;
-    ExportRun run(opName, options);
+    ExportRun run(opName, options, workers);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
     run.dataFolder = GetApplicationServices().DataFolderPath();
     std::string status = CheckRequest(options, run.module, run.dataFolder);
@@ -340,11 +452,12 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     status = ClearBuildFolder(run);
     if (status != "ok")
         return status;
-    exportIndentLevel = 0;
+    gQVF.exportIndentLevel = 0;
+    FillSelection(run);
+    release.worthIt = !run.selection || run.selection->size() > kMostRecordsReadByTheirIds;
     status = RunReadingSteps(run);
     if (status != "ok")
         return status;
-    FillSelection(run);
     // The report writer checks the facilities' validity, reads its own
     // batches and saves straight to the chosen file; nothing is zipped.
     if (options.fileType == "pdf")
@@ -354,29 +467,31 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     Progress(run, CreatingFileMessage(options));
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";
-    ExportArchive archive;
-    status = archive.Open(options.filePath, run.buildFolder);
+    status = CountExportRecords(options, run.module, run.selection.get(), run.recordCount);
+    if (status != "ok")
+        return PrintError(status);
+    release.worthIt = run.recordCount > kMostRecordsReadByTheirIds;
+    auto archive = std::make_shared<ExportArchive>(workers.Pool(run.recordCount));
+    status = archive->Open(options.filePath, run.buildFolder);
     if (status != "ok")
         return status;
-    run.archive = &archive;
-    status = WriteExport(run, missingAttachmentFiles, confidentialLocationChemicals);
+    // Declared after the archive, so destroyed before it: the outputs'
+    // streams end into the archive's entries.
+    auto files = std::make_shared<ExportFiles>(options.fileType, options.exportModule);
+    run.archive = archive.get();
+    status = WriteExport(run, *files, missingAttachmentFiles, confidentialLocationChemicals);
     if (status != "ok") {
-        // A write into the archive that failed is the reason the files could not be closed.
-        const std::string written = archive.Status();
-        return written == "ok" ? status
-                               : PrintError("Could not save the export file " + options.filePath + ": " + written);
+        files.reset();
+        return ArchiveFailureOr(status, *archive, options.filePath);
     }
     if (GetApplicationServices().IsOperationCanceled()) {
         Log("finished export");
         return "ok";
     }
     Progress(run, "Zipping files ...");
-    Log("starting export zip");
-    status = archive.Commit(ExportCancelCheck());
-    Log("finished export zip");
-    if (status != "ok")
-        return status;
-    options.fileInPlace = archive.IsInPlace();
-    Log(options.fileInPlace ? "finished export" : "export canceled while zipping, the previous file kept");
+    workers.Complete([archive, files, path = options.filePath,
+                      oneChunk = IsOneDeflateChunk(run.recordCount)](const CancelCheck& canceled) mutable {
+        return CompleteArchive(archive, files, path, oneChunk, canceled);
+    });
     return "ok";
 }

@@ -134,15 +134,16 @@ std::string CsvExportFiles::OpenEach(
     return "ok";
 }
 
-std::string CsvExportFiles::Close()
+std::string CsvExportFiles::Close(bool sideBySide)
 {
     // Closing an archive entry waits for its last chunk to be deflated;
     // closed at once, the files' last chunks are deflated side by side
     // rather than one after another. Each file is closed on one thread.
     std::vector<std::future<std::string>> closes;
+    const std::launch launch = sideBySide ? std::launch::async : std::launch::deferred;
     for (auto it = _opened.rbegin(); it != _opened.rend(); ++it)
-        closes.push_back(std::async(std::launch::async,
-                                    [&file = *it->first, &path = it->second] { return CloseExportFile(file, path); }));
+        closes.push_back(
+            std::async(launch, [&file = *it->first, &path = it->second] { return CloseExportFile(file, path); }));
     std::string result = "ok";
     for (std::future<std::string>& close : closes) {
         const std::string status = close.get();

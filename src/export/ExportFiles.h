@@ -55,7 +55,10 @@ public:
     std::string Open(ExportArchive& archive, const std::string& module);
     // Flushes and closes every open file; "ok" or the first write or close
     // failure, naming the file. A set that lost a line never reports "ok".
-    std::string Close();
+    // sideBySide: each on a thread of its own, so that the archive entries'
+    // last chunks are deflated at once; without, one after another here, for
+    // a set whose text is deflated by one thread anyway.
+    std::string Close(bool sideBySide = true);
 
     std::string facilityState;
     TextFileObject facilitiesFile;

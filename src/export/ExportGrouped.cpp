@@ -5,14 +5,18 @@
 // the chosen file and the value, until the user cancels; the files already in
 // place stay and are the ones listed. Names are kept unique without regard
 // to case, so two values that differ only in case never write the same file
-// on a case-insensitive disk.
+// on a case-insensitive disk. The groups' exports share one ExportWorkers:
+// the threads, connections and deflate pool are started for the first group
+// that needs them, not once per group.
 #include "app/InvoraApplication.h"
 
 #include <Poco/Path.h>
 
 #include "database/DatabaseManager.h"
+#include "export/ExportDriver.h"
 #include "export/ExportFiles.h"
 #include "export/ExportQuery.h"
+#include "export/ExportWorkers.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
@@ -127,9 +131,27 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
     const std::string baseName = chosen.getBaseName();
     const std::string extension = chosen.getExtension();
     std::set<std::string> used;
+    // Each group's file is completed while the next group is written. The
+    // files are listed as their completions end, in the groups' order, and
+    // only once in place: after a cancel the reply names the files that were
+    // written, and no file that kept its previous bytes.
+    ExportWorkers workers(true);
+    const auto takeCompleted = [&](bool wait) {
+        for (const ExportCompletion& done : workers.TakeCompletions(wait)) {
+            options.fileInPlace = done.inPlace;
+            if (done.status != "ok")
+                return done.status;
+            if (done.inPlace)
+                options.exportedFilePaths.push_back(done.path);
+        }
+        return std::string("ok");
+    };
     for (const std::string& value : values) {
         if (GetApplicationServices().IsOperationCanceled())
-            return "ok";
+            return takeCompleted(true);
+        // As when each group's file was in place before the next began, a
+        // cancel from here on leaves the file of the group before alone.
+        workers.KeepFromCancel();
         const std::string display = DisplayValue(value, yesNo);
         std::string raw = baseName + "_" + display;
         std::string name = ConvertToSafeFileName(&raw, false, false);
@@ -141,13 +163,13 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
         options.filePath = target.toString();
         options.groupByValue = value;
         options.groupByDisplayValue = display;
-        status = ExportFile(opName, options, missingAttachmentFiles, confidentialLocationChemicals);
+        status = ExportFileUsing(workers, opName, options, missingAttachmentFiles, confidentialLocationChemicals);
+        // A failure of an earlier group's completion came first.
+        const std::string completed = takeCompleted(status != "ok");
+        if (completed != "ok")
+            return completed;
         if (status != "ok")
             return status;
-        // Listed only once in place: after a cancel the reply names the files
-        // that were written, and no file that kept its previous bytes.
-        if (options.fileInPlace)
-            options.exportedFilePaths.push_back(options.filePath);
     }
-    return "ok";
+    return takeCompleted(true);
 }

@@ -8,8 +8,12 @@
 // hold such a chemical.
 #include "export/ExportQuery.h"
 
+#include <algorithm>
+
 #include "app/InvoraApplication.h"
+#include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/Statement.h"
 #include "export/ExportFiles.h"
 #include "records/DatabaseRecord.h"
 #include "records/EpcraChemical.h"
@@ -65,27 +69,45 @@ bool ResolveGroupColumn(const std::string& groupModule, const std::string& field
     return true;
 }
 
-std::string BuildExportQuery(const ExportOptions& options, const std::string& module, std::string& sql,
-                             std::vector<std::string>& parameters)
+std::string SelectedIdsCondition(const std::string& column, const std::set<std::string>* ids,
+                                 std::vector<std::string>& parameters)
 {
-    const std::string table = ExportModuleTable(module);
-    if (table.empty())
-        return "ExportFile() cannot export the module " + module;
-    sql = "SELECT " + table + ".rowid, " + table + ".*";
+    if (!ids || ids->size() > kMostRecordsReadByTheirIds)
+        return "";
+    if (ids->empty())
+        return "0";
+    std::string condition = column + " IN (";
+    for (const std::string& id : *ids) {
+        condition += &id == &*ids->begin() ? "?" : ",?";
+        parameters.push_back(id);
+    }
+    return condition + ")";
+}
+
+namespace {
+
+// The FROM and WHERE clauses of an export's main query.
+std::string ExportQuerySource(const ExportOptions& options, const std::string& module, const std::string& table,
+                              const std::set<std::string>* selection, std::string& sql,
+                              std::vector<std::string>& parameters)
+{
     if (table == "Chemicals")
-        sql += std::string(", Facilities.streetAddressState AS ") + kExportFacilityStateColumn +
-            " FROM Chemicals JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId";
+        sql += " FROM Chemicals JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId";
     else
         sql += " FROM " + table;
 
+    std::vector<std::string> conditions;
     if (!options.groupByField.empty()) {
         std::string groupTable;
         if (!ResolveGroupColumn(options.groupByModule, options.groupByField, groupTable))
             return "ExportFile() cannot group by the field " + options.groupByField + " of " + options.groupByModule;
         const std::string column = groupTable + "." + options.groupByField;
         // Groups are the distinct stored bytes: "Tank" and "tank" are two
-        // groups even where the column compares without regard to case.
-        std::string condition = "(" + column + " = ? COLLATE BINARY";
+        // groups even where the column compares without regard to case. The
+        // comparison as declared comes first, so that the column's index
+        // finds the group's rows; the exact one keeps the group's own.
+        std::string condition = "(" + column + " = ? AND " + column + " = ? COLLATE BINARY";
+        parameters.push_back(options.groupByValue);
         parameters.push_back(options.groupByValue);
         const int type = DatabaseRecord::GetFieldType(options.groupByModule, options.groupByField);
         if (options.groupByValue.empty() &&
@@ -94,12 +116,36 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
                 " OR " + column + " IS NULL";
         condition += ")";
         if (groupTable == table || (table == "Chemicals" && groupTable == "Facilities"))
-            sql += " WHERE " + condition;
+            conditions.push_back(condition);
         else if (table == "Facilities" && groupTable == "Chemicals")
-            sql += " WHERE Facilities.recordId IN (SELECT parentRecordId FROM Chemicals WHERE " + condition + ")";
+            conditions.push_back("Facilities.recordId IN (SELECT parentRecordId FROM Chemicals WHERE " + condition +
+                                 ")");
         else
             return "ExportFile() cannot group " + module + " by a field of " + options.groupByModule;
     }
+    const std::string selected = SelectedIdsCondition(table + ".recordId", selection, parameters);
+    if (!selected.empty())
+        conditions.push_back(selected);
+    for (size_t i = 0; i < conditions.size(); ++i)
+        sql += (i == 0 ? " WHERE " : " AND ") + conditions[i];
+    return "ok";
+}
+
+}  // namespace
+
+std::string BuildExportQuery(const ExportOptions& options, const std::string& module,
+                             const std::set<std::string>* selection, std::string& sql,
+                             std::vector<std::string>& parameters)
+{
+    const std::string table = ExportModuleTable(module);
+    if (table.empty())
+        return "ExportFile() cannot export the module " + module;
+    sql = "SELECT " + table + ".rowid, " + table + ".*";
+    if (table == "Chemicals")
+        sql += std::string(", Facilities.streetAddressState AS ") + kExportFacilityStateColumn;
+    const std::string status = ExportQuerySource(options, module, table, selection, sql, parameters);
+    if (status != "ok")
+        return status;
 
     // The list's own order (heading sort field, then the module's default
     // fields), with the requested field first; rowid last keeps equal rows in
@@ -108,5 +154,31 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
         return "ExportFile() cannot sort " + module + " by the field " + options.sortByField;
     const std::string* extra = options.sortByField.empty() ? nullptr : &options.sortByField;
     sql += " " + gQVF._activeSearch.GetOrderByFieldsClause(&module, extra) + ", " + table + ".rowid";
+    return "ok";
+}
+
+std::string CountExportRecords(const ExportOptions& options, const std::string& module,
+                               const std::set<std::string>* selection, size_t& count)
+{
+    count = 0;
+    const std::string table = ExportModuleTable(module);
+    if (table.empty())
+        return "ExportFile() cannot export the module " + module;
+    std::string sql = "SELECT COUNT(*)";
+    std::vector<std::string> parameters;
+    const std::string status = ExportQuerySource(options, module, table, selection, sql, parameters);
+    if (status != "ok")
+        return status;
+    // Held, not cached: the text varies with the selection.
+    Statement query;
+    query.Hold(gDB.db, sql, "ExportFile()");
+    if (!query.BindTexts(parameters))
+        return query.Status();
+    const std::string counted =
+        query.EachRow([&count](sqlite3_stmt* stmt) { count = static_cast<size_t>(sqlite3_column_int64(stmt, 0)); });
+    if (counted != "ok")
+        return counted;
+    if (selection)
+        count = std::min(count, selection->size());
     return "ok";
 }

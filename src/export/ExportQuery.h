@@ -26,11 +26,32 @@ std::string ExportModuleTable(const std::string& module);
 // of the chemical's facility, after the chemical's own columns.
 constexpr char kExportFacilityStateColumn[] = "exportFacilityState";
 
+// A selection of at most this many records is read by its ids, a bound list
+// on an indexed id column, rather than by reading a whole table and testing
+// every row: an export of a few records then costs what their own rows cost.
+constexpr size_t kMostRecordsReadByTheirIds = 500;
+
+// The condition "column IN (?, ...)" on the ids, with the ids added to
+// parameters; empty when ids is null (every record) or holds more than
+// kMostRecordsReadByTheirIds. The column compares as it is declared (without
+// regard to case), so the rows it keeps include every row whose id is one of
+// ids exactly; a caller that needs exact ids still tests each row.
+std::string SelectedIdsCondition(const std::string& column, const std::set<std::string>* ids,
+                                 std::vector<std::string>& parameters);
+
 // The main query of a facilities, contacts or chemicals export, with the
-// group clause of a grouped export and the export order; its bound values go
-// to parameters. "ok" or a message naming the field or module refused.
-std::string BuildExportQuery(const ExportOptions& options, const std::string& module, std::string& sql,
+// group clause of a grouped export, the ids of a small selection (null: every
+// record) and the export order; its bound values go to parameters. "ok" or a
+// message naming the field or module refused.
+std::string BuildExportQuery(const ExportOptions& options, const std::string& module,
+                             const std::set<std::string>* selection, std::string& sql,
                              std::vector<std::string>& parameters);
+
+// How many records the main query of BuildExportQuery reads, at most the
+// size of a selection: what an export decides its threads and pools from.
+// "ok" or the message.
+std::string CountExportRecords(const ExportOptions& options, const std::string& module,
+                               const std::set<std::string>* selection, size_t& count);
 
 // The checked, table-qualified column of a group: groupByModule's table and
 // a column of its record class (a hazard name already turned into its

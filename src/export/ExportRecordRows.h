@@ -7,6 +7,8 @@
 #pragma once
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
@@ -31,13 +33,16 @@ std::string ReadExportRecords(const std::string& sql, const std::string& caller,
 }
 
 // The same for a statement held for this one read (it may name a temporary
-// table), stopping quietly before the next row once the user has canceled.
+// table, or its text vary with a selection), with texts bound to its
+// placeholders, stopping quietly before the next row once the user has
+// canceled.
 template <class Record, class OnRecord>
-std::string ReadExportRecordsUntilCanceled(const std::string& sql, const std::string& caller, const std::string& what,
-                                           OnRecord&& onRecord)
+std::string ReadExportRecordsUntilCanceled(const std::string& sql, const std::vector<std::string>& texts,
+                                           const std::string& caller, const std::string& what, OnRecord&& onRecord)
 {
     Statement statement;
     statement.Hold(gDB.db, sql, caller);
+    statement.BindTexts(texts);
     std::string failure = "ok";
     const std::string status = statement.EachRow([&](sqlite3_stmt*) {
         if (GetApplicationServices().IsOperationCanceled())
@@ -50,4 +55,24 @@ std::string ReadExportRecordsUntilCanceled(const std::string& sql, const std::st
         return failure == "ok";
     });
     return status != "ok" ? status : failure;
+}
+
+template <class Record, class OnRecord>
+std::string ReadExportRecordsUntilCanceled(const std::string& sql, const std::string& caller, const std::string& what,
+                                           OnRecord&& onRecord)
+{
+    return ReadExportRecordsUntilCanceled<Record>(sql, {}, caller, what, std::forward<OnRecord>(onRecord));
+}
+
+// Hands each row of sql, with texts bound, to onRow as ReadRows does, on a
+// statement held for this one read: its text varies with a selection, and
+// would only fill the connection's cache.
+template <class OnRow>
+std::string ReadSelectedRows(const std::string& sql, const std::vector<std::string>& texts, const std::string& caller,
+                             OnRow&& onRow)
+{
+    Statement statement;
+    statement.Hold(gDB.db, sql, caller);
+    statement.BindTexts(texts);
+    return statement.EachRow(std::forward<OnRow>(onRow));
 }

@@ -332,16 +332,59 @@ bool Qualifies(bool all, const std::set<std::string>& selectedIds, const std::st
     return all || selectedIds.count(facilityId) > 0;
 }
 
+// The rows a map reads from a table: all of them, or for a small selection
+// those whose id column names one of the selection's facilities, or one of
+// their chemicals or contacts (compared without regard to case, as the
+// links' and chemicals' caches find them). Each row read is still tested as
+// when every row is read; the filter only spares reading the others, and
+// keeps the rows in the order they were stored.
+class KmlRowFilter {
+public:
+    KmlRowFilter(bool all, const std::set<std::string>& selectedIds)
+        : _selection(selectedIds), _small(!all && selectedIds.size() <= kMostRecordsReadByTheirIds)
+    {}
+
+    // " FROM table", with the condition that its idColumn is one of ids when
+    // the selection is small.
+    std::string From(const std::string& table, const std::string& idColumn, const std::set<std::string>& ids)
+    {
+        _parameters.clear();
+        const std::string condition = _small ? SelectedIdsCondition(idColumn, &ids, _parameters) : "";
+        return " FROM " + table + (condition.empty() ? "" : " WHERE " + condition);
+    }
+    std::string FromFacilities() { return From("Facilities", "recordId", _selection); }
+    // The records the cache relates to the selected facilities (their
+    // chemicals or contacts), for a small selection.
+    std::set<std::string> Related(const std::set<std::string>* (*related)(sqlite3*, const std::string&)) const
+    {
+        std::set<std::string> ids;
+        if (_small)
+            for (const std::string& facility : _selection)
+                if (const std::set<std::string>* found = related(gDB.db, facility))
+                    ids.insert(found->begin(), found->end());
+        return ids;
+    }
+    const std::vector<std::string>& Parameters() const { return _parameters; }
+
+private:
+    const std::set<std::string>& _selection;
+    bool _small;
+    std::vector<std::string> _parameters;
+};
+
 std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set<std::string>& selectedIds,
                           KmlTables& tables)
 {
     std::string status;
+    KmlRowFilter filter(all, selectedIds);
     if (options.kmlIncludeChemicals) {
         Cache::GetChemicalsForFacility(gDB.db, "");
         PrintMessage("starting read of kml chemical information", 0);
         // Only the three columns the pop-ups show, not whole records.
-        status = ReadRows(
-            gDB.db, "SELECT recordId, chemName, casNumber, ehs FROM Chemicals", {}, kCaller, [&](sqlite3_stmt* stmt) {
+        const std::string from = filter.From("Chemicals", "recordId", filter.Related(&Cache::GetChemicalsForFacility));
+        status = ReadSelectedRows(
+            "SELECT recordId, chemName, casNumber, ehs" + from + " ORDER BY rowid", filter.Parameters(), kCaller,
+            [&](sqlite3_stmt* stmt) {
                 // A later row with the same id replaces the earlier one.
                 const auto [number, added] = tables.chemicalIds.insert(SqliteColumnView(stmt, 0));
                 if (added)
@@ -356,7 +399,9 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
 
     Cache::GetContactsForFacility(gDB.db, "");
     PrintMessage("starting read of kml contacts", 0);
-    status = ReadRows(gDB.db, "SELECT recordId, contactTypes FROM Contacts", {}, kCaller, [&](sqlite3_stmt* stmt) {
+    std::set<std::string> owners = filter.Related(&Cache::GetContactsForFacility);
+    const std::string contacts = "SELECT recordId, contactTypes" + filter.From("Contacts", "recordId", owners);
+    status = ReadSelectedRows(contacts + " ORDER BY rowid", filter.Parameters(), kCaller, [&](sqlite3_stmt* stmt) {
         const std::string contactId = SqliteColumnText(stmt, 0);
         std::vector<std::string> types;
         EpcraContact::GetContactTypes(SqliteColumnText(stmt, 1), types);
@@ -373,23 +418,26 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     PrintMessage("finished read of kml contacts", 0);
 
     PrintMessage("starting read of kml phones", 0);
+    // The phones of the selected facilities and of their contacts.
+    owners.insert(selectedIds.begin(), selectedIds.end());
     // In rowid order: of a facility's rows, the one stored last is its phone.
-    status = ReadRows(gDB.db, "SELECT parentRecordId, phoneType, phoneNumber FROM Phones ORDER BY rowid", {}, kCaller,
-                      [&](sqlite3_stmt* stmt) {
-                          const std::string owner = SqliteColumnText(stmt, 0);
-                          const std::string type = SqliteColumnText(stmt, 1);
-                          const std::string number = SqliteColumnText(stmt, 2);
-                          if (Qualifies(all, selectedIds, owner))
-                              tables.facilityPhones[owner] = number;
-                          if (!StringContainsString(type, "24", true) || number.empty())
-                              return;
-                          auto emergency = tables.emergencyContactPhones.find(owner);
-                          if (emergency != tables.emergencyContactPhones.end())
-                              emergency->second.push_back(number);
-                          auto coordinator = tables.coordinatorPhones.find(owner);
-                          if (coordinator != tables.coordinatorPhones.end())
-                              coordinator->second.push_back(number);
-                      });
+    const std::string phones = "SELECT parentRecordId, phoneType, phoneNumber" +
+        filter.From("Phones", "parentRecordId", owners) + " ORDER BY rowid";
+    status = ReadSelectedRows(phones, filter.Parameters(), kCaller, [&](sqlite3_stmt* stmt) {
+        const std::string owner = SqliteColumnText(stmt, 0);
+        const std::string type = SqliteColumnText(stmt, 1);
+        const std::string number = SqliteColumnText(stmt, 2);
+        if (Qualifies(all, selectedIds, owner))
+            tables.facilityPhones[owner] = number;
+        if (!StringContainsString(type, "24", true) || number.empty())
+            return;
+        auto emergency = tables.emergencyContactPhones.find(owner);
+        if (emergency != tables.emergencyContactPhones.end())
+            emergency->second.push_back(number);
+        auto coordinator = tables.coordinatorPhones.find(owner);
+        if (coordinator != tables.coordinatorPhones.end())
+            coordinator->second.push_back(number);
+    });
     if (status != "ok")
         return status;
     PrintMessage("finished read of kml phones", 0);
@@ -401,8 +449,10 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
 std::string CountPlaceableFacilities(bool all, const std::set<std::string>& selectedIds, int& count)
 {
     count = 0;
-    return ReadRows(
-        gDB.db, "SELECT recordId, latitude, longitude FROM Facilities", {}, kCaller, [&](sqlite3_stmt* stmt) {
+    KmlRowFilter filter(all, selectedIds);
+    const std::string facilities = filter.FromFacilities();
+    return ReadSelectedRows(
+        "SELECT recordId, latitude, longitude" + facilities, filter.Parameters(), kCaller, [&](sqlite3_stmt* stmt) {
             const unsigned char* id = sqlite3_column_text(stmt, 0);
             EpcraLatLong latLong;
             if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
@@ -461,8 +511,11 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
     int placemarks = 0;
     // A cancel stops the placemarks before the next facility; the part
     // written goes with output.
+    KmlRowFilter filter(all, selectedIds);
+    const std::string facilities = filter.FromFacilities();
     status = ReadExportRecordsUntilCanceled<EpcraFacility>(
-        "SELECT rowid, * FROM Facilities ORDER BY rowid", kCaller, "facility record", [&](EpcraFacility& facility) {
+        "SELECT rowid, *" + facilities + " ORDER BY rowid", filter.Parameters(), kCaller, "facility record",
+        [&](EpcraFacility& facility) {
             if (!facility.latLong.IsValid() || !Qualifies(all, selectedIds, facility.recordId))
                 return std::string("ok");
             writer.WritePlacemark(facility);

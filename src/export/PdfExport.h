@@ -15,10 +15,20 @@
 
 class ExportOptions;
 
-// Every phone by its owner's id, in the order the rows were stored, for the
-// contacts a report prints. A cancel stops the reading quietly. "ok" or the
-// message.
-std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner);
+// Every phone by its owner's id, in the order the rows were stored, with the
+// owner and the last-modified date emptied as the report prints them, for
+// the contacts a report prints. owners not null: only the phones of those
+// owners (and of any whose id differs from one only in case). A cancel stops
+// the reading quietly. "ok" or the message.
+std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner,
+                              const std::set<std::string>* owners);
+
+// The owners whose phones the report of module prints for the selection:
+// the contacts linked to its facilities, the selected contacts, none for
+// chemicals. False, owners left empty, for every record (selection null) or
+// a selection too large to be read by its ids: every phone is read then.
+bool ReportPhoneOwners(const std::string& module, const std::set<std::string>* selection,
+                       std::set<std::string>& owners);
 
 // "ok" (also when the user canceled, nothing saved then) or the message;
 // options.fileInPlace says whether the report was put at options.filePath.

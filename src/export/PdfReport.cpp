@@ -42,12 +42,21 @@ bool IsSelected(const std::set<std::string>* selectedIds, const std::string& id)
     return !selectedIds || selectedIds->count(id) > 0;
 }
 
-// The contacts linked to at least one facility of the report.
+// The contacts linked to at least one facility of the report. A small
+// selection reads only the contacts its facilities' links name (compared
+// without regard to case, as the links' cache compares them), in the same
+// order; each is then tested as every contact is otherwise.
 std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds,
                                      std::map<std::string, EpcraContact>& contactsById)
 {
-    return ReadExportRecords<EpcraContact>(
-        "SELECT rowid, * FROM Contacts", kCaller, "contact", [&](EpcraContact& contact) {
+    std::vector<std::string> parameters;
+    const std::string linked = SelectedIdsCondition("facilityRecordId", selectedIds, parameters);
+    const std::string sql = linked.empty()
+        ? std::string("SELECT rowid, * FROM Contacts")
+        : "SELECT rowid, * FROM Contacts WHERE recordId IN (SELECT contactRecordId FROM ContactLinks WHERE " + linked +
+            ") ORDER BY rowid";
+    return ReadExportRecordsUntilCanceled<EpcraContact>(
+        sql, parameters, kCaller, "contact", [&](EpcraContact& contact) {
             const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(gDB.db, contact.recordId);
             if (!facilities)
                 return std::string("ok");
@@ -66,7 +75,12 @@ std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds,
 std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfReportValidity& counts)
 {
     counts = PdfReportValidity();
-    return ReadRows(gDB.db, "SELECT recordId, validationFlags FROM Facilities", {}, kCaller, [&](sqlite3_stmt* stmt) {
+    // A small selection reads its own facilities' flags, not every one's.
+    std::vector<std::string> parameters;
+    const std::string selected = SelectedIdsCondition("recordId", selectedIds, parameters);
+    const std::string sql =
+        "SELECT recordId, validationFlags FROM Facilities" + (selected.empty() ? "" : " WHERE " + selected);
+    return ReadSelectedRows(sql, parameters, kCaller, [&](sqlite3_stmt* stmt) {
         const unsigned char* text = sqlite3_column_text(stmt, 0);
         if (!IsSelected(selectedIds, text ? reinterpret_cast<const char*>(text) : ""))
             return;
@@ -100,17 +114,38 @@ void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
     }
 }
 
-std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner)
+std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner,
+                              const std::set<std::string>* owners)
 {
+    std::vector<std::string> parameters;
+    const std::string owned = SelectedIdsCondition("parentRecordId", owners, parameters);
     // In the order the rows were stored, which picks a facility's phone.
-    const char* sql = "SELECT rowid, * FROM Phones ORDER BY rowid";
-    return ReadExportRecordsUntilCanceled<EpcraPhone>(sql, kCaller, "phone", [&](EpcraPhone& phone) {
+    const std::string sql =
+        "SELECT rowid, * FROM Phones" + (owned.empty() ? "" : " WHERE " + owned) + " ORDER BY rowid";
+    return ReadExportRecordsUntilCanceled<EpcraPhone>(sql, parameters, kCaller, "phone", [&](EpcraPhone& phone) {
         std::string owner;
         owner.swap(phone.parentRecordId);
         phone.lastModified.clear();
         phonesByOwner[owner].push_back(std::move(phone));
         return std::string("ok");
     });
+}
+
+bool ReportPhoneOwners(const std::string& module, const std::set<std::string>* selection, std::set<std::string>& owners)
+{
+    owners.clear();
+    if (!selection || selection->size() > kMostRecordsReadByTheirIds)
+        return false;
+    if (module == "contacts")
+        owners = *selection;
+    if (module != "facilities")
+        return true;
+    // The links' cache finds a facility's contacts without regard to case,
+    // as the report's contacts are found; the phones are read likewise.
+    for (const std::string& facility : *selection)
+        if (const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, facility))
+            owners.insert(contacts->begin(), contacts->end());
+    return true;
 }
 
 std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, const std::string& module,
@@ -186,7 +221,9 @@ std::string ExportPdfReport(ExportOptions& options)
     std::set<std::string> ids;
     const bool all = GetExportSelection(options, module, ids);
     std::map<std::string, std::vector<EpcraPhone>> phonesByContact;
-    if (module != "chemicals" && (status = ReadPhonesByOwner(phonesByContact)) != "ok")
+    std::set<std::string> owners;
+    const bool someOwners = ReportPhoneOwners(module, all ? nullptr : &ids, owners);
+    if (module != "chemicals" && (status = ReadPhonesByOwner(phonesByContact, someOwners ? &owners : nullptr)) != "ok")
         return status;
     return ExportPdfRecords(kProgressTitle, options, module, all ? nullptr : &ids, phonesByContact);
 }

@@ -34,9 +34,7 @@ void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
                           const std::map<std::string, EpcraContact>& contactsById,
                           const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact);
 
-// The phones of every facility and contact, keyed by their owner, with the
-// owner and the last-modified date emptied as the report prints them.
-std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner);
+// ReadPhonesByOwner, the phones a report prints: see PdfExport.h.
 
 // The PDF report of the request's module and selection, written to
 // options.filePath, with its own path check, selection and phone read (the

@@ -906,3 +906,77 @@ TEST_F(FourFacilityServer, RepliesNameUpToThreeFilesAndCountMissingAttachments)
             EXPECT_EQ(message.find("attachment"), std::string::npos) << message;
     }
 }
+
+// A grouped export whose groups differ in size: one facility in each of NH
+// and TX, then 1,100 facilities in WY, each with a chemical and a contact of
+// its own. The small groups are read in one batch, their contacts found
+// through the id indexes and read ahead, and deflated by one thread; the
+// large one is read in batches by filler threads, its contacts as they are
+// written, with a larger pool, started once TX's archive (completed while
+// the next group is written) no longer needs the small one. One more
+// contact is linked to F-NH only by its id in other letter case, which an
+// exact comparison refuses.
+class MixedGroupsServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        const char* sql =
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
+            "SELECT 'F-WY-' || i, 'Wyoming ' || i, 'WY' FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO Chemicals (recordId, parentRecordId, chemName) "
+            "SELECT 'F-WY-' || i || '-chem', 'F-WY-' || i, 'Chemical ' || i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO Contacts (recordId, lastName) SELECT 'C-WY-' || i, 'Contact ' || i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) "
+            "SELECT 'L-WY-' || i, 'C-WY-' || i, 'F-WY-' || i FROM n;"
+            "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+            "INSERT INTO Phones (recordId, parentRecordId, phoneNumber, phoneType) "
+            "SELECT 'P-WY-' || i, 'C-WY-' || i, '555-' || i, 'Work' FROM n;"
+            "INSERT INTO Contacts (recordId, lastName) VALUES ('C-CASE', 'Case');"
+            "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('L-CASE', 'c-case', 'F-NH');"
+            "INSERT INTO Phones (recordId, parentRecordId, phoneNumber, phoneType) "
+            "VALUES ('P-CASE', 'C-CASE', '555-0000', 'Work');";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+};
+
+// Each group's archive holds, element for element, the facilities of its
+// state and the contacts they name exactly as the archive of every facility
+// holds them, in the same order.
+TEST_F(MixedGroupsServer, EveryGroupIsWrittenWholeAsInTheArchiveOfAll)
+{
+    const std::string whole = out + "/whole.zip";
+    GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(whole, "xml", "facilities", "all"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    actions = server.Ajax("ExportFile",
+                          ExportFileBody(out + "/groups.zip", "xml", "facilities", "all", "facilities",
+                                         "streetAddressState"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    // Prints, for each group, its facilities and contacts, whether they are
+    // those of the whole archive (each element without the white space after
+    // it, which depends on what follows), and whether C-CASE is among them.
+    const std::string script =
+        "import sys,xml.etree.ElementTree as E\n"
+        "t=lambda e,n:[c for c in e.iter() if c.tag.endswith('}'+n)]\n"
+        "text=lambda e:(setattr(e,'tail',None),E.tostring(e))[1]\n"
+        "def read(folder):\n"
+        "  root=E.parse(folder+'/epcra_tier2_data.xml').getroot()\n"
+        "  return t(root,'facility'),t(root,'contact')\n"
+        "wf,wc=read(sys.argv[1])\n"
+        "for state,folder in zip(sys.argv[2::2],sys.argv[3::2]):\n"
+        "  gf,gc=read(folder)\n"
+        "  ff=[f for f in wf if f.get('recordid').startswith('F-'+state)]\n"
+        "  named={c.text for f in ff for c in t(f,'contactId')}\n"
+        "  fc=[c for c in wc if c.get('recordid') in named]\n"
+        "  same=[text(e) for e in gf+gc]==[text(e) for e in ff+fc]\n"
+        "  print(state,len(gf),len(gc),same,'C-CASE' in [c.get('recordid') for c in gc])\n";
+    std::string command = "python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(Unpacked(whole));
+    for (const char* state : {"NH", "TX", "WY"})
+        command += std::string(" ") + state + " " + exportcheck::Quoted(Unpacked(out + "/groups_" + state + ".zip"));
+    std::string output;
+    ASSERT_EQ(exportcheck::Run(command, &output), 0) << output;
+    EXPECT_EQ(output, "NH 1 3 True False\nTX 1 3 True False\nWY 1100 1100 True False\n");
+}
