@@ -15,6 +15,7 @@
 #include "export/ExportFiles.h"
 #include "support/TempFolder.h"
 #include "util/ChunkedFile.h"
+#include "util/ParallelDeflate.h"
 
 namespace {
 
@@ -50,7 +51,8 @@ TEST(ExportArchive, FailedSpillOfALaterEntryIsTheArchivesStatus)
 {
     TempFolder folder;
     const std::string path = folder.Write("export.zip", "previous");
-    ExportArchive archive;
+    DeflatePool pool;
+    ExportArchive archive(pool);
     ASSERT_EQ(archive.Open(path, folder.path), "ok");
     TextFileObject first;
     TextFileObject second;
