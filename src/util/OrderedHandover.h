@@ -80,24 +80,25 @@ public:
     size_t Fillers() const { return _self; }
     size_t MostAlive() const { return _mostAlive; }
 
-    // Handing thread: frees the batches that came back to it, waits while
-    // MostAlive are alive, then numbers the batch (and with no filler thread
-    // fills it here). False, with the batch freed here, once the consumer
-    // has stopped or a failure has ended the hand-over.
+    // Handing thread: waits while MostAlive are alive, freeing the batches
+    // that came back to it to make room (those it may still refill with
+    // Reused are kept otherwise), then numbers the batch (and with no filler
+    // thread fills it here). False, with the batch freed here, once the
+    // consumer has stopped or a failure has ended the hand-over.
     bool Hand(Batch batch)
     {
         std::unique_lock<std::mutex> lock(_mutex);
         for (;;) {
-            if (FreeReturned(_self, lock))
-                continue;
             if (_stopped || _numbered >= _end) {
+                FreeReturned(_self, lock);
                 lock.unlock();
                 batch = Batch();
                 return false;
             }
             if (_alive < _mostAlive)
                 break;
-            _changed.wait(lock);
+            if (!FreeReturned(_self, lock))
+                _changed.wait(lock);
         }
         ++_alive;
         Slot slot{_numbered++, _self, std::move(batch)};
@@ -112,17 +113,19 @@ public:
         return true;
     }
     // Handing thread: a batch that came back to it, to fill again (it is the
-    // handing thread's until handed over), or a new one.
+    // handing thread's until handed over), or a new one. While MostAlive
+    // are alive it waits for one to come back, as Hand would wait for room:
+    // a batch filled again costs no allocation.
     Batch Reused()
     {
-        const std::lock_guard<std::mutex> guard(_mutex);
+        std::unique_lock<std::mutex> lock(_mutex);
         std::vector<Batch>& returned = _returned[_self];
+        _changed.wait(lock, [&] { return !returned.empty() || _alive < _mostAlive || _stopped || _numbered >= _end; });
         if (returned.empty())
             return Batch();
         Batch batch = std::move(returned.back());
         returned.pop_back();
         --_alive;
-        _changed.notify_all();
         return batch;
     }
     // Handing thread: no batch follows the ones handed.

@@ -5,10 +5,12 @@
 // order although a later one is filled first; no more are alive than the
 // bound; each is freed on the thread that filled it; the first failure in
 // number order ends it with nothing after it taken; and a consumer that
-// stops early leaves no side waiting.
+// stops early leaves no side waiting; a hander that refills the batches
+// given back to it makes no more than the bound.
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -241,6 +243,36 @@ TEST(OrderedHandover, AFillThatThrowsIsThrownAgainByStatus)
         EXPECT_EQ(TakeAll(handover, Source::numbered), Numbers(2)) << fillers << " fillers";
         EXPECT_THROW(handover.Status(), std::runtime_error) << fillers << " fillers";
     }
+}
+
+TEST(OrderedHandover, AHanderThatRefillsItsBatchesMakesNoMoreThanTheBound)
+{
+    constexpr size_t kMostAlive = 3;
+    Handover handover(Source::handed, 0, kMostAlive, nullptr);
+    std::atomic<int> made{0};
+    std::thread hander([&] {
+        for (uint64_t i = 0; i < 40; ++i) {
+            TestBatch batch = handover.Reused();
+            if (!batch.payload) {
+                batch.payload = std::make_unique<HandoverPayload>();
+                ++made;
+            }
+            batch.filledAs = i;
+            handover.Hand(std::move(batch));
+        }
+        handover.Close();
+    });
+    std::vector<uint64_t> taken;
+    TestBatch batch;
+    while (handover.Take(batch)) {
+        taken.push_back(batch.filledAs);
+        // A slow consumer: the hander runs ahead and waits for batches back.
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        handover.GiveBack(std::move(batch));
+    }
+    hander.join();
+    EXPECT_EQ(taken, Numbers(40));
+    EXPECT_LE(made.load(), static_cast<int>(kMostAlive));
 }
 
 TEST(OrderedHandover, AConsumerThatStopsEarlyLeavesNoSideWaiting)
