@@ -7,23 +7,21 @@
 // them in the order handed over. The reader waits while enough batches are
 // in hand, so an export holds a few batches at most whatever the size of
 // the database. A written batch is freed by the thread that filled it, the
-// one that allocated most of it: freed on the writer's, its memory would go
-// back to the filler's allocator arena under that arena's lock, and the two
-// threads would wait on each other.
+// one that allocated most of it (OrderedHandover.h says why).
+//
+// Threads: the handing thread (Hand, Finish) owns a batch until Hand, and
+// frees those it handed complete once written; the writer thread, started
+// here, owns a batch while it writes it; each filler thread owns a batch
+// while it reads its child records and frees it once written.
 #pragma once
 
-#include <condition_variable>
-#include <cstdint>
-#include <deque>
 #include <exception>
 #include <functional>
-#include <map>
-#include <mutex>
 #include <string>
 #include <thread>
-#include <vector>
 
 #include "export/ExportBatch.h"
+#include "util/OrderedHandover.h"
 
 class ExportBatchWriter {
 public:
@@ -51,34 +49,12 @@ public:
     std::string Finish();
 
 private:
-    struct Handed {
-        uint64_t number = 0;
-        size_t filler = 0;
-        std::string status = "ok";
-        ExportBatch batch;
-    };
-
-    void RunFiller(size_t filler);
     void RunWriter();
     void Stop();
-    // Frees the written batches of filler; called with the lock held, it
-    // drops the lock while they are freed.
-    void FreeWritten(size_t filler, std::unique_lock<std::mutex>& lock);
 
     std::function<void(ExportBatch&)> _write;
-    Fill _fill;
-    size_t _fillers;
-    size_t _mostInHand;
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<Handed> _toFill;
-    std::map<uint64_t, Handed> _toWrite;             // filled, by the order handed over
-    std::vector<std::vector<ExportBatch>> _written;  // by filler; the last is the handing thread's
-    uint64_t _handed = 0;                            // batches handed over
-    uint64_t _nextToWrite = 0;
-    size_t _inHand = 0;  // handed over and not yet freed
-    bool _finishing = false;
-    std::string _fillFailure = "ok";
-    std::exception_ptr _failure;
-    std::vector<std::thread> _threads;  // started last, once the members they use exist
+    const size_t _mostInHand;
+    OrderedHandover<ExportBatch> _handover;
+    std::exception_ptr _failure;  // of the writing: set on the writer's thread, read once it is joined
+    std::thread _writer;          // started last, once the members it uses exist
 };

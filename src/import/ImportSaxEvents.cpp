@@ -1,11 +1,9 @@
 // ImportSaxEvents.cpp
 //
-// The packing of the parser's events into blocks and the queue of blocks
-// between the parse thread and the handler's thread.
+// The packing of the parser's events into blocks and their reading back.
 #include "import/ImportSaxEvents.h"
 
 #include <algorithm>
-#include <utility>
 
 // A block holds, per event: the kind; for a start and an end the line and
 // column; for a start the element number, the local name (empty unless the
@@ -126,67 +124,4 @@ bool SaxEventBlockReader::Next(SaxEvent& event)
         event.attributes = _attributes.data();
     }
     return true;
-}
-
-bool SaxEventQueue::Push(std::vector<char> block)
-{
-    std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait(lock, [this] { return _stoppedTaking || _blocks.size() < kMostBlocksWaiting; });
-    if (_stoppedTaking)
-        return false;
-    _blocks.push_back(std::move(block));
-    _changed.notify_all();
-    return true;
-}
-
-void SaxEventQueue::Finish(const SaxFeedStop& stop)
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    _stop = stop;
-    _finished = true;
-    _changed.notify_all();
-}
-
-bool SaxEventQueue::Pop(std::vector<char>& block)
-{
-    std::unique_lock<std::mutex> lock(_mutex);
-    _changed.wait(lock, [this] { return _finished || !_blocks.empty(); });
-    if (_blocks.empty())
-        return false;
-    block = std::move(_blocks.front());
-    _blocks.pop_front();
-    _changed.notify_all();
-    return true;
-}
-
-void SaxEventQueue::GiveBack(std::vector<char> block)
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    if (_readBlocks.size() < kMostBlocksWaiting)
-        _readBlocks.push_back(std::move(block));
-}
-
-std::vector<char> SaxEventQueue::TakeBack()
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    std::vector<char> block;
-    if (!_readBlocks.empty()) {
-        block.swap(_readBlocks.back());
-        _readBlocks.pop_back();
-    }
-    return block;
-}
-
-void SaxEventQueue::StopTaking()
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    _stoppedTaking = true;
-    _blocks.clear();
-    _changed.notify_all();
-}
-
-SaxFeedStop SaxEventQueue::ParseStop()
-{
-    std::lock_guard<std::mutex> lock(_mutex);
-    return _stop;
 }

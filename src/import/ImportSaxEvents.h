@@ -3,17 +3,14 @@
 // The parser's events on their way from the thread that runs expat to the
 // thread that runs the reader's handler: each element start and end with the
 // parser's place at it, and the text the handler keeps, packed into blocks of
-// bytes that pass through a short queue. The parse and the handler's work
+// bytes that pass through a short ordered hand-over (ImportSaxFeed.h). The parse and the handler's work
 // (values, identifiers, database rows) overlap; the handler still sees every
 // event in the file's order, each element's at its place.
 #pragma once
 
-#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <deque>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,38 +105,4 @@ struct SaxFeedStop {
     bool hasPlace = false;  // line and column say where the parser was
     int line = 0;
     int column = 0;
-};
-
-// The blocks between the two threads: a few at most, so a parser that runs
-// ahead waits instead of filling memory.
-class SaxEventQueue {
-public:
-    // Room for every block given back, so giving one back never allocates.
-    SaxEventQueue() { _readBlocks.reserve(kMostBlocksWaiting); }
-
-    // Parse thread: false when the handler's side has stopped taking blocks.
-    bool Push(std::vector<char> block);
-    // Parse thread, last: no more blocks, and why.
-    void Finish(const SaxFeedStop& stop);
-    // Handler thread: false once every block was taken and the parse ended.
-    bool Pop(std::vector<char>& block);
-    // Handler thread: a block it has read, for the parse thread to fill again.
-    void GiveBack(std::vector<char> block);
-    // Parse thread: a block given back, or an empty one.
-    std::vector<char> TakeBack();
-    // Handler thread: it takes no more blocks; the parse thread stops.
-    void StopTaking();
-    // The parse thread's stop, once Pop has returned false.
-    SaxFeedStop ParseStop();
-
-private:
-    static constexpr size_t kMostBlocksWaiting = 4;
-
-    std::mutex _mutex;
-    std::condition_variable _changed;
-    std::deque<std::vector<char>> _blocks;
-    std::vector<std::vector<char>> _readBlocks;
-    bool _finished = false;
-    bool _stoppedTaking = false;
-    SaxFeedStop _stop;
 };

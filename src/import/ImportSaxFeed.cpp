@@ -121,30 +121,30 @@ int UnknownEncoding(void*, const XML_Char* name, XML_Encoding* info)
 // Hands a block the handler has read back to the parse thread.
 class BlockGivenBack {
 public:
-    BlockGivenBack(SaxEventQueue& queue, std::vector<char>& block) : _queue(queue), _block(block) {}
-    ~BlockGivenBack() { _queue.GiveBack(std::move(_block)); }
+    BlockGivenBack(SaxBlocks& blocks, std::vector<char>& block) : _blocks(blocks), _block(block) {}
+    ~BlockGivenBack() { _blocks.GiveBack(std::move(_block)); }
     BlockGivenBack(const BlockGivenBack&) = delete;
     BlockGivenBack& operator=(const BlockGivenBack&) = delete;
 
 private:
-    SaxEventQueue& _queue;
+    SaxBlocks& _blocks;
     std::vector<char>& _block;
 };
 
 // Runs the handler over the parser's events in order, each at its place.
 // Returns the handler's own stop: an exception it threw, or a cancel (no
 // problem text); `stopped` tells whether it stopped before the last event.
-SaxFeedStop ReplayEvents(SaxEventQueue& queue, MySaxContentHandler& handler, bool& stopped)
+SaxFeedStop ReplayEvents(SaxBlocks& blocks, MySaxContentHandler& handler, bool& stopped)
 {
     Poco::XML::LocatorImpl place;
     handler.SetLocator(&place);
     stopped = true;
     SaxFeedStop stop;
     std::vector<char> block;
-    while (queue.Pop(block)) {
+    while (blocks.Take(block)) {
+        const BlockGivenBack giveBack(blocks, block);
         if (GetApplicationServices().IsOperationCanceled())
             return stop;
-        const BlockGivenBack giveBack(queue, block);
         SaxEventBlockReader reader(block);
         SaxEvent event;
         while (reader.Next(event)) {
@@ -179,10 +179,10 @@ SaxFeedStop ReplayEvents(SaxEventQueue& queue, MySaxContentHandler& handler, boo
 // side ends.
 class ParseThread {
 public:
-    ParseThread(SaxEventQueue& queue, std::thread thread) : _queue(queue), _thread(std::move(thread)) {}
+    ParseThread(SaxBlocks& blocks, std::thread thread) : _blocks(blocks), _thread(std::move(thread)) {}
     ~ParseThread()
     {
-        _queue.StopTaking();
+        _blocks.Stop();
         if (_thread.joinable())
             _thread.join();
     }
@@ -190,7 +190,7 @@ public:
     ParseThread& operator=(const ParseThread&) = delete;
 
 private:
-    SaxEventQueue& _queue;
+    SaxBlocks& _blocks;
     std::thread _thread;
 };
 
@@ -298,7 +298,7 @@ void SaxFeed::PassBlock(bool all)
     if (_events.Empty() || (!all && !_events.Full()))
         return;
     // The handler's side stopped (an exception or a cancel): nothing to file here.
-    if (!_queue.Push(_events.Take(_queue.TakeBack())) && !all)
+    if (!_blocks.Hand(_events.Take(_blocks.Reused())) && !all)
         StopFromCallback("", false);
 }
 
@@ -366,7 +366,7 @@ void SaxFeed::Produce()
     }
     // The events before the stop still reach the handler.
     PassBlock(true);
-    _queue.Finish(_stop);
+    _blocks.Close();
 }
 
 SaxFeedStop SaxFeed::Parse(MySaxContentHandler& handler)
@@ -385,9 +385,9 @@ SaxFeedStop SaxFeed::Parse(MySaxContentHandler& handler)
     bool handlerStopped = false;
     SaxFeedStop handlerStop;
     {
-        const ParseThread parsing(_queue, std::move(thread));
-        handlerStop = ReplayEvents(_queue, handler, handlerStopped);
+        const ParseThread parsing(_blocks, std::move(thread));
+        handlerStop = ReplayEvents(_blocks, handler, handlerStopped);
     }
     handler.SetLocator(nullptr);
-    return handlerStopped ? handlerStop : _queue.ParseStop();
+    return handlerStopped ? handlerStop : _stop;
 }

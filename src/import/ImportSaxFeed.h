@@ -2,8 +2,11 @@
 //
 // The expat parser that reads an XML import file for the reader's handler,
 // driven directly, on a thread of its own: its events reach the handler on
-// the caller's thread through a short queue (ImportSaxEvents.h), so parsing
-// and the handler's work overlap. The parse thread also matches each
+// the caller's thread in blocks (ImportSaxEvents.h) through a short ordered
+// hand-over, so parsing and the handler's work overlap. The parse thread
+// owns the parser, the file and the block it packs, and hands each full
+// block over; the caller's thread owns a block while the handler reads it,
+// then gives it back for the parse thread to pack again. The parse thread also matches each
 // element's name to its number and passes on only the text the handler
 // keeps: that of an element whose text sets a field, while it is the
 // innermost open element. The file is fed in chunks; before each
@@ -22,6 +25,7 @@
 #include <expat.h>
 
 #include "import/ImportSaxEvents.h"
+#include "util/OrderedHandover.h"
 
 class MySaxContentHandler;
 
@@ -43,6 +47,9 @@ public:
 
     XML_Parser parser = nullptr;
 };
+
+// The blocks of events on their way from the parse thread to the handler's.
+using SaxBlocks = OrderedHandover<std::vector<char>>;
 
 // Reads one file through expat into a handler.
 class SaxFeed {
@@ -98,11 +105,13 @@ private:
     std::ifstream _file;
     std::vector<char> _chunk = std::vector<char>(65536);  // on the heap: a worker's stack is small
     ExpatParserContainer _expat;
-    SaxEventQueue _queue;
+    // Four blocks waiting, the one the handler reads and one given back: a
+    // parser that runs ahead waits instead of filling memory.
+    SaxBlocks _blocks{SaxBlocks::Source::handed, 0, 6, nullptr};
     SaxEventBlockWriter _events;
     size_t _fed = 0;         // bytes read from the file
     size_t _parsedUpTo = 0;  // _fed at the parser's last event
     size_t _textRun = 0;     // bytes of text since the last other event
     bool _stopped = false;
-    SaxFeedStop _stop;
+    SaxFeedStop _stop;  // the parse thread's; read by the caller once it is joined
 };

@@ -6,18 +6,14 @@
 // The rows are read in batches; on a connection that serializes its calls, or
 // on connections of the reader's own, the next batches are stepped and
 // extracted on threads of their own while the caller works through the one
-// before, in row order all the same.
+// before, in row order all the same (OrderedHandover.h).
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include <sqlite3.h>
@@ -27,7 +23,7 @@
 #include "database/Statement.h"
 #include "records/DatabaseRecord.h"
 #include "util/Log.h"
-#include "validation/RowBatchHandoff.h"
+#include "util/OrderedHandover.h"
 #include "validation/RowBatchWork.h"
 
 // The most rows of one batch, and the width of a range of rowids read as one.
@@ -105,34 +101,35 @@ private:
     std::string _status = "ok";
 };
 
+// Threads: each reader (a filler of an ordered hand-over, one per statement,
+// or none where the caller's connection may not be stepped from another
+// thread) owns a batch while it reads rows into it and again once the caller
+// gives it back, to read into it again; the caller owns the batch Next gave
+// it until its next call.
 template <class Record>
 class StoredRecordBatches {
 public:
     // `statement` is prepared and stays with the caller, unreset, until this
-    // is gone.
-    StoredRecordBatches(sqlite3* db, Statement& statement, const std::string& kind) : _kind(kind), _handoff(kBuffers)
+    // is gone. Only a serialized connection may be stepped on a reader's
+    // thread while the caller uses the same connection meanwhile; otherwise
+    // the rows are read in Next, between the caller's batches.
+    StoredRecordBatches(sqlite3* db, Statement& statement, const std::string& kind)
+        : _kind(kind), _readers{{db, &statement}}, _batches(Handover::Source::numbered, sqlite3_db_mutex(db) ? 1 : 0, kBatchesAlive, ReadersFill())
     {
-        _readers.push_back({db, &statement});
-        // Only a serialized connection may be stepped here while the caller
-        // uses the same connection meanwhile; otherwise the rows are read
-        // in Next, between the caller's batches.
-        if (sqlite3_db_mutex(db))
-            StartReaders();
     }
     // The statements of `source`, each stepped on a thread of its own when
     // it has its own connection (or a serialized one).
     StoredRecordBatches(StoredRowStatement& source, const std::string& kind)
         : _kind(kind), _readers(source.Statements()), _ranges(source.Ranges()),
-          _handoff(kBuffers, _ranges.batches ? _ranges.batches : SIZE_MAX)
+          _batches(Handover::Source::numbered,
+                   source.OwnConnection() || sqlite3_db_mutex(_readers.front().db) ? _readers.size() : 0,
+                   kBatchesAlive, ReadersFill(), _ranges.batches ? _ranges.batches : UINT64_MAX)
     {
-        if (source.OwnConnection() || sqlite3_db_mutex(_readers.front().db))
-            StartReaders();
     }
     ~StoredRecordBatches()
     {
-        _handoff.Stop();
-        for (std::thread& thread : _threads)
-            thread.join();
+        if (_holding)
+            _batches.GiveBack(std::move(_current));
     }
     StoredRecordBatches(const StoredRecordBatches&) = delete;
     StoredRecordBatches& operator=(const StoredRecordBatches&) = delete;
@@ -141,78 +138,58 @@ public:
     // or null once the rows have ended or failed: Status() tells which.
     std::vector<Record>* Next()
     {
-        if (_current >= 0)
-            _handoff.PutFree(_current);
-        if (_threads.empty() && !_lastFilled)
-            _lastFilled = !FillOne(_readers.front());
-        _current = _handoff.TakeFull();
-        return _current < 0 ? nullptr : &_batches[_current];
+        if (_holding)
+            _batches.GiveBack(std::move(_current));
+        _holding = _batches.Take(_current);
+        return _holding ? &_current : nullptr;
     }
     // "ok" or the logged message of the failure; read it once Next gave null.
-    std::string Status()
-    {
-        std::lock_guard<std::mutex> guard(_statusMutex);
-        return _status;
-    }
+    std::string Status() { return _batches.Status(); }
 
 private:
-    static constexpr size_t kBuffers = 4;
+    // Batches of rows in flight: a few per reader keep them and the caller busy.
+    static constexpr size_t kBatchesAlive = 4;
 
-    void StartReaders()
+    using Handover = OrderedHandover<std::vector<Record>>;
+
+    // The readers' fill, under the caller's operation lock: they are joined
+    // before this is gone.
+    typename Handover::Fill ReadersFill()
     {
-        try {
-            // The readers are joined before this is gone, so they work under
-            // the caller's operation lock.
-            for (StoredRowReaderStatement& reader : _readers)
-                _threads.emplace_back([this, &reader, lease = OperationLockLease::OfThisThread()] {
-                    const OperationLockLease::Scope underLease(lease);
-                    while (FillOne(reader)) {
-                    }
-                });
-        } catch (const std::system_error&) {
-            // The threads that did start share out the batches.
-        }
+        return [this, lease = OperationLockLease::OfThisThread()](size_t reader, uint64_t number,
+                                                                 std::vector<Record>& batch, bool& last) {
+            const OperationLockLease::Scope underLease(lease);
+            return FillOne(_readers[reader], number, batch, last);
+        };
     }
 
-    void Fail(const std::string& message)
+    // Reads batch `number` into `batch`; `last` when no rows follow it.
+    std::string FillOne(const StoredRowReaderStatement& reader, uint64_t number, std::vector<Record>& batch,
+                        bool& last)
     {
-        std::lock_guard<std::mutex> guard(_statusMutex);
-        if (_status == "ok")
-            _status = message;
-    }
-
-    // Fills one free buffer with the next batch; false once the rows have
-    // ended or failed, or the caller has stopped.
-    bool FillOne(const StoredRowReaderStatement& reader)
-    {
-        size_t number = 0;
-        const int buffer = _handoff.TakeFree(number);
-        if (buffer < 0)
-            return false;
-        std::vector<Record>& batch = _batches[buffer];
         size_t rows = 0;
-        bool more = false;
+        std::string status;
         try {
-            more = FillBatch(reader, number, batch, rows);
+            status = FillBatch(reader, number, batch, rows, last);
         } catch (const std::exception& error) {
-            Fail(PrintError("RevalidateDatabase() failed reading the rows of " + _kind + ": " + error.what()));
+            status = PrintError("RevalidateDatabase() failed reading the rows of " + _kind + ": " + error.what());
         }
         batch.erase(batch.begin() + static_cast<std::ptrdiff_t>(rows), batch.end());
-        _handoff.PutFull(buffer, number, !more);
-        return more;
+        return status;
     }
 
-    // Reads the batch's rows into batch[0] to batch[rows - 1]; true when
-    // more rows may follow the batch. The records of the buffer's last batch
-    // are read again: each is first made equal to a fresh one, member by
-    // member (its strings keep their buffers), so that nothing of an earlier
-    // row, nor of what the caller set on it, is left over. Without ranges the
+    // Reads the batch's rows into batch[0] to batch[rows - 1]; `last` when
+    // no rows follow the batch. The records of the batch read before are
+    // read again: each is first made equal to a fresh one, member by member
+    // (its strings keep their buffers), so that nothing of an earlier row,
+    // nor of what the caller set on it, is left over. Without ranges the
     // statement goes on from where it stopped and the batch is full at
     // kStoredRowsPerBatch rows; with them it reads the batch's range of
     // rowids, which holds no more rows than that. The connection is held for
     // the whole batch: its calls then take their mutex again without
     // contention, and other users wait at most one batch.
-    bool FillBatch(const StoredRowReaderStatement& reader, size_t number, std::vector<Record>& batch, size_t& rows)
+    std::string FillBatch(const StoredRowReaderStatement& reader, uint64_t number, std::vector<Record>& batch,
+                          size_t& rows, bool& last)
     {
         SqliteConnectionLock lock(reader.db);
         Statement& statement = *reader.statement;
@@ -223,7 +200,7 @@ private:
             statement.BindInt64(2, first + static_cast<long long>(kStoredRowsPerBatch));
         }
         bool full = false;
-        std::string failure;
+        std::string failure = "ok";
         const std::string status = statement.EachRow([&](sqlite3_stmt*) {
             if (rows < batch.size())
                 batch[rows] = _fresh;
@@ -239,12 +216,9 @@ private:
             return !full;
         });
         if (status != "ok")
-            Fail(status);
-        else if (!failure.empty())
-            Fail(failure);
-        if (status != "ok" || !failure.empty())
-            return false;
-        return _ranges.batches ? number + 1 < _ranges.batches : full;
+            return status;
+        last = _ranges.batches ? number + 1 >= _ranges.batches : !full;
+        return failure;
     }
 
     const std::string _kind;
@@ -252,14 +226,10 @@ private:
     const StoredRowRanges _ranges;
     // What a record read again is reset to; only ever read, by any reader.
     const Record _fresh;
-    std::array<std::vector<Record>, kBuffers> _batches;
-    RowBatchHandoff _handoff;
-    int _current = -1;
-    // Only for rows read in Next, without threads.
-    bool _lastFilled = false;
-    std::mutex _statusMutex;
-    std::string _status = "ok";
-    std::vector<std::thread> _threads;
+    std::vector<Record> _current;  // the caller's, from Next to Next
+    bool _holding = false;
+    // Last: its readers use the members above, and are joined first.
+    Handover _batches;
 };
 
 // Hands each batch of records to onBatch(std::vector<Record>&), in row order.
