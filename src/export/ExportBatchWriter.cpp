@@ -9,9 +9,11 @@
 
 namespace {
 
-OrderedHandover<ExportBatch>::Fill HandoverFill(const ExportBatchWriter::Fill& fill)
+// Without filler threads the batches are handed over complete: nothing fills
+// them, not even the handing thread.
+OrderedHandover<ExportBatch>::Fill HandoverFill(size_t fillers, const ExportBatchWriter::Fill& fill)
 {
-    if (!fill)
+    if (fillers == 0 || !fill)
         return nullptr;
     return [fill](size_t filler, uint64_t, ExportBatch& batch, bool&) { return fill(filler, batch); };
 }
@@ -30,7 +32,7 @@ size_t MostInHandFor(size_t fillers)
 ExportBatchWriter::ExportBatchWriter(std::function<void(ExportBatch&)> write, size_t fillers, Fill fill)
     : _write(std::move(write)), _mostInHand(MostInHandFor(fill ? fillers : 0)),
       // fill is copied, not moved: the arguments are tested for it in any order.
-      _handover(OrderedHandover<ExportBatch>::Source::handed, fill ? fillers : 0, _mostInHand, HandoverFill(fill))
+      _handover(OrderedHandover<ExportBatch>::Source::handed, fill ? fillers : 0, _mostInHand, HandoverFill(fillers, fill))
 {
     _writer = std::thread([this] { RunWriter(); });
 }
