@@ -10,7 +10,9 @@ Usage: scripts/mutate.py [options] PATH...   (folders such as src/export, or .cp
   --list                 print the candidate mutants (after sampling) and stop
   --sample N --seed S    N mutants per folder argument (and N for the files given together)
   --workers K            mutants run K at a time, each worker in its own copy of the tree
-  --tests a_tests,b      these executables instead of the defaults (FOLDER_TESTS, FILE_TESTS)
+  --tests a_tests,b      these executables instead of the defaults (FOLDER_TESTS, FILE_TESTS);
+                         "all" runs every executable, "others" every one the defaults leave out
+  --only ID,ID | @FILE   only these of the selected mutants (a file: one id a line, # comments)
   --results FILE         JSON file of every decided mutant, rewritten after each one
   --resume               skip the mutants the results file has already decided
   --equivalent FILE      ids of survivors that cannot change behaviour, one a line (# reason)
@@ -363,14 +365,20 @@ def folder_of(relpath):
 
 
 def tests_for(relpath, override):
-    if override:
+    """The executables for a file: the defaults, or the override; "all" names
+    every executable, "others" those the defaults leave out (to learn whether
+    a survivor is caught anywhere)."""
+    every = sorted({t for tests in FOLDER_TESTS.values() for t in tests})
+    if override == ["all"]:
+        return every
+    if override and override != ["others"]:
         return list(override)
     parts = Path(relpath).parts
     tests = list(FOLDER_TESTS.get(parts[1], [])) if len(parts) > 2 and parts[0] == "src" else []
     for pattern, extra in FILE_TESTS:
         if re.match(pattern, relpath):
             tests += [t for t in extra if t not in tests]
-    return tests
+    return [t for t in every if t not in tests] if override == ["others"] else tests
 
 
 def select_mutants(paths, sample, seed):
@@ -722,6 +730,7 @@ def main():
     parser.add_argument("--workers", type=int, default=1)
     parser.add_argument("--jobs", type=int, default=1, help="ninja jobs per worker (default 1)")
     parser.add_argument("--tests", default="")
+    parser.add_argument("--only", default="")
     parser.add_argument("--results", default=str(REPO / "build-mutation" / "results.json"))
     parser.add_argument("--resume", action="store_true")
     parser.add_argument("--equivalent", default="")
@@ -743,6 +752,11 @@ def main():
         parser.error("give at least one folder or file")
     override = [t for t in args.tests.split(",") if t]
     mutants = select_mutants(args.paths, args.sample, args.seed)
+    if args.only:
+        only = set(args.only.split(","))
+        if args.only.startswith("@"):
+            only = set(load_equivalents(args.only[1:]))
+        mutants = [m for m in mutants if m["id"] in only]
     if args.list:
         for m in mutants:
             print(f"{m['id']}  {m['file']}:{m['line']}  {m['rule']:<14} {show(m['original'])}  →  {show(m['mutated'])}")
