@@ -2,9 +2,10 @@
 # embedded defaults, `make test` builds and runs every test through ctest,
 # `make test-sanitize` does the same in a second build folder with
 # AddressSanitizer and UndefinedBehaviorSanitizer (less two slow kill tests,
-# below).
+# below), `make test-tsan` in a third with ThreadSanitizer.
 BUILD_DIR ?= build
 SANITIZE_BUILD_DIR ?= build-sanitize
+TSAN_BUILD_DIR ?= build-tsan
 JOBS ?= $(shell nproc)
 
 # Leak checking stays on: the server and the tests free what they own before
@@ -19,13 +20,21 @@ SANITIZER_ENVIRONMENT = \
 # folder of the build made empty for that run: a name that a test derives from
 # its process id can never meet a folder left behind by an earlier run.
 #
-# Left out of the sanitized run: the kills during the integration of a
+# Left out of the sanitized runs: the kills during the integration of a
 # 10,000-facility import test what a killed process leaves in its files, not
 # memory; sanitized, each takes minutes. The normal run has them, and the
 # integration's own tests run sanitized.
 SANITIZE_SKIPPED_TESTS = ^ImportCrashSafety\.
 
-.PHONY: deps configure build run test test-sanitize bench clean
+# GCC 12's ThreadSanitizer does not see std::timed_mutex::try_lock_for take
+# its lock (pthread_mutex_clocklock is not intercepted), so it reports the
+# operation lock's release as an unlock of an unlocked mutex; scripts/tsan.supp
+# suppresses exactly that report. Any other report ends the process with a
+# failing status, which fails its test.
+TSAN_ENVIRONMENT = \
+	TSAN_OPTIONS=suppressions=$(abspath scripts/tsan.supp):halt_on_error=1:second_deadlock_stack=1
+
+.PHONY: deps configure build run test test-sanitize test-tsan bench clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -43,16 +52,28 @@ test: build
 	@rm -rf $(BUILD_DIR)/test-tmp && mkdir -p $(BUILD_DIR)/test-tmp
 	TMPDIR=$(abspath $(BUILD_DIR))/test-tmp ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
-test-sanitize: deps
-	@cmake -S . -B $(SANITIZE_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=Sanitize -DINVORA_BUILD_BENCHMARKS=OFF >/dev/null
-	@cmake --build $(SANITIZE_BUILD_DIR) -j $(JOBS)
-	@rm -rf $(SANITIZE_BUILD_DIR)/test-tmp && mkdir -p $(SANITIZE_BUILD_DIR)/test-tmp
-	$(SANITIZER_ENVIRONMENT) TMPDIR=$(abspath $(SANITIZE_BUILD_DIR))/test-tmp \
-		ctest --test-dir $(SANITIZE_BUILD_DIR) --output-on-failure -j $(JOBS) \
+# $(call sanitized-tests,<build folder>,<build type>,<environment>): builds
+# the libraries, the server and the tests in the folder with the build type,
+# then runs the tests with the sanitizer's settings.
+define sanitized-tests
+	@cmake -S . -B $(1) -G Ninja -DCMAKE_BUILD_TYPE=$(2) -DINVORA_BUILD_BENCHMARKS=OFF >/dev/null
+	@cmake --build $(1) -j $(JOBS)
+	@rm -rf $(1)/test-tmp && mkdir -p $(1)/test-tmp
+	$(3) TMPDIR=$(abspath $(1))/test-tmp \
+		ctest --test-dir $(1) --output-on-failure -j $(JOBS) \
 		-E '$(SANITIZE_SKIPPED_TESTS)'
+endef
+
+test-sanitize: deps
+	$(call sanitized-tests,$(SANITIZE_BUILD_DIR),Sanitize,$(SANITIZER_ENVIRONMENT))
+
+# Not run by CI: for the threaded export, the revalidation and the operation
+# lock, after every change to them.
+test-tsan: deps
+	$(call sanitized-tests,$(TSAN_BUILD_DIR),Tsan,$(TSAN_ENVIRONMENT))
 
 bench: build
 	bash scripts/bench.sh $(BUILD_DIR)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_BUILD_DIR) $(TSAN_BUILD_DIR)

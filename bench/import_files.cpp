@@ -5,16 +5,22 @@
 // through the import operations' own handlers: staging and integration
 // timed beside a bare INSERT of the same rows into the same schema in the
 // same run (goal: within 3x for the archive, 2x for the CSV set), and the
-// revalidation after it on its own.
+// revalidation after it on its own. The CSV set is imported three times: as
+// exported (plain ASCII), with accented words in its text as UTF-8, and the
+// same words as a Windows spreadsheet saves them, so that the reading of
+// files all UTF-8 and all 8-bit is timed too.
 // The handlers' log lines go to standard output; the figures are the lines
-// starting with "xml:" and "csv:". One argument, "xml" or "csv", imports only
-// that file (for profiling one reader).
+// starting with "xml:", "csv:", "csv-utf8:" and "csv-1252:". One argument,
+// "xml" or "csv", imports only that reader's files (for profiling one reader).
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <Poco/DirectoryIterator.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
@@ -29,6 +35,9 @@
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
 #include "util/GenericTreeElement.h"
+#include "util/TextEncodings.h"
+#include "util/TextHelpers.h"
+#include "util/ZipArchives.h"
 
 namespace {
 
@@ -162,6 +171,60 @@ std::string NewDataFolder()
     return folder;
 }
 
+// Words of the generated text and the accented words put in their place: one
+// in every storage location, facility and contact row, so that the files of
+// those kinds hold text beyond ASCII throughout.
+const struct {
+    const char* plain;
+    const char* accented;  // UTF-8
+} kAccentedWords[] = {
+    {"Building", "B\xC3\xA2timent"},                  // Bâtiment
+    {"Industrial Way", "Rue de l'Ing\xC3\xA9nieur"},  // Rue de l'Ingénieur
+    {"Main Street", "Rue Saint-Honor\xC3\xA9"},       // Rue Saint-Honoré
+    {"Plant", "Usine G\xC3\xA9n\xC3\xA9rale"},        // Usine Générale
+};
+
+// The exported CSV set with the accented words, as UTF-8 or as the
+// Windows-1252 bytes of a Windows spreadsheet, packed into a new archive.
+void WriteAccentedCsvSet(const std::string& exported, bool windows1252, const std::string& archive)
+{
+    const std::string folder = NewDataFolder();
+    Check(UnzipZipArchiveToDirectory(exported.c_str(), folder.c_str()) == "ok", "unzip " + exported);
+    for (Poco::DirectoryIterator entry(folder), end; entry != end; ++entry) {
+        if (Poco::Path(entry->path()).getExtension() != "csv")
+            continue;
+        std::ifstream in(entry->path(), std::ios::binary);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        in.close();
+        for (const auto& word : kAccentedWords)
+            ReplaceInString(&text, word.plain, word.accented);
+        std::string bytes;
+        if (windows1252)
+            Check(ConvertUtf8ToWindows1252(text, &bytes) == 0, "Windows-1252 of " + entry->path());
+        std::ofstream out(entry->path(), std::ios::binary | std::ios::trunc);
+        out << (windows1252 ? bytes : text);
+        Check(out.good(), "write " + entry->path());
+    }
+    Check(ZipDirectoryToZipArchive(folder.c_str(), archive.c_str()) == "ok", "zip " + archive);
+    Poco::File(folder).remove(true);
+}
+
+// The texts that the accented words reach, sorted, to tell that the 8-bit
+// set was read back as the same text as the UTF-8 one.
+std::vector<std::string> AccentedTexts(sqlite3* db)
+{
+    std::vector<std::string> texts;
+    for (const char* sql : {"SELECT locationDescription FROM StorageLocations ORDER BY 1",
+                            "SELECT facilityName || streetAddressStreet FROM Facilities ORDER BY 1",
+                            "SELECT mailingAddressStreet FROM Contacts ORDER BY 1"}) {
+        SqliteStmtContainer select;
+        Check(sqlite3_prepare_v2(db, sql, -1, &select.stmt, nullptr) == SQLITE_OK, sqlite3_errmsg(db));
+        while (sqlite3_step(select.stmt) == SQLITE_ROW)
+            texts.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0)));
+    }
+    return texts;
+}
+
 void OpenMainDatabase(const std::string& folder)
 {
     gZorvanApplication._dataFilePath = folder;
@@ -207,11 +270,20 @@ int main(int argc, char** argv)
     for (const char* table : kTables)
         sourceCounts[table] = CountRows(gDB.db, table);
     gDB.CloseDatabase(&gDB.db);
+    WriteAccentedCsvSet(outFolder + "/export-csv.zip", false, outFolder + "/export-csv-utf8.zip");
+    WriteAccentedCsvSet(outFolder + "/export-csv.zip", true, outFolder + "/export-csv-1252.zip");
 
-    for (const char* type : {"xml", "csv"}) {
+    // Each set: the label of its figures and its archive, and its reader.
+    const struct {
+        const char* name;
+        const char* type;
+    } sets[] = {{"xml", "xml"}, {"csv", "csv"}, {"csv-utf8", "csv"}, {"csv-1252", "csv"}};
+    std::vector<std::string> utf8Texts;
+    for (const auto& set : sets) {
+        const std::string type = set.type;
         if (!only.empty() && only != type)
             continue;
-        const std::string archive = outFolder + "/export-" + type + ".zip";
+        const std::string archive = outFolder + "/export-" + set.name + ".zip";
         const std::string target = NewDataFolder();
         OpenMainDatabase(target);
         gQVF.SetDefaultSettings();
@@ -220,7 +292,7 @@ int main(int argc, char** argv)
         const double stage =
             Seconds([&] { processed = RunOperation("ProcessImportFile", "{\"filePath\": " + Quoted(archive) + "}"); });
         GenericTreeElement result = ActionResult(processed, "processed-import-file").O("result");
-        Check(result.O("valid").GetAsBoolean(), std::string(type) + " file not valid: " + result.GetAsJson());
+        Check(result.O("valid").GetAsBoolean(), std::string(set.name) + " file not valid: " + result.GetAsJson());
         const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
         const double integrate = Seconds([&] {
             ActionResult(RunOperation("IntegrateImportRecords",
@@ -238,8 +310,12 @@ int main(int argc, char** argv)
         // rows that facilities and chemicals of some states always have.
         for (const char* table : kTables)
             Check(CountRows(gDB.db, table) >= sourceCounts[table],
-                  std::string(type) + ": " + table + " holds " + std::to_string(CountRows(gDB.db, table)) +
+                  std::string(set.name) + ": " + table + " holds " + std::to_string(CountRows(gDB.db, table)) +
                       " rows after the import, the source " + std::to_string(sourceCounts[table]));
+        if (std::string(set.name) == "csv-utf8")
+            utf8Texts = AccentedTexts(gDB.db);
+        if (std::string(set.name) == "csv-1252")
+            Check(AccentedTexts(gDB.db) == utf8Texts, "the Windows-1252 set does not read as the UTF-8 set");
 
         // The bare way: the rows the import stored, read back untimed, then
         // inserted into a new file of the same schema.
@@ -255,9 +331,9 @@ int main(int argc, char** argv)
 
         std::printf("%s: %lld rows; stage %.3f s + integrate %.3f s = %.3f s; bare INSERT %.3f s; "
                     "ratio %.2f (goal <= %d)\n",
-                    type, totalRows, stage, integrate, stage + integrate, bareSeconds,
-                    (stage + integrate) / bareSeconds, std::string(type) == "csv" ? 2 : 3);
-        std::printf("%s: revalidation after the import %.3f s\n", type, revalidate);
+                    set.name, totalRows, stage, integrate, stage + integrate, bareSeconds,
+                    (stage + integrate) / bareSeconds, type == "csv" ? 2 : 3);
+        std::printf("%s: revalidation after the import %.3f s\n", set.name, revalidate);
         gDB.CloseDatabase(&gDB.db);
         bare.Close();
         Poco::File(target).remove(true);

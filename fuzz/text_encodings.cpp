@@ -1,9 +1,11 @@
 // text_encodings.cpp
 //
-// Fuzz target for the text encodings. Whatever the bytes, ConvertToUtf8 must
-// give well-formed UTF-8, leave well-formed UTF-8 alone and be idempotent, for
-// Mac OS Roman and Windows-1252 alike; ConvertUtf8ToWindows1252 of well-formed
-// UTF-8 reports nothing invalid and writes one byte per character.
+// Fuzz target for the text encodings. Whatever the bytes, ConvertToUtf8 and
+// ConvertFileTextToUtf8 must give well-formed UTF-8, leave well-formed UTF-8
+// alone and be idempotent, for Mac OS Roman and Windows-1252 alike, and a
+// value that is not 8-bit text loses at most its last broken character;
+// ConvertUtf8ToWindows1252 of well-formed UTF-8 reports nothing invalid and
+// writes one byte per character.
 // Libraries: util
 
 #include <cstdint>
@@ -11,32 +13,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <Poco/UTF8Encoding.h>
-
 #include "util/TextEncodings.h"
 #include "FuzzSupport.h"
-
-namespace {
-
-// Well-formed UTF-8; counts its characters into *characters.
-bool IsUtf8(const std::string& text, size_t* characters)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    size_t count = 0;
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char b = bytes[i];
-        int length = b < 0x80 ? 1 : (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 0;
-        if (length == 0 || i + length > text.size() || (length > 1 && !Poco::UTF8Encoding::isLegal(bytes + i, length)))
-            return false;
-        i += length;
-        ++count;
-    }
-    *characters = count;
-    return true;
-}
-
-}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -57,6 +35,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::string windows;
         Check(ConvertUtf8ToWindows1252(text, &windows) == 0, "no invalid sequence in UTF-8");
         Check(windows.size() == characters, "one Windows-1252 byte per character");
+    }
+
+    const bool eightBit = StringIsEightBitText(input);
+    Check(!(eightBit && inputIsUtf8), "well-formed UTF-8 is not 8-bit text");
+    for (const char* encoding : {"macRoman", "windows1252"}) {
+        std::string text = input;
+        ConvertFileTextToUtf8(encoding, &text);
+        Check(IsUtf8(text, &characters), "ConvertFileTextToUtf8 gives UTF-8");
+        if (!eightBit)
+            Check(input.compare(0, text.size(), text) == 0 && input.size() - text.size() <= 3,
+                  "UTF-8 loses at most its last broken character");
+        std::string again = text;
+        ConvertFileTextToUtf8(encoding, &again);
+        Check(again == text, "ConvertFileTextToUtf8 is idempotent");
     }
 
     std::string windows;

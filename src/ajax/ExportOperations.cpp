@@ -51,14 +51,86 @@ std::string WrittenFilesMessage(const char* lead, const std::vector<std::string>
     return message + "</ul>";
 }
 
-void AddResultAction(GenericTreeElement& actions, const char* action, const std::string& title,
-                     const std::string& message, const std::string& filePath)
+// Whether the export put a file in place: its one file or a group's. A
+// cancel that came after that is too late to keep the previous file, so the
+// reply then names what was written rather than the cancel.
+bool PutAnyFileInPlace(const ExportOptions& options)
 {
+    return options.fileInPlace || !options.exportedFilePaths.empty();
+}
+
+// The texts of the reply to an export that wrote its files, by operation.
+struct WrittenFilesReply {
+    const char* action;
+    const char* fileTitle;         // one file written
+    const char* fileLead;          // before its path
+    bool escapeFilePath;           // the one file's path XML-encoded in the message and filePath
+    const char* filesTitle;        // a file for each group value
+    const char* filesLead;         // before the first few of their paths
+    const char* missingLead;       // before the count of attachment files missing
+    const char* missingPlace;      // what they were left out of
+    const char* confidentialNote;  // when some chemicals' storage locations are confidential
+};
+
+const WrittenFilesReply kExportFileReply = {
+    "exported-file",
+    "Export File Created",
+    "Exported to the file:<br /><br />",
+    true,
+    "Export Files Created",
+    "Exported to a set of files, including:<ul><li>",
+    "<br /><br /><img src=\"images/icon_caution.png\">",
+    "export",
+    "",
+};
+
+const WrittenFilesReply kSubmissionFileReply = {
+    "wrote-submission-file",
+    "Submit Your File to Your State",
+    "Wrote the submission file: ",
+    false,
+    "Submission Files Created",
+    "Wrote a set of submission files, including:<ul><li>",
+    "<br /><br />",
+    "submission file",
+    "<br /><br /><img style=\"width: 20px; position: relative; top: 2px;\" src=\"images/icon_caution.png\" /> "
+    "<b>Remember</b><br />Because the \"Storage locations are confidential\" box is checked for one or more "
+    "chemicals, you must submit a Tier II Confidential Location Information Sheet. If you haven't already "
+    "done so, and if allowed by your state, you may add it to your Invora submission via the Attachments "
+    "section on the Facility page, then recreate the submission file.",
+};
+
+// The reply to an export that ended without an error: the file written (or
+// the first of a group's), the attachments missing from it and the
+// confidential locations; or the cancel, when no file was put in place.
+void AddWrittenFilesReply(GenericTreeElement& actions, const WrittenFilesReply& reply, const ExportOptions& options,
+                          int missing, int confidential)
+{
+    if (!PutAnyFileInPlace(options) && GetApplicationServices().IsOperationCanceled()) {
+        AddAction(actions, "operation-canceled");
+        return;
+    }
+    std::string filePath = options.filePath;
+    if (reply.escapeFilePath)
+        XmlEncodeString(filePath);
+    std::string title = reply.fileTitle;
+    std::string message = reply.fileLead + filePath;
+    if (!options.exportedFilePaths.empty()) {
+        title = reply.filesTitle;
+        message = WrittenFilesMessage(reply.filesLead, options.exportedFilePaths);
+        filePath = options.exportedFilePaths[0];
+    }
+    if (missing > 0)
+        message += reply.missingLead + std::to_string(missing) + " attachment " +
+            Plural(missing, "file was", "files were") + " missing and " + Plural(missing, "was", "were") +
+            " not included in the " + reply.missingPlace + ".";
+    if (confidential > 0)
+        message += reply.confidentialNote;
     GenericTreeElement result(GENERIC_TREE_OBJECT);
     result.SetObjectPropertyS("title", title);
     result.SetObjectPropertyS("message", message);
     result.SetObjectPropertyS("filePath", filePath);
-    AddAction(actions, action, "result", &result);
+    AddAction(actions, reply.action, "result", &result);
 }
 
 // A refusal of a value the request gave (file type, module, grouping or sort
@@ -135,25 +207,7 @@ bool HandleExportFile(const std::string&, GenericTreeElement& request, GenericTr
         AddExportError(actions, status);
         return false;
     }
-    if (GetApplicationServices().IsOperationCanceled()) {
-        AddAction(actions, "operation-canceled");
-        return true;
-    }
-    std::string escaped = options.filePath;
-    XmlEncodeString(escaped);
-    std::string title = "Export File Created";
-    std::string message = "Exported to the file:<br /><br />" + escaped;
-    std::string filePath = escaped;
-    if (!options.exportedFilePaths.empty()) {
-        title = "Export Files Created";
-        message = WrittenFilesMessage("Exported to a set of files, including:<ul><li>", options.exportedFilePaths);
-        filePath = options.exportedFilePaths[0];
-    }
-    if (missing > 0)
-        message += "<br /><br /><img src=\"images/icon_caution.png\">" + std::to_string(missing) + " attachment " +
-            Plural(missing, "file was", "files were") + " missing and " + Plural(missing, "was", "were") +
-            " not included in the export.";
-    AddResultAction(actions, "exported-file", title, message, filePath);
+    AddWrittenFilesReply(actions, kExportFileReply, options, missing, 0);
     return true;
 }
 
@@ -182,30 +236,7 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
                            nullptr, true);
         return false;
     }
-    if (GetApplicationServices().IsOperationCanceled()) {
-        AddAction(actions, "operation-canceled");
-        return true;
-    }
-    std::string title = "Submit Your File to Your State";
-    std::string message = "Wrote the submission file: " + options.filePath;
-    std::string filePath = options.filePath;
-    if (!options.exportedFilePaths.empty()) {
-        title = "Submission Files Created";
-        message = WrittenFilesMessage("Wrote a set of submission files, including:<ul><li>", options.exportedFilePaths);
-        filePath = options.exportedFilePaths[0];
-    }
-    if (missing > 0)
-        message += "<br /><br />" + std::to_string(missing) + " attachment " +
-            Plural(missing, "file was", "files were") + " missing and " + Plural(missing, "was", "were") +
-            " not included in the submission file.";
-    if (confidential > 0)
-        message +=
-            "<br /><br /><img style=\"width: 20px; position: relative; top: 2px;\" src=\"images/icon_caution.png\" /> "
-            "<b>Remember</b><br />Because the \"Storage locations are confidential\" box is checked for one or more "
-            "chemicals, you must submit a Tier II Confidential Location Information Sheet. If you haven't already "
-            "done so, and if allowed by your state, you may add it to your Invora submission via the Attachments "
-            "section on the Facility page, then recreate the submission file.";
-    AddResultAction(actions, "wrote-submission-file", title, message, filePath);
+    AddWrittenFilesReply(actions, kSubmissionFileReply, options, missing, confidential);
     return true;
 }
 

@@ -4,7 +4,6 @@
 // interface rendered and folds the import log into it, "SaveImportSummaryHtml"
 // adds the summary of the whole import. Both write only report files of the
 // data folder's "imports" folder, whatever paths the request names.
-#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -17,6 +16,7 @@
 #include "ajax/ImportsFolder.h"
 #include "app/AjaxActions.h"
 #include "util/ApplicationServices.h"
+#include "util/AtomicOutputFile.h"
 #include "util/ChunkedFile.h"
 #include "util/DataFolderPaths.h"
 #include "util/Dates.h"
@@ -71,26 +71,6 @@ std::string ReadWholeText(const std::string& path)
     ChunkedFile file("", 4096);
     file.Open(path.c_str());
     return file.IsOpen() ? file.ReadEntireFileAsString() : std::string();
-}
-
-// Writes the text beside the file and then moves it into place, so a failed
-// write never leaves a report cut short. "ok" or a message.
-std::string WriteWholeFile(const std::string& path, std::string text)
-{
-    const std::string partial = path + ".partial";
-    TextFileObject file;
-    file.OpenFile(partial.c_str(), "wb");
-    if (file.file == nullptr)
-        return "could not create " + partial;
-    std::string status = file.WriteEntireFile(text);
-    const std::string closed = file.Close();
-    if (status == "ok")
-        status = closed;
-    if (status == "ok" && std::rename(partial.c_str(), path.c_str()) != 0)
-        status = "could not replace " + path;
-    if (status != "ok")
-        std::remove(partial.c_str());
-    return status;
 }
 
 }  // namespace

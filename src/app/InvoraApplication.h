@@ -122,10 +122,12 @@ public:
     // Writes the selected records of one module as the XML submission archive
     // or the CSV archive at options.filePath. "ok" also when the user canceled
     // (nothing is written then); otherwise the message of the first failure.
+    // options.fileInPlace says whether the file was put in place.
     std::string ExportFile(const std::string& opName, ExportOptions& options, int* missingAttachmentFiles,
                            int* confidentialLocationChemicals);
     // One ExportFile per value of options.groupByField among the selected
-    // records, each file named after its value.
+    // records, each file named after its value and listed in
+    // options.exportedFilePaths once it is in place; a cancel ends the run.
     std::string ExportFilesGroupedByValue(const std::string& opName, ExportOptions& options,
                                           int* missingAttachmentFiles, int* confidentialLocationChemicals);
     // Revalidates the database and counts the selected facilities by status.
@@ -133,8 +135,8 @@ public:
                                           int& numInvalid, std::string& firstFacilityRecordIdWithValidationIssues,
                                           bool diagnosticMode);
     // ---- map export --------------------------------------------------------
-    // The KML map of the selected facilities (export/KmlExport.cpp); "ok" or
-    // the first failure.
+    // The KML map of the selected facilities (export/KmlExport.cpp); "ok" (also
+    // when the user canceled: options.fileInPlace tells) or the first failure.
     std::string ExportKmlFile(ExportOptions& options);
     // One KML line indented by exportIndentLevel tabs; a failed write leaves
     // the stream's error flag set for the export to report.

@@ -9,9 +9,9 @@
 #include "app/ReferenceFiles.h"
 #include "app/RemoteConfiguration.h"
 #include "app/ResourceUpdates.h"
-#include "app/DataFolderFiles.h"
 #include "app/ZorvanApplication.h"
 
+#include "util/DataFolderPaths.h"
 #include "util/ReferenceKeys.h"
 
 #include <Poco/Exception.h>

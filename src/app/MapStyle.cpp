@@ -5,6 +5,8 @@
 
 #include "app/DataFolderFiles.h"
 #include "app/Downloads.h"
+#include "util/AtomicOutputFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
@@ -35,7 +37,7 @@ std::string DownloadOrReadMapStyle(GenericTreeElement& config, const std::string
         if (config.HasObjectProperty("street-style-json-substitution"))
             ApplyMapStyleSubstitution(style, config.O("street-style-json-substitution"));
         PrintMessage("writing to " + cachePath, kPrintTimePrefix);
-        const std::string status = ReplaceFileContents(cachePath, style);
+        const std::string status = WriteWholeFile(cachePath, style);
         if (status == "ok")
             PrintMessage("write was successful", kPrintTimePrefix);
         else

@@ -8,7 +8,9 @@
 #include "app/DataFolderFiles.h"
 #include "app/Downloads.h"
 #include "app/ServiceUrls.h"
+#include "util/AtomicOutputFile.h"
 #include "util/ChunkedFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -119,7 +121,7 @@ void FetchConfiguration(const std::string& dataFolder, const std::string& instal
                        " is left as it was");
             return;
         }
-        std::string status = ReplaceFileContents(configPath, text);
+        std::string status = WriteWholeFile(configPath, text);
         if (status != "ok")
             PrintError("FetchConfiguration() " + status);
         return;
@@ -142,7 +144,7 @@ void FetchConfiguration(const std::string& dataFolder, const std::string& instal
         PrintError("FetchConfiguration() the reply is not a JSON object; " + configPath + " is left as it was");
         return;
     }
-    std::string status = ReplaceFileContents(configPath, body);
+    std::string status = WriteWholeFile(configPath, body);
     if (status != "ok")
         PrintError("FetchConfiguration() " + status);
 }

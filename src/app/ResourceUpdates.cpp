@@ -9,6 +9,8 @@
 #include "app/DataFolderFiles.h"
 #include "app/Downloads.h"
 #include "app/ReferenceFiles.h"
+#include "util/AtomicOutputFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/GenericTreeElement.h"
 #include "util/Log.h"
 
@@ -65,7 +67,7 @@ void ApplyResourceUpdate(const GenericTreeElement& entry, const std::string& dat
                    "; it is not stored");
         return;
     }
-    const std::string status = ReplaceFileContents(target, body);
+    const std::string status = WriteWholeFile(target, body);
     if (status != "ok") {
         PrintError("ApplyResourceUpdates() " + status);
         return;

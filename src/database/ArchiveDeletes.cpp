@@ -10,8 +10,22 @@
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "util/Log.h"
+
+namespace {
+
+// Runs one of the three statements. Their failures keep the wording that the
+// deleting operations have always passed on, DoDatabaseExec's, naming the step.
+std::string RunDeleteStep(sqlite3* c, const std::string& sql, const std::vector<std::string>& parameters,
+                          const char* step)
+{
+    return ExecuteBound(c, sql, parameters,
+                        std::string("DoDatabaseExec() while attempting to do DeleteRecords() ") + step + ",");
+}
+
+}  // namespace
 
 std::string DatabaseManager::DeleteRecordsCondition(sqlite3* connection, const std::string& table,
                                                     const std::string& condition, const std::string& dateTime,
@@ -32,20 +46,21 @@ std::string DatabaseManager::DeleteRecordsCondition(sqlite3* connection, const s
         // counts as the empty text here.
         std::vector<std::string> markParameters{dateTime};
         markParameters.insert(markParameters.end(), parameters.begin(), parameters.end());
-        std::string status = DoDatabaseExecBound(
-            "UPDATE main." + tableName + " SET importDateTime = IFNULL(importDateTime, '') || ' deleted ' || ? WHERE " +
-                condition,
-            markParameters, "DeleteRecords() set deleted date/time", c);
+        std::string status =
+            RunDeleteStep(c,
+                          "UPDATE main." + tableName +
+                              " SET importDateTime = IFNULL(importDateTime, '') || ' deleted ' || ? WHERE " + condition,
+                          markParameters, "set deleted date/time");
         if (status != "ok")
             return status;
-        status = DoDatabaseExecBound("INSERT INTO deleted." + tableName + " SELECT * from main." + tableName +
-                                         " WHERE " + condition,
-                                     parameters, "DeleteRecords() back up", c);
+        status = RunDeleteStep(
+            c, "INSERT INTO deleted." + tableName + " SELECT * from main." + tableName + " WHERE " + condition,
+            parameters, "back up");
         if (status != "ok")
             return status;
     }
-    std::string status = DoDatabaseExecBound("DELETE FROM main." + tableName + " WHERE " + condition, parameters,
-                                             "DeleteRecords() delete", c);
+    std::string status =
+        RunDeleteStep(c, "DELETE FROM main." + tableName + " WHERE " + condition, parameters, "delete");
     if (status != "ok")
         return status;
     return transaction.Commit();

@@ -19,28 +19,19 @@ std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection, const s
 {
     for (const auto& chunk : ChunksOf(linkIds, kMaxBoundIdentifiers)) {
         const std::string sql = "SELECT rowId, * from contactLinks WHERE linkId IN " + PlaceholderList(chunk.size());
-        CachedStatement select(connection, sql);
-        if (!select.Ok())
-            return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to prepare statement A: " +
-                              SqliteErrorText(connection));
-        BindTextParameters(select.Statement(), chunk);
-        std::string status = StepRowsReporting(
-            select.Statement(),
-            [&](sqlite3_stmt*) -> std::string {
-                EpcraContactLink link;
-                std::string extracted = link.ExtractFromDatabaseStatement(connection, select.Container());
-                if (extracted != "ok")
-                    return PrintError("DatabaseManager::GetAssociatedRecordIds() failed in "
-                                      "ExtractFromDatabaseStatement() of contactLink: " +
-                                      extracted);
-                facilityIds.insert(link.facilityRecordId);
-                contactIds.insert(link.contactRecordId);
-                return "ok";
-            },
-            [&]() {
-                return PrintError("DatabaseManager::GetAssociatedRecordIds() unable to read contact links: " +
-                                  SqliteErrorText(connection));
-            });
+        Statement select(connection, sql, "DatabaseManager::GetAssociatedRecordIds()");
+        select.BindTexts(chunk);
+        std::string status = select.EachRow([&](sqlite3_stmt*) -> std::string {
+            EpcraContactLink link;
+            std::string extracted = link.ExtractFromDatabaseStatement(connection, select.Container());
+            if (extracted != "ok")
+                return PrintError("DatabaseManager::GetAssociatedRecordIds() failed in "
+                                  "ExtractFromDatabaseStatement() of contactLink: " +
+                                  extracted);
+            facilityIds.insert(link.facilityRecordId);
+            contactIds.insert(link.contactRecordId);
+            return "ok";
+        });
         if (status != "ok")
             return status;
     }
@@ -57,10 +48,10 @@ std::string DatabaseManager::SetLastModifiedDate(const std::string& table, const
     for (const auto& chunk : ChunksOf(recordIds, kMaxBoundIdentifiers)) {
         std::vector<std::string> parameters{date};
         parameters.insert(parameters.end(), chunk.begin(), chunk.end());
-        std::string status = DoDatabaseExecBound(update + " WHERE recordId IN " + PlaceholderList(chunk.size()),
-                                                 parameters, "set lastModified to current date", db);
+        std::string status = ExecuteBound(db, update + " WHERE recordId IN " + PlaceholderList(chunk.size()),
+                                          parameters, "SetLastModifiedDate()");
         if (status != "ok")
-            return PrintError("SetLastModifiedDate() unable to execute statement " + update + ", " + status);
+            return status;
     }
     return "ok";
 }
@@ -68,25 +59,14 @@ std::string DatabaseManager::SetLastModifiedDate(const std::string& table, const
 std::string DatabaseManager::GetIdForTheOneFacilityInDatabase(sqlite3* connection)
 {
     const std::string sql = "SELECT recordId FROM Facilities";
-    CachedStatement select(connection, sql);
-    if (!select.Ok()) {
-        PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to prepare statement: " + sql + ", " +
-                   SqliteErrorText(connection));
-        return "";
-    }
+    Statement select(connection, sql, "DatabaseManager::GetIdForTheOneFacilityInDatabase()");
     // More than one facility answers empty, as none does.
     std::string id;
     int rows = 0;
-    std::string status = StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt* row) {
-            id = ++rows > 1 ? "" : SqliteColumnText(row, 0);
-            return rows < 2;
-        },
-        [&]() {
-            return PrintError("DatabaseManager::GetIdForTheOneFacilityInDatabase() unable to read facilities: " +
-                              SqliteErrorText(connection));
-        });
+    std::string status = select.EachRow([&](sqlite3_stmt* row) {
+        id = ++rows > 1 ? "" : SqliteColumnText(row, 0);
+        return rows < 2;
+    });
     return status == "ok" ? id : "";
 }
 
@@ -97,25 +77,10 @@ bool DatabaseManager::EpcrFacilityIdExistsInOtherRecord(sqlite3* connection, con
     const std::string sql = "SELECT FacilityIds.id FROM Facilities, FacilityIds ON Facilities.recordId = "
                             "FacilityIds.parentRecordId WHERE FacilityIds.type = ? AND FacilityIds.id = ? AND "
                             "FacilityIds.recordId != ?";
-    CachedStatement select(connection, sql);
-    if (!select.Ok()) {
-        PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to prepare statement: " + sql + ", " +
-                   SqliteErrorText(connection));
-        return false;
-    }
-    BindTextParameters(select.Statement(), {facilityId.type, facilityId.id, facilityId.recordId});
-    bool found = false;
-    StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt*) {
-            found = true;
-            return false;
-        },
-        [&]() {
-            return PrintError("DatabaseManager::FacilityIdExistsInOtherRecord() unable to read: " +
-                              SqliteErrorText(connection));
-        });
-    return found;
+    Statement select(connection, sql, "DatabaseManager::FacilityIdExistsInOtherRecord()");
+    select.BindTexts({facilityId.type, facilityId.id, facilityId.recordId});
+    // A failure was logged; the identifier then counts as no duplicate.
+    return select.Step();
 }
 
 std::string DatabaseManager::GetStatesForModuleRecords(sqlite3* connection, const std::string& module,

@@ -120,26 +120,21 @@ std::string Cache::FillFacilityStates(sqlite3* connection)
     auto& states = MapsOf(c).facilityStates;
     states.clear();
     const std::string sql = "SELECT recordId, streetAddressState FROM Facilities";
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("FillFacilityStates() unable to prepare statement '" + sql + "': " + SqliteErrorText(c));
+    Statement select(c, sql, "FillFacilityStates()");
     bool canceled = false;
-    std::string status = StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt* row) {
-            // A cancelled fill keeps nothing: a part-filled map would pass for
-            // a full one and hide the facilities not yet read.
-            if (GetApplicationServices().IsOperationCanceled()) {
-                canceled = true;
-                return false;
-            }
-            const std::string id = SqliteColumnText(row, 0);
-            const std::string state = Poco::toUpper(SqliteColumnText(row, 1));
-            if (!id.empty() && !state.empty())
-                states[id] = state;
-            return true;
-        },
-        [&]() { return PrintError("FillFacilityStates() unable to read facility states: " + SqliteErrorText(c)); });
+    std::string status = select.EachRow([&](sqlite3_stmt* row) {
+        // A cancelled fill keeps nothing: a part-filled map would pass for
+        // a full one and hide the facilities not yet read.
+        if (GetApplicationServices().IsOperationCanceled()) {
+            canceled = true;
+            return false;
+        }
+        const std::string id = SqliteColumnText(row, 0);
+        const std::string state = Poco::toUpper(SqliteColumnText(row, 1));
+        if (!id.empty() && !state.empty())
+            states[id] = state;
+        return true;
+    });
     if (canceled || status != "ok")
         states.clear();
     return status;
@@ -153,25 +148,18 @@ std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
     maps.allContacts.clear();
     gDB.ReadTextFieldToStringSet(c, "contacts", "recordId", maps.allContacts, nullptr, EMPTY_NUMERIC_VALUE);
     const std::string sql = "SELECT contactRecordId, facilityRecordId FROM contactLinks";
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("FillContactsToFacilitiesCache() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+    Statement select(c, sql, "FillContactsToFacilitiesCache()");
+    if (!select.Succeeded())
+        return select.Status();
     maps.contactsToFacilities.clear();
     maps.facilitiesToContacts.clear();
-    std::string status = StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt* row) {
-            std::string contact, facility;
-            if (!ReadIdPair(row, contact, facility))
-                return;
-            maps.contactsToFacilities[contact].insert(facility);
-            maps.facilitiesToContacts[facility].insert(contact);
-        },
-        [&]() {
-            return PrintError("FillContactsToFacilitiesCache() unable to read the rows of " + sql + ", " +
-                              SqliteErrorText(c));
-        });
+    std::string status = select.EachRow([&](sqlite3_stmt* row) {
+        std::string contact, facility;
+        if (!ReadIdPair(row, contact, facility))
+            return;
+        maps.contactsToFacilities[contact].insert(facility);
+        maps.facilitiesToContacts[facility].insert(contact);
+    });
     if (status != "ok") {
         maps.contactsToFacilities.clear();
         maps.facilitiesToContacts.clear();
@@ -187,25 +175,18 @@ std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
     Maps& maps = MapsOf(c);
     PrintMessage("FillChemicalsToFacilitiesCache() starting read of chemicals", kPrintStartStopwatch);
     const std::string sql = "SELECT parentRecordId, recordId FROM chemicals";
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("FillChemicalsToFacilitiesCache() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+    Statement select(c, sql, "FillChemicalsToFacilitiesCache()");
+    if (!select.Succeeded())
+        return select.Status();
     maps.chemicalsToFacilities.clear();
     maps.facilitiesToChemicals.clear();
-    std::string status = StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt* row) {
-            std::string parent, chemical;
-            if (!ReadIdPair(row, parent, chemical))
-                return;
-            maps.chemicalsToFacilities[chemical] = parent;
-            maps.facilitiesToChemicals[parent].insert(chemical);
-        },
-        [&]() {
-            return PrintError("FillChemicalsToFacilitiesCache() unable to read the rows of " + sql + ", " +
-                              SqliteErrorText(c));
-        });
+    std::string status = select.EachRow([&](sqlite3_stmt* row) {
+        std::string parent, chemical;
+        if (!ReadIdPair(row, parent, chemical))
+            return;
+        maps.chemicalsToFacilities[chemical] = parent;
+        maps.facilitiesToChemicals[parent].insert(chemical);
+    });
     if (status != "ok") {
         maps.chemicalsToFacilities.clear();
         maps.facilitiesToChemicals.clear();

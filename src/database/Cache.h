@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include "util/TextCompare.h"
+
 class Cache {
 public:
     // The row count of the table, counted when missing or stale.
@@ -51,15 +53,19 @@ public:
     static std::string FillContactsToFacilitiesCache(sqlite3* connection);
     static std::string FillChemicalsToFacilitiesCache(sqlite3* connection);
 
-    using IdSets = std::map<std::string, std::set<std::string>>;
+    // Keyed by record identifiers, looked up as the database matches them:
+    // ASCII case ignored, so a link or child row that names its record in
+    // another case still belongs to it.
+    using IdMap = std::map<std::string, std::string, AsciiCaseInsensitiveLess>;
+    using IdSets = std::map<std::string, std::set<std::string>, AsciiCaseInsensitiveLess>;
     // The maps one connection's answers come from; held by its ConnectionState.
     struct Maps {
         std::map<std::string, int> recordCounts;  // keyed by lower-cased table name
-        std::map<std::string, std::string> facilityStates;
+        IdMap facilityStates;
         std::set<std::string> allContacts;
         IdSets contactsToFacilities;
         IdSets facilitiesToContacts;
-        std::map<std::string, std::string> chemicalsToFacilities;
+        IdMap chemicalsToFacilities;
         IdSets facilitiesToChemicals;
     };
 

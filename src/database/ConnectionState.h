@@ -13,7 +13,7 @@
 #include <sqlite3.h>
 
 #include "database/Cache.h"
-#include "database/StatementCache.h"
+#include "database/Statement.h"
 
 struct ConnectionState {
     StatementCache statements;

@@ -18,18 +18,15 @@ DatabaseManager gDB;
 
 namespace {
 
+// Read once as a connection opens, so held rather than left in the
+// connection's cache.
 bool HasNoTables(sqlite3* connection)
 {
-    SqliteStmtContainer query;
-    if (sqlite3_prepare_v2(connection, "SELECT count(*) FROM sqlite_master WHERE type='table'", -1, &query.stmt,
-                           nullptr) != SQLITE_OK)
+    Statement query;
+    if (query.Hold(connection, "SELECT count(*) FROM sqlite_master WHERE type='table'", "OpenDatabase()") != "ok" ||
+        !query.Step())
         return false;
-    bool none = false;
-    StepRows(query.stmt, "OpenDatabase()", [&](sqlite3_stmt* row) {
-        none = sqlite3_column_int(row, 0) == 0;
-        return false;
-    });
-    return none;
+    return query.ColumnInt(0) == 0;
 }
 
 }  // namespace
@@ -121,21 +118,11 @@ std::string DatabaseManager::CloseDatabase(sqlite3** connection)
 
 bool DatabaseManager::TableExists(sqlite3* connection, const std::string& table)
 {
-    sqlite3* c = Connection(connection);
-    SqliteStmtContainer query;
-    if (sqlite3_prepare_v2(c, "SELECT name FROM sqlite_master WHERE type='table' AND name=?", -1, &query.stmt,
-                           nullptr) != SQLITE_OK) {
-        PrintError("TableExists() unable to prepare statement when checking if table exists: " + table + ", " +
-                   SqliteErrorText(c));
-        return false;
-    }
-    sqlite3_bind_text(query.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-    bool found = false;
-    StepRows(query.stmt, "TableExists()", [&](sqlite3_stmt*) {
-        found = true;
-        return false;
-    });
-    return found;
+    // Asked once as a connection opens, so held rather than cached.
+    Statement query;
+    query.Hold(Connection(connection), "SELECT name FROM sqlite_master WHERE type='table' AND name=?", "TableExists()");
+    query.BindText(1, table.c_str());
+    return query.Step();
 }
 
 std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::string& description, sqlite3* connection)
@@ -150,49 +137,15 @@ std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::s
         ", the following SQLite error was encountered: " + text;
 }
 
-std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql, const std::vector<SqlValue>& parameters,
-                                                 const std::string& description, sqlite3* connection)
-{
-    sqlite3* c = Connection(connection);
-    auto failure = [&]() {
-        return "DoDatabaseExec() while attempting to do " + (description.empty() ? sql : description) +
-            ", the following SQLite error was encountered: " + SqliteErrorText(c);
-    };
-    CachedStatement statement(c, sql);
-    if (!statement.Ok())
-        return failure();
-    if (BindSqlValues(statement.Statement(), parameters) != SQLITE_OK)
-        return failure();
-    return StepRowsReporting(statement.Statement(), IgnoreRow, failure);
-}
-
-std::string DatabaseManager::DoDatabaseExecBound(const std::string& sql, const std::vector<std::string>& parameters,
-                                                 const std::string& description, sqlite3* connection)
-{
-    std::vector<SqlValue> values;
-    values.reserve(parameters.size());
-    for (const std::string& text : parameters)
-        values.push_back(SqlValue::Text(text));
-    return DoDatabaseExecBound(sql, values, description, connection);
-}
-
 std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::string& table, int* length)
 {
     sqlite3* c = Connection(connection);
     if (RegisteredTableName(table).empty() && table != "ImportHistory")
         return PrintError("GetTableLength() unable to prepare statement for table " + table +
                           ", not a table of this database");
-    CachedStatement query(c, "SELECT rowid FROM " + table);
-    if (!query.Ok())
-        return PrintError("GetTableLength() unable to prepare statement for table " + table + ", " +
-                          SqliteErrorText(c));
     int count = 0;
-    std::string status = StepRowsReporting(
-        query.Statement(), [&](sqlite3_stmt*) { ++count; },
-        [&]() {
-            return PrintError("GetTableLength() unable to count the rows of table " + table + ", " +
-                              SqliteErrorText(c));
-        });
+    const std::string status =
+        ReadRows(c, "SELECT rowid FROM " + table, {}, "GetTableLength()", [&](sqlite3_stmt*) { ++count; });
     if (status == "ok")
         *length = count;
     return status;

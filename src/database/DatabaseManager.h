@@ -58,14 +58,9 @@ public:
     // go with it) and nulls the handle; "ok" or the close's message.
     std::string CloseDatabase(sqlite3** connection);
     bool TableExists(sqlite3* connection, const std::string& table);
+    // Runs SQL text of one or more statements without bound values (a
+    // statement with values is run by ExecuteBound, SqliteRows.h).
     std::string DoDatabaseExec(const std::string& sql, const std::string& description, sqlite3* connection);
-    // The same for a statement whose "?" placeholders take the parameters,
-    // in order; failures have DoDatabaseExec's wording. The statement is
-    // prepared once per connection (StatementCache).
-    std::string DoDatabaseExecBound(const std::string& sql, const std::vector<SqlValue>& parameters,
-                                    const std::string& description, sqlite3* connection);
-    std::string DoDatabaseExecBound(const std::string& sql, const std::vector<std::string>& parameters,
-                                    const std::string& description, sqlite3* connection);
     std::string GetTableLength(sqlite3* connection, const std::string& table, int* length);
 
     // ---- transactions and attached databases ------------------------------

@@ -49,26 +49,19 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
 
     std::map<std::string, ImportHistoryRecord> imports;
     const std::string sql = "SELECT importDateTime FROM Facilities";
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(connection, sql.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("CreateImportHistoryTable() unable to prepare select statement " + sql + ", " +
-                          SqliteErrorText(connection));
-    std::string status = StepRowsReporting(
-        select.stmt,
-        [&](sqlite3_stmt* row) {
-            if (sqlite3_column_type(row, 0) == SQLITE_NULL)
-                return;
-            const std::string key = CopyAndTrimString(AddMillisecondsToDateTime(SqliteColumnText(row, 0)));
-            if (key.empty())
-                return;
-            ImportHistoryRecord& record = imports[key];
-            record.importDateTime = key;
-            ++record.numFacilities;
-        },
-        [&]() {
-            return PrintError("CreateImportHistoryTable() unable to read the rows of " + sql + ", " +
-                              SqliteErrorText(connection));
-        });
+    // Read once, as the connection opens: held rather than cached.
+    Statement select;
+    select.Hold(connection, sql, "CreateImportHistoryTable()");
+    std::string status = select.EachRow([&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 0) == SQLITE_NULL)
+            return;
+        const std::string key = CopyAndTrimString(AddMillisecondsToDateTime(SqliteColumnText(row, 0)));
+        if (key.empty())
+            return;
+        ImportHistoryRecord& record = imports[key];
+        record.importDateTime = key;
+        ++record.numFacilities;
+    });
     if (status != "ok")
         return status;
 
@@ -101,42 +94,23 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
 
 std::string DatabaseManager::SaveImportHistoryRecord(sqlite3* connection, ImportHistoryRecord& record)
 {
-    CachedStatement insert(connection, "insert into ImportHistory values ( ?, ?, ? )");
-    if (!insert.Ok())
-        return PrintError("SaveImportHistoryRecord() unable to prepare insert statement, " +
-                          SqliteErrorText(connection));
-    if (sqlite3_bind_text(insert.Statement(), 1, record.importDateTime.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
-        return PrintError("SaveImportHistoryRecord() unable to bind importDateTime, " + SqliteErrorText(connection));
-    if (sqlite3_bind_text(insert.Statement(), 2, record.fileName.c_str(), -1, SQLITE_TRANSIENT) != SQLITE_OK)
-        return PrintError("SaveImportHistoryRecord() unable to bind fileName, " + SqliteErrorText(connection));
-    if (sqlite3_bind_int(insert.Statement(), 3, record.numFacilities) != SQLITE_OK)
-        return PrintError("SaveImportHistoryRecord() unable to bind numFacilities, " + SqliteErrorText(connection));
-    return StepRowsReporting(insert.Statement(), IgnoreRow, [&]() {
-        return PrintError("SaveImportHistoryRecord() unable to step statement, " + SqliteErrorText(connection));
-    });
+    return ExecuteBound(connection, "insert into ImportHistory values ( ?, ?, ? )",
+                        {SqlValue::Text(record.importDateTime), SqlValue::Text(record.fileName),
+                         SqlValue::Integer(record.numFacilities)},
+                        "SaveImportHistoryRecord()");
 }
 
 std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* db, std::vector<ImportHistoryRecord>& records)
 {
     sqlite3* connection = Connection(db);  // null: the main connection, as the settings reply passes it
     const std::string sql = "SELECT importDateTime, fileName, numFacilities FROM ImportHistory";
-    CachedStatement select(connection, sql);
-    if (!select.Ok())
-        return PrintError("ReadImportHistoryRecords() unable to prepare select statement " + sql + ", " +
-                          SqliteErrorText(connection));
-    return StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt* row) {
-            if (sqlite3_column_type(row, 0) == SQLITE_NULL)
-                return;
-            ImportHistoryRecord record;
-            record.importDateTime = SqliteColumnText(row, 0);
-            record.fileName = SqliteColumnText(row, 1);
-            record.numFacilities = sqlite3_column_int(row, 2);
-            records.push_back(record);
-        },
-        [&]() {
-            return PrintError("ReadImportHistoryRecords() unable to read the rows of " + sql + ", " +
-                              SqliteErrorText(connection));
-        });
+    return ReadRows(connection, sql, {}, "ReadImportHistoryRecords()", [&](sqlite3_stmt* row) {
+        if (sqlite3_column_type(row, 0) == SQLITE_NULL)
+            return;
+        ImportHistoryRecord record;
+        record.importDateTime = SqliteColumnText(row, 0);
+        record.fileName = SqliteColumnText(row, 1);
+        record.numFacilities = sqlite3_column_int(row, 2);
+        records.push_back(record);
+    });
 }

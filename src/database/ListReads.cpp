@@ -44,15 +44,13 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
     }
     ReplaceInString(&sql, "RECORD_ID_SET", PlaceholderList(pageIds.size()).c_str(), -1);
 
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("ReadRecordsForListView() unable to prepare statement " + sql + ", " + SqliteErrorText(c));
+    Statement select(c, sql, "ReadRecordsForListView()");
     // The placeholder list may stand in the query more than once; each copy
     // takes the page's identifiers again.
-    const int placeholders = sqlite3_bind_parameter_count(select.Statement());
+    const int placeholders = sqlite3_bind_parameter_count(select.Handle());
     for (int first = 1; !pageIds.empty() && first + static_cast<int>(pageIds.size()) - 1 <= placeholders;
          first += static_cast<int>(pageIds.size()))
-        BindTextParameters(select.Statement(), pageIds, first);
+        select.BindTexts(pageIds, first);
 
     const bool chemicals = module == "chemicals";
     const int flagsColumn = static_cast<int>(columns.size());
@@ -65,19 +63,19 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
         for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
             const std::string& name = columns[column];
             if (chemicals && Contains(name, "facilityName")) {
-                facilityName = SqliteColumnText(select.Statement(), column);
+                facilityName = select.ColumnText(column);
                 continue;
             }
             if (chemicals && Contains(name, "streetAddressState")) {
-                state = SqliteColumnText(select.Statement(), column);
+                state = select.ColumnText(column);
                 continue;
             }
             if (chemicals && Contains(name, "ehs")) {
-                if (sqlite3_column_type(select.Statement(), column) != SQLITE_NULL)
-                    ehs = sqlite3_column_int(select.Statement(), column);
+                if (!select.ColumnIsNull(column))
+                    ehs = select.ColumnInt(column);
                 continue;
             }
-            std::string text = SqliteColumnText(select.Statement(), column);
+            std::string text = select.ColumnText(column);
             if (Contains(name, "contactTypes"))
                 text = ContactTypesForDisplay(text);
             if (Contains(name, "recordId") && selectedIds.count(text))
@@ -96,16 +94,14 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
                 values.PushArrayElement(value);
             }
         }
-        const long long flags = sqlite3_column_int64(select.Statement(), flagsColumn);
+        const long long flags = select.ColumnInt64(flagsColumn);
         row.SetObjectPropertyE("fieldValues", values);
         row.SetObjectPropertyB("validationErrors", (flags & 0xFF00) != 0);
         row.SetObjectPropertyB("validationWarnings", (flags & 0xFF) != 0);
         row.SetObjectPropertyB("selected", selected);
         rows.PushArrayElement(row);
     };
-    return StepRowsReporting(select.Statement(), readRow, [&]() {
-        return PrintError("ReadRecordsForListView() unable to read the rows of " + sql + ", " + SqliteErrorText(c));
-    });
+    return select.EachRow(readRow);
 }
 
 std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const std::string& table,
@@ -125,14 +121,6 @@ std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const
     const std::string bareTable = dot == std::string::npos ? table : table.substr(dot + 1);
     if ((schema != "main" && !attachedDatabases.count(schema)) || !RegisteredTableHasColumn(bareTable, field))
         return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", unknown table or field");
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", " + SqliteErrorText(c));
-    BindTextParameters(select.Statement(), parameters);
-    return StepRowsReporting(
-        select.Statement(), [&](sqlite3_stmt* row) { values.insert(SqliteColumnText(row, 0)); },
-        [&]() {
-            return PrintError("ReadTextFieldToStringSet() unable to read field " + field + " from module " + table +
-                              ", " + SqliteErrorText(c));
-        });
+    return ReadRows(c, sql, parameters, "ReadTextFieldToStringSet()",
+                    [&](sqlite3_stmt* row) { values.insert(SqliteColumnText(row, 0)); });
 }

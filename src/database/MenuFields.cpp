@@ -20,9 +20,3 @@ void MenuValueCounts::GetAsJson(GenericTreeElement& node) const
     }
     node.SetObjectPropertyE("values", list);
 }
-
-const std::vector<std::string>& NecStateCodes()
-{
-    static const std::vector<std::string> codes = {"AK", "CT", "MA", "ME", "NH", "RI", "VT", "GA"};
-    return codes;
-}

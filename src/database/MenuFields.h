@@ -35,6 +35,3 @@ public:
     std::string state;
     std::map<std::string, int32_t> values;
 };
-
-// The eight states whose chemical state fields are counted together as "NEC".
-const std::vector<std::string>& NecStateCodes();

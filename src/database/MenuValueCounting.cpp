@@ -16,6 +16,7 @@
 #include "database/Schema.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
+#include "util/DomainChecks.h"
 #include "util/IdentifierTable.h"
 #include "util/Log.h"
 #include "util/TextCompare.h"
@@ -218,9 +219,12 @@ std::string ReadContactRowsById(sqlite3* c, ContactRows& contacts)
 void AddContactTypeNames(const MenuValueCounts& storedTexts, MenuValueCounts& counts)
 {
     std::string name;
-    for (const auto& [text, rows] : storedTexts.values)
+    for (const auto& [text, rows] : storedTexts.values) {
+        // A lambda cannot capture a structured binding in C++17 (GCC allows it, clang refuses).
+        const auto times = rows;
         ForEachContactTypeName(text.data(), text.size(), name,
-                               [&](const std::string& key) { counts.values[key] += rows; });
+                               [&](const std::string& key) { counts.values[key] += times; });
+    }
 }
 
 std::string CountyKey(const std::string& county, std::string state)
@@ -385,22 +389,16 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
         if (status != "ok")
             return status;
     }
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+    Statement select(c, sql, "ReadMenuValueCountsForField()");
+    if (!select.Succeeded())
+        return select.Status();
     try {
         MenuValueCounts storedTexts;
         RowCounter counter(contactTypes ? storedTexts : counts, form, &contactRows);
-        BindCounter(select.Statement(), 1, counter);
-        BindTextParameters(select.Statement(), parameters, 2);
+        BindCounter(select.Handle(), 1, counter);
+        select.BindTexts(parameters, 2);
         // The one row is the aggregate's own: the values are counted by then.
-        const std::string status = StepRowsReporting(
-            select.Statement(), [](sqlite3_stmt*) {},
-            [&]() {
-                return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
-                                  SqliteErrorText(c));
-            });
+        const std::string status = select.Run();
         counter.Flush();
         if (status != "ok")
             return status;
@@ -498,32 +496,25 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     if (filtered)
         sql += " WHERE state IN " + PlaceholderList(parameters.size());
 
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(c));
+    Statement select(c, sql, "ReadMenuValueCountsForField()");
+    if (!select.Succeeded())
+        return select.Status();
     std::vector<std::unique_ptr<RowCounter>> counters;
     for (const Reading& reading : readings)
         counters.push_back(std::make_unique<RowCounter>(*reading.counts, RowCounter::kValue));
     if (filtered)
-        BindTextParameters(select.Statement(), parameters);
+        select.BindTexts(parameters);
     else
         for (size_t i = 0; i < counters.size(); ++i)
-            BindCounter(select.Statement(), static_cast<int>(i) + 1, *counters[i]);
-    const std::string status = StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt* row) {
-            if (!filtered)
-                return;
-            const std::string rowState = SqliteColumnText(row, 0);
-            for (size_t i = 0; i < readings.size(); ++i)
-                if (RowStateMatches(rowState, readings[i].states))
-                    counters[i]->Values().AddColumn(row, readings[i].column);
-        },
-        [&]() {
-            return PrintError("ReadMenuValueCountsForField() unable to read the rows of " + sql + ", " +
-                              SqliteErrorText(c));
-        });
+            BindCounter(select.Handle(), static_cast<int>(i) + 1, *counters[i]);
+    const std::string status = select.EachRow([&](sqlite3_stmt* row) {
+        if (!filtered)
+            return;
+        const std::string rowState = SqliteColumnText(row, 0);
+        for (size_t i = 0; i < readings.size(); ++i)
+            if (RowStateMatches(rowState, readings[i].states))
+                counters[i]->Values().AddColumn(row, readings[i].column);
+    });
     for (const auto& counter : counters)
         counter->Flush();
     return status;

@@ -11,6 +11,8 @@ int BindSqlText(sqlite3_stmt* stmt, int index, const std::string& text)
     return sqlite3_bind_text(stmt, index, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
 }
 
+}  // namespace
+
 int BindSqlValue(sqlite3_stmt* stmt, int index, const SqlValue& value)
 {
     switch (value.kind) {
@@ -25,8 +27,6 @@ int BindSqlValue(sqlite3_stmt* stmt, int index, const SqlValue& value)
     }
     return BindSqlText(stmt, index, value.text);
 }
-
-}  // namespace
 
 SqlValue SqlValue::Text(const std::string& value)
 {

@@ -24,6 +24,9 @@ struct SqlValue {
     bool IsNull() const { return kind == kNull; }
 };
 
+// Binds the value to the placeholder `index`, counted from 1.
+int BindSqlValue(sqlite3_stmt* stmt, int index, const SqlValue& value);
+
 // Binds the values to the placeholders first, first + 1, ...; the first
 // result other than SQLITE_OK.
 int BindSqlValues(sqlite3_stmt* stmt, const std::vector<SqlValue>& values, int first = 1);

@@ -1,16 +1,14 @@
 // SqliteRows.cpp
 //
-// Statements run for their effect alone, through the same prepared-statement
-// cache and step check as the readers.
+// Statements run for their effect alone, through a cached Statement like
+// the readers.
 #include "database/SqliteRows.h"
 
 namespace {
 
-template <class Values>
-std::string RunBoundStatement(sqlite3* db, const std::string& sql, const Values& values, const std::string& caller,
-                               int* changes)
+std::string RunCounted(Statement& statement, sqlite3* db, int* changes)
 {
-    std::string status = sqlite_rows_detail::ReadBoundRows(db, sql, values, caller, IgnoreRow);
+    const std::string status = statement.Run();
     if (status == "ok" && changes)
         *changes = sqlite3_changes(db);
     return status;
@@ -21,11 +19,15 @@ std::string RunBoundStatement(sqlite3* db, const std::string& sql, const Values&
 std::string ExecuteBound(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& values,
                          const std::string& caller, int* changes)
 {
-    return RunBoundStatement(db, sql, values, caller, changes);
+    Statement statement(db, sql, caller);
+    statement.BindValues(values);
+    return RunCounted(statement, db, changes);
 }
 
 std::string ExecuteBound(sqlite3* db, const std::string& sql, const std::vector<std::string>& texts,
                          const std::string& caller, int* changes)
 {
-    return RunBoundStatement(db, sql, texts, caller, changes);
+    Statement statement(db, sql, caller);
+    statement.BindTexts(texts);
+    return RunCounted(statement, db, changes);
 }

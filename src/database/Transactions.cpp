@@ -7,9 +7,10 @@
 // bound as a parameter, so a quote in a folder name stays part of the path.
 #include "database/Transactions.h"
 
+#include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
-#include "database/StatementCache.h"
+#include "database/SqliteRows.h"
 #include "util/Escaping.h"
 #include "util/Log.h"
 
@@ -18,6 +19,15 @@ namespace {
 std::string TransactionDescription(const char* what, const std::string& databaseName, const std::string& name)
 {
     return std::string("===> ") + what + " transaction on database: " + databaseName + " (" + name + ")";
+}
+
+// What the caches answered while the transaction was open may have come from
+// its own rows (the connection sees what it has not committed); once those
+// rows are rolled back, the answers must not outlive them.
+void ForgetAnswersFromRolledBackRows()
+{
+    Cache::ClearCachesRelatedToModule("");
+    Cache::InvalidateRecordCount("");
 }
 
 }  // namespace
@@ -51,10 +61,10 @@ std::string DatabaseManager::AttachDatabase(const std::string& path, const std::
         return PrintError("The database " + alias + " cannot be attached because it is already attached");
     if (!IsPlainIdentifier(alias))
         return PrintError("unable to attach database: " + path + ", " + alias + ", the alias must be a plain name");
-    std::string status = DoDatabaseExecBound("ATTACH ? AS " + alias, {path}, "attach " + alias + " database", db);
+    const std::string status =
+        ExecuteBound(db, "ATTACH ? AS " + alias, {path}, "AttachDatabase() of " + path + " as " + alias);
     if (status != "ok")
-        return PrintError("unable to attach database: " + path + ", " + alias + ", " + status + ", " +
-                          SqliteErrorText(db));
+        return status;
     attachedDatabases.insert(alias);
     return "ok";
 }
@@ -97,8 +107,10 @@ std::string DatabaseTransactionObject::Commit()
     gDB.connectionsInTransaction.erase(gDB.Connection(db));
     active = false;
     result = gDB.CommitTransaction("any", db, name);
-    if (result != "ok")
+    if (result != "ok") {
         gDB.RollbackTransaction("any", db, name);
+        ForgetAnswersFromRolledBackRows();
+    }
     return result;
 }
 
@@ -109,6 +121,7 @@ std::string DatabaseTransactionObject::Rollback()
     gDB.connectionsInTransaction.erase(gDB.Connection(db));
     active = false;
     result = gDB.RollbackTransaction("any", db, name);
+    ForgetAnswersFromRolledBackRows();
     return result;
 }
 

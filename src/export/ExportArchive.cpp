@@ -23,8 +23,6 @@
 
 namespace {
 
-constexpr size_t kCopyBlock = 1 << 20;
-
 // A read-write file without a name in folder, gone when closed.
 FileHandle OpenSpillFile(const std::string& folder)
 {
@@ -127,7 +125,8 @@ void ExportArchive::AddAttachment(const EpcraAttachment& attachment, const std::
         _attachments.push_back({entryName, facility, source});
 }
 
-std::string ExportArchive::AddFileEntry(const std::string& name, const std::string& sourcePath)
+std::string ExportArchive::AddFileEntry(const std::string& name, const std::string& sourcePath,
+                                        const CancelCheck& canceled)
 {
     FileHandle in(std::fopen(sourcePath.c_str(), "rb"));
     if (!in)
@@ -137,27 +136,54 @@ std::string ExportArchive::AddFileEntry(const std::string& name, const std::stri
     DeflateStream stream(
         _pool, [this](const unsigned char* data, size_t size) { return _zip->WriteEntryBytes(data, size); },
         PendingChunks());
-    std::vector<char> block(kCopyBlock);
-    size_t got;
-    while ((got = std::fread(block.data(), 1, block.size(), in.get())) > 0)
-        if (stream.Write(block.data(), got) != "ok")
-            break;
-    if (std::ferror(in.get()))
-        return "cannot read " + sourcePath;
-    const std::string status = stream.Finish();
-    if (status != "ok")
-        return status;
+    const std::string copied = CopyFileBlocks(
+        in.get(), sourcePath, [&stream](const unsigned char* data, size_t size) { return stream.Write(data, size); },
+        canceled);
+    // Waits for the chunks under way also after a failure or a cancel.
+    const std::string finished = stream.Finish();
+    if (copied != "ok" || IsCanceled(canceled))
+        return copied;
+    if (finished != "ok")
+        return finished;
     return _zip->EndEntry(stream.Crc(), stream.Size(), stream.CompressedSize());
 }
 
-std::string ExportArchive::AddAttachmentEntries()
+std::string ExportArchive::AddAttachmentEntries(const CancelCheck& canceled)
 {
     std::set<std::string> folders;
     for (const Attachment& attachment : _attachments) {
         for (const std::string& folder : {std::string("SitePlansTemp/"), "SitePlansTemp/" + attachment.facility + "/"})
             if (folders.insert(folder).second && _zip->AddFolder(folder) != "ok")
                 return _zip->Status();
-        const std::string status = AddFileEntry(attachment.entryName, attachment.sourcePath);
+        const std::string status = AddFileEntry(attachment.entryName, attachment.sourcePath, canceled);
+        if (status != "ok" || IsCanceled(canceled))
+            return status;
+    }
+    return "ok";
+}
+
+// Ends the text entries in the order they were opened: the first was written
+// straight into the archive, each later one is copied in from its spill file.
+std::string ExportArchive::AddTextEntries(const CancelCheck& canceled)
+{
+    for (const auto& owned : _entries) {
+        Entry& entry = *owned;
+        std::string status = entry.stream->Finish();
+        if (status != "ok")
+            return status;
+        if (entry.spill) {
+            status = _zip->BeginEntry(entry.name);
+            if (status != "ok")
+                return status;
+            std::rewind(entry.spill.get());
+            status = CopyFileBlocks(
+                entry.spill.get(), "the kept text of " + entry.name,
+                [this](const unsigned char* data, size_t size) { return _zip->WriteEntryBytes(data, size); }, canceled);
+            entry.spill.reset();
+            if (status != "ok" || IsCanceled(canceled))
+                return status;
+        }
+        status = _zip->EndEntry(entry.stream->Crc(), entry.stream->Size(), entry.stream->CompressedSize());
         if (status != "ok")
             return status;
     }
@@ -174,36 +200,22 @@ std::string ExportArchive::Status() const
     return "ok";
 }
 
-std::string ExportArchive::Commit()
+std::string ExportArchive::Commit(const CancelCheck& canceled)
 {
     if (!_zip)
         return PrintError("ExportArchive::Commit() the archive is not open");
-    std::string status = "ok";
-    for (size_t i = 0; i < _entries.size() && status == "ok"; ++i) {
-        Entry& entry = *_entries[i];
-        status = entry.stream->Finish();
-        if (status != "ok")
-            break;
-        if (entry.spill) {
-            status = _zip->BeginEntry(entry.name);
-            std::vector<unsigned char> block(kCopyBlock);
-            size_t got;
-            std::rewind(entry.spill.get());
-            while (status == "ok" && (got = std::fread(block.data(), 1, block.size(), entry.spill.get())) > 0)
-                status = _zip->WriteEntryBytes(block.data(), got);
-            if (status == "ok" && std::ferror(entry.spill.get()))
-                status = "ExportArchive could not read back the text of " + entry.name;
-            entry.spill.reset();
-        }
-        if (status == "ok")
-            status = _zip->EndEntry(entry.stream->Crc(), entry.stream->Size(), entry.stream->CompressedSize());
+    std::string status = AddTextEntries(canceled);
+    if (status == "ok" && !IsCanceled(canceled))
+        status = AddAttachmentEntries(canceled);
+    if (status == "ok" && IsCanceled(canceled)) {
+        // The rest is not written: the chosen file keeps its bytes.
+        _output.Discard();
+        return "ok";
     }
-    if (status == "ok")
-        status = AddAttachmentEntries();
     if (status == "ok")
         status = _zip->Finish();
     if (status == "ok")
-        status = _output.Commit();
+        status = _output.Commit(canceled);
     if (status != "ok") {
         _output.Discard();
         return PrintError("Could not save the export file " + _outputPath + ": " + status);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "util/AtomicOutputFile.h"
+#include "util/CancelCheck.h"
 #include "util/ParallelDeflate.h"
 #include "util/ZipStreamWriter.h"
 
@@ -40,9 +41,14 @@ public:
     // missing (missing increased when not null) and is no failure.
     void AddAttachment(const EpcraAttachment& attachment, const std::string& dataFolder, int* missing);
     // Adds the spilled entries and the attachments, the central directory,
-    // then puts the archive in place. "ok" or the message; the chosen file
-    // is unchanged after a failure or when Commit is never reached.
-    std::string Commit();
+    // then puts the archive in place. canceled is asked between the blocks of
+    // every copy and just before the rename; once it says so, nothing more is
+    // written and the archive is discarded, which is no failure. "ok" or the
+    // message; the chosen file is unchanged after a failure, a cancel or when
+    // Commit is never reached.
+    std::string Commit(const CancelCheck& canceled);
+    // Whether Commit put the archive at the chosen path.
+    bool IsInPlace() const { return _output.IsInPlace(); }
     // "ok", or the first failure of writing into the archive or a spill file
     // (the reason an entry's file could not be written or closed).
     std::string Status() const;
@@ -56,8 +62,10 @@ private:
     };
 
     size_t PendingChunks() const;
-    std::string AddAttachmentEntries();
-    std::string AddFileEntry(const std::string& name, const std::string& sourcePath);
+    // Each of these stops quietly ("ok") at a cancel, leaving the archive unfinished.
+    std::string AddTextEntries(const CancelCheck& canceled);
+    std::string AddAttachmentEntries(const CancelCheck& canceled);
+    std::string AddFileEntry(const std::string& name, const std::string& sourcePath, const CancelCheck& canceled);
 
     std::string _outputPath;
     std::string _spillFolder;

@@ -47,17 +47,6 @@ std::unique_ptr<DatabaseRecord> NewModuleRecord(const std::string& module)
     return nullptr;
 }
 
-int FindResultColumn(sqlite3_stmt* stmt, const char* name)
-{
-    const int count = sqlite3_column_count(stmt);
-    for (int i = 0; i < count; ++i) {
-        const char* column = sqlite3_column_name(stmt, i);
-        if (column && std::string(column) == name)
-            return i;
-    }
-    return -1;
-}
-
 ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::string& module,
                                      const std::set<std::string>* selection, size_t batchSize)
     : _options(options), _module(module), _selection(selection), _batchSize(batchSize),
@@ -66,8 +55,8 @@ ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::st
 
 ExportBatchReader::~ExportBatchReader()
 {
-    _main.Finalize();
-    _listInOrder.Finalize();
+    // A query stopped mid-rows would keep the list from being dropped.
+    _main.Reset();
     if (_orderListed)
         gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOrderTable, "", gDB.db);
 }
@@ -81,21 +70,13 @@ std::string ExportBatchReader::PrepareOrderList()
     if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
         return PrintError(std::string(kCaller) + " could not list the selected records: " + SqliteErrorText(db));
     _orderListed = true;
-    const std::string sql = std::string("INSERT INTO ") + kOrderTable + " (recordId) VALUES (?)";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &_listInOrder.stmt, nullptr) != SQLITE_OK)
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql + "': " + SqliteErrorText(db));
-    return "ok";
+    return _listInOrder.Hold(db, std::string("INSERT INTO ") + kOrderTable + " (recordId) VALUES (?)", kCaller);
 }
 
 std::string ExportBatchReader::ListInOrder(const std::string& id)
 {
-    sqlite3_bind_text(_listInOrder.stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-    const int step = sqlite3_step(_listInOrder.stmt);
-    sqlite3_reset(_listInOrder.stmt);
-    sqlite3_clear_bindings(_listInOrder.stmt);
-    if (step != SQLITE_DONE)
-        return PrintError(std::string(kCaller) + " could not list a selected record: " + SqliteErrorText(gDB.db));
-    return "ok";
+    _listInOrder.BindText(1, id);
+    return _listInOrder.Run();
 }
 
 std::string ExportBatchReader::Start()
@@ -105,14 +86,11 @@ std::string ExportBatchReader::Start()
     std::string status = BuildExportQuery(_options, _module, sql, parameters);
     if (status != "ok")
         return PrintError(status);
-    if (sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &_main.stmt, nullptr) != SQLITE_OK)
-        return PrintError(std::string(kCaller) + " unable to prepare statement '" + sql +
-                          "': " + SqliteErrorText(gDB.db));
-    if (BindTextParameters(_main.stmt, parameters) != SQLITE_OK)
-        return PrintError(std::string(kCaller) + " unable to bind the values of '" + sql +
-                          "': " + SqliteErrorText(gDB.db));
-    _recordIdColumn = FindResultColumn(_main.stmt, "recordId");
-    _facilityStateColumn = FindResultColumn(_main.stmt, kExportFacilityStateColumn);
+    _main.Hold(gDB.db, sql, kCaller);
+    if (!_main.BindTexts(parameters))
+        return _main.Status();
+    _recordIdColumn = _main.ColumnIndex("recordId");
+    _facilityStateColumn = _main.ColumnIndex(kExportFacilityStateColumn);
     return PrepareOrderList();
 }
 
@@ -130,12 +108,12 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
         DatabaseSavepoint savepoint(gDB.db, "ExportOrder");
         if (savepoint.result != "ok")
             return PrintError(std::string(kCaller) + " could not list the selected records: " + savepoint.result);
-        status = StepRows(_main.stmt, kCaller, [&](sqlite3_stmt* stmt) {
+        status = _main.EachRow([&](sqlite3_stmt* stmt) {
             const std::string id = ColumnText(stmt, _recordIdColumn);
             if (_selection && _selection->count(id) == 0)
                 return true;
             std::unique_ptr<DatabaseRecord> record = NewModuleRecord(_module);
-            const std::string extracted = record->ExtractFromDatabaseStatement(gDB.db, _main);
+            const std::string extracted = record->ExtractFromDatabaseStatement(gDB.db, _main.Container());
             if (extracted != "ok") {
                 failure = PrintError(std::string(kCaller) +
                                      " failed in ExtractFromDatabaseStatement() of record: " + extracted);

@@ -13,7 +13,7 @@
 #include <set>
 #include <string>
 
-#include "database/SqliteContainers.h"
+#include "database/Statement.h"
 #include "export/ExportBatch.h"
 #include "export/ExportChildReader.h"
 
@@ -55,8 +55,9 @@ private:
     std::string _module;
     const std::set<std::string>* _selection;
     size_t _batchSize;
-    SqliteStmtContainer _main;
-    SqliteStmtContainer _listInOrder;
+    // Held across the batches: the main query advances by stepping.
+    Statement _main;
+    Statement _listInOrder;
     int _recordIdColumn = -1;
     int _facilityStateColumn = -1;  // a chemicals export's main query
     bool _rowsEnded = false;
@@ -66,5 +67,3 @@ private:
 
 // A new record of the export module's class; null for any other module.
 std::unique_ptr<DatabaseRecord> NewModuleRecord(const std::string& module);
-// The index of the first result column of that name, or -1.
-int FindResultColumn(sqlite3_stmt* stmt, const char* name);

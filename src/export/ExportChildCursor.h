@@ -10,8 +10,9 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
-#include "database/SqliteContainers.h"
+#include "database/Statement.h"
 #include "util/ApplicationServices.h"
 #include "util/Log.h"
 
@@ -20,23 +21,22 @@ public:
     // Prepares sql; ownerColumn names the result column holding the owner's
     // id. "ok" or the message, which begins with caller.
     std::string Prepare(sqlite3* db, const std::string& sql, const char* ownerColumn, const std::string& caller);
-    bool IsPrepared() const { return _statement.stmt != nullptr; }
+    bool IsPrepared() const { return _statement.IsPrepared(); }
     // The rows handed on (or passed over) so far.
     int64_t RowsRead() const { return _rowsRead; }
 
     // Hands each row whose owner's place is at most lastPlace to
-    // onRow(statement, ownerId), which answers "ok" or a failure that ends
-    // the reading. A cancel stops quietly. "ok" or the message; what names
-    // the rows in it.
+    // onRow(statement, ownerId as a std::string_view), which answers "ok" or a failure that ends
+    // the reading. A cancel stops quietly. "ok" or the message.
     template <class OnRow>
-    std::string ReadUpTo(int64_t lastPlace, const std::string& what, OnRow&& onRow);
+    std::string ReadUpTo(int64_t lastPlace, OnRow&& onRow);
 
 private:
     // Steps to the next row unless one waits; false at the end or on failure.
-    bool NextRow(const std::string& what, std::string& failure);
+    bool NextRow();
 
-    SqliteStmtContainer _statement;
-    std::string _caller;
+    // Held across the owners, so that the rows are stepped once.
+    Statement _statement;
     int _ownerColumn = -1;
     int _placeColumn = -1;
     int64_t _rowsRead = 0;
@@ -45,19 +45,16 @@ private:
 };
 
 template <class OnRow>
-std::string ExportChildCursor::ReadUpTo(int64_t lastPlace, const std::string& what, OnRow&& onRow)
+std::string ExportChildCursor::ReadUpTo(int64_t lastPlace, OnRow&& onRow)
 {
-    std::string failure = "ok";
-    while (!GetApplicationServices().IsOperationCanceled() && NextRow(what, failure)) {
-        sqlite3_stmt* stmt = _statement.stmt;
-        if (sqlite3_column_int64(stmt, _placeColumn) > lastPlace)
+    while (!GetApplicationServices().IsOperationCanceled() && NextRow()) {
+        if (_statement.ColumnInt64(_placeColumn) > lastPlace)
             break;
         _onRow = false;
         ++_rowsRead;
-        const unsigned char* owner = sqlite3_column_text(stmt, _ownerColumn);
-        const std::string status = onRow(_statement, owner ? reinterpret_cast<const char*>(owner) : "");
+        const std::string status = onRow(_statement.Container(), _statement.ColumnView(_ownerColumn));
         if (status != "ok")
             return status;
     }
-    return failure;
+    return _statement.Status();
 }

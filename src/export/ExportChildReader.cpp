@@ -77,9 +77,6 @@ ExportChildReader::ExportChildReader(const ExportOptions& options, const std::st
 
 ExportChildReader::~ExportChildReader()
 {
-    _queries.clear();
-    _clearOwners.Finalize();
-    _addOwner.Finalize();
     if (_ownersListed)
         gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOwnersTable, "", _db);
 }
@@ -95,25 +92,19 @@ std::string ExportChildReader::ListOwners(const std::vector<std::string>& ids)
         if (sqlite3_exec(_db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
             return failed(SqliteErrorText(_db));
         _ownersListed = true;
-        const std::string clear = std::string("DELETE FROM ") + kOwnersTable;
-        const std::string add = std::string("INSERT INTO ") + kOwnersTable + " (recordId) VALUES (?)";
-        if (sqlite3_prepare_v2(_db, clear.c_str(), -1, &_clearOwners.stmt, nullptr) != SQLITE_OK ||
-            sqlite3_prepare_v2(_db, add.c_str(), -1, &_addOwner.stmt, nullptr) != SQLITE_OK)
-            return failed(SqliteErrorText(_db));
     }
     DatabaseSavepoint savepoint(_db, "ExportBatchOwners");
     if (savepoint.result != "ok")
         return failed(savepoint.result);
-    int step = sqlite3_step(_clearOwners.stmt);
-    sqlite3_reset(_clearOwners.stmt);
-    for (size_t i = 0; step == SQLITE_DONE && i < ids.size(); ++i) {
-        sqlite3_bind_text(_addOwner.stmt, 1, ids[i].data(), static_cast<int>(ids[i].size()), SQLITE_STATIC);
-        step = sqlite3_step(_addOwner.stmt);
-        sqlite3_reset(_addOwner.stmt);
+    std::string status = Statement(_db, std::string("DELETE FROM ") + kOwnersTable, kChildReaderCaller).Run();
+    // One statement for the batch's owners: bound and run for each.
+    Statement add(_db, std::string("INSERT INTO ") + kOwnersTable + " (recordId) VALUES (?)", kChildReaderCaller);
+    for (size_t i = 0; status == "ok" && i < ids.size(); ++i) {
+        add.BindText(1, ids[i]);
+        status = add.Run();
     }
-    sqlite3_clear_bindings(_addOwner.stmt);
-    if (step != SQLITE_DONE)
-        return failed(SqliteErrorText(_db));
+    if (status != "ok")
+        return status;
     const std::string released = savepoint.Release();
     return released == "ok" ? released : failed(released);
 }
@@ -122,40 +113,27 @@ template <class Record, class OnRecord>
 std::string ExportChildReader::ReadChildRows(const std::string& table, const std::string& what,
                                              const ExportRecordsById& owners, OnRecord onRecord)
 {
-    ChildQuery& child = _queries[table];
-    SqliteStmtContainer& query = child.statement;
-    if (!query.stmt) {
-        const std::string sql = std::string("SELECT c.rowid, c.* FROM ") + kOwnersTable + " o JOIN " + table +
-            " c ON c." + OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid";
-        if (sqlite3_prepare_v2(_db, sql.c_str(), -1, &query.stmt, nullptr) != SQLITE_OK)
-            return PrintError(std::string(kChildReaderCaller) + " unable to prepare statement '" + sql +
-                              "': " + SqliteErrorText(_db));
-        child.ownerColumn = FindResultColumn(query.stmt, OwnerColumn(table));
-    }
-    const int ownerColumn = child.ownerColumn;
+    Statement query(_db,
+                    std::string("SELECT c.rowid, c.* FROM ") + kOwnersTable + " o JOIN " + table + " c ON c." +
+                        OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid",
+                    kChildReaderCaller);
+    const int ownerColumn = query.ColumnIndex(OwnerColumn(table));
     std::string failure = "ok";
-    const std::string status = StepRowsReporting(
-        query.stmt,
-        [&](sqlite3_stmt* stmt) {
-            if (GetApplicationServices().IsOperationCanceled())
-                return false;
-            const unsigned char* ownerId = sqlite3_column_text(stmt, ownerColumn);
-            auto owner = owners.find(ownerId ? reinterpret_cast<const char*>(ownerId) : "");
-            if (owner == owners.end())
-                return true;
-            Record record;
-            const std::string extracted = record.ExtractFromDatabaseStatement(_db, query);
-            failure = extracted == "ok"
-                ? onRecord(owner->second, record)
-                : PrintError(std::string(kChildReaderCaller) + " failed in ExtractFromDatabaseStatement() of " + what +
-                             ": " + extracted);
-            return failure == "ok";
-        },
-        [&] {
-            return PrintError(std::string(kChildReaderCaller) + " failed while reading " + what + ": " +
-                              SqliteErrorText(_db));
-        });
-    sqlite3_reset(query.stmt);
+    const std::string status = query.EachRow([&](sqlite3_stmt* stmt) {
+        if (GetApplicationServices().IsOperationCanceled())
+            return false;
+        const unsigned char* ownerId = sqlite3_column_text(stmt, ownerColumn);
+        auto owner = owners.find(ownerId ? reinterpret_cast<const char*>(ownerId) : "");
+        if (owner == owners.end())
+            return true;
+        Record record;
+        const std::string extracted = record.ExtractFromDatabaseStatement(_db, query.Container());
+        failure = extracted == "ok"
+            ? onRecord(owner->second, record)
+            : PrintError(std::string(kChildReaderCaller) + " failed in ExtractFromDatabaseStatement() of " + what +
+                         ": " + extracted);
+        return failure == "ok";
+    });
     return failure != "ok" ? failure : status;
 }
 

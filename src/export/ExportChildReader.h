@@ -47,15 +47,8 @@ private:
 
     const ExportOptions& _options;
     std::string _module;
-    sqlite3* _db;
+    sqlite3* _db;  // its statements come from the connection's cache
     bool _ownersListed = false;
-    SqliteStmtContainer _clearOwners;
-    SqliteStmtContainer _addOwner;
-    struct ChildQuery {
-        SqliteStmtContainer statement;
-        int ownerColumn = -1;  // the result column naming the row's owner
-    };
-    std::map<std::string, ChildQuery> _queries;  // by child table
 };
 
 // A child reader on a read-only connection of its own, for a filler thread.

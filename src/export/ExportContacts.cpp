@@ -68,7 +68,7 @@ std::string WriteContactsOfExportedFacilities(ExportFiles& files)
         "SELECT rowid, * FROM Contacts WHERE " + ContactIsExported() + " ORDER BY rowid", kContactsCaller, "contact",
         [&](EpcraContact& contact) {
             const std::string read =
-                phones.ReadUpTo(contact.rowid, "phone", [&contact](SqliteStmtContainer& row, const char* ownerId) {
+                phones.ReadUpTo(contact.rowid, [&contact](SqliteStmtContainer& row, std::string_view ownerId) {
                     if (contact.recordId != ownerId)
                         return std::string("ok");
                     EpcraPhone phone;

@@ -4,7 +4,8 @@
 // build folder, reads the selected records in batches, hands each to its XML
 // or CSV writer, whose files are entries of the archive being written beside
 // the chosen file, writes the contacts of the exported facilities, closes
-// every output with its errors reported, and puts the archive in place.
+// every output with its errors reported, and puts the archive in place
+// unless the user canceled first (options.fileInPlace tells).
 // Nothing is read whole beforehand: each batch's child records, phones and
 // contact links come with it, so memory does not grow with the database.
 #include "app/InvoraApplication.h"
@@ -21,7 +22,6 @@
 #include "export/ExportBatchWriter.h"
 #include "export/ExportContacts.h"
 #include "export/ExportFiles.h"
-#include "export/ExportOutputPath.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
@@ -31,6 +31,7 @@
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
+#include "util/DataFolderPaths.h"
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -328,13 +329,14 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
                                           int* missingAttachmentFiles, int* confidentialLocationChemicals)
 {
     const FreedMemoryRelease release;
+    options.fileInPlace = false;
     ExportRun run(opName, options);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
     run.dataFolder = GetApplicationServices().DataFolderPath();
     std::string status = CheckRequest(options, run.module, run.dataFolder);
     if (status != "ok")
         return PrintError(status);
-    run.buildFolder = ExportBuildFolder(run.dataFolder);
+    run.buildFolder = ExportBuildFolderPath(run.dataFolder);
     status = ClearBuildFolder(run);
     if (status != "ok")
         return status;
@@ -370,10 +372,11 @@ std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptio
     }
     Progress(run, "Zipping files ...");
     Log("starting export zip");
-    status = archive.Commit();
+    status = archive.Commit(ExportCancelCheck());
     Log("finished export zip");
     if (status != "ok")
         return status;
-    Log("finished export");
+    options.fileInPlace = archive.IsInPlace();
+    Log(options.fileInPlace ? "finished export" : "export canceled while zipping, the previous file kept");
     return "ok";
 }

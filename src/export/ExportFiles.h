@@ -30,6 +30,10 @@ public:
     std::string groupByField;
     std::string groupByValue;
     std::string groupByDisplayValue;
+    // What the export put in place, for the reply: whether its file now
+    // stands at filePath, and the files of a grouped export that do. A file
+    // left as it was by a cancel is in neither.
+    bool fileInPlace = false;
     std::vector<std::string> exportedFilePaths;
     bool kmlIncludeChemicals = false;
     std::string kmlComment;

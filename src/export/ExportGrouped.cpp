@@ -2,9 +2,10 @@
 //
 // InvoraApplication::ExportFilesGroupedByValue: one export per distinct value
 // of a field among the selected records, each written to a file named after
-// the chosen file and the value. Names are kept unique without regard to
-// case, so two values that differ only in case never write the same file on
-// a case-insensitive disk.
+// the chosen file and the value, until the user cancels; the files already in
+// place stay and are the ones listed. Names are kept unique without regard
+// to case, so two values that differ only in case never write the same file
+// on a case-insensitive disk.
 #include "app/InvoraApplication.h"
 
 #include <Poco/Path.h>
@@ -14,6 +15,7 @@
 #include "export/ExportQuery.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/Log.h"
 #include "util/TextCompare.h"
 #include "util/TextHelpers.h"
@@ -126,6 +128,8 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
     const std::string extension = chosen.getExtension();
     std::set<std::string> used;
     for (const std::string& value : values) {
+        if (GetApplicationServices().IsOperationCanceled())
+            return "ok";
         const std::string display = DisplayValue(value, yesNo);
         std::string raw = baseName + "_" + display;
         std::string name = ConvertToSafeFileName(&raw, false, false);
@@ -135,12 +139,15 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
         Poco::Path target(chosen);
         target.setFileName(extension.empty() ? name : name + "." + extension);
         options.filePath = target.toString();
-        options.exportedFilePaths.push_back(options.filePath);
         options.groupByValue = value;
         options.groupByDisplayValue = display;
         status = ExportFile(opName, options, missingAttachmentFiles, confidentialLocationChemicals);
         if (status != "ok")
             return status;
+        // Listed only once in place: after a cancel the reply names the files
+        // that were written, and no file that kept its previous bytes.
+        if (options.fileInPlace)
+            options.exportedFilePaths.push_back(options.filePath);
     }
     return "ok";
 }

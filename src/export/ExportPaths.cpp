@@ -69,16 +69,16 @@ std::string CheckExportFilePath(const std::string& path, const std::string& data
         return refused;
     struct stat info;
     const bool exists = ::stat(resolved.c_str(), &info) == 0;
-    if (exists && (S_ISDIR(info.st_mode) || IsLinkedIntoFolder(info, folder)))
+    // Refused before any work: a pipe would hold the operation in open()
+    // until a reader came.
+    if (exists && (!IsOutputFileType(info.st_mode) || IsLinkedIntoFolder(info, folder)))
         return refused;
     return "ok";
 }
 
 std::string CheckExportBuildFolderWritable(const std::string& dataFolder)
 {
-    const std::string build = ExportBuildFolder(dataFolder);
-    const std::string tmp = Poco::Path(build).parent().toString();
-    for (std::string folder : {dataFolder, tmp, build}) {
+    for (std::string folder : {dataFolder, TmpFolderPath(dataFolder), ExportBuildFolderPath(dataFolder)}) {
         while (folder.size() > 1 && folder.back() == '/')
             folder.pop_back();
         struct stat info;
@@ -89,9 +89,4 @@ std::string CheckExportBuildFolderWritable(const std::string& dataFolder)
             return "ExportFile() cannot write to the folder " + folder + ": " + problem;
     }
     return "ok";
-}
-
-std::string ExportBuildFolder(const std::string& dataFolder)
-{
-    return Poco::Path::forDirectory(ExportBuildFolderPath(dataFolder)).toString();
 }

@@ -1,6 +1,7 @@
 // ExportProgress.cpp
 //
-// One place for an export's progress messages: the display and the log.
+// One place for an export's progress messages (the display and the log) and
+// for the cancel check its writers are given.
 #include "export/ExportProgress.h"
 
 #include "util/ApplicationServices.h"
@@ -10,4 +11,9 @@ void ShowExportProgress(const std::string& opName, const std::string& message)
 {
     GetApplicationServices().SetProgressMessage(opName, message);
     PrintMessage(opName + " progress: " + message, kPrintTimePrefix);
+}
+
+CancelCheck ExportCancelCheck()
+{
+    return [] { return GetApplicationServices().IsOperationCanceled(); };
 }

@@ -1,9 +1,11 @@
 // ExportQuery.cpp
 //
-// Builds the main query of an export. Chemicals are read through their parent
-// facility, so a chemicals export grouped by a facility field (a state, a
-// county) keeps the chemicals of that group's facilities; a facilities export
-// grouped by a chemical field keeps the facilities that hold such a chemical.
+// What an export reads: the records its request selects, taken from the
+// listing the user sees, and its main query. Chemicals are read through their
+// parent facility, so a chemicals export grouped by a facility field (a
+// state, a county) keeps the chemicals of that group's facilities; a
+// facilities export grouped by a chemical field keeps the facilities that
+// hold such a chemical.
 #include "export/ExportQuery.h"
 
 #include "app/InvoraApplication.h"
@@ -27,6 +29,22 @@ const ModuleTable kModules[] = {
 };
 
 }  // namespace
+
+bool GetExportSelection(const ExportOptions& options, const std::string& module, std::set<std::string>& ids)
+{
+    ids.clear();
+    if (options.selectionType == "all")
+        return true;
+    if (!options.detailRecordId.empty()) {
+        ids.insert(options.detailRecordId);
+        return false;
+    }
+    const bool selectedOnly = options.selectionType == "selected";
+    for (const ListedRecord& listed : gQVF.GetListedRecords(module))
+        if (!selectedOnly || listed.recordIsSelected)
+            ids.insert(listed.recordId);
+    return false;
+}
 
 std::string ExportModuleTable(const std::string& module)
 {

@@ -1,15 +1,22 @@
 // ExportQuery.h
 //
-// The SQL of an export's main query: which table the module reads, the
-// clause that keeps one group's records, and the export order. Field names
-// from the request are checked against the record classes' columns; values
-// are bound, never written into the SQL.
+// What an export reads: the records its request selects, and the SQL of its
+// main query: which table the module reads, the clause that keeps one group's
+// records, and the export order. Field names from the request are checked
+// against the record classes' columns; values are bound, never written into
+// the SQL.
 #pragma once
 
+#include <set>
 #include <string>
 #include <vector>
 
 class ExportOptions;
+
+// The records of `module` the request selects: true for "all" (ids left
+// empty); else false with the one detail record, or the module's listed
+// records (only the selected ones for "selected").
+bool GetExportSelection(const ExportOptions& options, const std::string& module, std::set<std::string>& ids);
 
 // The module's table ("Facilities", "Contacts", "Chemicals"), or empty when
 // the module is none of "facilities", "contacts", "chemicals" (exactly).

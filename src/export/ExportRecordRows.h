@@ -20,10 +20,8 @@ template <class Record, class OnRecord>
 std::string ReadExportRecords(const std::string& sql, const std::string& caller, const std::string& what,
                               OnRecord&& onRecord)
 {
-    CachedStatement statement(gDB.db, sql);
-    if (!statement.Ok())
-        return PrintError(caller + " unable to prepare statement '" + sql + "': " + SqliteErrorText(gDB.db));
-    return StepRows(statement.Statement(), caller, [&](sqlite3_stmt*) -> std::string {
+    Statement statement(gDB.db, sql, caller);
+    return statement.EachRow([&](sqlite3_stmt*) -> std::string {
         Record record;
         std::string status = record.ExtractFromDatabaseStatement(gDB.db, statement.Container());
         if (status != "ok")
@@ -32,22 +30,20 @@ std::string ReadExportRecords(const std::string& sql, const std::string& caller,
     });
 }
 
-// The same for a statement prepared for this one read (it may name a
-// temporary table), stopping quietly before the next row once the user
-// has canceled.
+// The same for a statement held for this one read (it may name a temporary
+// table), stopping quietly before the next row once the user has canceled.
 template <class Record, class OnRecord>
 std::string ReadExportRecordsUntilCanceled(const std::string& sql, const std::string& caller, const std::string& what,
                                            OnRecord&& onRecord)
 {
-    SqliteStmtContainer statement;
-    if (sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &statement.stmt, nullptr) != SQLITE_OK)
-        return PrintError(caller + " unable to prepare statement '" + sql + "': " + SqliteErrorText(gDB.db));
+    Statement statement;
+    statement.Hold(gDB.db, sql, caller);
     std::string failure = "ok";
-    const std::string status = StepRows(statement.stmt, caller, [&](sqlite3_stmt*) {
+    const std::string status = statement.EachRow([&](sqlite3_stmt*) {
         if (GetApplicationServices().IsOperationCanceled())
             return false;
         Record record;
-        const std::string extracted = record.ExtractFromDatabaseStatement(gDB.db, statement);
+        const std::string extracted = record.ExtractFromDatabaseStatement(gDB.db, statement.Container());
         failure = extracted != "ok"
             ? PrintError(caller + " failed in ExtractFromDatabaseStatement() of " + what + ": " + extracted)
             : onRecord(record);

@@ -4,6 +4,7 @@
 // valid coordinates, its pop-up listing the chemicals with search links, the
 // facility's phone, the 24-hour phones of its emergency contacts, the last
 // change and the user's comment. Every value is made valid UTF-8 and escaped.
+// The map replaces the chosen file only when whole and not canceled.
 
 #include "app/InvoraApplication.h"
 
@@ -20,11 +21,14 @@
 #include "database/SqliteHelpers.h"
 #include "database/Transactions.h"
 #include "export/ExportFiles.h"
-#include "export/ExportOutputPath.h"
+#include "export/ExportPaths.h"
+#include "export/ExportProgress.h"
+#include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
+#include "util/ApplicationServices.h"
 #include "util/AtomicOutputFile.h"
 #include "util/ChunkedFile.h"
 #include "util/Dates.h"
@@ -426,7 +430,8 @@ void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line
 std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
 {
     PrintMessage("starting kml export", 0);
-    std::string status = CheckExportOutputPath(options.filePath);
+    options.fileInPlace = false;
+    std::string status = CheckExportFilePath(options.filePath, GetApplicationServices().DataFolderPath());
     if (status != "ok")
         return status;
     std::set<std::string> selectedIds;
@@ -454,7 +459,9 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
     KmlWriter writer(output.Stream(), options, tables);
     writer.WriteFrameStart();
     int placemarks = 0;
-    status = ReadExportRecords<EpcraFacility>(
+    // A cancel stops the placemarks before the next facility; the part
+    // written goes with output.
+    status = ReadExportRecordsUntilCanceled<EpcraFacility>(
         "SELECT rowid, * FROM Facilities ORDER BY rowid", kCaller, "facility record", [&](EpcraFacility& facility) {
             if (!facility.latLong.IsValid() || !Qualifies(all, selectedIds, facility.recordId))
                 return std::string("ok");
@@ -464,15 +471,17 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
         });
     if (status == "ok")
         status = reading.Commit();
-    if (status == "ok" && placemarks == 0)
-        status = PrintError(kNoPlacemarks);
-    if (status == "ok")
-        writer.WriteFrameEnd();
     if (status != "ok")
         return status;
-    status = output.Commit();
+    if (GetApplicationServices().IsOperationCanceled())
+        return "ok";
+    if (placemarks == 0)
+        return PrintError(kNoPlacemarks);
+    writer.WriteFrameEnd();
+    status = output.Commit(ExportCancelCheck());
     if (status != "ok")
         return PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " + status);
-    PrintMessage("finished kml export", 0);
+    options.fileInPlace = output.IsInPlace();
+    PrintMessage(options.fileInPlace ? "finished kml export" : "kml export canceled, the previous file kept", 0);
     return "ok";
 }

@@ -20,7 +20,8 @@ class ExportOptions;
 // message.
 std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner);
 
-// "ok" (also when the user canceled, nothing saved then) or the message.
+// "ok" (also when the user canceled, nothing saved then) or the message;
+// options.fileInPlace says whether the report was put at options.filePath.
 // selection null means every record of the module.
 std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, const std::string& module,
                              const std::set<std::string>* selection,

@@ -13,9 +13,9 @@
 #include <memory>
 
 #include "app/InvoraApplication.h"
-#include "export/ExportPaths.h"
 #include "util/ApplicationServices.h"
 #include "util/AtomicOutputFile.h"
+#include "util/DataFolderPaths.h"
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
@@ -111,7 +111,7 @@ PdfExportFile::~PdfExportFile()
         HPDF_Free(_pdfDoc);
 }
 
-std::string PdfExportFile::CreateDocument(const std::string& path, int numValidatedFacilities,
+std::string PdfExportFile::CreateDocument(const std::string& path, PdfReportKind kind, int numValidatedFacilities,
                                           int numNotValidatedFacilities)
 {
     const std::string failure = "Could not create the PDF file: " + path;
@@ -126,6 +126,7 @@ std::string PdfExportFile::CreateDocument(const std::string& path, int numValida
         return failure;
     if (HPDF_SetCurrentEncoder(_pdfDoc, "CP1252") != HPDF_OK)
         return failure;
+    _kind = kind;
     _numValidatedFacilities = numValidatedFacilities;
     _numNotValidatedFacilities = numNotValidatedFacilities;
     ReportFont* fonts[] = {&_font, &_fontBold, &_fontOblique, &_fontBoldOblique};
@@ -135,7 +136,7 @@ std::string PdfExportFile::CreateDocument(const std::string& path, int numValida
         if (!fonts[i]->metrics)
             return failure;
     }
-    if (!_spool.Open(ExportBuildFolder(GetApplicationServices().DataFolderPath())))
+    if (!_spool.Open(ExportBuildFolderPath(GetApplicationServices().DataFolderPath())))
         return failure;
     return "ok";
 }
@@ -253,7 +254,9 @@ void PdfExportFile::StartNewPage()
     std::string date = GetFormattedDateTime("%B %e, %Y");
     ReplaceInString(&date, "  ", " ", -1, true);
     const std::string pageNumber = "Page " + IntToString(PageCount());
-    if (_facilityName.empty()) {
+    // Chosen by the report's kind, never by the facility's name: a facility
+    // with an empty name fails validation and must still be marked so.
+    if (_kind != PdfReportKind::Facilities) {
         PrintLine("Printed: " + date, PDF_LINE_NO_ADVANCE);
         PrintLine(pageNumber, PDF_LINE_RIGHT);
     } else {
@@ -265,11 +268,13 @@ void PdfExportFile::StartNewPage()
             DrawRule();
             PrintValidationBanner();
         }
-        DrawRule();
-        PrintLine("Facility: " + _facilityName + (_newFacility ? "" : " (continued)"), PDF_LINE_BOLD);
-        if (!_facilityValidated)
-            PrintLine(">>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<", PDF_LINE_CENTER);
-        _newFacility = false;
+        if (_facilityStarted) {
+            DrawRule();
+            PrintLine("Facility: " + _facilityName + (_newFacility ? "" : " (continued)"), PDF_LINE_BOLD);
+            if (!_facilityValidated)
+                PrintLine(">>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<", PDF_LINE_CENTER);
+            _newFacility = false;
+        }
     }
     DrawRule();
     PrintLine("", 0);
@@ -299,10 +304,19 @@ void PdfExportFile::PrintLine(const std::string& text, int flags)
         }
         return;
     }
-    std::string converted;
-    ConvertUtf8ToWindows1252(text, &converted);
+    std::string converted = ReportText(text);
     ReplaceInString(&converted, "[ ]", "[O]", -1, true);
     PrintConvertedLine(converted, flags);
+}
+
+std::string PdfExportFile::ReportText(const std::string& utf8)
+{
+    std::string text;
+    ConvertUtf8ToWindows1252(utf8, &text);
+    // Left out here, where text is made ready for both measuring and
+    // drawing, so that a line's width is that of what is drawn.
+    text.erase(std::remove(text.begin(), text.end(), '\x7F'), text.end());
+    return text;
 }
 
 void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
@@ -385,6 +399,7 @@ void PdfExportFile::PrintConvertedLine(const std::string& text, int flags)
 
 void PdfExportFile::StartFacility(const std::string& facilityName, bool validated)
 {
+    _facilityStarted = true;
     _facilityName = facilityName;
     _facilityValidated = validated;
     _newFacility = true;
@@ -418,11 +433,13 @@ void PdfExportFile::AddTextSplitLine(int indent, const std::string& left, const 
     PrintLine(right, PDF_LINE_HALF);
 }
 
-std::string PdfExportFile::Save(const std::string& path)
+std::string PdfExportFile::Save(const std::string& path, const CancelCheck& canceled)
 {
     // The document is finished in the spool first; the file is then written
     // through an AtomicOutputFile, so that every write is checked and the
-    // chosen file is replaced only by a complete document.
+    // chosen file is replaced only by a complete document. The copy of a
+    // large report takes seconds: a cancel is looked for between its blocks
+    // and once more just before the rename.
     const std::string failure = "Could not save the PDF file to " + path + ": ";
     if (!_pdfDoc)
         return PrintError(failure + "the document was not created");
@@ -433,7 +450,8 @@ std::string PdfExportFile::Save(const std::string& path)
     AtomicOutputFile file;
     if (file.Open(path) != "ok")
         return PrintError("Could not open the export file: " + path);
-    if (_spool.CopyTo(file.File()) && file.Commit() == "ok")
-        return "ok";
-    return PrintError(failure + "the file could not be written completely");
+    if (!_spool.CopyTo(file.File(), canceled) || file.Commit(canceled) != "ok")
+        return PrintError(failure + "the file could not be written completely");
+    _inPlace = file.IsInPlace();
+    return "ok";
 }

@@ -25,6 +25,16 @@ enum PdfLineFlags : int {
     PDF_LINE_OBLIQUE = 32,
 };
 
+// What a report lists, which chooses its page header: a facility report's
+// pages carry the inventory titles, the validation banner on the first page
+// and the line of the facility whose section they hold, with its mark when it
+// failed validation, whether or not it has a name; a report of contacts or
+// chemicals has the plain header.
+enum class PdfReportKind {
+    Facilities,
+    ContactsOrChemicals,
+};
+
 // libharu's error callback: one line on standard output, then the failing
 // call returns its error status to the writer.
 // user_data, when given, is the document's HPDF_STATUS of its first error.
@@ -42,8 +52,10 @@ public:
 
     // Loads the metrics of the four Helvetica fonts (standard, not
     // embedded; text in Windows-1252), opens the page spool and stores the
-    // report's validation counts. "ok" or "Could not create the PDF file: " + path.
-    std::string CreateDocument(const std::string& path, int numValidatedFacilities, int numNotValidatedFacilities);
+    // report's kind and validation counts. "ok" or "Could not create the PDF
+    // file: " + path.
+    std::string CreateDocument(const std::string& path, PdfReportKind kind, int numValidatedFacilities,
+                               int numNotValidatedFacilities);
     bool HasDocument() const { return _pdfDoc != nullptr; }
     // No document, libharu refused a call or the spool could not be
     // written: nothing more is drawn and Save reports the first error.
@@ -65,8 +77,11 @@ public:
     // Writes the document to the file. "ok", "Could not open the export
     // file: " + path, or "Could not save the PDF file to " + path + ": " and
     // the cause: libharu's first error (DescribePdfError), the spool, or the
-    // file that could not be written completely.
-    std::string Save(const std::string& path);
+    // file that could not be written completely. A cancel seen while the
+    // file is written leaves it as it was and is no failure; IsInPlace says
+    // whether the new file was put in place.
+    std::string Save(const std::string& path, const CancelCheck& canceled = CancelCheck());
+    bool IsInPlace() const { return _inPlace; }
 
     int PageCount() const { return _spool.PageCount(); }
     int CurrentY() const { return _currentY; }
@@ -78,6 +93,10 @@ private:
         std::string resource;
     };
 
+    // UTF-8 text as the report draws and measures it: in Windows-1252, the
+    // fonts' encoding, without DEL (0x7F), which that encoding leaves
+    // undefined and viewers draw as a bullet.
+    static std::string ReportText(const std::string& utf8);
     // Lays out text already in Windows-1252, one continuation line at a time.
     void PrintConvertedLine(const std::string& text, int flags);
     void SelectFont(const ReportFont& font, double size);
@@ -91,6 +110,7 @@ private:
     void PrintValidationBanner();
 
     int _fontSize = 9;
+    PdfReportKind _kind = PdfReportKind::ContactsOrChemicals;
     // Holds only the fonts' metrics; the pages are in _spool.
     HPDF_Doc _pdfDoc = nullptr;
     HPDF_STATUS _firstError = HPDF_OK;
@@ -103,9 +123,13 @@ private:
     PdfPageSpool _spool;
     int _numValidatedFacilities = 0;
     int _numNotValidatedFacilities = 0;
+    // A facility report's pages before its first facility (a report with
+    // none) name no facility.
+    bool _facilityStarted = false;
     std::string _facilityName;
     bool _facilityValidated = false;
     bool _newFacility = false;
     int _facilityFirstPage = 0;
     int _currentY = 0;
+    bool _inPlace = false;
 };

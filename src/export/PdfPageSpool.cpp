@@ -146,20 +146,13 @@ bool PdfPageSpool::Finish()
     return Good();
 }
 
-bool PdfPageSpool::CopyTo(FILE* output)
+bool PdfPageSpool::CopyTo(FILE* output, const CancelCheck& canceled)
 {
     if (!Good())
         return false;
     std::rewind(_file.get());
-    std::vector<char> buffer(1 << 16);
-    long long remaining = _written;
-    while (remaining > 0) {
-        const size_t size = std::fread(buffer.data(), 1, buffer.size(), _file.get());
-        if (size == 0)
-            return false;
-        if (std::fwrite(buffer.data(), 1, size, output) != size)
-            return false;
-        remaining -= static_cast<long long>(size);
-    }
-    return remaining == 0;
+    const BlockSink write = [output](const unsigned char* data, size_t size) -> std::string {
+        return std::fwrite(data, 1, size, output) == size ? "ok" : "the file could not be written";
+    };
+    return CopyFileBlocks(_file.get(), "the report's temporary file", write, canceled) == "ok";
 }

@@ -1,11 +1,14 @@
 // PdfPageSpool.h
 //
 // The PDF file structure of the printed report, written as the pages are
-// made: each finished page goes at once to an unnamed temporary file, so a
-// report of any length holds one page in memory, and the pages hang in a tree
-// of nodes of at most kPagesPerNode pages. The page writer fills the content
-// of the current page with PDF operators; Finish adds the fonts, the page
-// tree and the cross-reference table, and CopyTo writes the file out.
+// made. libharu keeps every page of a document in memory until it saves,
+// which for 10,000 facilities was about 2 GB; the spool writes each finished
+// page at once to an unnamed temporary file, so the report's memory does not
+// grow with its length, and libharu is kept only for the fonts' metrics
+// (PdfExportFile). The pages hang in a tree of nodes of at most kPagesPerNode
+// pages. The page writer fills the content of the current page with PDF
+// operators; Finish adds the fonts, the page tree and the cross-reference
+// table, and CopyTo writes the file out.
 #pragma once
 
 #include <cstdio>
@@ -13,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "util/CancelCheck.h"
 #include "util/FileHandle.h"
 
 class PdfPageSpool {
@@ -44,9 +48,9 @@ public:
     // Finishes the last page and writes the document's remaining objects,
     // cross-reference table and trailer; false when a write failed.
     bool Finish();
-    // Copies the finished document to the file; false when a read or write
-    // failed.
-    bool CopyTo(FILE* output);
+    // Copies the finished document to the file, stopping quietly between
+    // blocks once canceled says so; false when a read or write failed.
+    bool CopyTo(FILE* output, const CancelCheck& canceled);
 
 private:
     int NewObject();

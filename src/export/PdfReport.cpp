@@ -16,7 +16,7 @@
 #include "database/Transactions.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportFiles.h"
-#include "export/ExportOutputPath.h"
+#include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
@@ -79,7 +79,9 @@ std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfR
 
 std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const PdfReportValidity& counts)
 {
-    std::string status = files.pdfFile.CreateDocument(filePath, counts.validated, counts.notValidated);
+    const PdfReportKind kind =
+        files.exportModule == "facilities" ? PdfReportKind::Facilities : PdfReportKind::ContactsOrChemicals;
+    std::string status = files.pdfFile.CreateDocument(filePath, kind, counts.validated, counts.notValidated);
     return status == "ok" ? status : PrintError(status);
 }
 
@@ -167,7 +169,10 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     // A report without records still gets its page, so the file opens.
     if (files.pdfFile.PageCount() == 0)
         files.pdfFile.StartNewPage();
-    return files.pdfFile.Save(options.filePath);
+    if ((status = files.pdfFile.Save(options.filePath, ExportCancelCheck())) != "ok")
+        return status;
+    options.fileInPlace = files.pdfFile.IsInPlace();
+    return "ok";
 }
 
 std::string ExportPdfReport(ExportOptions& options)
@@ -175,7 +180,7 @@ std::string ExportPdfReport(ExportOptions& options)
     const std::string& module = options.exportModule;
     if (!NewModuleRecord(module))
         return PrintError(std::string(kCaller) + " cannot export the module \"" + module + "\"");
-    std::string status = CheckExportOutputPath(options.filePath);
+    std::string status = CheckExportFilePath(options.filePath, GetApplicationServices().DataFolderPath());
     if (status != "ok")
         return status;
     std::set<std::string> ids;

@@ -24,7 +24,8 @@ struct PdfReportValidity {
 };
 std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfReportValidity& counts);
 
-// Creates the document of files.pdfFile with the counts for its banner.
+// Creates the document of files.pdfFile with the counts for its banner; an
+// export of facilities is a facility report, any other a plain one.
 std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const PdfReportValidity& counts);
 
 // Prints one record of the export module: a facility's section, a contact's
@@ -40,5 +41,6 @@ std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& ph
 // The PDF report of the request's module and selection, written to
 // options.filePath, with its own path check, selection and phone read (the
 // export driver calls ExportPdfRecords of PdfExport.h with its own). "ok" (also
-// when the user canceled; nothing is saved then) or the first failure.
+// when the user canceled; nothing is saved then, and options.fileInPlace
+// stays false) or the first failure.
 std::string ExportPdfReport(ExportOptions& options);

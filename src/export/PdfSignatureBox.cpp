@@ -7,7 +7,6 @@
 #include "export/PdfExportFile.h"
 
 #include "util/NumberText.h"
-#include "util/TextEncodings.h"
 
 namespace {
 
@@ -50,8 +49,7 @@ void PdfExportFile::AddSignatureBox(const std::string& nameAndTitle, const std::
 
     // The record's texts are UTF-8; the fonts draw Windows-1252, as every
     // other line of the report does.
-    std::string date;
-    ConvertUtf8ToWindows1252(dateSigned, &date);
+    const std::string date = ReportText(dateSigned);
     const double x2 = kPageWidth * 0.6 + 43;
     DrawText(43, t - 72, "_______________________________________________");
     DrawText(x2, t - 72, "___________________");
@@ -59,8 +57,7 @@ void PdfExportFile::AddSignatureBox(const std::string& nameAndTitle, const std::
     DrawText(43, t - 84, "Signature");
     DrawText(x2, t - 84, "Date signed");
 
-    std::string name;
-    ConvertUtf8ToWindows1252(nameAndTitle, &name);
+    std::string name = ReportText(nameAndTitle);
     const int maxWidth = kPageWidth - 82;
     for (double scale : kNameScales) {
         SelectFont(_font, _fontSize * scale);

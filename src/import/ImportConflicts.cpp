@@ -11,7 +11,6 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
-#include "database/StatementCache.h"
 #include "database/Transactions.h"
 #include "import/ImportIntegrationRekey.h"
 #include "records/DatabaseRecordHolder.h"
@@ -56,15 +55,9 @@ std::string ReadIdsAndOwners(sqlite3* db, const ComparedModule& compared, const 
     const std::string module = compared.module;
     const std::string sql =
         std::string("SELECT ") + (compared.hasOwner ? "recordId, parentRecordId" : "recordId") + " FROM " + module;
-    CachedStatement select(db, sql);
-    if (!select.Ok())
-        return PrintError(caller + " unable to prepare statement for " + module + ", " + SqliteErrorText(db));
-    return StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt* row) -> std::string {
-            return onRow(SqliteColumnText(row, 0), compared.hasOwner ? SqliteColumnText(row, 1) : std::string());
-        },
-        [&]() { return PrintError(caller + " unable to read from database " + module + ", " + SqliteErrorText(db)); });
+    return ReadRows(db, sql, {}, caller, [&](sqlite3_stmt* row) -> std::string {
+        return onRow(SqliteColumnText(row, 0), compared.hasOwner ? SqliteColumnText(row, 1) : std::string());
+    });
 }
 
 // The record's name ("(blank)" when empty) and last-modified date for display;
@@ -202,20 +195,11 @@ std::string InvoraApplication::FixImportContactLinkIdConflicts(sqlite3* db)
     const std::string caller = "FixImportContactLinkIdConflicts()";
     const std::string select = "SELECT linkId, facilityRecordId FROM contactLinks";
     std::map<std::string, std::string> existingLinks;
-    std::string status;
-    {
-        CachedStatement statement(gDB.db, select);
-        if (!statement.Ok())
-            return PrintError(caller + " unable to prepare statement, " + select + ", " + SqliteErrorText(gDB.db));
-        status = StepRowsReporting(
-            statement.Statement(),
-            [&](sqlite3_stmt* row) { existingLinks[SqliteColumnText(row, 0)] = SqliteColumnText(row, 1); },
-            [&]() {
-                return PrintError(caller + " unable to read from database " + select + ", " + SqliteErrorText(gDB.db));
-            });
-        if (status != "ok")
-            return status;
-    }
+    std::string status = ReadRows(gDB.db, select, {}, caller, [&](sqlite3_stmt* row) {
+        existingLinks[SqliteColumnText(row, 0)] = SqliteColumnText(row, 1);
+    });
+    if (status != "ok")
+        return status;
     std::set<std::string> stagedFacilities;
     status = gDB.ReadTextFieldToStringSet(db, "facilities", "recordId", stagedFacilities, nullptr, EMPTY_NUMERIC_VALUE);
     if (status != "ok")

@@ -212,10 +212,10 @@ private:
     std::string _fileName;
     std::string _filePath;
     std::vector<CsvFieldType> _fieldTypes;
-    // A spreadsheet saves its text in one encoding per file: decided once
-    // from all of the file's bytes, when the first value that is not UTF-8
-    // comes, so that a plain or UTF-8 file is read only once.
-    std::string _fileEncoding;
+    // The encoding of the file's values of 8-bit text, decided once from all
+    // of them when the first comes, so that a plain or UTF-8 file is read
+    // only once.
+    std::string _eightBitEncoding;
     int _lineNumber = 0;
 };
 
@@ -329,9 +329,9 @@ void CsvKindReading::CleanValues(std::vector<std::string>& values)
     for (size_t i = 0; i < values.size(); ++i) {
         // Well-formed UTF-8 stays as it is in a file of any encoding.
         if (StringIsNotAscii(values[i].c_str()) && !StringIsWellFormedUtf8(values[i])) {
-            if (_fileEncoding.empty())
-                _fileEncoding = DetectEightBitEncodingOfFile(_filePath);
-            ConvertFileTextToUtf8(_fileEncoding, &values[i]);
+            if (_eightBitEncoding.empty() && StringIsEightBitText(values[i]))
+                _eightBitEncoding = DetectEightBitEncodingOfCsvValues(_filePath);
+            ConvertFileTextToUtf8(_eightBitEncoding, &values[i]);
         }
         InvoraApplication::CleanImportString(values[i], !KeepsLineStructure(_fieldTypes[i]));
     }

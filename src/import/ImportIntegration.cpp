@@ -16,7 +16,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
-#include "database/StatementCache.h"
+#include "database/Statement.h"
 #include "database/Transactions.h"
 #include "editing/EditingSupport.h"
 #include "import/ImportIntegrationAttachments.h"
@@ -177,29 +177,20 @@ std::string CopyStagedTable(const std::string& table, const std::string& importS
     const std::string sql = "SELECT rowid, * FROM import." + table;
     if (!prototype)
         return PrintError("IntegrateImportRecords() unable to prepare statement " + sql + ", unknown table");
-    CachedStatement select(gDB.db, sql);
-    if (!select.Ok())
-        return PrintError("IntegrateImportRecords() unable to prepare statement " + sql + ", " +
-                          SqliteErrorText(gDB.db));
-    return StepRowsReporting(
-        select.Statement(),
-        [&](sqlite3_stmt*) -> std::string {
-            std::unique_ptr<DatabaseRecord> record(prototype->Generate());
-            if (!record || record->ExtractFromDatabaseStatement(gDB.db, select.Container()) != "ok")
-                return PrintError("IntegrateImportRecords() unable to read from module " + table + ", " +
-                                  SqliteErrorText(gDB.db));
-            if (!keep(*record))
-                return "ok";
-            record->importDateTime = importStamp;
-            const std::string status = record->AddToDatabase(gDB.db);
-            if (status != "ok")
-                return PrintError("IntegrateImportRecords() unable to add record to database: " + status);
-            return "ok";
-        },
-        [&]() {
+    Statement select(gDB.db, sql, "IntegrateImportRecords()");
+    return select.EachRow([&](sqlite3_stmt*) -> std::string {
+        std::unique_ptr<DatabaseRecord> record(prototype->Generate());
+        if (!record || record->ExtractFromDatabaseStatement(gDB.db, select.Container()) != "ok")
             return PrintError("IntegrateImportRecords() unable to read from module " + table + ", " +
                               SqliteErrorText(gDB.db));
-        });
+        if (!keep(*record))
+            return "ok";
+        record->importDateTime = importStamp;
+        const std::string status = record->AddToDatabase(gDB.db);
+        if (status != "ok")
+            return PrintError("IntegrateImportRecords() unable to add record to database: " + status);
+        return "ok";
+    });
 }
 
 std::string InvoraApplication::IntegrateImportRecords(const std::string& choice, const std::string& importDateTimeStamp,

@@ -19,28 +19,15 @@
 
 namespace {
 
-// Prepares one statement of the integration; "ok" or the message.
-std::string Prepare(const std::string& sql, SqliteStmtContainer& statement, const char* caller)
-{
-    if (sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &statement.stmt, nullptr) == SQLITE_OK)
-        return "ok";
-    return PrintError(std::string(caller) + " unable to prepare statement " + sql + ", " + SqliteErrorText(gDB.db));
-}
-
-// Steps a statement that returns no rows; "ok" or the message.
-std::string StepToEnd(SqliteStmtContainer& statement, const char* caller)
-{
-    return StepRowsReporting(statement.stmt, IgnoreRow, [&]() {
-        const char* sql = sqlite3_sql(statement.stmt);
-        return PrintError(std::string(caller) + " failed running " + (sql ? sql : "") + ", " + SqliteErrorText(gDB.db));
-    });
-}
-
+// The integration's statements are held for their one use rather than
+// cached: each is run once per integration (a table made or dropped, an
+// index, one table's copy), and most name a temporary table or the staged
+// schema.
 std::string Run(const std::string& sql, const char* caller)
 {
-    SqliteStmtContainer statement;
-    const std::string status = Prepare(sql, statement, caller);
-    return status == "ok" ? StepToEnd(statement, caller) : status;
+    Statement statement;
+    statement.Hold(gDB.db, sql, caller);
+    return statement.Run();
 }
 
 // An SQL name in double quotes, any quote inside doubled.
@@ -69,13 +56,11 @@ std::string StagedIdFilter::Fill(const std::set<std::string>& ids)
     if (status != "ok")
         return status;
     _created = true;
-    SqliteStmtContainer insert;
-    status = Prepare("INSERT INTO temp." + _name + " ( id ) VALUES ( ? )", insert, caller);
+    Statement insert;
+    status = insert.Hold(gDB.db, "INSERT INTO temp." + _name + " ( id ) VALUES ( ? )", caller);
     for (auto id = ids.begin(); status == "ok" && id != ids.end(); ++id) {
-        sqlite3_reset(insert.stmt);
-        if (sqlite3_bind_text(insert.stmt, 1, id->data(), static_cast<int>(id->size()), SQLITE_STATIC) != SQLITE_OK)
-            return PrintError(std::string(caller) + " unable to bind an identifier, " + SqliteErrorText(gDB.db));
-        status = StepToEnd(insert, caller);
+        insert.BindText(1, *id);
+        status = insert.Run();
     }
     return status;
 }
@@ -118,16 +103,11 @@ std::string InsertStagedRows(const std::string& table, const std::string& import
     // Rows keep the staged order, as the rows of a record-by-record copy did.
     const std::string sql = "INSERT INTO main." + name + " ( " + columns + " ) SELECT " + values + " FROM import." +
         name + (condition.empty() ? "" : " WHERE " + condition) + " ORDER BY rowid";
-    SqliteStmtContainer insert;
-    std::string status = Prepare(sql, insert, caller);
-    if (status != "ok")
-        return status;
-    if (sqlite3_bind_text(insert.stmt, 1, importStamp.data(), static_cast<int>(importStamp.size()), SQLITE_STATIC) !=
-        SQLITE_OK)
-        return PrintError(std::string(caller) + " unable to bind the import stamp, " + SqliteErrorText(gDB.db));
-    status = StepRowsReporting(insert.stmt, IgnoreRow, [&]() {
-        return PrintError(std::string(caller) + " unable to add record to database: " + SqliteErrorText(gDB.db));
-    });
+    Statement insert;
+    if (insert.Hold(gDB.db, sql, caller) != "ok")
+        return insert.Status();
+    insert.BindText(1, importStamp);
+    const std::string status = insert.Run();
     Cache::InvalidateRecordCount(name);
     return status;
 }
@@ -137,33 +117,21 @@ std::string DeferredIndexes::DropOfEmptyTables()
     const char* caller = "DeferredIndexes::DropOfEmptyTables()";
     for (DatabaseRecord* prototype : DatabaseRecord::AllModuleClasses()) {
         const std::string table = prototype->GetTableName();
-        bool empty = true;
-        SqliteStmtContainer probe;
-        std::string status = Prepare("SELECT 1 FROM main." + table + " LIMIT 1", probe, caller);
-        if (status == "ok")
-            status = StepRowsReporting(
-                probe.stmt,
-                [&](sqlite3_stmt*) {
-                    empty = false;
-                    return false;
-                },
-                [&]() { return PrintError(std::string(caller) + " unable to read " + table); });
-        if (status != "ok")
-            return status;
+        Statement probe;
+        probe.Hold(gDB.db, "SELECT 1 FROM main." + table + " LIMIT 1", caller);
+        const bool empty = !probe.Step();
+        if (!probe.Succeeded())
+            return probe.Status();
         if (!empty)
             continue;
         std::vector<std::pair<std::string, std::string>> indexes;  // name, CREATE statement
-        SqliteStmtContainer list;
-        status = Prepare("SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND "
-                         "sql IS NOT NULL",
-                         list, caller);
-        if (status != "ok")
-            return status;
-        sqlite3_bind_text(list.stmt, 1, table.c_str(), -1, SQLITE_TRANSIENT);
-        status = StepRowsReporting(
-            list.stmt,
-            [&](sqlite3_stmt* row) { indexes.emplace_back(SqliteColumnText(row, 0), SqliteColumnText(row, 1)); },
-            [&]() { return PrintError(std::string(caller) + " unable to list the indexes of " + table); });
+        Statement list;
+        list.Hold(gDB.db,
+                  "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
+                  caller);
+        list.BindText(1, table);
+        std::string status = list.EachRow(
+            [&](sqlite3_stmt* row) { indexes.emplace_back(SqliteColumnText(row, 0), SqliteColumnText(row, 1)); });
         if (status != "ok")
             return status;
         for (const auto& [index, create] : indexes) {

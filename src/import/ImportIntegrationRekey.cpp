@@ -10,7 +10,6 @@
 
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
-#include "database/StatementCache.h"
 #include "util/Log.h"
 #include "util/RecordIdentifiers.h"
 
@@ -59,50 +58,33 @@ std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const std::m
     const std::string select =
         "SELECT rowid, " + change.keyColumn + (readRecordId ? ", recordId" : "") + " FROM " + change.table;
     std::vector<RowChange> changes;
-    {
-        CachedStatement statement(db, select);
-        if (!statement.Ok())
-            return PrintError(caller + " unable to prepare statement for " + change.table + ", " + SqliteErrorText(db));
-        const std::string status = StepRowsReporting(
-            statement.Statement(),
-            [&](sqlite3_stmt* row) {
-                auto found = keyMap.find(SqliteColumnText(row, 1));
-                if (found == keyMap.end())
-                    return;
-                RowChange rowChange{sqlite3_column_int64(row, 0), found->second, ""};
-                if (readRecordId) {
-                    rowChange.recordId = GenerateQuentaId(prefix, reportingYear);
-                    if (newIds)
-                        (*newIds)[SqliteColumnText(row, 2)] = rowChange.recordId;
-                }
-                changes.push_back(std::move(rowChange));
-            },
-            [&]() {
-                return PrintError(caller + " unable to read from database " + change.table + ", " +
-                                  SqliteErrorText(db));
-            });
-        if (status != "ok")
-            return status;
-    }
+    std::string status = ReadRows(db, select, {}, caller, [&](sqlite3_stmt* row) {
+        auto found = keyMap.find(SqliteColumnText(row, 1));
+        if (found == keyMap.end())
+            return;
+        RowChange rowChange{sqlite3_column_int64(row, 0), found->second, ""};
+        if (readRecordId) {
+            rowChange.recordId = GenerateQuentaId(prefix, reportingYear);
+            if (newIds)
+                (*newIds)[SqliteColumnText(row, 2)] = rowChange.recordId;
+        }
+        changes.push_back(std::move(rowChange));
+    });
+    if (status != "ok" || changes.empty())
+        return status;
 
+    // The rows are read whole first: the read is over before they change.
+    // One statement serves every row that changes, bound and run for each.
     const std::string update = "UPDATE " + change.table + " SET " + change.keyColumn + " = ?" +
         (readRecordId ? ", recordId = ?" : "") + " WHERE rowid = ?";
-    for (const RowChange& rowChange : changes) {
-        CachedStatement statement(db, update);
-        if (!statement.Ok())
-            return PrintError(caller + " error running command " + update + ", " + SqliteErrorText(db));
-        std::vector<std::string> texts{rowChange.key};
+    Statement statement(db, update, caller);
+    status = statement.Status();
+    for (auto rowChange = changes.begin(); status == "ok" && rowChange != changes.end(); ++rowChange) {
+        statement.BindText(1, rowChange->key);
         if (readRecordId)
-            texts.push_back(rowChange.recordId);
-        sqlite3_stmt* stmt = statement.Statement();
-        if (BindTextParameters(stmt, texts) != SQLITE_OK ||
-            sqlite3_bind_int64(stmt, static_cast<int>(texts.size()) + 1, rowChange.rowid) != SQLITE_OK)
-            return PrintError(caller + " error running command " + update + ", " + SqliteErrorText(db));
-        const std::string status = StepRowsReporting(stmt, IgnoreRow, [&]() {
-            return PrintError(caller + " error running command " + update + ", " + SqliteErrorText(db));
-        });
-        if (status != "ok")
-            return status;
+            statement.BindText(2, rowChange->recordId);
+        statement.BindInt64(readRecordId ? 3 : 2, rowChange->rowid);
+        status = statement.Run();
     }
-    return "ok";
+    return status;
 }

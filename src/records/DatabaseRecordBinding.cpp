@@ -56,13 +56,11 @@ std::string KeyCondition(const DatabaseRecord& record, const char* where, const 
     return condition;
 }
 
-void BindKeys(const DatabaseRecord& record, sqlite3_stmt* stmt, int firstParameter)
+void BindKeys(const DatabaseRecord& record, Statement& statement, int firstParameter)
 {
-    sqlite3_bind_text(stmt, firstParameter, record.keyValue1.data(), static_cast<int>(record.keyValue1.size()),
-                      SQLITE_TRANSIENT);
+    statement.BindText(firstParameter, record.keyValue1);
     if (HasSecondKey(record))
-        sqlite3_bind_text(stmt, firstParameter + 1, record.keyValue2.data(), static_cast<int>(record.keyValue2.size()),
-                          SQLITE_TRANSIENT);
+        statement.BindText(firstParameter + 1, record.keyValue2);
 }
 
 std::string CommonTail(const DatabaseRecord& record, sqlite3* connection)
@@ -206,17 +204,17 @@ std::string DatabaseRecord::ReadFromDatabase(sqlite3* db, bool extract)
         return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " + GetTableName() +
                           ", keyField1 = " + keyField1 + ", keyField2 = " + keyField2 +
                           ", the key is not a column of the table");
-    CachedStatement select(c, "SELECT rowid, * FROM " + GetTableName() + condition);
-    if (!select.Ok())
-        return PrintError("DatabaseRecord::ReadFromDatabase() unable to prepare statement for " + CommonTail(*this, c));
-    BindKeys(*this, select.Statement(), 1);
+    Statement select(c, "SELECT rowid, * FROM " + GetTableName() + condition, "DatabaseRecord::ReadFromDatabase()");
+    BindKeys(*this, select, 1);
+    if (!select.Succeeded())
+        return select.Status();
     // No row is a failure as much as a failed step: the record was asked for by its key.
     bool found = false;
     auto failed = [&]() {
         return PrintError("DatabaseRecord::ReadFromDatabase() SELECT statement failed for " + CommonTail(*this, c));
     };
     std::string status = StepRowsReporting(
-        select.Statement(),
+        select.Handle(),
         [&](sqlite3_stmt*) {
             found = true;
             return false;
@@ -244,11 +242,10 @@ std::string ReadManySelected(DatabaseRecord& prototype, sqlite3* db, const std::
     const std::string& databaseName = prototype.databaseName;
     const std::string table =
         databaseName.empty() ? prototype.GetTableName() : databaseName + "." + prototype.GetTableName();
-    CachedStatement select(c, "SELECT rowid, * FROM " + table + condition);
-    if (!select.Ok())
-        return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " +
-                          CommonTail(prototype, c));
-    bind(select.Statement());
+    Statement select(c, "SELECT rowid, * FROM " + table + condition, "DatabaseRecord::ReadManyFromDatabase()");
+    bind(select);
+    if (!select.Succeeded())
+        return select.Status();
     auto readRow = [&](sqlite3_stmt*) -> std::string {
         std::unique_ptr<DatabaseRecord> record(prototype.Generate());
         if (!record)
@@ -262,7 +259,7 @@ std::string ReadManySelected(DatabaseRecord& prototype, sqlite3* db, const std::
         out.push_back(std::move(record));
         return "ok";
     };
-    return StepRowsReporting(select.Statement(), readRow, [&]() {
+    return StepRowsReporting(select.Handle(), readRow, [&]() {
         return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to step statement for " +
                           CommonTail(prototype, c));
     });
@@ -282,7 +279,7 @@ std::string DatabaseRecord::ReadManyFromDatabase(sqlite3* db, std::vector<std::u
         return PrintError("DatabaseRecord::ReadManyFromDatabase() unable to prepare statement for " + GetTableName() +
                           ", keyField1 = " + keyField1 + ", keyField2 = " + keyField2 +
                           ", the key or database name is not valid");
-    return ReadManySelected(*this, db, condition, [&](sqlite3_stmt* stmt) { BindKeys(*this, stmt, 1); }, out);
+    return ReadManySelected(*this, db, condition, [&](Statement& select) { BindKeys(*this, select, 1); }, out);
 }
 
 std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std::string>& parentIds,
@@ -297,12 +294,9 @@ std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std
         // temporary b-tree for a few rows on every read.
         const std::string condition = " WHERE parentRecordId IN " + PlaceholderList(count);
         const size_t firstRow = out.size();
-        auto bind = [&](sqlite3_stmt* stmt) {
-            for (size_t i = 0; i < count; ++i) {
-                const std::string& id = parentIds[first + i];
-                sqlite3_bind_text(stmt, static_cast<int>(i + 1), id.data(), static_cast<int>(id.size()),
-                                  SQLITE_TRANSIENT);
-            }
+        auto bind = [&](Statement& select) {
+            for (size_t i = 0; i < count; ++i)
+                select.BindText(static_cast<int>(i + 1), parentIds[first + i]);
         };
         const std::string status = ReadManySelected(*this, db, condition, bind, out);
         if (status != "ok")
@@ -369,14 +363,13 @@ std::string DatabaseRecord::AddToDatabase(sqlite3* db)
 {
     sqlite3* c = gDB.Connection(db);
     const std::string table = GetTableName();
-    CachedStatement insert(c, InsertSql(*this));
-    if (!insert.Ok())
-        return PrintError("DatabaseRecord::AddToDatabase() unable to prepare statement for " + table + ", " +
-                          SqliteErrorText(c));
+    Statement insert(c, InsertSql(*this), "DatabaseRecord::AddToDatabase()");
+    if (!insert.Succeeded())
+        return insert.Status();
     std::string status = BindRow(*this, insert.Container(), "DatabaseRecord::AddToDatabase()");
     if (status != "ok")
         return PrintError(status);
-    status = StepRowsReporting(insert.Statement(), IgnoreRow, [&]() {
+    status = StepRowsReporting(insert.Handle(), IgnoreRow, [&]() {
         return PrintError("DatabaseRecord::AddToDatabase() unable to step statement for " + table);
     });
     if (status != "ok")
@@ -401,13 +394,12 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
                               ", the key is not a column of the table");
         // Probe without logging: a missing row is the normal case of an insert.
         // The probe is reset (end of this block) before the row is written.
-        CachedStatement probe(c, "SELECT rowid FROM " + table + condition);
-        if (!probe.Ok())
-            return PrintError(std::string(function) + " unable to prepare statement for " + table + ", " +
-                              SqliteErrorText(c));
-        BindKeys(*this, probe.Statement(), 1);
+        Statement probe(c, "SELECT rowid FROM " + table + condition, function);
+        BindKeys(*this, probe, 1);
+        if (!probe.Succeeded())
+            return probe.Status();
         status = StepRowsReporting(
-            probe.Statement(),
+            probe.Handle(),
             [&](sqlite3_stmt*) {
                 exists = true;
                 return false;
@@ -421,16 +413,18 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
     }
     if (!exists)
         Cache::InvalidateRecordCount(table);
-    CachedStatement write(c, exists ? UpdateSql(*this, condition) : InsertSql(*this));
-    if (!write.Ok())
-        return PrintError(std::string(function) + " unable to prepare statement for " + table + ", " +
-                          SqliteErrorText(c));
+    Statement write(c, exists ? UpdateSql(*this, condition) : InsertSql(*this), function);
+    if (!write.Succeeded())
+        return write.Status();
     status = BindRow(*this, write.Container(), function);
     if (status != "ok")
         return PrintError(status);
-    if (exists)
-        BindKeys(*this, write.Statement(), columnIndex);
-    status = StepRowsReporting(write.Statement(), IgnoreRow, [&]() {
+    if (exists) {
+        BindKeys(*this, write, columnIndex);
+        if (!write.Succeeded())
+            return write.Status();
+    }
+    status = StepRowsReporting(write.Handle(), IgnoreRow, [&]() {
         return PrintError(std::string(function) + " unable to step statement for " + table);
     });
     if (status != "ok")

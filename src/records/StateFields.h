@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "records/DatabaseRecord.h"
+#include "records/StateFieldsChemicalsTable.h"
+#include "records/StateFieldsFacilitiesTable.h"
 
 class XmlProblemSink;
 
@@ -58,59 +60,66 @@ public:
     std::array<std::string, kValueCount> dateValues;  // "%04d-%02d-%02d" or empty
 };
 
-// The state fields of a facility (table "StateFieldsFacilities") and what
-// each column means in each state.
-class EpcraStateFieldsFacilities : public EpcraStateFields {
+// The state fields of one kind of owner, whose columns mean in each state
+// what its table says; the facility's and the chemical's classes differ only
+// in their table and their database table.
+template <const StateFieldsTable& (*Table)()>
+class EpcraStateFieldsOf : public EpcraStateFields {
 public:
-    EpcraStateFieldsFacilities() = default;
+    // Whether owners in the state have state fields (ASCII case ignored).
+    static bool StateHasStateFields(const std::string& state) { return Table().HasState(state); }
+    // Replaces `columns` by the state's columns in display order; leaves it
+    // as it was for a state without an entry (compared exactly).
+    static void GetStateFieldOrder(const std::string& state, std::vector<std::string>& columns)
+    {
+        Table().GetOrder(state, columns);
+    }
+    // Replaces `choices` by a copy of the column's pick list; leaves it as it
+    // was when the state or the column has none (both compared exactly).
+    static void GetStateFieldChoices(const std::string& state, const std::string& column,
+                                     std::vector<std::string>& choices)
+    {
+        Table().GetChoices(state, column, choices);
+    }
+
+    // Labels and required rules by 0-based index within the kind (text01 is
+    // text index 0); only upper-case two-letter codes match.
+    bool IsBoolRequired(int index, const std::string& state) const { return Required(Kind::Bool, index, state); }
+    bool IsTextRequired(int index, const std::string& state) const { return Required(Kind::Text, index, state); }
+    bool IsNumberRequired(int index, const std::string& state) const { return Required(Kind::Number, index, state); }
+    bool IsDateRequired(int index, const std::string& state) const { return Required(Kind::Date, index, state); }
+    std::string GetBoolLabel(int index, const std::string& state) const { return Label(Kind::Bool, index, state); }
+    std::string GetTextLabel(int index, const std::string& state) const { return Label(Kind::Text, index, state); }
+    std::string GetNumberLabel(int index, const std::string& state) const { return Label(Kind::Number, index, state); }
+    std::string GetDateLabel(int index, const std::string& state) const { return Label(Kind::Date, index, state); }
+
+private:
+    using Kind = StateFieldKind;
+    static bool Required(Kind kind, int index, const std::string& state)
+    {
+        return Table().IsRequired(kind, index, state);
+    }
+    static std::string Label(Kind kind, int index, const std::string& state)
+    {
+        return Table().GetLabel(kind, index, state);
+    }
+};
+
+// The state fields of a facility (table "StateFieldsFacilities").
+class EpcraStateFieldsFacilities : public EpcraStateFieldsOf<FacilityStateFieldsTable> {
+public:
     using EpcraStateFields::operator=;
 
     DatabaseRecord* Generate() override;
     std::string GetTableName() const override { return "StateFieldsFacilities"; }
-
-    // Whether facilities of the state have state fields (ASCII case ignored).
-    static bool StateHasStateFields(const std::string& state);
-    // Replaces `columns` by the state's columns in display order; leaves it
-    // as it was for a state without an entry (compared exactly).
-    static void GetStateFieldOrder(const std::string& state, std::vector<std::string>& columns);
-    // Replaces `choices` by a copy of the column's pick list; leaves it as it
-    // was when the state or the column has none (both compared exactly).
-    static void GetStateFieldChoices(const std::string& state, const std::string& column,
-                                     std::vector<std::string>& choices);
-
-    // Labels and required rules by 0-based index within the kind (text01 is
-    // text index 0); only upper-case two-letter codes match.
-    bool IsBoolRequired(int index, const std::string& state) const;
-    bool IsTextRequired(int index, const std::string& state) const;
-    bool IsNumberRequired(int index, const std::string& state) const;
-    bool IsDateRequired(int index, const std::string& state) const;
-    std::string GetBoolLabel(int index, const std::string& state) const;
-    std::string GetTextLabel(int index, const std::string& state) const;
-    std::string GetNumberLabel(int index, const std::string& state) const;
-    std::string GetDateLabel(int index, const std::string& state) const;
 };
 
-// The state fields of a chemical (table "StateFieldsChemicals") and what each
-// column means in each state; the state is that of the chemical's facility.
-class EpcraStateFieldsChemicals : public EpcraStateFields {
+// The state fields of a chemical (table "StateFieldsChemicals"); the state is
+// that of the chemical's facility.
+class EpcraStateFieldsChemicals : public EpcraStateFieldsOf<ChemicalStateFieldsTable> {
 public:
-    EpcraStateFieldsChemicals() = default;
     using EpcraStateFields::operator=;
 
     DatabaseRecord* Generate() override;
     std::string GetTableName() const override { return "StateFieldsChemicals"; }
-
-    static bool StateHasStateFields(const std::string& state);
-    static void GetStateFieldOrder(const std::string& state, std::vector<std::string>& columns);
-    static void GetStateFieldChoices(const std::string& state, const std::string& column,
-                                     std::vector<std::string>& choices);
-
-    bool IsBoolRequired(int index, const std::string& state) const;
-    bool IsTextRequired(int index, const std::string& state) const;
-    bool IsNumberRequired(int index, const std::string& state) const;
-    bool IsDateRequired(int index, const std::string& state) const;
-    std::string GetBoolLabel(int index, const std::string& state) const;
-    std::string GetTextLabel(int index, const std::string& state) const;
-    std::string GetNumberLabel(int index, const std::string& state) const;
-    std::string GetDateLabel(int index, const std::string& state) const;
 };

@@ -1,12 +1,11 @@
 // StateFieldsChemicalsTable.cpp
 //
-// Every row of the chemical state-field table and the members of
-// EpcraStateFieldsChemicals that read it. The NEC states (AK, CT, MA, ME, NH,
+// Every row of the chemical state-field table, which EpcraStateFieldsChemicals
+// reads. The NEC states (AK, CT, MA, ME, NH,
 // RI, VT and GA) share their shipment questions; GA asks fewer of them and
 // words one number differently, and MA offers a shorter frequency menu.
 #include "records/StateFieldsChemicalsTable.h"
 
-#include "records/StateFields.h"
 #include "util/PickLists.h"
 
 namespace {
@@ -136,60 +135,4 @@ const StateFieldsTable& ChemicalStateFieldsTable()
 {
     static const StateFieldsTable table = BuildChemicalTable();
     return table;
-}
-
-bool EpcraStateFieldsChemicals::StateHasStateFields(const std::string& state)
-{
-    return ChemicalStateFieldsTable().HasState(state);
-}
-
-void EpcraStateFieldsChemicals::GetStateFieldOrder(const std::string& state, std::vector<std::string>& columns)
-{
-    ChemicalStateFieldsTable().GetOrder(state, columns);
-}
-
-void EpcraStateFieldsChemicals::GetStateFieldChoices(const std::string& state, const std::string& column,
-                                                     std::vector<std::string>& choices)
-{
-    ChemicalStateFieldsTable().GetChoices(state, column, choices);
-}
-
-bool EpcraStateFieldsChemicals::IsBoolRequired(int index, const std::string& state) const
-{
-    return ChemicalStateFieldsTable().IsRequired(StateFieldKind::Bool, index, state);
-}
-
-bool EpcraStateFieldsChemicals::IsTextRequired(int index, const std::string& state) const
-{
-    return ChemicalStateFieldsTable().IsRequired(StateFieldKind::Text, index, state);
-}
-
-bool EpcraStateFieldsChemicals::IsNumberRequired(int index, const std::string& state) const
-{
-    return ChemicalStateFieldsTable().IsRequired(StateFieldKind::Number, index, state);
-}
-
-bool EpcraStateFieldsChemicals::IsDateRequired(int index, const std::string& state) const
-{
-    return ChemicalStateFieldsTable().IsRequired(StateFieldKind::Date, index, state);
-}
-
-std::string EpcraStateFieldsChemicals::GetBoolLabel(int index, const std::string& state) const
-{
-    return ChemicalStateFieldsTable().GetLabel(StateFieldKind::Bool, index, state);
-}
-
-std::string EpcraStateFieldsChemicals::GetTextLabel(int index, const std::string& state) const
-{
-    return ChemicalStateFieldsTable().GetLabel(StateFieldKind::Text, index, state);
-}
-
-std::string EpcraStateFieldsChemicals::GetNumberLabel(int index, const std::string& state) const
-{
-    return ChemicalStateFieldsTable().GetLabel(StateFieldKind::Number, index, state);
-}
-
-std::string EpcraStateFieldsChemicals::GetDateLabel(int index, const std::string& state) const
-{
-    return ChemicalStateFieldsTable().GetLabel(StateFieldKind::Date, index, state);
 }

@@ -1,11 +1,10 @@
 // StateFieldsFacilitiesTable.cpp
 //
 // Every row of the facility state-field table, state by state in display
-// order, and the members of EpcraStateFieldsFacilities that read it. Labels
-// are the state systems' own wording and are compared as written.
+// order, which EpcraStateFieldsFacilities reads. Labels are the state
+// systems' own wording and are compared as written.
 #include "records/StateFieldsFacilitiesTable.h"
 
-#include "records/StateFields.h"
 #include "util/PickLists.h"
 
 namespace {
@@ -208,60 +207,4 @@ const StateFieldsTable& FacilityStateFieldsTable()
 {
     static const StateFieldsTable table = BuildFacilityTable();
     return table;
-}
-
-bool EpcraStateFieldsFacilities::StateHasStateFields(const std::string& state)
-{
-    return FacilityStateFieldsTable().HasState(state);
-}
-
-void EpcraStateFieldsFacilities::GetStateFieldOrder(const std::string& state, std::vector<std::string>& columns)
-{
-    FacilityStateFieldsTable().GetOrder(state, columns);
-}
-
-void EpcraStateFieldsFacilities::GetStateFieldChoices(const std::string& state, const std::string& column,
-                                                      std::vector<std::string>& choices)
-{
-    FacilityStateFieldsTable().GetChoices(state, column, choices);
-}
-
-bool EpcraStateFieldsFacilities::IsBoolRequired(int index, const std::string& state) const
-{
-    return FacilityStateFieldsTable().IsRequired(StateFieldKind::Bool, index, state);
-}
-
-bool EpcraStateFieldsFacilities::IsTextRequired(int index, const std::string& state) const
-{
-    return FacilityStateFieldsTable().IsRequired(StateFieldKind::Text, index, state);
-}
-
-bool EpcraStateFieldsFacilities::IsNumberRequired(int index, const std::string& state) const
-{
-    return FacilityStateFieldsTable().IsRequired(StateFieldKind::Number, index, state);
-}
-
-bool EpcraStateFieldsFacilities::IsDateRequired(int index, const std::string& state) const
-{
-    return FacilityStateFieldsTable().IsRequired(StateFieldKind::Date, index, state);
-}
-
-std::string EpcraStateFieldsFacilities::GetBoolLabel(int index, const std::string& state) const
-{
-    return FacilityStateFieldsTable().GetLabel(StateFieldKind::Bool, index, state);
-}
-
-std::string EpcraStateFieldsFacilities::GetTextLabel(int index, const std::string& state) const
-{
-    return FacilityStateFieldsTable().GetLabel(StateFieldKind::Text, index, state);
-}
-
-std::string EpcraStateFieldsFacilities::GetNumberLabel(int index, const std::string& state) const
-{
-    return FacilityStateFieldsTable().GetLabel(StateFieldKind::Number, index, state);
-}
-
-std::string EpcraStateFieldsFacilities::GetDateLabel(int index, const std::string& state) const
-{
-    return FacilityStateFieldsTable().GetLabel(StateFieldKind::Date, index, state);
 }

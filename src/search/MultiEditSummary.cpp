@@ -282,12 +282,9 @@ std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::st
                            OnRow&& onRow)
 {
     auto run = [&](const std::string& sql, const std::vector<std::string>& parameters) {
-        CachedStatement statement(db, sql);
-        if (!statement.Ok())
-            return PrintError(caller + " unable to prepare statement: " + sql + ", " + SqliteErrorText(db));
-        if (BindTextParameters(statement.Statement(), parameters) != SQLITE_OK)
-            return PrintError(caller + " unable to bind the values of " + sql + ", " + SqliteErrorText(db));
-        return StepRows(statement.Statement(), caller, [&](sqlite3_stmt*) { return onRow(statement.Container()); });
+        Statement statement(db, sql, caller);
+        statement.BindTexts(parameters);
+        return statement.EachRow([&](sqlite3_stmt*) { return onRow(statement.Container()); });
     };
     if (chosen)
         return run(select, {});
@@ -476,6 +473,7 @@ private:
     // Counts the columns of the row just read.
     void CountRow(sqlite3_stmt* row)
     {
+        ++_recordsCounted;
         Tally* first = _tallies.data();
         for (size_t i = 0; i < _columns.size(); ++i) {
             // The facility's phone has its tally between the columns'.
@@ -488,9 +486,9 @@ private:
         const std::string_view recordId =
             id ? std::string_view(reinterpret_cast<const char*>(id), static_cast<size_t>(sqlite3_column_bytes(row, 0)))
                : std::string_view();
+        // A facility without a phone row shows the empty phone.
         const auto phone = _phones.find(recordId);
-        if (phone != _phones.end())
-            first[kFacilityPhonePosition].Text(phone->second);
+        first[kFacilityPhonePosition].Text(phone != _phones.end() ? phone->second : std::string());
     }
 
     std::string CountStateFieldRows()
@@ -517,7 +515,9 @@ private:
             });
         if (status != "ok")
             return status;
-        CountMissingStateFieldRows(static_cast<int>(_recordIds.size()) - counted, state);
+        // Chosen identifiers of no record count for nothing, here as in the
+        // record columns.
+        CountMissingStateFieldRows(_recordsCounted - counted, state);
         return "ok";
     }
 
@@ -539,6 +539,8 @@ private:
     std::vector<Tally> _tallies;
     std::optional<ChosenIds> _chosen;
     FacilityPhones _phones;
+    // The chosen records read from the module's table.
+    int _recordsCounted = 0;
 };
 
 }  // namespace

@@ -149,7 +149,8 @@ SqlFragment Search::GetWhereClauseForSearchFieldSimple(const SearchField& field)
             out << "( CompareCasNumbers(" << folded << ", ";
             out.Bind(SqlValue::Text(v)) << (equal ? ") = 1 )" : ") = 0 )");
         } else if (code) {
-            out << "( CAST(" << c << " as integer) " << (equal ? "=" : "!=") << " ";
+            // A NULL code is compared as the empty text, as a record shows it.
+            out << "( CAST(IFNULL(" << c << ", '') as integer) " << (equal ? "=" : "!=") << " ";
             out.Bind(SqlValue::Integer(my_atoi(v.c_str()))) << " )";
         } else {
             out << "( " << folded << (equal ? " = " : " != ");

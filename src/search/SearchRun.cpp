@@ -76,19 +76,17 @@ SqlFragment CombineWithExistingFoundSet(int searchType, const std::string& modul
 }
 
 // Appends the record of each row of `statement` to list, selected when it
-// was selected before the run.
+// was selected before the run. The statement is held for this run: each
+// search's SQL is its own, and would only fill the connection's cache.
 std::string ReadFoundRecords(const SqlFragment& statement, const std::unordered_set<std::string_view>& selected,
                              size_t expected, std::vector<ListedRecord>& list)
 {
-    SqliteStmtContainer select;
-    if (sqlite3_prepare_v2(gDB.db, statement.text.c_str(), -1, &select.stmt, nullptr) != SQLITE_OK)
-        return PrintError("DoSearchSql() unable to prepare statement " + statement.text + ", " +
-                          SqliteErrorText(gDB.db));
-    if (BindSqlValues(select.stmt, statement.values) != SQLITE_OK)
-        return PrintError("DoSearchSql() unable to bind the values of " + statement.text + ", " +
-                          SqliteErrorText(gDB.db));
+    Statement select;
+    select.Hold(gDB.db, statement.text, "DoSearchSql()");
+    if (!select.BindValues(statement.values))
+        return select.Status();
     list.reserve(expected);
-    return StepRows(select.stmt, "DoSearchSql()", [&](sqlite3_stmt* stmt) {
+    return select.EachRow([&](sqlite3_stmt* stmt) {
         const unsigned char* id = sqlite3_column_text(stmt, 0);
         if (!id)
             return;

@@ -1,11 +1,12 @@
 // AtomicOutputFile.cpp
 //
-// Writing a user's file through a temporary sibling and rename(2), so the
+// Writing a file through a temporary sibling and rename(2), so the
 // destination always holds either its previous bytes or the complete new file.
 #include "util/AtomicOutputFile.h"
 
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -106,6 +107,11 @@ std::string ResolveOutputPath(const std::string& path)
     return Joined(folder, name);
 }
 
+bool IsOutputFileType(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISCHR(mode);
+}
+
 AtomicOutputFile::~AtomicOutputFile()
 {
     Discard();
@@ -114,17 +120,16 @@ AtomicOutputFile::~AtomicOutputFile()
 std::string AtomicOutputFile::Open(const std::string& destination)
 {
     Discard();
+    _inPlace = false;
     _destination = ResolveOutputPath(destination);
     if (_destination.empty())
         return "AtomicOutputFile::Open() cannot resolve the folder of " + destination;
     struct stat existing;
     const bool exists = ::stat(_destination.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode)) {
-        _stream.OpenFile(_destination.c_str(), "wb");
-        if (!_stream.file)
-            return "AtomicOutputFile::Open() cannot open " + destination + ": " + ErrnoText(errno);
-        return "ok";
-    }
+    if (exists && S_ISCHR(existing.st_mode))
+        return OpenDevice(destination);
+    if (exists && !IsOutputFileType(existing.st_mode))
+        return "AtomicOutputFile::Open() cannot write to " + destination + ": it is neither a file nor a device";
     const int fd = CreateTemporary(_destination, _temporary);
     if (fd < 0) {
         const int error = errno;
@@ -144,7 +149,32 @@ std::string AtomicOutputFile::Open(const std::string& destination)
     return "ok";
 }
 
-std::string AtomicOutputFile::Commit()
+std::string AtomicOutputFile::OpenDevice(const std::string& destination)
+{
+    // Opened without waiting, as a device that is not ready (a serial line
+    // without carrier) would hold the operation in open(); the writes then
+    // wait as usual.
+    const int fd = ::open(_destination.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return "AtomicOutputFile::Open() cannot open " + destination + ": " + ErrnoText(errno);
+    struct stat opened;
+    // The name may have been replaced between the look and the open.
+    const bool device = ::fstat(fd, &opened) == 0 && S_ISCHR(opened.st_mode);
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (!device || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return "AtomicOutputFile::Open() cannot open " + destination + " as a device";
+    }
+    _stream.file = ::fdopen(fd, "wb");
+    if (!_stream.file) {
+        const int error = errno;
+        ::close(fd);
+        return "AtomicOutputFile::Open() cannot open a stream for " + destination + ": " + ErrnoText(error);
+    }
+    return "ok";
+}
+
+std::string AtomicOutputFile::Commit(const CancelCheck& canceled)
 {
     FILE* file = _stream.file;
     if (!file)
@@ -158,6 +188,12 @@ std::string AtomicOutputFile::Commit()
     _stream.file = nullptr;
     if (std::fclose(file) != 0 && error == 0)
         error = errno;
+    // The last moment a cancel can keep the previous file; after the rename
+    // the new one is the user's.
+    if (error == 0 && IsCanceled(canceled)) {
+        Discard();
+        return "ok";
+    }
     if (error == 0 && !_temporary.empty() && ::rename(_temporary.c_str(), _destination.c_str()) != 0)
         error = errno;
     if (error != 0) {
@@ -167,6 +203,7 @@ std::string AtomicOutputFile::Commit()
     if (!_temporary.empty())
         SyncFolder(FolderOf(_destination));
     _temporary.clear();
+    _inPlace = true;
     return "ok";
 }
 
@@ -176,4 +213,15 @@ void AtomicOutputFile::Discard()
     if (!_temporary.empty())
         ::unlink(_temporary.c_str());
     _temporary.clear();
+}
+
+std::string WriteWholeFile(const std::string& path, const std::string& bytes)
+{
+    AtomicOutputFile file;
+    const std::string status = file.Open(path);
+    if (status != "ok")
+        return status;
+    // A short write sets the stream's error, which Commit reports.
+    std::fwrite(bytes.data(), 1, bytes.size(), file.File());
+    return file.Commit();
 }

@@ -7,13 +7,21 @@
 #pragma once
 
 #include <string>
+#include <sys/types.h>
 
+#include "util/CancelCheck.h"
 #include "util/ChunkedFile.h"
 
 // The name a write to path creates or replaces: symbolic links followed to
 // their last target, whose folder is resolved. Empty when that folder does not
 // exist, the links loop, or the name is not a plain file name.
 std::string ResolveOutputPath(const std::string& path);
+
+// Whether an existing file of this mode can take an output: a regular file,
+// which is replaced, or a character device (/dev/null), which is written
+// directly. Anything else is refused: opening a pipe that has no reader
+// waits for one without end.
+bool IsOutputFileType(mode_t mode);
 
 class AtomicOutputFile {
 public:
@@ -24,21 +32,35 @@ public:
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
 
     // Creates the temporary file beside the resolved destination. A
-    // destination that exists and is not a regular file (a device, a pipe) is
-    // opened and written directly, as it cannot be replaced. "ok" or the
-    // message naming destination.
+    // destination that is a character device is opened and written directly,
+    // as it cannot be replaced; one that exists and is not IsOutputFileType
+    // is refused at once. "ok" or the message naming destination.
     std::string Open(const std::string& destination);
     // The stream to write to; its handle is null when nothing is open.
     TextFileObject& Stream() { return _stream; }
     FILE* File() const { return _stream.file; }
-    // Flushes, syncs and closes the stream, then puts the file in place. "ok"
-    // or the message; after a failure the destination is as it was.
-    std::string Commit();
+    // Flushes, syncs and closes the stream, then puts the file in place
+    // unless canceled says the user canceled just before: the temporary file
+    // is then removed, which is no failure. "ok" or the message; after a
+    // failure or a cancel a file destination is as it was (a device has
+    // taken what was written to it).
+    std::string Commit(const CancelCheck& canceled = CancelCheck());
+    // Whether the last Commit put the new bytes at the destination (renamed
+    // over it, or written to the device); false after a cancel.
+    bool IsInPlace() const { return _inPlace; }
     // Closes the stream and removes the temporary file, if any.
     void Discard();
 
 private:
+    std::string OpenDevice(const std::string& destination);
+
     std::string _destination;  // the resolved name the commit replaces
     std::string _temporary;
     TextFileObject _stream;
+    bool _inPlace = false;
 };
+
+// The bytes as the whole new content of path, through an AtomicOutputFile:
+// for the files written at once from memory (the configuration, the map
+// style, the reference files, the import reports). "ok" or the message.
+std::string WriteWholeFile(const std::string& path, const std::string& bytes);

@@ -18,6 +18,11 @@ std::string JoinDataFolderPath(const std::string& folder, const std::string& nam
 
 }  // namespace
 
+std::string DataFolderFilePath(const std::string& dataFolder, const std::string& name)
+{
+    return JoinDataFolderPath(dataFolder, name);
+}
+
 std::string MainDatabasePath(const std::string& dataFolder)
 {
     return JoinDataFolderPath(dataFolder, kMainDatabaseFileName);

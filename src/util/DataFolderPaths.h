@@ -1,9 +1,10 @@
 // DataFolderPaths.h
 //
 // The layout of the data folder, named in one place: the user's and the
-// archive database, the attachment stores, the import logs and the "tmp"
-// folder where imports are staged and exports are built. Folder paths come
-// back without a trailing separator.
+// archive database, the attachment stores, the import logs, the "tmp"
+// folder where imports are staged and exports are built, and the files kept
+// at its top (the configuration, the map style, the reference files). Folder
+// paths come back without a trailing separator.
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@
 constexpr char kMainDatabaseFileName[] = "data.db3";
 constexpr char kArchiveDatabaseFileName[] = "data_deleted.db3";
 constexpr char kStagingDatabaseFileName[] = "import.db3";
+
+// <data>/<name>: a file at the top of the data folder.
+std::string DataFolderFilePath(const std::string& dataFolder, const std::string& name);
 
 // <data>/data.db3 and <data>/data_deleted.db3.
 std::string MainDatabasePath(const std::string& dataFolder);
@@ -29,7 +33,9 @@ std::string ImportLogsFolderPath(const std::string& dataFolder);
 
 // <data>/tmp and what lives in it: the staging database of an import, the
 // folder a zipped import is unpacked in, the attachments it brought, the ones
-// being moved into the store, and the export's build folder.
+// being moved into the store, and the export's build folder, which an export
+// fills and clears; exports never touch the rest of "tmp", where an import
+// may be staged for review.
 std::string TmpFolderPath(const std::string& dataFolder);
 std::string StagingDatabasePath(const std::string& dataFolder);
 std::string ImportUnzipFolderPath(const std::string& dataFolder);

@@ -190,10 +190,15 @@ bool StringLooksLikeEmailAddress(const std::string& text)
     return true;
 }
 
+const std::vector<std::string>& NecStateCodes()
+{
+    static const std::vector<std::string> kNecStates = {"AK", "CT", "MA", "ME", "NH", "RI", "VT", "GA"};
+    return kNecStates;
+}
+
 bool IsNecState(const std::string& state)
 {
-    static const char* const kNecStates[] = {"AK", "CT", "MA", "ME", "NH", "RI", "VT", "GA"};
-    for (const char* nec : kNecStates)
+    for (const std::string& nec : NecStateCodes())
         if (state == nec)
             return true;
     return false;

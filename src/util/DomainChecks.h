@@ -9,6 +9,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Always true on the platforms this server is built for; the county point
 // file reader swaps bytes when it is false.
@@ -38,6 +39,9 @@ bool StringIsUSStateAbbreviation(const std::string& text, bool allowTerritories)
 // True for exactly "AK", "CT", "MA", "ME", "NH", "RI", "VT" and "GA", the
 // states whose chemicals carry the NEC state fields.
 bool IsNecState(const std::string& state);
+// Those states' codes, in a fixed order (the one in which chemical state
+// fields counted together as "NEC" are read).
+const std::vector<std::string>& NecStateCodes();
 
 // One of the state names (ignoring ASCII case, not trimmed); stores the code
 // into *code when found and code is not null.

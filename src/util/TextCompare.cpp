@@ -5,6 +5,7 @@
 // except the folded copies the Copy... functions return.
 #include "util/TextCompare.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "util/TextHelpers.h"
@@ -84,6 +85,57 @@ bool StringsAreEqualCaseInsensitive(const std::string& a, const std::string& b)
         if (AsciiToLower(a[i]) != AsciiToLower(b[i]))
             return false;
     return true;
+}
+
+bool AsciiCaseInsensitiveLess::operator()(std::string_view a, std::string_view b) const
+{
+    // As NOCASE orders: folded bytes compared unsigned, a prefix first. Ids
+    // mostly share their case, so equal bytes are passed without folding.
+    const size_t common = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < common; ++i) {
+        if (a[i] == b[i])
+            continue;
+        const unsigned char foldedA = static_cast<unsigned char>(AsciiToLower(a[i]));
+        const unsigned char foldedB = static_cast<unsigned char>(AsciiToLower(b[i]));
+        if (foldedA != foldedB)
+            return foldedA < foldedB;
+    }
+    return a.size() < b.size();
+}
+
+bool AsciiCaseInsensitiveEqual::operator()(std::string_view a, std::string_view b) const
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i] != b[i] && AsciiToLower(a[i]) != AsciiToLower(b[i]))
+            return false;
+    return true;
+}
+
+size_t AsciiCaseInsensitiveHash::operator()(std::string_view text) const
+{
+    // Eight bytes at a time, their ASCII capitals made small all at once: a
+    // byte below 0x80 is a capital when adding 0x3F sets its top bit and
+    // adding 0x25 does not.
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kMultiplier = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = text.size() * kMultiplier;
+    size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        uint64_t word = 0;
+        std::memcpy(&word, text.data() + i, 8);
+        const uint64_t low = word & (0x7F * kOnes);
+        const uint64_t capitals =
+            (low + (0x80 - 'A') * kOnes) & ~(low + (0x80 - 'Z' - 1) * kOnes) & ~word & (0x80 * kOnes);
+        hash = (hash ^ (word | capitals >> 2)) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    for (; i < text.size(); ++i) {
+        hash = (hash ^ static_cast<unsigned char>(AsciiToLower(text[i]))) * kMultiplier;
+        hash ^= hash >> 32;
+    }
+    return static_cast<size_t>(hash);
 }
 
 bool StringsAreEqualIgnoringPunctuation(const std::string& a, const std::string& b, bool caseInsensitive)

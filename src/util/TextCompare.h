@@ -5,9 +5,11 @@
 // bytes of 0x80 and above compare as they stand.
 #pragma once
 
-#include <string>
-#include <vector>
+#include <cstddef>
 #include <set>
+#include <string>
+#include <string_view>
+#include <vector>
 
 // -1, 0 or 1 after ASCII folding; bytes compare as signed chars. With
 // emptyLast an empty text sorts after every other.
@@ -35,6 +37,20 @@ int GetIndexOfStringInVector(const std::vector<std::string>& items, const char* 
 // Index of the first element containing value, -1 when none.
 int GetIndexOfPartialStringInVector(const std::vector<std::string>& items, const char* value,
                                     bool caseSensitive = true);
+
+// Ordering, equality and hashing with ASCII case ignored, for maps keyed by
+// record identifiers: the database compares every text column so (COLLATE
+// NOCASE), and a child row may name its owner in another case.
+struct AsciiCaseInsensitiveLess {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+struct AsciiCaseInsensitiveEqual {
+    bool operator()(std::string_view a, std::string_view b) const;
+};
+struct AsciiCaseInsensitiveHash {
+    size_t operator()(std::string_view text) const;
+};
 
 // Both insert into out, which is not cleared first.
 void IntersectStringSets(std::set<std::string>& a, std::set<std::string>& b, std::set<std::string>& out);

@@ -1,8 +1,9 @@
 // TextEncodings.h
 //
 // Text inside the server is UTF-8. Imported 8-bit text is read as Mac OS Roman,
-// or as Windows-1252 where a file reads better so (well-formed UTF-8 is left
-// alone), and the PDF writer's text is converted to Windows-1252.
+// or as Windows-1252 where the 8-bit text of its file reads better so
+// (well-formed UTF-8 is left alone), and the PDF writer's text is converted
+// to Windows-1252.
 #pragma once
 
 #include <cstddef>
@@ -48,6 +49,9 @@ public:
     // else "macRoman" (also for a text without such bytes and where both read
     // equally well).
     std::string Encoding() const;
+    // The choice between the two 8-bit encodings alone, however many UTF-8
+    // sequences the text holds: "windows1252" or "macRoman" as above.
+    std::string EightBitEncoding() const;
 
 private:
     void AddToUtf8Count(unsigned char byte);
@@ -62,16 +66,30 @@ private:
     long long _strayBytes = 0;        // bytes of 0x80 and above in none
 };
 
-// The encoding the detector names for the whole text, or for the whole file
-// ("macRoman" when the file cannot be read).
+// The encoding the detector names for the whole text.
 std::string DetectEightBitEncoding(const std::string& text);
-std::string DetectEightBitEncodingOfFile(const std::string& path);
 
-// Converts one value of a file in place, by the file's encoding as the
-// detector named it. Well-formed UTF-8 stays. In a UTF-8 file anything else
-// goes through ConvertToUtf8 (a character cut off at the end is dropped); in
-// a file of 8-bit text the value is read whole in the file's encoding, so a
-// last letter such as the Windows-1252 "é" is kept.
-void ConvertFileTextToUtf8(const std::string& fileEncoding, std::string* text);
+// Converts one value of an imported file in place, judged by its own bytes,
+// since one file may hold rows saved in different encodings. Well-formed
+// UTF-8 stays. UTF-8 cut off inside its last character, as StringIsEightBitText
+// tells it, loses that character. Anything else is 8-bit text and is read
+// whole in the named encoding ("windows1252", else Mac OS Roman), so a last
+// letter such as the Windows-1252 "é" is kept.
+void ConvertFileTextToUtf8(const std::string& eightBitEncoding, std::string* text);
 // Every byte of the text is part of well-formed UTF-8 (plain ASCII included).
 bool StringIsWellFormedUtf8(const std::string& text);
+// The text is neither well-formed UTF-8 nor UTF-8 cut off inside its last
+// character. Only a text whose rest is well-formed and holds a character
+// beyond ASCII counts as cut off: plain ASCII ending in one byte of 0x80 or
+// above ("Caf" and the Windows-1252 "é") is taken for 8-bit text.
+bool StringIsEightBitText(const std::string& text);
+
+// The 8-bit encoding, "windows1252" or "macRoman", that the values of 8-bit
+// text of a CSV file favour, weighed over those values alone: one file may
+// hold UTF-8 rows beside rows pasted from a file of 8-bit text, and UTF-8
+// read as 8-bit letters would only blur the choice. A value is taken to end
+// at a comma, a quotation mark or a line end, quoted or not, which keeps the
+// file's one reading as cheap as the detector: a quoted value holding one is
+// weighed in pieces, each of them 8-bit text or UTF-8 as the value is.
+// "macRoman" when the file cannot be read.
+std::string DetectEightBitEncodingOfCsvValues(const std::string& path);

@@ -427,7 +427,10 @@ std::string UnzipZipArchiveToDirectory(const char* archivePath, const char* fold
         }
     };
     std::unordered_map<std::string, zip_uint64_t> declaredSizes;
-    const std::string check = CheckCentralDirectory(archivePath, target.toString().size(), declaredSizes);
+    // The folder's text ends with its separator, which the name check counts
+    // on its own: counted twice, a path the file system takes was refused.
+    const size_t folderLength = target.toString().size() - 1;
+    const std::string check = CheckCentralDirectory(archivePath, folderLength, declaredSizes);
     if (check != "ok") {
         removeFolder();
         throw std::runtime_error(failure + ": " + check);

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "util/TextEncodings.h"
+
 namespace {
 
 constexpr uint32_t kLocalHeader = 0x04034b50;
@@ -53,23 +55,31 @@ uint32_t Clamp32(uint64_t value)
     return value >= kMax32 ? kMax32 : static_cast<uint32_t>(value);
 }
 
-// The DOS date and time of now, as (date << 16) | time.
-uint32_t DosNow()
+// The local date and time of when in DOS form, as (date << 16) | time; DOS
+// keeps seconds in 2-second steps.
+uint32_t DosTime(std::time_t when)
 {
-    const std::time_t now = std::time(nullptr);
     std::tm local{};
-    localtime_r(&now, &local);
+    localtime_r(&when, &local);
     const uint32_t date = static_cast<uint32_t>(((local.tm_year - 80) << 9) | ((local.tm_mon + 1) << 5) | local.tm_mday);
     const uint32_t time = static_cast<uint32_t>((local.tm_hour << 11) | (local.tm_min << 5) | (local.tm_sec / 2));
     return (date << 16) | time;
 }
 
+// The UTF-8 flag for a name beyond ASCII, only where readers will take it as
+// UTF-8: libzip refuses the whole archive when a flagged name is not
+// well-formed or holds a control character other than tab and line breaks.
+// Such a name goes unflagged and is read as the old DOS code page, garbled
+// but readable.
 uint16_t NameFlags(const std::string& name)
 {
-    for (unsigned char c : name)
-        if (c >= 0x80)
-            return kUtf8NameFlag;
-    return 0;
+    bool beyondAscii = false;
+    for (unsigned char c : name) {
+        if (c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return 0;
+        beyondAscii |= c >= 0x80;
+    }
+    return beyondAscii && StringIsWellFormedUtf8(name) ? kUtf8NameFlag : 0;
 }
 
 bool NeedsZip64(uint64_t size, uint64_t compressedSize)
@@ -98,14 +108,13 @@ std::string ZipStreamWriter::Put(const std::string& bytes)
 
 std::string ZipStreamWriter::WriteLocalHeader(const Entry& entry)
 {
-    const uint32_t dos = DosNow();
     std::string header;
     Add32(header, kLocalHeader);
     Add16(header, kVersionPlain);
     Add16(header, NameFlags(entry.name) | (entry.folder ? 0 : kMaximumCompressionFlag));
     Add16(header, entry.folder ? 0 : kDeflated);
-    Add16(header, dos & 0xffff);
-    Add16(header, dos >> 16);
+    Add16(header, entry.dosTime & 0xffff);
+    Add16(header, entry.dosTime >> 16);
     Add32(header, 0);  // CRC and sizes: patched when the entry ends
     Add32(header, 0);
     Add32(header, 0);
@@ -120,32 +129,30 @@ std::string ZipStreamWriter::WriteLocalHeader(const Entry& entry)
     return Put(header);
 }
 
-std::string ZipStreamWriter::AddFolder(const std::string& name)
+std::string ZipStreamWriter::AddEntry(const std::string& name, bool folder, const char* caller)
 {
     if (_inEntry)
-        return Fail("ZipStreamWriter::AddFolder() an entry is still open");
+        return Fail(std::string("ZipStreamWriter::") + caller + "() an entry is still open");
     if (name.size() >= kMax16)
-        return Fail("ZipStreamWriter::AddFolder() the name is too long: " + name);
+        return Fail(std::string("ZipStreamWriter::") + caller + "() the name is too long: " + name);
     Entry entry;
     entry.name = name;
+    entry.dosTime = DosTime(_clock());
     entry.offset = _offset;
-    entry.folder = true;
+    entry.folder = folder;
     _entries.push_back(entry);
+    _inEntry = !folder;
     return WriteLocalHeader(entry);
+}
+
+std::string ZipStreamWriter::AddFolder(const std::string& name)
+{
+    return AddEntry(name, true, "AddFolder");
 }
 
 std::string ZipStreamWriter::BeginEntry(const std::string& name)
 {
-    if (_inEntry)
-        return Fail("ZipStreamWriter::BeginEntry() an entry is still open");
-    if (name.size() >= kMax16)
-        return Fail("ZipStreamWriter::BeginEntry() the name is too long: " + name);
-    Entry entry;
-    entry.name = name;
-    entry.offset = _offset;
-    _entries.push_back(entry);
-    _inEntry = true;
-    return WriteLocalHeader(entry);
+    return AddEntry(name, false, "BeginEntry");
 }
 
 std::string ZipStreamWriter::WriteEntryBytes(const unsigned char* data, size_t size)
@@ -204,7 +211,6 @@ std::string ZipStreamWriter::Finish()
     if (_inEntry)
         return Fail("ZipStreamWriter::Finish() an entry is still open");
     const uint64_t directoryStart = _offset;
-    const uint32_t dos = DosNow();
     for (const Entry& entry : _entries) {
         std::string zip64;
         if (entry.size >= kMax32)
@@ -226,8 +232,8 @@ std::string ZipStreamWriter::Finish()
         Add16(header, version);
         Add16(header, NameFlags(entry.name) | (entry.folder ? 0 : kMaximumCompressionFlag));
         Add16(header, entry.folder ? 0 : kDeflated);
-        Add16(header, dos & 0xffff);
-        Add16(header, dos >> 16);
+        Add16(header, entry.dosTime & 0xffff);
+        Add16(header, entry.dosTime >> 16);
         Add32(header, entry.crc);
         Add32(header, Clamp32(entry.compressedSize));
         Add32(header, Clamp32(entry.size));

@@ -8,13 +8,20 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class ZipStreamWriter {
 public:
+    // Where an entry's time comes from: the real clock, unless a test sets
+    // one of its own.
+    using Clock = std::function<std::time_t()>;
+
     // out must be positioned at its start and allow seeking back.
-    explicit ZipStreamWriter(FILE* out) : _out(out) {}
+    explicit ZipStreamWriter(FILE* out, Clock clock = RealClock) : _out(out), _clock(std::move(clock)) {}
     ZipStreamWriter(const ZipStreamWriter&) = delete;
     ZipStreamWriter& operator=(const ZipStreamWriter&) = delete;
 
@@ -34,6 +41,10 @@ public:
 private:
     struct Entry {
         std::string name;
+        // The local time of the entry's start in DOS form, (date << 16) | time.
+        // Read once and written in both of its headers: readers that check
+        // an archive's consistency refuse an entry whose two differ.
+        uint32_t dosTime = 0;
         uint64_t offset = 0;
         uint32_t crc = 0;
         uint64_t size = 0;
@@ -41,11 +52,14 @@ private:
         bool folder = false;
     };
 
+    static std::time_t RealClock() { return std::time(nullptr); }
+    std::string AddEntry(const std::string& name, bool folder, const char* caller);
     std::string WriteLocalHeader(const Entry& entry);
     std::string Put(const std::string& bytes);
     std::string Fail(const std::string& message);
 
     FILE* _out;
+    Clock _clock;
     uint64_t _offset = 0;
     std::vector<Entry> _entries;
     bool _inEntry = false;

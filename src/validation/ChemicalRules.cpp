@@ -150,7 +150,7 @@ void EpcraChemical::ValidateProperties(std::vector<ValidationProblem>& problems,
             Checks::AddValidationProblem(problems, problem, MISSING_VALUE_ERROR);
         }
         if (hazardIndexes.unclassified >= 0 && GetHazard(hazardIndexes.unclassified) &&
-            CopyAndTrimString(facilityNotes).empty()) {
+            !FacilityNotesAreGiven(facilityNotes)) {
             problem.fieldName.clear();
             problem.specialType = VPST_UNCLASSIFIED_HAZARD_WITHOUT_NOTES;
             Checks::AddValidationProblem(problems, problem, MISSING_VALUE_WARNING);

@@ -7,6 +7,7 @@
 
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 // The CAS number, reduced to its lower-cased ASCII letters and digits, is one
 // that the list of listed chemicals marks as an extremely hazardous substance.
@@ -25,5 +26,13 @@ bool IsOrganorhodiumName(const std::string& name);
 // messages for a chemical reported as a mixture.
 void ApplyMixtureWording(std::string& text);
 
+// Whether a facility's notes say anything, which an unclassified hazard of
+// its chemicals asks for: notes of only spaces say nothing.
+bool FacilityNotesAreGiven(const std::string& notes);
+
 // Exact (case-sensitive) membership of a two-letter code in a state list.
 bool StateIsOneOf(const std::string& state, std::initializer_list<const char*> states);
+
+// The codes of the states whose chemicals have state-field rules: the NEC
+// states, then those with rules of their own, each once.
+std::vector<std::string> StatesWithChemicalStateFieldRules();

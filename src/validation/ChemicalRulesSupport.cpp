@@ -38,6 +38,11 @@ void ApplyMixtureWording(std::string& text)
     ReplaceInString(&text, "Amount", "Amount (Total Mixture)", -1, true);
 }
 
+bool FacilityNotesAreGiven(const std::string& notes)
+{
+    return !CopyAndTrimString(notes).empty();
+}
+
 bool StateIsOneOf(const std::string& state, std::initializer_list<const char*> states)
 {
     for (const char* code : states) {

@@ -6,6 +6,7 @@
 // the Texas inactive date.
 #include "records/EpcraChemical.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "util/DomainChecks.h"
@@ -186,4 +187,13 @@ void EpcraChemical::ValidateStateFields(std::vector<ValidationProblem>& problems
             return;
         }
     }
+}
+
+std::vector<std::string> StatesWithChemicalStateFieldRules()
+{
+    std::vector<std::string> states = NecStateCodes();
+    for (const ChemicalStateRules& stateRules : kChemicalStateRules)
+        if (std::find(states.begin(), states.end(), stateRules.code) == states.end())
+            states.push_back(stateRules.code);
+    return states;
 }

@@ -14,6 +14,7 @@
 #include "records/EpcraPhone.h"
 #include "util/ApplicationServices.h"
 #include "util/StepList.h"
+#include "validation/ChemicalRules.h"
 #include "validation/DatabaseValidationProblemCounts.h"
 #include "validation/StoredRowReader.h"
 
@@ -124,18 +125,10 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
 {
     PrintMessage("(1c) Reading facilities with non-empty notes ...", kPrintStopwatchSuffix);
     const char query[] = "SELECT recordId, notes FROM facilities";
-    CachedStatement stmt(_db, query);
-    if (!stmt.Ok())
-        return PrintError(std::string("RevalidateDatabase() unable to prepare statement '") + query +
-                          "': " + sqlite3_errmsg(_db));
-    auto readRow = [&](sqlite3_stmt* row) {
-        // Notes of only spaces still count as notes for the chemical rules.
-        if (!SqliteColumnText(row, 1).empty())
+    return ReadRows(_db, query, {}, "RevalidateDatabase()", [&](sqlite3_stmt* row) {
+        // Judged as the chemical rules judge a chemical's facility notes.
+        if (FacilityNotesAreGiven(SqliteColumnText(row, 1)))
             _facilitiesWithNotes.insert(SqliteColumnText(row, 0));
-    };
-    return StepRowsReporting(stmt.Statement(), readRow, [&]() {
-        return PrintError(std::string("RevalidateDatabase() unable to extract columns for ") + query + ": " +
-                          sqlite3_errmsg(_db));
     });
 }
 

@@ -23,6 +23,7 @@
 #include "records/StateFields.h"
 #include "util/ChunkedFile.h"
 #include "util/StringArena.h"
+#include "util/TextCompare.h"
 #include "validation/FacilityValidationInfo.h"
 
 class DatabaseValidationProblemCounts;
@@ -39,11 +40,13 @@ public:
 
 private:
     // Marked sets stay ordered (their order is the summary file's); the
-    // working collections are only looked up, so they are hashed.
+    // working collections are only looked up, so they are hashed. Their keys
+    // are records' identifiers, matched as the database matches them (ASCII
+    // case ignored), as a record's own read finds its child rows.
     using IdSet = std::set<std::string>;
-    using Lookup = std::unordered_set<std::string>;
+    using Lookup = std::unordered_set<std::string, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
     template <class Value>
-    using LookupMap = std::unordered_map<std::string, Value>;
+    using LookupMap = std::unordered_map<std::string, Value, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
 
     // What the rules read of a phone (its type and number) and of a facility
     // identifier (its type and value); the rest of those rows is not kept.
@@ -119,7 +122,8 @@ private:
     // tried before the hashed look-up. Null for an unknown chemical.
     ChemicalFacts* FactsOfChemical(const std::string& chemicalId);
     // The chemical's entry, made (with its id held in _chemicalIds) when missing.
-    using ChemicalFactsMap = std::unordered_map<std::string_view, ChemicalFacts>;
+    using ChemicalFactsMap =
+        std::unordered_map<std::string_view, ChemicalFacts, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
     ChemicalFactsMap::value_type& ChemicalFactsEntry(std::string_view chemicalId);
     // The entry of a chemical's row: the next one in the order the entries
     // were made when its id is the row's (the components mostly come in

@@ -110,7 +110,7 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
         last->hasEhsComponent = last->hasEhsComponent || StoredByteIsOne(row, 1);
         ++last->componentCount;
     };
-    return StepRows(stmt.Container().stmt, "RevalidateDatabase()", readRow);
+    return stmt.First().EachRow(readRow);
 }
 
 template <class Child, class Check, class NoteRow>
@@ -180,9 +180,11 @@ std::string DatabaseRevalidation::ValidateMixtureComponents()
 std::string DatabaseRevalidation::ReadChemicalStateFields()
 {
     PrintMessage("(5a) Reading chemical state fields ...", kPrintStopwatchSuffix);
+    // A chemical's read takes the first of its rows in row order: a later
+    // one is left out here as well.
     return ForEachStoredRecord<EpcraStateFieldsChemicals>(
         _db, "chemical state fields", kUnreadColumns,
-        [this](EpcraStateFieldsChemicals& fields) { _chemicalStateFields[fields.parentRecordId] = fields; });
+        [this](EpcraStateFieldsChemicals& fields) { _chemicalStateFields.try_emplace(fields.parentRecordId, fields); });
 }
 
 std::string DatabaseRevalidation::ValidateChemicals()

@@ -17,6 +17,7 @@
 #include "util/DataFolderPaths.h"
 #include "util/TextCompare.h"
 #include "validation/DatabaseValidationProblemCounts.h"
+#include "validation/FacilityRules.h"
 #include "validation/StoredRowReader.h"
 
 namespace {
@@ -80,9 +81,12 @@ std::string DatabaseRevalidation::ReadAttachments()
 std::string DatabaseRevalidation::ReadFacilityStateFields()
 {
     PrintMessage("(7b) Reading facility state fields ...", kPrintStopwatchSuffix);
+    // A facility's read takes the first of its rows in row order: a later
+    // one is left out here as well.
     return ForEachStoredRecord<EpcraStateFieldsFacilities>(
-        _db, "facility state fields", kUnreadColumns,
-        [this](EpcraStateFieldsFacilities& fields) { _facilityStateFields[fields.parentRecordId] = fields; });
+        _db, "facility state fields", kUnreadColumns, [this](EpcraStateFieldsFacilities& fields) {
+            _facilityStateFields.try_emplace(fields.parentRecordId, fields);
+        });
 }
 
 void DatabaseRevalidation::SummarizeContactsOfFacilities()
@@ -111,7 +115,9 @@ void DatabaseRevalidation::DecideFacilityStatus(const EpcraFacility& facility, u
                                                 const FacilityChemicalInfo& chemicals, bool& error, bool& warning)
 {
     const std::string& id = facility.recordId;
-    const std::string state = CopyStringToUpper(facility.streetAddress.state);
+    // The state code the facility rules judge by: a state typed with spaces
+    // around it is still that state's.
+    const std::string state = FacilityRuleRun::StateCodeOf(facility);
 
     const auto contacts = _contactsOfFacilities.find(id);
     const int combined = contacts == _contactsOfFacilities.end() ? 0 : contacts->second.combinedTypes;

@@ -5,6 +5,7 @@
 #include "validation/DatabaseValidatedRecord.h"
 
 #include "database/DatabaseManager.h"
+#include "database/SqliteRows.h"
 #include "util/Log.h"
 
 std::string DatabaseValidatedRecord::UpdateValidationFlags(sqlite3* db, std::vector<ValidationProblem>& problems,
@@ -26,12 +27,7 @@ std::string DatabaseValidatedRecord::StoreValidationFlags(sqlite3* db, uint32_t 
         return "ok";
     sqlite3* connection = gDB.Connection(db);
     const std::string table = databaseName.empty() ? GetTableName() : databaseName + "." + GetTableName();
-    const std::string result = gDB.DoDatabaseExecBound("update " + table + " set validationFlags = ? where rowid = ?",
-                                                       {SqlValue::Integer(stored), SqlValue::Integer(rowid)},
-                                                       "update validation flags", connection);
-    if (result != "ok")
-        return PrintError("DatabaseRecord::UpdateValidationFlags() unable to save updated "
-                          "validation flags: " +
-                          result);
-    return "ok";
+    return ExecuteBound(connection, "update " + table + " set validationFlags = ? where rowid = ?",
+                        {SqlValue::Integer(stored), SqlValue::Integer(rowid)},
+                        "DatabaseRecord::UpdateValidationFlags()");
 }

@@ -36,6 +36,14 @@ constexpr StateRules kStateRules[] = {
 
 }  // namespace
 
+std::vector<std::string> StatesWithFacilityStateFieldRules()
+{
+    std::vector<std::string> states;
+    for (const StateRules& rules : kStateRules)
+        states.push_back(rules.code);
+    return states;
+}
+
 FacilityStateFieldFacts GetFacilityStateFieldFacts(const EpcraFacility& facility,
                                                    const FacilityAttachmentInfo* attachmentInfo,
                                                    const FacilityChemicalInfo* chemicalInfo)

@@ -28,6 +28,10 @@ FacilityStateFieldFacts GetFacilityStateFieldFacts(const EpcraFacility& facility
                                                    const FacilityAttachmentInfo* attachmentInfo,
                                                    const FacilityChemicalInfo* chemicalInfo);
 
+// The codes of the states that have facility state-field rules, in their
+// alphabetical order: the states a change to these rules can touch.
+std::vector<std::string> StatesWithFacilityStateFieldRules();
+
 // Appends the problems of the state-field rules of the state `stateCode`
 // (the street-address state; trimmed and upper-cased here as well). Sets the template's
 // submodule to "stateFieldsFacilities" with item index 0 and no item name;

@@ -27,36 +27,18 @@ const char kClearMarks[] = "DELETE FROM temp.revalidationMarks";
 const char kInsertMark[] = "INSERT INTO temp.revalidationMarks ( id, flags ) VALUES ( ?, ? ) "
                            "ON CONFLICT ( id ) DO UPDATE SET flags = flags | excluded.flags";
 
-std::string Failure(const std::string& what, sqlite3* db)
-{
-    return PrintError("DatabaseManager::MarkInvalidRecords() " + what + ", " + sqlite3_errmsg(db));
-}
+const char kCaller[] = "DatabaseManager::MarkInvalidRecords()";
 
 std::string InsertMarks(sqlite3* db, const std::set<std::string>& ids, int flags)
 {
-    CachedStatement insert(db, kInsertMark);
-    if (!insert.Ok())
-        return Failure("unable to prepare the marks", db);
-    for (const std::string& id : ids) {
-        sqlite3_stmt* stmt = insert.Statement();
-        sqlite3_reset(stmt);
-        sqlite3_bind_text(stmt, 1, id.data(), static_cast<int>(id.size()), SQLITE_STATIC);
-        sqlite3_bind_int(stmt, 2, flags);
-        std::string status =
-            StepRowsReporting(stmt, IgnoreRow, [&]() { return Failure("unable to store the mark of " + id, db); });
-        if (status != "ok")
-            return status;
+    Statement insert(db, kInsertMark, kCaller);
+    std::string status = insert.Status();
+    for (auto id = ids.begin(); status == "ok" && id != ids.end(); ++id) {
+        insert.BindText(1, *id);
+        insert.BindInt64(2, flags);
+        status = insert.Run();
     }
-    return "ok";
-}
-
-// "ok" or SQLite's message, not yet logged: the caller words the failure.
-std::string Execute(sqlite3* db, const std::string& sql)
-{
-    CachedStatement statement(db, sql);
-    if (!statement.Ok())
-        return sqlite3_errmsg(db);
-    return StepRowsReporting(statement.Statement(), IgnoreRow, [&]() { return std::string(sqlite3_errmsg(db)); });
+    return status;
 }
 
 // The statement that gives the marked rows their flags. A few marks are
@@ -99,10 +81,9 @@ std::string DatabaseManager::MarkInvalidRecords(sqlite3* connection, const std::
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to begin transaction, " + transaction.result);
 
     for (const char* sql : {kCreateMarks, kClearMarks}) {
-        const std::string status = Execute(db, sql);
+        const std::string status = Statement(db, sql, kCaller).Run();
         if (status != "ok")
-            return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " + std::string(sql) +
-                              ", " + status);
+            return status;
     }
     std::string status = InsertMarks(db, errorIds, kErrorFlags);
     if (status == "ok")
@@ -115,21 +96,21 @@ std::string DatabaseManager::MarkInvalidRecords(sqlite3* connection, const std::
     const std::string reset = "UPDATE " + table +
         " SET validationFlags = 0 WHERE validationFlags IS NOT 0 AND "
         "( recordId IS NULL OR recordId NOT IN ( SELECT id FROM temp.revalidationMarks ) )";
-    status = Execute(db, reset);
+    status = Statement(db, reset, kCaller).Run();
     if (status != "ok")
-        return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " + reset + ", " + status);
+        return status;
     if (!errorIds.empty() || !warningIds.empty()) {
-        status = Execute(db, SetMarksStatement(db, table, errorIds.size() + warningIds.size()));
+        // The marking's failure keeps the wording it has always had.
+        status = Statement(db, SetMarksStatement(db, table, errorIds.size() + warningIds.size()),
+                           std::string(kCaller) + " unable to execute command SET validationFlags...,")
+                     .Run();
         if (status != "ok")
-            return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command "
-                              "SET validationFlags..., " +
-                              status);
+            return status;
     }
     // Emptied at once, so the ids do not stay in memory until the next pass.
-    status = Execute(db, kClearMarks);
+    status = Statement(db, kClearMarks, kCaller).Run();
     if (status != "ok")
-        return PrintError("DatabaseManager::MarkInvalidRecords() unable to execute command, " +
-                          std::string(kClearMarks) + ", " + status);
+        return status;
     status = transaction.Commit();
     if (status != "ok")
         return PrintError("DatabaseManager::MarkInvalidRecords() unable to commit, " + status);

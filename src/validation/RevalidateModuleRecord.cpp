@@ -103,22 +103,12 @@ std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(sqlite3*
     // One bound lookup per value: a State ID is whatever the user typed.
     sqlite3* c = Connection(db);
     const char sql[] = "SELECT parentRecordId FROM facilityIds WHERE type = 'State ID' and id = ?";
-    CachedStatement select(c, sql);
-    if (!select.Ok())
-        return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading involved "
-                          "facilities: " +
-                          std::string(sqlite3_errmsg(c)));
+    Statement select(c, sql, "RevalidateFacilitiesForChangedStateIdValue()");
     std::set<std::string> facilities;
     for (const std::string& value : values) {
-        sqlite3_reset(select.Statement());
-        sqlite3_bind_text(select.Statement(), 1, value.c_str(), static_cast<int>(value.size()), SQLITE_TRANSIENT);
-        std::string status = StepRowsReporting(
-            select.Statement(), [&](sqlite3_stmt* row) { facilities.insert(SqliteColumnText(row, 0)); },
-            [&]() {
-                return PrintError("RevalidateFacilitiesForChangedStateIdValue() error reading "
-                                  "involved facilities: " +
-                                  std::string(sqlite3_errmsg(c)));
-            });
+        select.Reset();
+        select.BindText(1, value);
+        std::string status = select.EachRow([&](sqlite3_stmt* row) { facilities.insert(SqliteColumnText(row, 0)); });
         if (status != "ok")
             return status;
     }

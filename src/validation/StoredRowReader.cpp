@@ -31,13 +31,13 @@ std::string StoredRowQuery(const DatabaseRecord& prototype, const std::vector<st
 bool RowidBoundsOfTable(sqlite3* db, const std::string& table, long long& first, long long& last)
 {
     // Each of min and max alone is read from one end of the table's b-tree.
-    SqliteStmtContainer bounds;
-    const std::string sql = "SELECT ( SELECT min(rowid) FROM " + table + " ), ( SELECT max(rowid) FROM " + table + " )";
-    if (sqlite3_prepare_v2(db, sql.c_str(), -1, &bounds.stmt, nullptr) != SQLITE_OK ||
-        sqlite3_step(bounds.stmt) != SQLITE_ROW || sqlite3_column_type(bounds.stmt, 0) == SQLITE_NULL)
+    Statement bounds;
+    bounds.Hold(db, "SELECT ( SELECT min(rowid) FROM " + table + " ), ( SELECT max(rowid) FROM " + table + " )",
+                "RowidBoundsOfTable()");
+    if (!bounds.Step() || bounds.ColumnIsNull(0))
         return false;
-    first = sqlite3_column_int64(bounds.stmt, 0);
-    last = sqlite3_column_int64(bounds.stmt, 1);
+    first = bounds.ColumnInt64(0);
+    last = bounds.ColumnInt64(1);
     return true;
 }
 
@@ -62,9 +62,8 @@ StoredRowStatement::StoredRowStatement(sqlite3* db, const std::string& query, co
     _ranges = StoredRowRanges();
     // The caller's connection says why a query that it cannot prepare
     // either is refused.
-    _cached = std::make_unique<CachedStatement>(db, query);
-    if (!_cached->Ok())
-        _status = PrintError("RevalidateDatabase() unable to prepare statement '" + query + "': " + sqlite3_errmsg(db));
+    _cached = std::make_unique<Statement>(db, query, "RevalidateDatabase()");
+    _status = _cached->Status();
 }
 
 bool StoredRowStatement::OpenOwnReaders(const std::string& query, const std::string& rangedTable, size_t readers)
@@ -82,7 +81,7 @@ bool StoredRowStatement::OpenOwnReaders(const std::string& query, const std::str
                 return false;
         }
         OwnReader& reader = *_own.back();
-        if (sqlite3_prepare_v2(reader.connection.db, sql.c_str(), -1, &reader.statement.stmt, nullptr) != SQLITE_OK)
+        if (reader.statement.Hold(reader.connection.db, sql, "RevalidateDatabase()") != "ok")
             return false;
     }
     return true;
@@ -110,7 +109,7 @@ StoredRowRanges StoredRowStatement::RangesOf(const std::string& table)
 std::vector<StoredRowReaderStatement> StoredRowStatement::Statements()
 {
     if (_cached)
-        return {{_db, &_cached->Container()}};
+        return {{_db, _cached.get()}};
     std::vector<StoredRowReaderStatement> statements;
     for (const std::unique_ptr<OwnReader>& reader : _own)
         statements.push_back({reader->connection.db, &reader->statement});

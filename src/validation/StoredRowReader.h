@@ -24,8 +24,7 @@
 
 #include "database/OperationLockCheck.h"
 #include "database/SqliteContainers.h"
-#include "database/SqliteRows.h"
-#include "database/StatementCache.h"
+#include "database/Statement.h"
 #include "records/DatabaseRecord.h"
 #include "util/Log.h"
 #include "validation/RowBatchHandoff.h"
@@ -37,7 +36,7 @@ constexpr size_t kStoredRowsPerBatch = 256;
 // One statement that reads rows, on its connection.
 struct StoredRowReaderStatement {
     sqlite3* db = nullptr;
-    SqliteStmtContainer* stmt = nullptr;
+    Statement* statement = nullptr;
 };
 
 // The rowids read as batches of their own: batch n holds the rows from
@@ -86,13 +85,13 @@ public:
     // The statements to step: one, or one per reader on its own connection.
     std::vector<StoredRowReaderStatement> Statements();
     // The first statement.
-    SqliteStmtContainer& Container() { return *Statements().front().stmt; }
+    Statement& First() { return *Statements().front().statement; }
 
 private:
     struct OwnReader {
         SqliteDatabaseContainer connection;
-        // Finalized before its connection is closed.
-        SqliteStmtContainer statement;
+        // Held across the batches; finalized before its connection is closed.
+        Statement statement;
     };
     // The rowid ranges of the table, when it has enough rows to share out
     // and its rowids leave few gaps; none otherwise.
@@ -101,7 +100,7 @@ private:
 
     sqlite3* _db;
     std::vector<std::unique_ptr<OwnReader>> _own;
-    std::unique_ptr<CachedStatement> _cached;
+    std::unique_ptr<Statement> _cached;
     StoredRowRanges _ranges;
     std::string _status = "ok";
 };
@@ -109,11 +108,11 @@ private:
 template <class Record>
 class StoredRecordBatches {
 public:
-    // `stmt` is prepared and stays with the caller, unreset, until this is gone.
-    StoredRecordBatches(sqlite3* db, SqliteStmtContainer& stmt, const std::string& kind)
-        : _kind(kind), _handoff(kBuffers)
+    // `statement` is prepared and stays with the caller, unreset, until this
+    // is gone.
+    StoredRecordBatches(sqlite3* db, Statement& statement, const std::string& kind) : _kind(kind), _handoff(kBuffers)
     {
-        _readers.push_back({db, &stmt});
+        _readers.push_back({db, &statement});
         // Only a serialized connection may be stepped here while the caller
         // uses the same connection meanwhile; otherwise the rows are read
         // in Next, between the caller's batches.
@@ -216,21 +215,21 @@ private:
     bool FillBatch(const StoredRowReaderStatement& reader, size_t number, std::vector<Record>& batch, size_t& rows)
     {
         SqliteConnectionLock lock(reader.db);
-        sqlite3_stmt* stmt = reader.stmt->stmt;
+        Statement& statement = *reader.statement;
         if (_ranges.batches) {
             const long long first = _ranges.firstRowid + static_cast<long long>(number * kStoredRowsPerBatch);
-            sqlite3_reset(stmt);
-            sqlite3_bind_int64(stmt, 1, first);
-            sqlite3_bind_int64(stmt, 2, first + static_cast<long long>(kStoredRowsPerBatch));
+            statement.Reset();
+            statement.BindInt64(1, first);
+            statement.BindInt64(2, first + static_cast<long long>(kStoredRowsPerBatch));
         }
         bool full = false;
         std::string failure;
-        const std::string status = StepRows(stmt, "RevalidateDatabase()", [&](sqlite3_stmt*) {
+        const std::string status = statement.EachRow([&](sqlite3_stmt*) {
             if (rows < batch.size())
                 batch[rows] = _fresh;
             else
                 batch.emplace_back();
-            const std::string extracted = batch[rows].ExtractFromDatabaseStatement(reader.db, *reader.stmt);
+            const std::string extracted = batch[rows].ExtractFromDatabaseStatement(reader.db, statement.Container());
             if (extracted != "ok") {
                 failure = PrintError("RevalidateDatabase() failed in ExtractFromDatabaseStatement() of " + _kind +
                                      ": " + extracted);

@@ -47,22 +47,13 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db, con
 
     std::vector<std::string> ids;
     {
-        CachedStatement select(c, kFacilityIdQuery);
-        if (!select.Ok())
-            return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to prepare "
-                                          "statement '") +
-                              kFacilityIdQuery + "': " + sqlite3_errmsg(c));
         auto chooseRow = [&](sqlite3_stmt* row) {
             const std::string id = SqliteColumnText(row, 0);
             const auto found = listed.find(id);
             if (selection == "all" || (found != listed.end() && (selection != "selected" || found->second)))
                 ids.push_back(id);
         };
-        std::string status = StepRowsReporting(select.Statement(), chooseRow, [&]() {
-            return PrintError(std::string("ValidateDatabaseDetailedDiagnostic() unable to extract "
-                                          "columns for ") +
-                              kFacilityIdQuery);
-        });
+        std::string status = ReadRows(c, kFacilityIdQuery, {}, "ValidateDatabaseDetailedDiagnostic()", chooseRow);
         if (status != "ok")
             return status;
     }

@@ -5,6 +5,7 @@
 // operation's name, repeated Host and Origin headers, absolute targets,
 // bodies that pause, stop short or are huge, and hundreds of idle and
 // trickling connections held while the real client works.
+#include "app/RequestBody.h"
 #include "support/HeldConnections.h"
 #include "support/RunningServer.h"
 
@@ -17,7 +18,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 namespace {
@@ -279,4 +282,37 @@ TEST_F(HttpHardening, PollCancelAndAnOperationAreAnsweredUnderHeldConnections)
     // Still answered once the server has cut the first idle ones off.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     EXPECT_TRUE(Contains(PostWithin(port, "/ajax/TestRecordOrder/2", "{ }", 5), "\"sequence\": 2"));
+}
+
+// A body of exactly the cap is read and answered; one byte more is refused
+// with 413, whether its length is declared or comes in chunks.
+TEST_F(HttpHardening, BodyAtTheCapIsReadAndOneByteMoreIsRefused)
+{
+    const std::string headers = "POST /ajax/Echo/-1 HTTP/1.1\r\n" + HostLine() + "Connection: close\r\n";
+    for (const bool chunked : {false, true}) {
+        for (const long long size : {kMaxRequestBodyBytes, kMaxRequestBodyBytes + 1}) {
+            SCOPED_TRACE(std::to_string(size) + (chunked ? " bytes in chunks" : " bytes declared"));
+            const std::string body = "<" + std::string(static_cast<size_t>(size - 1), 'z');
+            RawClient client(server.Port());
+            if (chunked) {
+                client.Send(headers + "Transfer-Encoding: chunked\r\n\r\n");
+                for (size_t at = 0; at < body.size(); at += 1 << 20) {
+                    const size_t length = std::min<size_t>(1 << 20, body.size() - at);
+                    char sizeLine[32];
+                    std::snprintf(sizeLine, sizeof sizeLine, "%zx\r\n", length);
+                    client.Send(sizeLine + body.substr(at, length) + "\r\n");
+                }
+                client.Send("0\r\n\r\n");
+            } else {
+                client.Send(headers + "Content-Length: " + std::to_string(size) + "\r\n\r\n" + body);
+            }
+            const std::string reply = client.Receive();
+            if (size <= kMaxRequestBodyBytes) {
+                EXPECT_EQ(StatusOf(reply), 200) << reply.substr(0, 300);
+                EXPECT_TRUE(Contains(reply, "got invalid json text: <zzz")) << reply.substr(0, 300);
+            } else {
+                EXPECT_EQ(StatusOf(reply), 413) << reply.substr(0, 300);
+            }
+        }
+    }
 }

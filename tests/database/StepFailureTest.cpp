@@ -8,6 +8,7 @@
 
 #include "support/DatabaseFixture.h"
 #include "database/ImportHistoryRecord.h"
+#include "database/SqliteRows.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "records/EpcraPhone.h"
@@ -63,8 +64,8 @@ TEST_F(StepFailureTest, EveryReaderAndWriterReportsAFailedStep)
         {"FillFacilityStates", [] { return Cache::FillFacilityStates(nullptr); }},
         {"FillContactsToFacilitiesCache", [] { return Cache::FillContactsToFacilitiesCache(nullptr); }},
         {"FillChemicalsToFacilitiesCache", [] { return Cache::FillChemicalsToFacilitiesCache(nullptr); }},
-        {"DoDatabaseExecBound",
-         [] { return gDB.DoDatabaseExecBound("DELETE FROM Phones WHERE recordId = ?", {"P1"}, "", nullptr); }},
+        {"ExecuteBound",
+         [this] { return ExecuteBound(db, "DELETE FROM Phones WHERE recordId = ?", {"P1"}, "Test()"); }},
         {"ReadTextFieldToStringSet",
          [] {
              std::set<std::string> values;

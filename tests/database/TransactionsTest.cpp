@@ -118,3 +118,33 @@ TEST_F(TransactionsTest, AttachmentsBelongToWhoeverMadeThem)
     EXPECT_NE(gDB.AttachDatabase(path, "x; DROP TABLE Facilities"), "ok");
     EXPECT_TRUE(gDB.TableExists(nullptr, "Facilities"));
 }
+
+// A COMMIT that fails (here refused by a commit hook) rolls the work back:
+// no row stays, the connection takes the next transaction, and the caches
+// forget what they read from the rolled-back rows. The same holds for a
+// guard that ends without Commit.
+TEST_F(TransactionsTest, FailedCommitLeavesNoRowAndNoCachedAnswer)
+{
+    for (const bool commitFails : {true, false}) {
+        SCOPED_TRACE(commitFails ? "refused COMMIT" : "left without Commit");
+        int (*refuse)(void*) = [](void*) { return 1; };
+        sqlite3_commit_hook(db, commitFails ? refuse : nullptr, nullptr);
+        {
+            DatabaseTransactionObject guard(nullptr, "LinkAssociatedRecords()");
+            Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('L1', 'K1', 'F1')");
+            ASSERT_NE(Cache::GetFacilitiesForContact(nullptr, "K1"), nullptr);
+            if (commitFails) {
+                EXPECT_NE(guard.Commit(), "ok");
+            }
+        }
+        sqlite3_commit_hook(db, nullptr, nullptr);
+        EXPECT_FALSE(gDB.InTransaction(nullptr));
+        EXPECT_NE(sqlite3_get_autocommit(db), 0);
+        EXPECT_EQ(Count("ContactLinks"), "0");
+        EXPECT_EQ(Cache::GetFacilitiesForContact(nullptr, "K1"), nullptr);
+    }
+    DatabaseTransactionObject next(nullptr, "next");
+    Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES ('L2', 'K1', 'F1')");
+    EXPECT_EQ(next.Commit(), "ok");
+    EXPECT_EQ(Count("ContactLinks"), "1");
+}

@@ -23,12 +23,6 @@
 
 namespace {
 
-std::string SubmissionBody(const std::string& path, const std::string& selection, const std::string& groupField = "")
-{
-    return "{\"filePath\": " + JsonQuoted(path) + ", \"selectionType\": " + JsonQuoted(selection) +
-        ", \"detailRecordId\": \"\", \"groupByField\": " + JsonQuoted(groupField) + "}";
-}
-
 // Every file below folder with its bytes; "tmp", where exports build, and the
 // server's logs left out.
 std::map<std::string, std::string> FolderSnapshot(const std::string& folder)
@@ -841,5 +835,65 @@ TEST_F(TwoPhoneServer, SubmissionCsvSetAndReportShowTheSamePhone)
         }
         EXPECT_NE(text.find(c.shown), std::string::npos) << c.type << ": " << text.substr(0, 3000);
         EXPECT_EQ(text.find("555-0111"), std::string::npos) << c.type;
+    }
+}
+
+// Four facilities, three departments, one county; two attachments whose
+// files are missing (F-NH's escaping name and F-UT's).
+class FourFacilityServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        seed::Facility(db, "F-UT", "UT");
+        seed::Facility(db, "F-CO", "CO");
+        EpcraAttachment missing;
+        missing.parentRecordId = "F-UT";
+        missing.recordId = "F-UT-missing";
+        missing.fileName = "gone.pdf";
+        seed::Store(db, missing);
+        ASSERT_EQ(sqlite3_exec(db,
+                               "UPDATE Facilities SET county = 'One', fireDistrict = recordId, department = CASE "
+                               "recordId WHEN 'F-TX' THEN 'A' WHEN 'F-NH' THEN 'B' ELSE 'C' END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    }
+};
+
+// The reply names every written file up to three and adds "..." from four;
+// the count of missing attachment files is said in the singular, the plural
+// or not at all.
+TEST_F(FourFacilityServer, RepliesNameUpToThreeFilesAndCountMissingAttachments)
+{
+    const struct {
+        const char* groupField;
+        int files;
+    } groupings[] = {{"county", 1}, {"department", 3}, {"fireDistrict", 4}};
+    for (const auto& g : groupings) {
+        const std::string path = out + "/" + g.groupField + ".zip";
+        GenericTreeElement actions = server.Ajax(
+            "ExportFile", ExportFileBody(path, "xml", "facilities", "all", "facilities", g.groupField, false));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << g.groupField << actions.GetAsJson();
+        const std::string message = FindAction(actions, "exported-file").O("result").O("message").GetAsString(true);
+        int named = 0;
+        for (size_t at = message.find("<li>"); at != std::string::npos; at = message.find("<li>", at + 1))
+            ++named;
+        const bool abbreviated = message.find("<li>...</li>") != std::string::npos;
+        EXPECT_EQ(named, std::min(g.files, 3) + (abbreviated ? 1 : 0)) << g.groupField << ": " << message;
+        EXPECT_EQ(abbreviated, g.files >= 4) << g.groupField << ": " << message;
+        EXPECT_EQ(message.find("attachment"), std::string::npos) << message;
+    }
+    // The singular is the seed of CsvSetParsesWithConstantFieldCounts.
+    for (const bool includeAttachments : {true, false}) {
+        const std::string path = out + (includeAttachments ? "/with.zip" : "/without.zip");
+        GenericTreeElement actions = server.Ajax(
+            "ExportFile", ExportFileBody(path, "xml", "facilities", "all", "", "", includeAttachments));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+        const std::string message = FindAction(actions, "exported-file").O("result").O("message").GetAsString(true);
+        if (includeAttachments)
+            EXPECT_NE(message.find("2 attachment files were missing and were not included in the export."),
+                      std::string::npos)
+                << message;
+        else
+            EXPECT_EQ(message.find("attachment"), std::string::npos) << message;
     }
 }

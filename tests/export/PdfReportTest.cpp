@@ -1,7 +1,8 @@
 // PdfReportTest.cpp
 //
-// The printed Tier II report written from a seeded database and read back by
-// poppler's, qpdf's tools: page size, fonts, structure, the texts of the
+// The printed Tier II report written from a seeded database, in process and
+// through the server's "ExportFile" operation, and read back by poppler's,
+// qpdf's tools: page size, fonts, structure, page headers, the texts of the
 // facility, contact and chemical sections, check boxes beside their labels,
 // text placement, and the failures.
 
@@ -16,11 +17,15 @@
 #include <Poco/TemporaryFile.h>
 
 #include "ReportFixture.h"
+#include "support/PdfBoxedText.h"
 #include "app/ZorvanApplication.h"
 #include "export/ExportFiles.h"
 #include "export/PdfExportFile.h"
 #include "export/PdfReport.h"
 #include "records/StateFields.h"
+#include "support/ExportChecks.h"
+#include "support/ExportRequest.h"
+#include "support/SeededServer.h"
 
 namespace {
 
@@ -36,35 +41,6 @@ std::string Today()
     return date;
 }
 
-// The report's words in reading order, each drawn check box written before
-// the word it stands beside as "[X]" (ticked) or "[ ]", read from the page
-// contents by qpdf and the word boxes of pdftotext.
-const char* const kBoxedTextScript = R"py(import html,re,subprocess,sys
-pdf=sys.argv[1]
-num=r'(-?[0-9.]+)'
-qdf=subprocess.run(['qpdf','--qdf','--object-streams=disable',pdf,'-'],capture_output=True).stdout.decode('latin-1')
-streams={int(p):t for p,t in re.findall(r'%% Contents for page (\d+)\n(?:%%[^\n]*\n)*\d+ 0 obj\n<<.*?>>\nstream\n(.*?)endstream',qdf,re.S)}
-bbox=subprocess.run(['pdftotext','-bbox',pdf,'-'],capture_output=True).stdout.decode('utf-8')
-out=[]
-for n,page in enumerate(bbox.split('<page ')[1:],1):
-  height=float(re.search(r'height="([0-9.]+)"',page).group(1))
-  words=[[float(a),float(b),float(c),float(d),html.unescape(w)] for a,b,c,d,w in re.findall(r'<word xMin="'+num+'" yMin="'+num+'" xMax="'+num+'" yMax="'+num+'">([^<]*)</word>',page)]
-  text=streams.get(n,'')
-  ticks={(round(float(x)-2,2),round(float(y)-4,2)) for x,y in re.findall(num+' '+num+r' m\s',text)}
-  for x,y in re.findall(num+' '+num+r' 8 8 re',text):
-    x,y=float(x),float(y)
-    base=height-y-0.5
-    beside=[w for w in words if x+8<=w[0]<=x+16 and w[1]<base<=w[3]+1]
-    if beside:
-      w=min(beside,key=lambda w:w[0])
-      w[4]=('[X] ' if (round(x,2),round(y,2)) in ticks else '[ ] ')+w[4]
-  lines=[]
-  for w in sorted(words,key=lambda w:w[3]):
-    if lines and w[3]-lines[-1][0][3]<2: lines[-1].append(w)
-    else: lines.append([w])
-  out+=[w[4] for line in lines for w in sorted(line,key=lambda w:w[0])]
-print(' '.join(out))
-)py";
 
 }  // namespace
 
@@ -392,7 +368,7 @@ TEST_F(PdfReportTest, CertificationOnOnePageAndLongNameFitted)
     const std::string path = PathOf("box.pdf");
     {
         PdfExportFile pdf(9);
-        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::Facilities, 0, 0), "ok");
         pdf.StartFacility("Short Site", true);
         pdf.AddTextLine(0, "FACILITY NAME AND LOCATION:", 0);
         EXPECT_EQ(pdf.CurrentY(), 122 + 12);
@@ -544,7 +520,7 @@ TEST_F(PdfReportTest, LongNoteWrapsInsideTheMarginsAndTokensStayExact)
         note += "word" + std::to_string(i % 97) + " ";
     {
         PdfExportFile pdf(9);
-        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::Facilities, 0, 0), "ok");
         pdf.StartFacility("Noted Site", true);
         pdf.AddTextLine(0, "Boxes [x] and [X], stay text; Yes [X] No [ ] draw two boxes", 0);
         pdf.AddTextLine(1, note, 0);
@@ -621,7 +597,7 @@ TEST_F(PdfReportTest, ReportPastOnePageNodeSavesEveryPage)
     std::string status;
     {
         PdfExportFile pdf(9);
-        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (int page = 0; page < kPages; ++page)
             pdf.StartNewPage();
         EXPECT_FALSE(pdf.Failed());
@@ -661,7 +637,7 @@ TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
     };
     {
         PdfExportFile pdf(9);
-        ASSERT_EQ(pdf.CreateDocument(path, 0, 0), "ok");
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (const std::string& line : lines)
             pdf.AddTextLine(1, line, 0);
         ASSERT_EQ(pdf.Save(path), "ok");
@@ -669,4 +645,126 @@ TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
     const std::string text = Run("pdftotext -enc UTF-8 '" + path + "' -");
     for (const std::string& line : lines)
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+}
+
+// The built server on a data.db3 holding only what a test seeds; a report
+// exported through "ExportFile" is read back by pdftotext, page by page.
+class PdfReportServer : public SeededServer {
+protected:
+    void SetUp() override
+    {
+        out = Poco::TemporaryFile::tempName();
+        Poco::File(out).createDirectories();
+        PrepareDataFolder(true);
+    }
+    void TearDown() override
+    {
+        server.Stop();
+        Poco::File(out).remove(true);
+    }
+
+    void StartOn(const std::function<void(sqlite3*)>& storeRecords)
+    {
+        SeedData(storeRecords);
+        StartServer();
+    }
+
+    // The report of every record of the module, each page's text (UTF-8)
+    // flattened; empty when the export failed.
+    std::vector<std::string> ReportPages(const std::string& module)
+    {
+        const std::string path = out + "/" + module + ".pdf";
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(path, "pdf", module, "all"));
+        EXPECT_TRUE(HasAction(actions, "exported-file")) << module << actions.GetAsJson();
+        std::string text;
+        EXPECT_EQ(exportcheck::Run("pdftotext -enc UTF-8 " + exportcheck::Quoted(path) + " -", &text), 0) << text;
+        std::vector<std::string> pages;
+        std::istringstream split(text);
+        for (std::string page; std::getline(split, page, '\f');)
+            pages.push_back(Flattened(page));
+        // pdftotext ends every page with a form feed, the last one too.
+        if (!pages.empty() && pages.back().empty())
+            pages.pop_back();
+        return pages;
+    }
+
+    std::string out;
+};
+
+// A DEL (0x7F) kept in a facility's texts is left out of the report, where
+// its fonts' encoding leaves it undefined and viewers draw a bullet; the
+// characters of Windows-1252 around it print as themselves, in the header,
+// the section and the certification box alike.
+TEST_F(PdfReportServer, DelIsLeftOutAndOtherCharactersPrintAsThemselves)
+{
+    StartOn([](sqlite3* db) {
+        seed::Facility(db, "F-TX", "TX");
+        const std::string sql =
+            "UPDATE Facilities SET facilityName = 'A' || char(127) || 'B', "
+            "notes = 'Caf\xC3\xA9 \xE2\x82\xAC Brand\xE2\x84\xA2 M\xC3\xBCller A' || char(127) || 'B', "
+            "nameAndTitleOfCertifier = 'Ann' || char(127) || 'Lee' WHERE recordId = 'F-TX'";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    });
+    const std::vector<std::string> pages = ReportPages("facilities");
+    ASSERT_FALSE(pages.empty());
+    std::string text;
+    for (const std::string& page : pages)
+        text += page + "\n";
+    const char* expected[] = {
+        "Facility: AB ",
+        "FACILITY NAME AND LOCATION: AB ",
+        "Caf\xC3\xA9 \xE2\x82\xAC Brand\xE2\x84\xA2 M\xC3\xBCller AB",  // Café € Brand™ Müller AB
+        "AnnLee",
+    };
+    for (const char* part : expected)
+        EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+    EXPECT_EQ(text.find("\xE2\x80\xA2"), std::string::npos) << "a bullet in\n" << text;
+    EXPECT_EQ(text.find('\x7F'), std::string::npos) << text;
+}
+
+// A facility with an empty name fails validation. Sorted first and long
+// enough for several pages, every page of its section names it and marks it
+// as not passed, and the first page carries the report's banner; a contact
+// report's pages keep the plain header.
+TEST_F(PdfReportServer, FacilityWithoutANameIsMarkedOnEveryPage)
+{
+    StartOn([](sqlite3* db) {
+        seed::Facility(db, "F-NONAME", "TX");
+        seed::Facility(db, "F-TX", "TX");
+        seed::Contact(db, "C-1", {"Other"});
+        seed::Link(db, "C-1", "F-TX");
+        std::string notes;
+        for (int line = 1; line <= 150; ++line)
+            notes += "note line " + std::to_string(line) + "\n";
+        // The stored flags are what the report reads; validation sets them.
+        const std::string sql = "UPDATE Facilities SET facilityName = '', notes = '" + notes +
+            "', validationFlags = 1024 WHERE recordId = 'F-NONAME';"
+            "UPDATE Facilities SET validationFlags = 0 WHERE recordId = 'F-TX';";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    });
+    const std::vector<std::string> pages = ReportPages("facilities");
+    // The unnamed facility's section: the pages before the other facility's.
+    size_t sectionPages = 0;
+    while (sectionPages < pages.size() && pages[sectionPages].find("Facility: Facility F-TX") == std::string::npos)
+        ++sectionPages;
+    ASSERT_GE(sectionPages, 2u) << pages.size() << " pages";
+    ASSERT_LT(sectionPages, pages.size());
+    EXPECT_NE(pages[0].find(">>>>>>>>>> 1 OF THE 2 FACILITIES IN THIS REPORT HAS BEEN VALIDATED FOR SUBMISSION "
+                            "<<<<<<<<<< >>>>>>>>>> THE 1 OTHER FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<"),
+              std::string::npos)
+        << pages[0];
+    const std::string notPassed = " >>>>>>>>>> THIS FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<";
+    for (size_t page = 0; page < sectionPages; ++page) {
+        const std::string header = page == 0 ? "Facility:" + notPassed : "Facility: (continued)" + notPassed;
+        EXPECT_NE(pages[page].find(header), std::string::npos) << "page " << page + 1 << ": " << pages[page];
+    }
+    EXPECT_EQ(pages[sectionPages].find("THIS FACILITY HAS NOT PASSED"), std::string::npos) << pages[sectionPages];
+
+    const std::vector<std::string> contactPages = ReportPages("contacts");
+    ASSERT_FALSE(contactPages.empty());
+    for (const std::string& page : contactPages) {
+        EXPECT_NE(page.find("Printed: "), std::string::npos) << page;
+        for (const char* facilityHeader : {"Facility:", "Emergency and Hazardous Chemical Inventory", ">>>>"})
+            EXPECT_EQ(page.find(facilityHeader), std::string::npos) << facilityHeader << " in " << page;
+    }
 }

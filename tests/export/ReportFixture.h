@@ -20,6 +20,23 @@
 #include "support/RecordDatabaseFixture.h"
 #include "search/Search.h"
 
+// Runs of blanks and line ends as single spaces, so that a text can be found
+// whatever way the tool laid out the page.
+inline std::string Flattened(const std::string& text)
+{
+    std::string flat;
+    for (char c : text) {
+        const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
+        if (blank) {
+            if (!flat.empty() && flat.back() != ' ')
+                flat += ' ';
+        } else {
+            flat += c;
+        }
+    }
+    return flat;
+}
+
 class ReportFixture : public RecordDatabaseFixture {
 protected:
     void SetUp() override
@@ -115,22 +132,5 @@ protected:
         if (exitStatus)
             *exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
         return output;
-    }
-
-    // Runs of blanks and line ends as single spaces, so that a text can be
-    // found whatever way the tool laid out the page.
-    static std::string Flattened(const std::string& text)
-    {
-        std::string flat;
-        for (char c : text) {
-            const bool blank = c == ' ' || c == '\n' || c == '\t' || c == '\f' || c == '\r';
-            if (blank) {
-                if (!flat.empty() && flat.back() != ' ')
-                    flat += ' ';
-            } else {
-                flat += c;
-            }
-        }
-        return flat;
     }
 };

@@ -3,7 +3,7 @@
 // Hand-written CSV and MER file sets imported through the operations of the
 // built server and read back from data.db3: values written the way
 // spreadsheets write them, identifiers of an earlier reporting year, and
-// 8-bit text saved by Windows and by Mac spreadsheets.
+// 8-bit text saved by Windows and by Mac spreadsheets, alone or among UTF-8.
 #include "ImportEndToEndFixture.h"
 
 #include <cstdio>
@@ -57,6 +57,16 @@ protected:
         importer.ImportWhole(folder + "/" + files.front().first + "." + kind);
     }
 
+    // The names of the facilities numbered from n on, as stored.
+    std::vector<std::string> StoredNames(int n, size_t count)
+    {
+        std::vector<std::string> names;
+        for (int i = 0; i < static_cast<int>(count); ++i)
+            names.push_back(importer.Query("SELECT facilityName FROM Facilities WHERE recordId = '" +
+                                           Id("FAVR", 2024, n + i) + "'"));
+        return names;
+    }
+
     ImportingServer importer;
 
 private:
@@ -64,13 +74,27 @@ private:
     int _count = 0;
 };
 
+// The facilities file of a set with one facility per name, numbered from n on.
+FileSet Facilities(const std::string& kind, int n, const std::vector<std::string>& names, int year = 2024)
+{
+    std::string text = kind == "csv" ? "RecordId,Name\n" : "FacilityRecordID,FacilityName,FState\n";
+    for (const std::string& name : names)
+        text += Id("FAVR", year, n++) + "," + name + (kind == "csv" ? "\n" : ",TX\n");
+    return {{"Tier2Facilities", text}};
+}
+
 // The facilities file of a set with one facility of the given name.
 FileSet Facility(const std::string& kind, int n, const std::string& name, int year = 2024)
 {
-    const std::string facility = Id("FAVR", year, n);
-    if (kind == "csv")
-        return {{"Tier2Facilities", "RecordId,Name\n" + facility + "," + name + "\n"}};
-    return {{"Tier2Facilities", "FacilityRecordID,FacilityName,FState\n" + facility + "," + name + ",TX\n"}};
+    return Facilities(kind, n, {name}, year);
+}
+
+// The UTF-8 cities, then one more name.
+std::vector<std::string> AfterCities(const std::string& name)
+{
+    std::vector<std::string> names = eightbit::Utf8Cities();
+    names.push_back(name);
+    return names;
 }
 
 }  // namespace
@@ -177,6 +201,102 @@ TEST_F(ImportCsvSetTest, Utf8TextBeforeEightBitTextOfTheSameFile)
                                  Id("FAVR", 2024, 200 + static_cast<int>(i)) + "'"),
                   expected[i])
             << i;
+}
+
+// Rows pasted from a Windows spreadsheet's file among UTF-8 rows, and UTF-8
+// cut off inside its last character. Each value is judged by its own bytes:
+// 8-bit text is read whole in the encoding that the file's 8-bit values
+// favour, its last letter kept; UTF-8 cut off loses only its broken last
+// character; UTF-8 stays. The whole file's bytes would call the first four
+// files UTF-8 and the last two 8-bit text.
+TEST_F(ImportCsvSetTest, Windows1252RowsAmongUtf8Rows)
+{
+    const struct {
+        std::vector<std::string> names;  // the bytes of the file's names, a row each
+        const char* wholeFile;           // the detector over the whole file
+        std::vector<std::string> stored;
+    } cases[] = {
+        {AfterCities("Caf\xE9"), "utf8", AfterCities("Caf\xC3\xA9")},
+        {AfterCities("na\xEFve"), "utf8", AfterCities("na\xC3\xAFve")},
+        {AfterCities("Cr\xE8me br\xFBl\xE9"
+                     "e"),
+         "utf8",
+         AfterCities("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+                     "e")},
+        {AfterCities("Caf\xC3\xA9 M\xC3\xBCller Stra\xC3"), "utf8", AfterCities("Caf\xC3\xA9 M\xC3\xBCller Stra")},
+        {{"Plant", "Z\xC3\xBCrich Stra\xC3"}, "windows1252", {"Plant", "Z\xC3\xBCrich Stra"}},
+        // Read as 8-bit text, the UTF-8 of the two capitals A and I acute
+        // holds bytes that Windows-1252 leaves undefined.
+        {{"\xC3\x81lvaro", "\xC3\x8Dtaca", "Caf\xE9", "na\xEFve"},
+         "macRoman",
+         {"\xC3\x81lvaro", "\xC3\x8Dtaca", "Caf\xC3\xA9", "na\xC3\xAFve"}},
+    };
+    int n = 300;
+    for (const auto& c : cases) {
+        for (const char* kind : {"csv", "mer"}) {
+            std::string bytes;
+            for (const std::string& name : c.names)
+                bytes += eightbit::Hex(name) + "| ";
+            SCOPED_TRACE(std::string(kind) + ": " + bytes);
+            const FileSet files = Facilities(kind, n, c.names);
+            ASSERT_EQ(DetectEightBitEncoding(files.front().second), c.wholeFile);
+            Import(kind, files);
+            EXPECT_EQ(StoredNames(n, c.names.size()), c.stored);
+            n += static_cast<int>(c.names.size());
+        }
+    }
+}
+
+// The bytes that tell the 8-bit encodings apart, each value alone among UTF-8
+// rows: the encoding its own bytes favour and the text stored. At 0x80-0x9F
+// Windows-1252 has quotation marks and letters such as the S caron, Mac OS
+// Roman accented letters, and Latin-1 only control codes, which the bytes
+// Windows-1252 leaves undefined read as and which count against it. Above,
+// each lacks signs and letters that the other has; where both read equally
+// well, Mac OS Roman stays.
+TEST_F(ImportCsvSetTest, EightBitValueReadInTheEncodingItsBytesFavour)
+{
+    const struct {
+        std::string bytes;
+        const char* judged;
+        std::string stored;
+    } cases[] = {
+        // A small letter after small ones, not Mac OS Roman's capital E grave
+        // nor Windows-1252's Z caron.
+        {"Caf\xE9", "windows1252", "Caf\xC3\xA9"},
+        {"Caf\x8E", "macRoman", "Caf\xC3\xA9"},
+        // Quotation marks at a word's edges, not i grave and i circumflex nor
+        // O grave and O acute.
+        {"\x93Quote\x94", "windows1252", "\xE2\x80\x9CQuote\xE2\x80\x9D"},
+        {"\xD2Quote\xD3", "macRoman", "\xE2\x80\x9CQuote\xE2\x80\x9D"},
+        // A capital before small letters, not a diaeresis a; a byte that
+        // Windows-1252 leaves undefined.
+        {"\x8Akoda", "windows1252", "\xC5\xA0koda"},
+        {"\x81land", "macRoman", "\xC3\x85land"},
+        // A capital before capitals, not an ellipsis nor an f hook.
+        {"\xC9TAT", "windows1252", "\xC3\x89TAT"},
+        {"\x83TAT", "macRoman", "\xC3\x89TAT"},
+        // The sharp s after a letter, in Latin-1's place and in Mac OS
+        // Roman's, not the fl ligature nor the section sign.
+        {"Gro\xDF", "windows1252", "Gro\xC3\x9F"},
+        {"Gro\xA7", "macRoman", "Gro\xC3\x9F"},
+        // Signs Mac OS Roman lacks (it has infinity and less-or-equal there);
+        // its own degree sign is Windows-1252's inverted exclamation mark,
+        // as common a sign: a tie.
+        {"70\xB0 max", "windows1252", "70\xC2\xB0 max"},
+        {"m\xB2", "windows1252", "m\xC2\xB2"},
+        {"70\xA1 max", "macRoman", "70\xC2\xB0 max"},
+    };
+    int n = 400;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(eightbit::Hex(c.bytes));
+        EXPECT_EQ(DetectEightBitEncoding(c.bytes), c.judged);
+        const FileSet files = Facilities("csv", n, AfterCities(c.bytes));
+        ASSERT_EQ(DetectEightBitEncoding(files.front().second), "utf8");
+        Import("csv", files);
+        EXPECT_EQ(StoredNames(n, eightbit::Utf8Cities().size() + 1), AfterCities(c.stored));
+        n += static_cast<int>(eightbit::Utf8Cities().size()) + 1;
+    }
 }
 
 }  // namespace importe2e

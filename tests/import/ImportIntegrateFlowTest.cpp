@@ -13,6 +13,7 @@
 #include <Poco/File.h>
 
 #include "support/SeededServer.h"
+#include "support/SharedLockHolder.h"
 
 namespace importintegrate {
 namespace {
@@ -193,6 +194,32 @@ TEST_F(IntegrateFlowTest, AnIntegrationThatFailsLeavesTheDatabaseFileAsItWas)
     EXPECT_EQ(FileText(dataFolder + "/attachments/" + kStored + "/old.pdf"), "old");
     EXPECT_FALSE(Poco::File(dataFolder + "/attachments/" + kStored + "/site.pdf").exists());
     EXPECT_FALSE(Poco::File(dataFolder + "/attachments_deleted").exists());
+}
+
+// An integration whose COMMIT fails, because another program holds a shared
+// lock on data.db3, answers an error and leaves the file, the attachments
+// and the import history as they were; once the lock is gone the same pass
+// integrates on the same server.
+TEST_F(IntegrateFlowTest, AnIntegrationWhoseCommitFailsCanBeIntegratedOnceTheLockIsGone)
+{
+    const std::string stamp = Process();
+    ASSERT_FALSE(stamp.empty());
+    const std::string before = readback::FileBytes(dataFile);
+    {
+        SharedLockHolder reader(dataFile);
+        GenericTreeElement reply = Integrate("Generate", stamp);
+        ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"show-error"}) << reply.GetAsJson();
+    }
+    EXPECT_EQ(readback::FileBytes(dataFile), before);
+    EXPECT_EQ(FileText(dataFolder + "/attachments/" + kStored + "/old.pdf"), "old");
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments/" + kStored + "/site.pdf").exists());
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments_deleted").exists());
+
+    GenericTreeElement reply = Integrate("Generate", stamp);
+    ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"integrated-import-records"}) << reply.GetAsJson();
+    EXPECT_EQ(Query(std::string("SELECT facilityName FROM Facilities WHERE recordId = '") + kStored + "'"), "Plant A");
+    EXPECT_EQ(FileText(dataFolder + "/attachments/" + kStored + "/site.pdf"), "site plan");
+    EXPECT_EQ(Query("SELECT count(*) FROM ImportHistory"), "1");
 }
 
 }  // namespace

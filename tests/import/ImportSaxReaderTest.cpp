@@ -24,6 +24,7 @@
 #include "export/DataStandardNamespace.h"
 #include "export/ExportFiles.h"
 #include "records/ImportProblemType.h"
+#include "import/ImportSaxFeed.h"
 #include "import/ImportSaxReader.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
@@ -329,6 +330,23 @@ TEST_F(SaxReader, ParseErrorsAreFiledInTheParsersWordsAtTheirPlace)
         EXPECT_EQ(problems[0].columnNumber, c.column);
         EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"),
                   std::vector<std::string>{std::to_string(c.facilitiesStaged)});
+    }
+}
+
+// A text of exactly the longest token is read and stored; one byte more is
+// a structural problem and stages nothing of its record.
+TEST_F(SaxReader, TextOfTheLongestTokenIsReadAndOneByteMoreIsRefused)
+{
+    for (const size_t length : {kLongestXmlToken, kLongestXmlToken + 1}) {
+        SCOPED_TRACE(length);
+        Exec("DELETE FROM Facilities", staging);
+        gQVF.ResetImportProblemsAndCounts();
+        const std::string notes = "<notes>" + std::string(length, 'x') + "</notes>";
+        EXPECT_EQ(Stage(Document(Dataset("2024", Facility(kFacility, notes)))), "ok");
+        const bool refused = length > kLongestXmlToken;
+        EXPECT_EQ(Problems(kImportProblemXmlStructure).size(), refused ? 1u : 0u) << AllProblems().substr(0, 500);
+        EXPECT_EQ(Staged("SELECT count(*) || '/' || coalesce(sum(length(notes)), 0) FROM Facilities"),
+                  std::vector<std::string>{refused ? "0/0" : "1/" + std::to_string(length)});
     }
 }
 

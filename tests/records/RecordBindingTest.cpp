@@ -5,7 +5,7 @@
 // failed steps reported as failures, and the cached statements.
 #include "support/RecordDatabaseFixture.h"
 #include "database/Cache.h"
-#include "database/StatementCache.h"
+#include "database/Statement.h"
 #include "records/DatabaseRecordHolder.h"
 #include "records/DatabaseSettingsRecord.h"
 #include "records/EpcraContact.h"
@@ -229,8 +229,8 @@ TEST_F(RecordBindingTest, StatementsArePreparedOncePerConnectionAndReleasedOnClo
     EXPECT_EQ(StatementsOf(db).Size(), before + 1);
 
     // A read nested inside a read of the same SQL gets a statement of its own.
-    CachedStatement outer(db, "SELECT rowid, * FROM Phones WHERE recordId = ?");
-    ASSERT_TRUE(outer.Ok());
+    Statement outer(db, "SELECT rowid, * FROM Phones WHERE recordId = ?", "Test()");
+    ASSERT_TRUE(outer.Succeeded());
     EpcraPhone inner;
     inner.keyField1 = "recordId";
     inner.keyValue1 = "R7";

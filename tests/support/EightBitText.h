@@ -1,7 +1,8 @@
 // EightBitText.h
 //
 // Words with accents and quotation marks, and the bytes that a Windows or a
-// Mac spreadsheet saves for them, for the tests of reading 8-bit text.
+// Mac spreadsheet saves for them, for the tests of reading 8-bit text; names
+// in UTF-8 to paste such bytes among.
 #pragma once
 
 #include <string>
@@ -50,6 +51,28 @@ inline std::string MacRomanBytes(const std::string& utf8)
         i += static_cast<size_t>(length > 0 ? length : 1);
     }
     return out;
+}
+
+// UTF-8 city names, one character beyond ASCII each: five of them make a
+// file that holds up to four stray bytes UTF-8 by its bytes as a whole.
+inline const std::vector<std::string>& Utf8Cities()
+{
+    static const std::vector<std::string> cities = {"Z\xC3\xBCrich", "S\xC3\xA3o Paulo", "M\xC3\xA1laga",
+                                                    "Krak\xC3\xB3w", "G\xC3\xB6teborg"};
+    return cities;
+}
+
+// The bytes as hexadecimal pairs, to print a text that is not UTF-8.
+inline std::string Hex(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string hex;
+    for (unsigned char c : text) {
+        hex += digits[c >> 4];
+        hex += digits[c & 15];
+        hex += ' ';
+    }
+    return hex;
 }
 
 // The bytes of the word in the encoding named as the detector names it.

@@ -2,8 +2,9 @@
 //
 // Independent checks of exported files by tools this program did not write:
 // xmllint for well-formed XML, Python's XML parser for the values it reads
-// back, unzip and Python's zipfile for archives, Python's csv module for CSV
-// files whose every record must have the header's number of fields.
+// back, unzip, Python's zipfile and libzip's consistency check for archives,
+// Python's csv module for CSV files whose every record must have the
+// header's number of fields.
 #pragma once
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <string>
 #include <vector>
 #include <sys/wait.h>
+
+#include "support/CheckedZipArchive.h"
 
 namespace exportcheck {
 
@@ -53,7 +56,8 @@ inline bool XmlIsWellFormed(const std::string& path, std::string* output)
     return Run("xmllint --noout " + Quoted(path), output) == 0;
 }
 
-// unzip -t, then Python's zipfile reading every entry back against its CRC.
+// unzip -t, then Python's zipfile reading every entry back against its CRC,
+// then libzip comparing every local header with its central directory entry.
 inline bool ZipIsSound(const std::string& path, std::string* output)
 {
     if (Run("unzip -t " + Quoted(path), output) != 0)
@@ -61,7 +65,12 @@ inline bool ZipIsSound(const std::string& path, std::string* output)
     const std::string script = "import sys,zipfile\n"
                                "bad=zipfile.ZipFile(sys.argv[1]).testzip()\n"
                                "sys.exit('bad entry %s' % bad if bad else 0)\n";
-    return Run("python3 -c " + Quoted(script) + " " + Quoted(path), output) == 0;
+    if (Run("python3 -c " + Quoted(script) + " " + Quoted(path), output) != 0)
+        return false;
+    const CheckedZipArchive checked(path);
+    if (output)
+        *output = checked.failure;
+    return checked.archive != nullptr;
 }
 
 inline bool Unzip(const std::string& archive, const std::string& folder)

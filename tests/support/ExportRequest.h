@@ -1,7 +1,8 @@
 // ExportRequest.h
 //
-// Request bodies the tests send to the server: a JSON string value, and an
-// "ExportFile" request with every option named.
+// Request bodies the tests send to the server: a JSON string value, an
+// "ExportFile" request with every option named, and a "WriteSubmissionFile"
+// request.
 #pragma once
 
 #include <string>
@@ -26,4 +27,13 @@ inline std::string ExportFileBody(const std::string& path, const std::string& ty
         ", \"detailRecordId\": \"\", \"includeAttachments\": " + (includeAttachments ? "true" : "false") +
         ", \"sortByModule\": \"\", \"sortByField\": \"\", \"groupByModule\": " + JsonQuoted(groupModule) +
         ", \"groupByField\": " + JsonQuoted(groupField) + ", \"kmlIncludeChemicals\": false, \"kmlComment\": \"\"}";
+}
+
+// Writes the submission file of the facilities ("all" or "selected") to
+// path, one file per value of groupField when one is named.
+inline std::string SubmissionBody(const std::string& path, const std::string& selection,
+                                  const std::string& groupField = "")
+{
+    return "{\"filePath\": " + JsonQuoted(path) + ", \"selectionType\": " + JsonQuoted(selection) +
+        ", \"detailRecordId\": \"\", \"groupByField\": " + JsonQuoted(groupField) + "}";
 }

@@ -15,6 +15,7 @@ TEST(DataFolderPaths, NamesEveryPathOfTheDataFolder)
             std::string path;
             const char* expected;
         } cases[] = {
+            {DataFolderFilePath(data, "config.json"), "/d/config.json"},
             {MainDatabasePath(data), "/d/data.db3"},
             {ArchiveDatabasePath(data), "/d/data_deleted.db3"},
             {AttachmentsFolderPath(data), "/d/attachments"},

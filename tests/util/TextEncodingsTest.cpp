@@ -1,11 +1,14 @@
 // TextEncodingsTest.cpp
 //
 // 8-bit text to UTF-8 (Mac OS Roman, Windows-1252 by name), the repair of
-// UTF-8 cut off at the end, and UTF-8 to Windows-1252 for the PDF writer.
+// UTF-8 cut off at the end, the choice of encoding for 8-bit text and for
+// one value of an imported file, and UTF-8 to Windows-1252 for the PDF writer.
 #include "util/TextEncodings.h"
 
 #include "support/EightBitText.h"
+#include "support/TempFolder.h"
 
+#include <Poco/MacRomanEncoding.h>
 #include <Poco/UTF8Encoding.h>
 #include <gtest/gtest.h>
 
@@ -17,17 +20,7 @@ std::string Converted(std::string text, const std::string& encoding = "macRoman"
     return text;
 }
 
-std::string Hex(const std::string& text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string hex;
-    for (unsigned char c : text) {
-        hex += digits[c >> 4];
-        hex += digits[c & 15];
-        hex += ' ';
-    }
-    return hex;
-}
+using eightbit::Hex;
 
 bool IsUtf8(const std::string& text)
 {
@@ -105,6 +98,22 @@ TEST(TextEncodings, EveryMacRomanByteGivesOneCharacter)
     EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xF0), "\xEF\xA3\xBF");  // U+F8FF
     EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xCA), "\xC2\xA0");      // no-break space
     EXPECT_EQ(ConvertMacRomanCharacterToUtf8(0xFF), "\xCB\x87");      // caron
+}
+
+// Mac OS Roman as POCO maps it, byte for byte: stored text was decoded with
+// this table. POCO leaves the control codes below 0x80 unmapped (-1); they
+// read as themselves.
+TEST(TextEncodings, MacRomanIsPocosMapping)
+{
+    const Poco::MacRomanEncoding macRoman;
+    const Poco::TextEncoding::CharacterMap& map = macRoman.characterMap();
+    for (int byte = 0; byte < 256; ++byte) {
+        if (map[byte] < 0) {
+            EXPECT_LT(byte, 0x80) << "POCO maps no character to the byte 0x" << std::hex << byte;
+        }
+        const int expected = map[byte] < 0 ? byte : map[byte];
+        EXPECT_EQ(MacRomanCodePoint(static_cast<unsigned char>(byte)), expected) << "byte 0x" << std::hex << byte;
+    }
 }
 
 TEST(TextEncodings, Windows1252ByName)
@@ -193,27 +202,90 @@ TEST(TextEncodings, EightBitEncodingDetectionKeepsMacRomanWhereBothFit)
     for (const auto& c : cases)
         EXPECT_EQ(DetectEightBitEncoding(c.bytes), c.expected) << c.name;
 
-    // A UTF-8 file drops a character cut off at a value's end; in a file of
-    // 8-bit text the same byte is a letter.
-    const struct {
-        const char* encoding;
-        std::string value;
-        std::string expected;
-    } values[] = {
-        {"utf8", "abc\xC3", "abc"},
-        {"utf8", "M\xC3\xBCller", "M\xC3\xBCller"},
-        {"windows1252", "Caf\xE9", "Caf\xC3\xA9"},
-        {"windows1252", "M\xC3\xBCller", "M\xC3\xBCller"},
-        {"macRoman", "abc\xC3", "abc\xE2\x88\x9A"},
-    };
-    for (const auto& c : values) {
-        std::string text = c.value;
-        ConvertFileTextToUtf8(c.encoding, &text);
-        EXPECT_EQ(Hex(text), Hex(c.expected)) << c.encoding << " " << c.value;
-    }
-
     EightBitEncodingDetector pieces;
     for (char byte : std::string("Se\xF1or,na\xEFve"))
         pieces.Add(&byte, 1);
     EXPECT_EQ(pieces.Encoding(), "windows1252");
+}
+
+// The choice between the 8-bit encodings is made however much UTF-8 the text
+// holds beside its stray bytes, for the values of 8-bit text of a file that
+// is mostly UTF-8.
+TEST(TextEncodings, EightBitChoiceBesideUtf8)
+{
+    const struct {
+        std::string bytes;
+        const char* eightBit;
+    } cases[] = {
+        {"Caf\xC3\xA9,Fianc\xC3\xA9,na\xEFve", "windows1252"},
+        {"Caf\xC3\xA9,Fianc\xC3\xA9,na\x95ve", "macRoman"},
+    };
+    for (const auto& c : cases) {
+        EightBitEncodingDetector detector;
+        detector.Add(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(detector.Encoding(), "utf8") << Hex(c.bytes);
+        EXPECT_EQ(detector.EightBitEncoding(), c.eightBit) << Hex(c.bytes);
+    }
+}
+
+// One value of an imported file is judged by its own bytes: well-formed UTF-8
+// stays; UTF-8 cut off inside its last character loses that character in a
+// file of either encoding; anything else is 8-bit text, read whole in the
+// encoding given. Plain ASCII ending in a lead byte is 8-bit text, its last
+// byte a letter: nothing in it speaks for UTF-8.
+TEST(TextEncodings, ConvertFileTextToUtf8)
+{
+    const struct {
+        const char* encoding;
+        std::string value;
+        bool eightBit;  // StringIsEightBitText
+        std::string expected;
+    } cases[] = {
+        {"windows1252", "plain", false, "plain"},
+        {"windows1252", "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {"macRoman", "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {"windows1252", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
+        {"macRoman", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
+        {"macRoman", "5 \xE2\x82\xAC or 6 \xE2\x82", false, "5 \xE2\x82\xAC or 6 "},
+        {"windows1252", "\xC3\xA9 \xF0\x9F\x98", false, "\xC3\xA9 "},
+        {"windows1252", "Caf\xE9", true, "Caf\xC3\xA9"},
+        {"macRoman", "abc\xC3", true, "abc\xE2\x88\x9A"},
+        {"windows1252", "abc\xE2\x82", true, "abc\xC3\xA2\xE2\x80\x9A"},
+        {"windows1252", "\xC3", true, "\xC3\x83"},
+        // A stray byte before the end: the value is not UTF-8 cut off, and
+        // is read whole, its UTF-8 part with it.
+        {"macRoman", "\xC3\xA9 \x8E", true, "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
+        {"windows1252", "\xE9 M\xC3\xBCller Stra\xC3", true, "\xC3\xA9 M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.value;
+        EXPECT_EQ(StringIsEightBitText(text), c.eightBit) << c.encoding << " " << Hex(c.value);
+        ConvertFileTextToUtf8(c.encoding, &text);
+        EXPECT_EQ(Hex(text), Hex(c.expected)) << c.encoding << " " << Hex(c.value);
+    }
+}
+
+// The 8-bit encoding of a CSV file is weighed over its values of 8-bit text
+// alone: UTF-8 values and UTF-8 cut off at a value's end would tip it the
+// other way. A value that the reading buffer cuts is weighed whole: in two
+// pieces the i diaeresis would be a capital O circumflex at a word's start.
+TEST(TextEncodings, EightBitEncodingOfCsvValues)
+{
+    const struct {
+        const char* name;
+        std::string text;
+        const char* wholeText;  // the detector over all of the file's bytes
+        const char* values;
+    } cases[] = {
+        {"UTF-8 values", "\xC3\x81lvaro,\xC3\x8Dtaca\nCaf\xE9,na\xEFve\n", "macRoman", "windows1252"},
+        {"UTF-8 cut off", "M\xC3\xBCller Stra\xC3,Z\xC3\xBCrich Stra\xC3\n\"Caf\x8E\"\n", "windows1252", "macRoman"},
+        {"a quoted value in pieces", "\"Caf\xE9, na\xEFve\",x\n", "windows1252", "windows1252"},
+        {"a value across the buffer", std::string(65533, 'x') + ",na\xEFve", "windows1252", "windows1252"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        EXPECT_EQ(DetectEightBitEncoding(c.text), c.wholeText) << c.name;
+        EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Write("values.csv", c.text)), c.values) << c.name;
+    }
+    EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Path("missing.csv")), "macRoman");
 }

@@ -5,6 +5,11 @@
 // tests, safe file names, the XML identifier test and accent folding.
 #include <gtest/gtest.h>
 
+#include <set>
+
+#include <sqlite3.h>
+
+#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -191,6 +196,59 @@ TEST(TextHelpers, EqualityIgnoringCaseOrPunctuation)
     for (const auto& c : cases)
         EXPECT_EQ(StringsAreEqualIgnoringPunctuation(c.a, c.b, c.caseInsensitive), c.expected)
             << '"' << c.a << "\" vs \"" << c.b << '"';
+}
+
+// The key functors of identifier maps match and order texts as SQLite's
+// NOCASE does: ASCII letters fold, every other byte (the ones next to the
+// letters, 0x80 and above) stands, in each place of an eight-byte word.
+TEST(TextHelpers, IdentifierKeysMatchAndOrderAsNoCase)
+{
+    std::vector<std::string> texts = {"", "a", "A", "ab", "aB", "Ab", "abc", "ABD"};
+    for (int byte = 1; byte < 256; ++byte)
+        for (size_t at : {0, 7, 8, 12}) {
+            std::string text = "Facility-0000000";
+            text.insert(at, 1, static_cast<char>(byte));
+            texts.push_back(text);
+        }
+    const AsciiCaseInsensitiveEqual equal;
+    const AsciiCaseInsensitiveHash hash;
+    const AsciiCaseInsensitiveLess less;
+    for (const std::string& text : texts) {
+        for (const std::string& variant : {CopyStringToLower(text), CopyStringToUpper(text)}) {
+            EXPECT_TRUE(equal(text, variant)) << text;
+            EXPECT_EQ(hash(text), hash(variant)) << text;
+            EXPECT_FALSE(less(text, variant) || less(variant, text)) << text;
+        }
+    }
+
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+    sqlite3_exec(db, "CREATE TABLE t ( x TEXT COLLATE NOCASE )", nullptr, nullptr, nullptr);
+    sqlite3_stmt* insert = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO t VALUES ( ? )", -1, &insert, nullptr);
+    for (const std::string& text : texts) {
+        sqlite3_bind_text(insert, 1, text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
+        sqlite3_step(insert);
+        sqlite3_reset(insert);
+    }
+    sqlite3_finalize(insert);
+    // In SQLite's order each text follows the one before it, or equals it.
+    sqlite3_stmt* select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT x, x = lag(x) OVER (ORDER BY x) FROM t ORDER BY x", -1, &select, nullptr);
+    std::string previous;
+    for (bool first = true; sqlite3_step(select) == SQLITE_ROW; first = false) {
+        const std::string text(reinterpret_cast<const char*>(sqlite3_column_blob(select, 0)),
+                               static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        if (!first) {
+            const bool same = sqlite3_column_int(select, 1) == 1;
+            EXPECT_EQ(equal(previous, text), same) << '"' << previous << "\" vs \"" << text << '"';
+            EXPECT_EQ(less(previous, text), !same) << '"' << previous << "\" vs \"" << text << '"';
+            EXPECT_FALSE(less(text, previous)) << '"' << previous << "\" vs \"" << text << '"';
+        }
+        previous = text;
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
 }
 
 TEST(TextHelpers, CaseFoldingAndCharacterClasses)

@@ -6,6 +6,7 @@
 // and a local header that lies about its name).
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <pthread.h>
 #include <stdexcept>
@@ -374,4 +375,99 @@ TEST(ZipArchives, UnzipStopsAnEntryAtTheSizeItDeclares)
             << e.what();
     }
     EXPECT_FALSE(TempFolder::Exists(temp.Path("target/big.txt")));
+}
+
+namespace {
+
+// Sets the size each entry declares, in its local header and in the central
+// directory, entry by entry in archive order; the data stays as it was.
+void DeclareSizes(const std::string& archive, const std::vector<uint32_t>& sizes)
+{
+    std::string bytes = TempFolder::Read(archive);
+    const auto set = [&bytes](size_t at, uint32_t size) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + i] = static_cast<char>((size >> (8 * i)) & 0xFF);
+    };
+    size_t local = 0, central = 0;
+    for (uint32_t size : sizes) {
+        local = bytes.find("PK\x03\x04", local);
+        central = bytes.find("PK\x01\x02", central);
+        ASSERT_NE(local, std::string::npos);
+        ASSERT_NE(central, std::string::npos);
+        set(local + 22, size);
+        set(central + 24, size);
+        ++local;
+        ++central;
+    }
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+}  // namespace
+
+// Each unpacking limit holds exactly at the limit and refuses one past it:
+// a name of 255 bytes, a whole path of 4,095 bytes (PATH_MAX with its
+// terminating zero), an entry declaring 2 GiB less one byte, entries
+// declaring 4 GiB together. Past a size limit the refusal names it; at the
+// limit what stops the unpacking, if anything, is the data being shorter
+// than declared, never the limit.
+TEST(ZipArchives, UnpackingLimitsAcceptTheLimitAndRefuseOnePast)
+{
+    TempFolder temp;
+    const std::string target = temp.Path("target");
+    Poco::File(target).createDirectories();
+    // A relative name of `length` bytes in components of at most 255.
+    const auto nameOf = [](size_t length) {
+        std::string name;
+        while (length > 256) {
+            name += std::string(255, 'p') + "/";
+            length -= 256;
+        }
+        return name + std::string(length, 'f');
+    };
+    const size_t wholePath = 4095 - (Poco::Path(target).makeAbsolute().toString().size() + 1);
+    const struct {
+        const char* label;
+        std::vector<std::string> names;
+        std::vector<uint32_t> declared;  // none: the true sizes
+        const char* refusal;             // nullptr when the limit lets it through
+    } cases[] = {
+        {"a name of 255 bytes", {"sub/" + std::string(255, 'n')}, {}, nullptr},
+        {"a name of 256 bytes", {"sub/" + std::string(256, 'n')}, {}, "has a name longer than the file system allows"},
+        {"a path of 4,095 bytes", {nameOf(wholePath)}, {}, nullptr},
+        {"a path of 4,096 bytes", {nameOf(wholePath + 1)}, {}, "has a name longer than the file system allows"},
+        {"2 GiB less a byte declared", {"a.txt"}, {0x7FFFFFFFu}, nullptr},
+        {"2 GiB declared", {"a.txt"}, {0x80000000u}, "declares 2147483648 bytes, more than an import can unpack"},
+        {"4 GiB declared together", {"a.txt", "b.txt", "c.txt"}, {0x7FFFFFFFu, 0x7FFFFFFFu, 2}, nullptr},
+        {"4 GiB and a byte declared together",
+         {"a.txt", "b.txt", "c.txt"},
+         {0x7FFFFFFFu, 0x7FFFFFFFu, 3},
+         "its entries declare more than the 4294967296 bytes an import can unpack"},
+    };
+    for (const auto& c : cases) {
+        const std::string archive = temp.Path("limits.zip");
+        std::vector<Entry> entries;
+        for (const std::string& name : c.names)
+            entries.push_back({name, "x"});
+        MakeArchive(archive, entries);
+        if (!c.declared.empty())
+            DeclareSizes(archive, c.declared);
+        std::string failure;
+        try {
+            EXPECT_EQ(UnzipZipArchiveToDirectory(archive.c_str(), target.c_str()), "ok") << c.label;
+        } catch (const std::runtime_error& e) {
+            failure = e.what();
+        }
+        if (c.refusal) {
+            EXPECT_NE(failure.find(c.refusal), std::string::npos) << c.label << ": " << failure;
+        } else {
+            EXPECT_EQ(failure.find("longer than the file system allows"), std::string::npos) << c.label << failure;
+            EXPECT_EQ(failure.find("an import can unpack"), std::string::npos) << c.label << ": " << failure;
+        }
+        if (!c.refusal && c.declared.empty()) {
+            EXPECT_EQ(TempFolder::Read(target + "/" + c.names[0]), "x") << c.label;
+        }
+        if (Poco::File(target).exists())
+            Poco::File(target).remove(true);
+        Poco::File(target).createDirectories();
+    }
 }

@@ -15,7 +15,7 @@
 #include "support/RecordDatabaseFixture.h"
 #include "database/ConnectionState.h"
 #include "database/SqliteRows.h"
-#include "database/StatementCache.h"
+#include "database/Statement.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "records/EpcraPhone.h"
@@ -128,12 +128,9 @@ TEST_F(StoredRowReaderTest, TheCallerQueriesTheSameConnectionWhileRowsAreRead)
     size_t owners = 0;
     const std::string status = ForEachStoredRecord<EpcraPhone>(db, "phone", kNothingUnread, [&](EpcraPhone& phone) {
         ++rows;
-        CachedStatement count(db, "SELECT count(*) FROM Phones WHERE parentRecordId = ?");
-        ASSERT_TRUE(count.Ok());
-        sqlite3_bind_text(count.Statement(), 1, phone.parentRecordId.c_str(), -1, SQLITE_TRANSIENT);
-        ASSERT_EQ(StepRows(count.Statement(), "test",
-                           [&](sqlite3_stmt* row) { owners += sqlite3_column_int(row, 0) > 0 ? 1 : 0; }),
-                  "ok");
+        Statement count(db, "SELECT count(*) FROM Phones WHERE parentRecordId = ?", "test");
+        ASSERT_TRUE(count.BindText(1, phone.parentRecordId));
+        ASSERT_EQ(count.EachRow([&](sqlite3_stmt* row) { owners += sqlite3_column_int(row, 0) > 0 ? 1 : 0; }), "ok");
     });
     EXPECT_EQ(status, "ok");
     EXPECT_EQ(rows, 2000u);
@@ -195,15 +192,13 @@ void ExpectRecordsAsReadFresh(StoredRowReaderTest& test, sqlite3* db, const std:
         return std::to_string(record.rowid) + " " + record.importDateTime + " " + json.GetAsJson();
     };
     std::vector<std::string> expected;
-    CachedStatement fresh(db, StoredRowQuery(Record(), kNothingUnread) + " ORDER BY rowid");
-    ASSERT_TRUE(fresh.Ok());
-    ASSERT_EQ(StepRows(fresh.Statement(), "test",
-                       [&](sqlite3_stmt*) {
-                           Record record;
-                           EXPECT_EQ(record.ExtractFromDatabaseStatement(db, fresh.Container()), "ok");
-                           expected.push_back(described(record));
-                       }),
-              "ok");
+    Statement fresh(db, StoredRowQuery(Record(), kNothingUnread) + " ORDER BY rowid", "test");
+    const std::string readFresh = fresh.EachRow([&](sqlite3_stmt*) {
+        Record record;
+        EXPECT_EQ(record.ExtractFromDatabaseStatement(db, fresh.Container()), "ok");
+        expected.push_back(described(record));
+    });
+    ASSERT_EQ(readFresh, "ok");
     ASSERT_EQ(expected.size(), 3000u) << table;
     auto onRecord = [&](std::vector<std::string>& read) {
         return [&](Record& record) {
@@ -259,9 +254,9 @@ TEST_F(StoredRowReaderTest, ACallerThatStopsEarlyLeavesNoReaderBehind)
     AddPhones(5000);
     const std::string query = StoredRowQuery(EpcraPhone(), kNothingUnread);
     for (int round = 0; round < 3; ++round) {
-        CachedStatement stmt(db, query);
-        ASSERT_TRUE(stmt.Ok());
-        StoredRecordBatches<EpcraPhone> batches(db, stmt.Container(), "phone");
+        Statement stmt(db, query, "test");
+        ASSERT_TRUE(stmt.Succeeded());
+        StoredRecordBatches<EpcraPhone> batches(db, stmt, "phone");
         std::vector<EpcraPhone>* first = batches.Next();
         ASSERT_NE(first, nullptr);
         ASSERT_FALSE(first->empty());

@@ -1,0 +1,112 @@
+// text_encoding_detection.cpp
+//
+// Fuzz target for EightBitEncodingDetector. The first byte seeds how the text
+// is cut into pieces, the rest is the text. Any text is judged "utf8",
+// "windows1252" or "macRoman", the same whole, byte by byte and in the seeded
+// pieces; well-formed UTF-8 with a character above ASCII is always "utf8" and
+// plain ASCII "macRoman"; the text converted by the judged encoding is
+// well-formed UTF-8. The text is also read as code points and written as
+// UTF-8, so that every input gives one well-formed text of 2-, 3- and 4-byte
+// characters, which must be judged "utf8" however it is cut.
+// Libraries: util
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include <Poco/UTF8Encoding.h>
+
+#include "util/TextEncodings.h"
+#include "FuzzSupport.h"
+
+namespace {
+
+// The encoding judged for the text added in pieces of at most maxPiece bytes
+// (0 included), their sizes drawn from seed.
+std::string EncodingInPieces(const std::string& text, uint32_t seed, size_t maxPiece)
+{
+    EightBitEncodingDetector detector;
+    size_t at = 0;
+    while (at < text.size()) {
+        seed = seed * 1664525u + 1013904223u;
+        const size_t piece = std::min<size_t>((seed >> 8) % (maxPiece + 1), text.size() - at);
+        detector.Add(text.data() + at, piece);
+        at += piece;
+    }
+    return detector.Encoding();
+}
+
+void CheckJudgedAlike(const std::string& text, uint8_t seed, const std::string& whole)
+{
+    Check(EncodingInPieces(text, seed, 1) == whole, "the same encoding fed byte by byte");
+    // 1 to 128 bytes a piece at most, so that pieces end inside characters and beside them.
+    Check(EncodingInPieces(text, seed, size_t(1) << (seed % 8)) == whole, "the same encoding fed in pieces");
+}
+
+bool HasByteAboveAscii(const std::string& text)
+{
+    for (unsigned char c : text)
+        if (c >= 0x80)
+            return true;
+    return false;
+}
+
+// The bytes as characters: one below 0x80 stands for itself, one above takes
+// the next two bytes with it to make a code point from U+0080 to U+10FFFF
+// (surrogates moved out of the way).
+std::string AsUtf8Characters(const std::string& bytes)
+{
+    static const Poco::UTF8Encoding utf8;
+    std::string text;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(bytes[i]);
+        if (c < 0x80) {
+            text += static_cast<char>(c);
+            continue;
+        }
+        int codePoint = c & 0x7F;
+        for (int k = 0; k < 2 && i + 1 < bytes.size(); ++k)
+            codePoint = (codePoint << 8) | static_cast<unsigned char>(bytes[++i]);
+        codePoint = 0x80 + codePoint % (0x110000 - 0x80);
+        if (codePoint >= 0xD800 && codePoint <= 0xDFFF)
+            codePoint += 0x800;
+        unsigned char encoded[4];
+        const int length = utf8.convert(codePoint, encoded, sizeof encoded);
+        text.append(reinterpret_cast<const char*>(encoded), static_cast<size_t>(length));
+    }
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size == 0)
+        return 0;
+    const uint8_t seed = data[0];
+    const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
+
+    const std::string whole = DetectEightBitEncoding(text);
+    Check(whole == "utf8" || whole == "windows1252" || whole == "macRoman", "one of the three encodings");
+    CheckJudgedAlike(text, seed, whole);
+    size_t characters = 0;
+    const bool textIsUtf8 = IsUtf8(text, &characters);
+    if (!HasByteAboveAscii(text))
+        Check(whole == "macRoman", "plain ASCII is judged macRoman");
+    else if (textIsUtf8)
+        Check(whole == "utf8", "well-formed UTF-8 is judged utf8");
+
+    std::string converted = text;
+    ConvertFileTextToUtf8(whole, &converted);
+    Check(IsUtf8(converted, &characters), "the text converted by its encoding is UTF-8");
+    if (textIsUtf8)
+        Check(converted == text, "well-formed UTF-8 is not converted");
+
+    const std::string utf8 = AsUtf8Characters(text);
+    Check(IsUtf8(utf8, &characters), "the characters written as UTF-8 are well-formed");
+    const std::string expected = HasByteAboveAscii(utf8) ? "utf8" : "macRoman";
+    Check(DetectEightBitEncoding(utf8) == expected, "well-formed UTF-8 is judged utf8 whole");
+    CheckJudgedAlike(utf8, seed, expected);
+    return 0;
+}

@@ -1,0 +1,141 @@
+// AtomicOutputFileTest.cpp
+//
+// What the exports and the other whole-file writes rely on in
+// AtomicOutputFile, WriteWholeFile and CopyFileBlocks: a commit replaces the
+// destination unless the caller's cancel check says stop, which leaves the
+// previous bytes and no temporary file; only files and devices are outputs; a
+// block copy asks the check before every block.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include <Poco/File.h>
+
+#include "support/TempFolder.h"
+#include "util/AtomicOutputFile.h"
+#include "util/CancelCheck.h"
+
+namespace {
+
+std::vector<std::string> NamesInFolder(const std::string& folder)
+{
+    std::vector<std::string> names;
+    Poco::File(folder).list(names);
+    return names;
+}
+
+TEST(AtomicOutputFile, CommitReplacesTheFileUnlessTheCallerCanceled)
+{
+    const struct {
+        const char* name;
+        CancelCheck canceled;
+        bool replaced;
+    } cases[] = {
+        {"no check", CancelCheck(), true},
+        {"not canceled", [] { return false; }, true},
+        {"canceled", [] { return true; }, false},
+    };
+    for (const auto& c : cases) {
+        TempFolder folder;
+        const std::string path = folder.Write("out.txt", "previous");
+        AtomicOutputFile file;
+        ASSERT_EQ(file.Open(path), "ok") << c.name;
+        std::fputs("new", file.File());
+        EXPECT_EQ(file.Commit(c.canceled), "ok") << c.name;
+        EXPECT_EQ(file.IsInPlace(), c.replaced) << c.name;
+        EXPECT_EQ(TempFolder::Read(path), c.replaced ? "new" : "previous") << c.name;
+        EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"out.txt"}) << c.name;
+    }
+}
+
+// A pipe is refused even while it has a reader: without one, opening it
+// would wait for one.
+TEST(AtomicOutputFile, OnlyFilesAndDevicesAreOutputs)
+{
+    TempFolder folder;
+    const std::string pipe = folder.Path("pipe");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    const std::string subfolder = folder.Path("folder");
+    Poco::File(subfolder).createDirectories();
+    const struct {
+        std::string path;
+        bool opens;
+    } cases[] = {{"/dev/null", true}, {pipe, false}, {subfolder, false}};
+    for (const auto& c : cases) {
+        AtomicOutputFile file;
+        EXPECT_EQ(file.Open(c.path) == "ok", c.opens) << c.path;
+        if (!c.opens)
+            continue;
+        std::fputs("written", file.File());
+        EXPECT_EQ(file.Commit(), "ok") << c.path;
+        EXPECT_TRUE(file.IsInPlace()) << c.path;
+    }
+    ::close(reader);
+    std::vector<std::string> names = NamesInFolder(folder.path);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"folder", "pipe"}));
+}
+
+// The writer of the files made whole in memory (the configuration, the map
+// style, the reference files, the import reports): any bytes, none included,
+// replace the file with no temporary file left; a failed write is reported.
+TEST(AtomicOutputFile, WriteWholeFileReplacesTheFileOrReportsWhy)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("config.json", "previous");
+    for (const std::string& bytes : {std::string("{\"new\": true}"), std::string("a\0b", 3), std::string()}) {
+        EXPECT_EQ(WriteWholeFile(path, bytes), "ok") << bytes.size();
+        EXPECT_EQ(TempFolder::Read(path), bytes) << bytes.size();
+        EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"config.json"}) << bytes.size();
+    }
+    const struct {
+        std::string path;
+        std::string message;
+    } failures[] = {
+        {folder.Path("missing/config.json"),
+         "AtomicOutputFile::Open() cannot resolve the folder of " + folder.Path("missing/config.json")},
+        {"/dev/full", "AtomicOutputFile::Commit() could not write /dev/full: "},
+    };
+    for (const auto& c : failures) {
+        const std::string status = WriteWholeFile(c.path, std::string(1 << 16, 'x'));
+        EXPECT_EQ(status.rfind(c.message, 0), 0u) << c.path << ": " << status;
+    }
+    EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"config.json"});
+}
+
+TEST(CopyFileBlocks, AsksTheCheckBeforeEveryBlock)
+{
+    TempFolder folder;
+    const std::string bytes(3 * (1 << 20) + 100, 'x');
+    const std::string path = folder.Write("in", bytes);
+    const struct {
+        int checksBeforeCancel;  // -1: never canceled
+        size_t copied;
+    } cases[] = {{0, 0}, {2, 2 << 20}, {-1, bytes.size()}};
+    for (const auto& c : cases) {
+        FILE* in = std::fopen(path.c_str(), "rb");
+        ASSERT_NE(in, nullptr);
+        int checks = 0;
+        std::string copied;
+        const std::string status = CopyFileBlocks(
+            in, path,
+            [&copied](const unsigned char* data, size_t size) {
+                copied.append(reinterpret_cast<const char*>(data), size);
+                return std::string("ok");
+            },
+            [&] { return checks++ == c.checksBeforeCancel; });
+        std::fclose(in);
+        EXPECT_EQ(status, "ok") << c.checksBeforeCancel;
+        EXPECT_EQ(copied.size(), c.copied) << c.checksBeforeCancel;
+        EXPECT_EQ(copied, bytes.substr(0, copied.size())) << c.checksBeforeCancel;
+    }
+}
+
+}  // namespace
