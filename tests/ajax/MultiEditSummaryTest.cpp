@@ -2,7 +2,8 @@
 //
 // "GetMultiEditRecordsSummary" over found sets, selections and whole tables
 // (the top 20 values and their counts, the state fields of one state, the
-// refusals) and "MultiEditValidateFieldValue", against the seeded server.
+// refusals) and "MultiEditValidateFieldValue" with its members echoed as
+// read, against the seeded server.
 #include <gtest/gtest.h>
 
 #include "ReadOperationsFixture.h"
@@ -197,6 +198,14 @@ TEST_F(MultiEditSummary, ValidateFieldValueTable)
         expected.SetObjectPropertyS("updatedText", c.updated);
         EXPECT_EQ(reply.O("result").GetAsJson(), expected.GetAsJson()) << body;
     }
+    // Every member is read as text, a null as "null", and answered as read.
+    GenericTreeElement nulls = Only(Ajax("MultiEditValidateFieldValue",
+                                         "{\"module\": null, \"fieldName\": null, \"state\": null, "
+                                         "\"text\": null, \"func\": null}"),
+                                    "multi-edit-validate-field-value-result");
+    EXPECT_EQ(nulls.O("result").GetAsJson(),
+              readback::Json(R"({"module": "null", "fieldName": "null", "state": "null", "func": "null", )"
+                             R"("error": false, "updatedText": "null"})"));
     EXPECT_TRUE(HasAction(Ajax("MultiEditValidateFieldValue",
                                "{\"module\": \"contacts\", \"fieldName\": \"email\", "
                                "\"state\": \"\", \"text\": \"a\"}"),

@@ -134,9 +134,14 @@ TEST(ApplicationStartup, MissingKeyIsAddedAndStoredValuesKept)
     EXPECT_TRUE(std::regex_search(json, std::regex("\"installationGuid\": \"[0-9a-f]{32}\""))) << json;
     EXPECT_TRUE(Contains(json, "\"screenZoomLevel\": 0.5")) << json;
     EXPECT_FALSE(Contains(json, "olderKey")) << json;
-    // A saved search without its name is skipped, not a reason to stop.
+    // A saved search without its name is skipped, not a reason to stop; the
+    // named one is offered.
     const std::string log = server.Console() + server.CapturedLog();
     EXPECT_TRUE(Contains(log, "skipped a saved search that lacks its name or module")) << log;
+    GenericTreeElement settings = FindAction(server.Ajax("GetSettings"), "settings");
+    GenericTreeElement& saved = settings.O("savedSearches");
+    ASSERT_EQ(saved.GetArraySize(), 1) << settings.GetAsJson();
+    EXPECT_EQ(saved.GetArrayElement(0).O("name").GetAsString(false), "Big");
 }
 
 // A generator seeded with the clock in seconds gave two installations first

@@ -3,6 +3,8 @@
 // The relationship and record-count cache answered from a seeded database:
 // facility states in capitals, contacts and facilities joined by links,
 // orphan contacts, chemicals of a facility, and which clears drop what.
+#include <functional>
+
 #include "support/DatabaseFixture.h"
 
 class CacheTest : public DatabaseFixture {
@@ -49,6 +51,53 @@ TEST_F(CacheTest, AnswersFromSeededRows)
     EXPECT_EQ(Set(Cache::GetChemicalsForFacility(nullptr, "F1")), (Ids{"C1", "C2"}));
     EXPECT_EQ(Cache::GetParentFacilityIdForChemical(nullptr, "C2"), "F1");
     EXPECT_EQ(Cache::GetParentFacilityIdForChemical(nullptr, "C3"), "");
+}
+
+// Each question asked first after a clear fills the maps it needs and is
+// answered as it is once they are filled.
+TEST_F(CacheTest, EachQuestionIsAnsweredAlikeFromAnEmptyCache)
+{
+    using Ids = std::set<std::string>;
+    const struct {
+        const char* question;
+        std::function<Ids()> ask;
+        Ids expected;
+    } cases[] = {
+        {"GetFacilityState", [] { return Ids{Cache::GetFacilityState(nullptr, "F1")}; }, {"DE"}},
+        {"GetFacilitiesForContact", [] { return Set(Cache::GetFacilitiesForContact(nullptr, "K1")); }, {"F1", "F2"}},
+        {"GetFacilitiesForContact in a state",
+         [] {
+             Ids facilities;
+             Cache::GetFacilitiesForContact(nullptr, "K1", "NV", facilities);
+             return facilities;
+         },
+         {"F2"}},
+        {"GetContactStates",
+         [] {
+             Ids states;
+             Cache::GetContactStates(nullptr, "K1", states);
+             return states;
+         },
+         {"DE", "NV"}},
+        {"GetContactsForFacility", [] { return Set(Cache::GetContactsForFacility(nullptr, "F2")); }, {"K1", "K2"}},
+        {"GetOrphanContacts",
+         [] {
+             Ids orphans;
+             Cache::GetOrphanContacts(nullptr, orphans);
+             return orphans;
+         },
+         {"K3"}},
+        {"GetNumOrphanContacts", [] { return Ids{std::to_string(Cache::GetNumOrphanContacts(nullptr))}; }, {"1"}},
+        {"GetChemicalsForFacility", [] { return Set(Cache::GetChemicalsForFacility(nullptr, "F1")); }, {"C1", "C2"}},
+        {"GetParentFacilityIdForChemical",
+         [] { return Ids{Cache::GetParentFacilityIdForChemical(nullptr, "C2")}; },
+         {"F1"}},
+    };
+    for (const auto& c : cases) {
+        Cache::ClearCachesRelatedToModule("");
+        EXPECT_EQ(c.ask(), c.expected) << c.question << ", asked first";
+        EXPECT_EQ(c.ask(), c.expected) << c.question << ", asked again";
+    }
 }
 
 TEST_F(CacheTest, ClearsDropOnlyTheirMaps)

@@ -1,9 +1,13 @@
 // ListReadsTest.cpp
 //
 // List pages (identifiers bound into the list query, display values, error,
-// warning and selection marks), custom column reads and the distinct values
-// of one column, from a seeded database.
+// warning and selection marks), custom column reads, the settings rows of
+// a type and id, and the distinct values of one column, from a seeded
+// database.
+#include <algorithm>
+
 #include "support/DatabaseFixture.h"
+#include "records/DatabaseSettingsRecord.h"
 #include "records/ListedRecord.h"
 #include "util/GenericTreeElement.h"
 
@@ -158,4 +162,32 @@ TEST_F(ListReadsTest, CustomReadsAndValueSets)
         EXPECT_TRUE(found.empty());
     }
     EXPECT_TRUE(gDB.TableExists(db, "Contacts"));
+}
+
+// The type and the id narrow the rows read; an empty type reads them all.
+TEST_F(ListReadsTest, SettingsRowsOfATypeAndId)
+{
+    Exec("INSERT INTO Settings (type, id, json) VALUES ('settings', '', '{\"n\": 1}'), "
+         "('saved-search', '', '{\"n\": 2}'), ('saved-search', 'b', '{\"n\": 3}')");
+    const struct {
+        const char* type;
+        const char* id;
+        std::vector<std::string> expected;  // "n" of each row read
+    } cases[] = {
+        {"", "", {"1", "2", "3"}},         // every row
+        {"", "b", {"1", "2", "3"}},        // an id alone narrows nothing
+        {"saved-search", "", {"2", "3"}},  // every row of the type
+        {"saved-search", "b", {"3"}},      // the type's row of that id
+        {"settings", "b", {}},             // no such id of the type
+        {"saved-search'--", "", {}},       // a quote is part of the value
+    };
+    for (const auto& c : cases) {
+        std::vector<DatabaseSettingsRecord> rows;
+        ASSERT_EQ(gDB.ReadSettingsRecords(nullptr, c.type, c.id, rows), "ok") << c.type << " " << c.id;
+        std::vector<std::string> read;
+        for (DatabaseSettingsRecord& row : rows)
+            read.push_back(row.jsonTree.O("n").GetAsString(false));
+        std::sort(read.begin(), read.end());
+        EXPECT_EQ(read, c.expected) << '"' << c.type << "\" \"" << c.id << '"';
+    }
 }

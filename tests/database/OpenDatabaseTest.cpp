@@ -108,6 +108,21 @@ TEST_F(OpenDatabaseTest, NewMainAndArchiveFilesGetTheirSchemas)
     gDB.CloseDatabase(&main);
 }
 
+// SQLite hands back a connection even when the open fails; it must be
+// closed, or every failed open (a data folder gone, a full disk) keeps its
+// memory for the life of the server.
+TEST_F(OpenDatabaseTest, AFailedOpenLeavesNoConnectionBehind)
+{
+    const sqlite3_int64 before = sqlite3_memory_used();
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        sqlite3* opened = nullptr;
+        EXPECT_EQ(Open("missing/data.db3", &opened, DatabaseManager::DisplayIndexes),
+                  "could not open database " + PathOf("missing/data.db3"));
+        EXPECT_EQ(opened, nullptr);
+    }
+    EXPECT_EQ(sqlite3_memory_used(), before);
+}
+
 TEST_F(OpenDatabaseTest, EmptyFilesAreGivenTheirSchema)
 {
     const struct {

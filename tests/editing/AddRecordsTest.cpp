@@ -55,6 +55,18 @@ TEST_F(RecordChangesServer, ChemicalAndContactModesChooseTheirOwner)
     EXPECT_EQ(Query("SELECT facilityRecordId FROM ContactLinks WHERE contactRecordId = '" +
                     linked.O("record").O("recordId").GetAsString(false) + "'"),
               "F-A");
+
+    // The list now shows F-A's chemicals: a record made from it belongs to
+    // F-A, with no warning, since F-A was not picked for being the only one.
+    GenericTreeElement listed = Only(Add("direct", "", "chemicals"), "record-added");
+    EXPECT_EQ(Query("SELECT parentRecordId FROM Chemicals WHERE recordId = '" +
+                    listed.O("record").O("recordId").GetAsString(false) + "'"),
+              "F-A");
+    GenericTreeElement listedContact = Only(Add("direct", "", "contacts"), "record-added");
+    EXPECT_EQ(Query("SELECT group_concat(facilityRecordId) FROM ContactLinks WHERE contactRecordId = '" +
+                    listedContact.O("record").O("recordId").GetAsString(false) + "'"),
+              "F-A");
+    EXPECT_FALSE(listedContact.O("record").HasObjectProperty("showAutoAssociationWarning"));
 }
 
 TEST_F(RecordChangesServer, EachChildTypeIsAddedUnderItsParent)

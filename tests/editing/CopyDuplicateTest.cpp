@@ -70,6 +70,14 @@ TEST_F(RecordChangesServer, TwelveCopiesAreNumberedAndAUtahCopyLosesItsStateId)
                     singleId + "'"),
               "1");
     EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE facilityRecordId = '" + singleId + "'"), "2");
+    // F-A lacked its NAICS row: the source gets its required identifier rows
+    // first, so the copy has them too.
+    const auto idTypes = [this](const std::string& id) {
+        return Query("SELECT group_concat(type, '|') FROM (SELECT type FROM FacilityIds WHERE parentRecordId = '" + id +
+                     "' ORDER BY type)");
+    };
+    for (const std::string& id : {std::string("F-A"), singleId})
+        EXPECT_EQ(idTypes(id), "Dun & Bradstreet|NAICS") << id;
 
     GenericTreeElement many = Only(Add("duplicate-facility", "F-UT", "", 12), "duplicate-records-added");
     EXPECT_EQ(many.O("totalRecords").O("facilities").GetAsInteger(), 5 + 12);
@@ -86,6 +94,7 @@ TEST_F(RecordChangesServer, TwelveCopiesAreNumberedAndAUtahCopyLosesItsStateId)
 
     GenericTreeElement none = Only(Add("duplicate-facility", "F-B", "", 0), "duplicate-records-added");
     EXPECT_EQ(none.O("totalRecords").O("facilities").GetAsInteger(), 5 + 12);
+    EXPECT_EQ(idTypes("F-B"), "Dun & Bradstreet|NAICS");
 
     // The width comes from the count's own digits: 100 copies are 001 to 100.
     Only(Add("duplicate-facility", "F-B", "", 100), "duplicate-records-added");

@@ -108,6 +108,61 @@ TEST_F(RecordChangesServer, DeletingTheOnlyLinkOfAContactFromTheFacilityDeletesT
     EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations"), "0");
 }
 
+// A sub-record's deletion stamps today on the record shown and on the
+// facilities whose report it changes: a chemical's facility, a contact's
+// facilities. Unlinking from the contact's view stamps only the facility
+// that lost the contact.
+TEST_F(RecordChangesServer, DeletingASubRecordStampsTheRecordsWhoseReportItChanges)
+{
+    const std::string stamped =
+        "SELECT group_concat(recordId, '|') FROM (SELECT recordId FROM Facilities WHERE lastModified = "
+        "date('now','localtime') UNION ALL SELECT recordId FROM Contacts WHERE lastModified = "
+        "date('now','localtime') UNION ALL SELECT recordId FROM Chemicals WHERE lastModified = "
+        "date('now','localtime') ORDER BY recordId)";
+    const struct {
+        const char* contextModule;
+        const char* contextId;
+        const char* module;
+        const char* id;
+        const char* stamped;
+    } cases[] = {
+        {"chemicals", "F-A-c1", "storageLocations", "F-A-c1-location", "F-A|F-A-c1"},
+        {"contacts", "C-shared", "phones", "C-shared-phone0", "C-shared|F-A|F-B"},
+        {"contacts", "C-shared", "contactLinks", "C-shared->F-B", "F-B"},
+        {"facilities", "F-UT", "facilityIds", "F-UT-NAICS-111110", "F-UT"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.contextModule) + " " + c.module);
+        editing::ExecOn(dataFile,
+                        "UPDATE Facilities SET lastModified = '2000-01-01'; "
+                        "UPDATE Contacts SET lastModified = '2000-01-01'; "
+                        "UPDATE Chemicals SET lastModified = '2000-01-01'");
+        Only(Ajax("DeleteSubRecords", SubBody(c.contextModule, c.contextId, c.module, c.id)), "sub-records-deleted");
+        EXPECT_EQ(Query(stamped), c.stamped);
+    }
+}
+
+// A deletion that fails after its rows were removed in its transaction (here
+// the stamp of the Utah twin is refused) rolls back; the folder move it had
+// planned must not be carried out by the next deletion that succeeds.
+TEST_F(RecordChangesServer, AFailedDeletionLeavesNoFolderMoveToTheNextOne)
+{
+    SearchAll("facilities");
+    Poco::File(dataFolder + "/attachments/F-UT").createDirectories();
+    std::ofstream(dataFolder + "/attachments/F-UT/plan.pdf") << "plan";
+    editing::ExecOn(dataFile,
+                    "CREATE TRIGGER refuseStamps BEFORE UPDATE OF lastModified ON Facilities "
+                    "BEGIN SELECT RAISE(ABORT, 'stamps refused'); END");
+    Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "F-UT")), "show-error");
+    EXPECT_EQ(Query("SELECT count(*) FROM Facilities WHERE recordId = 'F-UT'"), "1");
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-UT/plan.pdf").exists());
+
+    editing::ExecOn(dataFile, "DROP TRIGGER refuseStamps");
+    Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "F-B")), "records-deleted");
+    EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-UT/plan.pdf").exists());
+    EXPECT_FALSE(Poco::File(dataFolder + "/attachments_deleted/F-UT").exists());
+}
+
 TEST_F(RecordChangesServer, AMixtureComponentGoesUnderEitherSpellingOfItsTable)
 {
     const struct {

@@ -185,6 +185,34 @@ TEST_F(ExportCancelServer, CancelDuringTheSaveIsAnsweredByWhatTheFileHolds)
     }
 }
 
+// Each operation shows its own first message before any work: a cancel
+// raised at it ends the operation before a file is begun.
+TEST_F(ExportCancelServer, CancelAtTheFirstMessageWritesNothing)
+{
+    const struct {
+        const char* operation;
+        const char* type;
+        const char* message;
+    } cases[] = {
+        {"ExportFile", "xml", "Exporting ..."},
+        {"ExportFile", "pdf", "Exporting ..."},
+        {"WriteSubmissionFile", "xml", "Writing submission file ..."},
+    };
+    for (const auto& c : cases) {
+        const std::string where = std::string(c.operation) + " " + c.type;
+        const std::string path = out + "/first." + (c.type == std::string("pdf") ? "pdf" : "zip");
+        const std::string body = std::string(c.operation) == "WriteSubmissionFile"
+            ? SubmissionBody(path, "all")
+            : ExportFileBody(path, c.type, "facilities", "all");
+        const CanceledRun run = RunWithCancel(c.operation, body, c.message, "", 0);
+        EXPECT_TRUE(run.fired) << where << ": no cancel check followed \"" << c.message << "\"";
+        EXPECT_EQ(ActionNames(run.actions), std::vector<std::string>{"operation-canceled"})
+            << where << run.actions.GetAsJson();
+        EXPECT_FALSE(fs::exists(path)) << where;
+        EXPECT_EQ(Leftovers(), "") << where;
+    }
+}
+
 // Groups are written one after another, CO first: a cancel when a group's
 // file is begun keeps that file and the later ones as they were, and the
 // reply lists the groups already in place, or is "operation-canceled" when

@@ -410,7 +410,9 @@ TEST_F(ExportServer, DiagnosticModeComparesTheTwoValidationFiles)
     ASSERT_TRUE(HasAction(actions, "submit-validation-status")) << actions.GetAsJson();
     GenericTreeElement result = FindAction(actions, "submit-validation-status").O("result");
     EXPECT_TRUE(result.O("diagnosticMode").GetAsBoolean());
-    EXPECT_EQ(result.O("numValid").GetAsInteger() + result.O("numInvalid").GetAsInteger(), 0);
+    // The comparison is the answer: no record is counted.
+    for (const char* count : {"numValid", "numWarnings", "numInvalid"})
+        EXPECT_EQ(result.O(count).GetAsInteger(), 0) << count;
     const std::string comparison = exportcheck::ReadAll(dataFolder + "/validation_comparison.txt");
     EXPECT_EQ(comparison.rfind("--------------- stepping through details records\n\n", 0), 0u) << comparison;
     EXPECT_NE(comparison.find("\n--------------- stepping through summary records\n\n"), std::string::npos);

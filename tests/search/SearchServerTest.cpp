@@ -486,6 +486,38 @@ TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
     EXPECT_EQ(ListIds("facilities").size(), 6u);
 }
 
+// While another program holds data.db3 locked, a list read fails: the reply
+// says which operation failed and why, and the list is there once the lock
+// is gone.
+TEST_F(SearchServer, AListThatCannotBeReadIsAnErrorNamingTheOperation)
+{
+    RunSearch(SearchBody("facilities", ""));
+    const std::string page =
+        R"({"module":"facilities","page":0,"pageSize":100,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})";
+    const struct {
+        const char* operation;
+        std::string body;
+        std::string message;
+    } cases[] = {
+        {"GetListPage", page, "GetListPage() failed: "},
+        {"Search", SearchBody("facilities", ""), "Search failed: "},
+    };
+    for (const auto& c : cases) {
+        {
+            SqliteDatabaseContainer other;
+            ASSERT_EQ(sqlite3_open(dataFile.c_str(), &other.db), SQLITE_OK);
+            ASSERT_EQ(sqlite3_exec(other.db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+            GenericTreeElement reply = server.Ajax(c.operation, c.body);
+            ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"show-error"}) << c.operation << reply.GetAsJson();
+            const std::string message = FindAction(reply, "show-error").O("message").GetAsString(false);
+            EXPECT_EQ(message.rfind(c.message, 0), 0u) << message;
+            EXPECT_NE(message.find("database is locked"), std::string::npos) << message;
+            sqlite3_exec(other.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        EXPECT_EQ(ListIds("facilities").size(), 6u) << c.operation;
+    }
+}
+
 TEST_F(SearchServer, SavedSearchesAreDeletedOneRowAtATime)
 {
     const std::string save = R"({"search":)" + SearchBody("facilities", Criterion("facilities", "county", 1)) + "}";
