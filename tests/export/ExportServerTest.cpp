@@ -304,20 +304,27 @@ TEST_F(ExportServer, RefusedRequestValuesArePlainErrorsNamingThem)
 {
     const std::string lead = "[ { \"action\": \"show-error\", \"message\": \"An error was encountered during the export: ";
     const struct {
-        std::string type, module, groupModule, groupField, json;
+        std::string type, module, groupModule, groupField, json, sortField;
     } cases[] = {
-        {"txt", "facilities", "", "", lead + "cannot export the file type \\\"txt\\\"\" } ]"},
-        {"KML", "facilities", "", "", lead + "cannot export the file type \\\"KML\\\"\" } ]"},
-        {"csv", "Facilities", "", "", lead + "cannot export the module \\\"Facilities\\\"\" } ]"},
-        {"pdf", "phones", "", "", lead + "cannot export the module \\\"phones\\\"\" } ]"},
+        {"txt", "facilities", "", "", lead + "cannot export the file type \\\"txt\\\"\" } ]", ""},
+        {"KML", "facilities", "", "", lead + "cannot export the file type \\\"KML\\\"\" } ]", ""},
+        {"csv", "Facilities", "", "", lead + "cannot export the module \\\"Facilities\\\"\" } ]", ""},
+        {"pdf", "phones", "", "", lead + "cannot export the module \\\"phones\\\"\" } ]", ""},
         {"csv", "facilities", "facilities", "noSuchField",
-         lead + "cannot group by the field noSuchField of facilities\" } ]"},
+         lead + "cannot group by the field noSuchField of facilities\" } ]", ""},
+        // A sort field is a column of the module's own table, named alone.
+        {"csv", "facilities", "", "", lead + "cannot sort facilities by the field noSuchField\" } ]", "noSuchField"},
+        {"xml", "facilities", "", "", lead + "cannot sort facilities by the field facilityName DESC\" } ]",
+         "facilityName DESC"},
+        {"csv", "chemicals", "", "", lead + "cannot sort chemicals by the field facilityName\" } ]", "facilityName"},
     };
     for (const auto& c : cases) {
         const std::string path = out + "/refused." + c.type;
-        GenericTreeElement actions =
-            server.Ajax("ExportFile", ExportFileBody(path, c.type, c.module, "all", c.groupModule, c.groupField));
-        EXPECT_EQ(actions.GetAsJson(), c.json) << c.type << " " << c.module << " " << c.groupField;
+        std::string body = ExportFileBody(path, c.type, c.module, "all", c.groupModule, c.groupField);
+        const std::string noSort = "\"sortByField\": \"\"";
+        body.replace(body.find(noSort), noSort.size(), "\"sortByField\": " + JsonQuoted(c.sortField));
+        GenericTreeElement actions = server.Ajax("ExportFile", body);
+        EXPECT_EQ(actions.GetAsJson(), c.json) << c.type << " " << c.module << " " << c.groupField << c.sortField;
         EXPECT_FALSE(Poco::File(path).exists()) << c.type;
     }
 }

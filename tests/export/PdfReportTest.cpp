@@ -384,6 +384,43 @@ TEST_F(PdfReportTest, CertificationOnOnePageAndLongNameFitted)
     EXPECT_EQ(text.find("VALIDATED"), std::string::npos);
 }
 
+// The certification box's lines, each by its leftmost word, top to bottom:
+// the heading, the statement and the name start at the box's left margin,
+// the date and its line in a column of their own.
+TEST_F(PdfReportTest, CertificationLinesKeepTheirMarginAndColumn)
+{
+    const std::string path = PathOf("box.pdf");
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::Facilities, 0, 0), "ok");
+        pdf.StartFacility("Short Site", true);
+        pdf.AddSignatureBox("Ann Lee, Manager", "03/05/2024");
+        ASSERT_EQ(pdf.Save(path), "ok");
+    }
+    // Each line's leftmost word and where it starts, from pdftotext's word boxes.
+    const std::regex wordTag("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
+    std::map<double, std::pair<double, std::string>> lines;
+    const std::string html = Run("pdftotext -bbox '" + path + "' -");
+    for (auto it = std::sregex_iterator(html.begin(), html.end(), wordTag); it != std::sregex_iterator(); ++it) {
+        const double x = std::stod((*it)[1]);
+        auto& line = lines.emplace(std::stod((*it)[2]), std::make_pair(x, (*it)[3].str())).first->second;
+        if (x < line.first)
+            line = {x, (*it)[3].str()};
+    }
+    std::vector<std::string> shown;
+    bool inBox = false;
+    for (const auto& [y, line] : lines) {
+        inBox = inBox || line.second == "Certification";
+        if (inBox)
+            shown.push_back(line.second + " " + std::to_string(line.first).substr(0, 6));
+    }
+    const std::string date = std::to_string(612 * 0.6 + 43).substr(0, 6);
+    EXPECT_EQ(shown,
+              (std::vector<std::string>{"Certification 43.000", "I 43.000", "and 43.000", "information 43.000",
+                                        "03/05/2024 " + date, std::string(47, '_') + " 43.000", "Signature 43.000",
+                                        "Ann 43.000", "Name 43.000"}));
+}
+
 TEST_F(PdfReportTest, ContactReportListsAssociatedFacilitiesUnderPlainHeaders)
 {
     SeedTwoFacilities();
@@ -720,6 +757,25 @@ TEST_F(PdfReportServer, DelIsLeftOutAndOtherCharactersPrintAsThemselves)
         EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
     EXPECT_EQ(text.find("\xE2\x80\xA2"), std::string::npos) << "a bullet in\n" << text;
     EXPECT_EQ(text.find('\x7F'), std::string::npos) << text;
+}
+
+// A contact's phone numbers print with it, beside the facility it is linked
+// to and in the contact report; the export reads them before the report.
+TEST_F(PdfReportServer, ContactsPrintWithTheirPhoneNumbers)
+{
+    StartOn([](sqlite3* db) {
+        seed::Facility(db, "F-TX", "TX");
+        seed::Contact(db, "C-1", {"Emergency Contact"});
+        seed::Link(db, "C-1", "F-TX");
+    });
+    for (const char* module : {"facilities", "contacts"}) {
+        std::string text;
+        for (const std::string& page : ReportPages(module))
+            text += page + "\n";
+        EXPECT_NE(text.find("Phones: 24-Hour: 555-0100 Business: 555-0101 Email: ann@example.com"), std::string::npos)
+            << module << "\n"
+            << text;
+    }
 }
 
 // A facility with an empty name fails validation. Sorted first and long

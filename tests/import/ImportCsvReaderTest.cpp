@@ -205,6 +205,35 @@ TEST_F(ImportCsvReaderTest, FileNamesMatchWithoutRegardToCase)
     EXPECT_EQ(Column("SELECT facilityName FROM Facilities"), std::vector<std::string>{"Upper"});
 }
 
+// A kind read from either of two names takes the first that is a file: a
+// folder of the older name is passed over for the file of the newer one.
+TEST_F(ImportCsvReaderTest, NameThatIsNoFileIsPassedOver)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", std::string("RecordId,Name\n") + kFacility1 + ",Plant\n");
+    Poco::File(importFolder + "Tier2ChemicalsInInventory.csv").createDirectories();
+    Write("Tier2ChemicalInventory.csv",
+          std::string("RecordId,FacilityRecordId,ChemicalName\n") + "CVVR2024AAAAAAAAAAA1," + kFacility1 +
+              ",Acetone\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_TRUE(AllProblems().empty()) << ::testing::PrintToString(AllProblems());
+    EXPECT_EQ(Column("SELECT chemName FROM Chemicals"), std::vector<std::string>{"Acetone"});
+}
+
+// A contact's type columns give each type once, however often and in
+// whatever case the columns repeat it.
+TEST_F(ImportCsvReaderTest, ContactTypeRepeatedInItsColumnsIsKeptOnce)
+{
+    WriteExportedHeaders();
+    Write("Tier2Contacts.csv",
+          "RecordId,FirstName,ContactType1,ContactType2,ContactType3\n"
+          "CTVR2024AAAAAAAAAAA1,Ann,Owner/Operator,Emergency Contact,owner/operator\n"
+          "CTVR2024AAAAAAAAAAA2,Bo,Emergency Contact,EMERGENCY CONTACT,Emergency Contact\n");
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT firstName || ' ' || contactTypes FROM Contacts ORDER BY recordId"),
+              (std::vector<std::string>{"Ann |Owner / Operator||Emergency Contact|", "Bo |Emergency Contact|"}));
+}
+
 // Each child kind checks its parent among the records read before it.
 TEST_F(ImportCsvReaderTest, ChildrenOfRecordsNotReadAreReportedAndNotStaged)
 {

@@ -38,6 +38,10 @@ TEST_F(ImportRecordIds, RegistersIdentifiersWithTheirCategory)
         {"FAVR", "FAXX2024ABCDEFGHJKLM", "The Facility record ID", kImportProblemNonStandardRecordId,
          "FAXX2024ABCDEFGHJKLM"},
         {"FAVR", "FAVR24", "The Facility record ID", kImportProblemNonStandardRecordId, "FAVR24"},
+        // The shortest standard form is the prefix and the year alone.
+        {"FAVR", "FAVR2024", "ok", kImportProblemFileNotFound, "FAVR2024"},
+        {"FAVR", "FAVR2022", "ok", kImportProblemFileNotFound, "FAVR2024"},
+        {"FAVR", "FAVR202", "The Facility record ID", kImportProblemNonStandardRecordId, "FAVR202"},
         {"FAVR", "1FAVR2024ABCDEFGHJK",
          "record ID <b>1FAVR2024ABCDEFGHJK</b> does not satisfy the requirements of a record ID",
          kImportProblemNonStandardRecordId, "1FAVR2024ABCDEFGHJK"},
@@ -98,6 +102,7 @@ TEST_F(ImportRecordIds, EarlierYearsMoveToTheReportingYear)
         {2024, "FAVR2024ABCDEFGHJKLM", "FAVR2024ABCDEFGHJKLM"},
         {2024, "FAVR2025ABCDEFGHJKLM", "FAVR2025ABCDEFGHJKLM"},
         {2024, "FA002022ABCDEFGHJKLM", "FA002022ABCDEFGHJKLM"},  // no "VR" mark
+        {2024, "FAVR2022", "FAVR2024"},                          // the year alone
         {2024, "FAVR202", "FAVR202"},                            // too short
         {2024, "FAVRabcdEFGH", "FAVRabcdEFGH"},                  // no leading digits: year 0
         {2026, "FAVR2024ABCDEFGHJKLM", "FAVR2026ABCDEFGHJKLM"},

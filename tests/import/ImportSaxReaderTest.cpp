@@ -673,6 +673,19 @@ TEST_F(SaxReader, LaterDatasetOfAHigherYearReplacesTheEarlierOne)
     EXPECT_EQ(Problems(kImportProblemNumberFormat).size(), 1u) << AllProblems();
 }
 
+// The first dataset empties the staging tables but not what was filed
+// before it: a contact outside any dataset, ahead of the first, is still
+// reported as associated with no facility rather than dropped unseen.
+TEST_F(SaxReader, ContactAheadOfTheFirstDatasetIsReported)
+{
+    EXPECT_EQ(Stage(Document(Contact(kContact) + Dataset("2024", Facility(kFacility, "")))), "ok");
+    const std::vector<ImportProblem> problems = Problems(kImportProblemUnreferencedContact);
+    ASSERT_EQ(problems.size(), 1u) << AllProblems();
+    EXPECT_EQ(problems[0].text,
+              "<b>contact with record ID " + kContact + " is not associated with any facility in the file</b>");
+    EXPECT_EQ(Staged("SELECT recordId FROM Facilities"), std::vector<std::string>{kFacility});
+}
+
 TEST_F(SaxReader, NaicsCodesOfEarlierYearsAreMapped)
 {
     const std::string ids =

@@ -47,3 +47,28 @@ TEST(ImportTextCleaning, LightAndFullModes)
         EXPECT_EQ(full, c.full) << '"' << c.text << '"';
     }
 }
+
+// Every byte below the space but TAB and the two line breaks is removed in
+// both modes, the last of them (0x1F) as much as the first; the space and
+// DEL are text.
+TEST(ImportTextCleaning, ControlBytesUpToTheSpace)
+{
+    const struct {
+        int byte;
+        bool removed;
+    } cases[] = {
+        {0x00, true},  {0x01, true}, {0x08, true}, {0x09, false}, {0x0A, false}, {0x0B, true},  {0x0C, true},
+        {0x0D, false}, {0x0E, true}, {0x1B, true}, {0x1E, true},  {0x1F, true},  {0x20, false}, {0x7F, false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = std::string("a") + static_cast<char>(c.byte) + "b";
+        std::string light = text;
+        InvoraApplication::CleanImportString(light, false);
+        EXPECT_EQ(light, c.removed ? "ab" : text) << "byte " << c.byte;
+        if (!c.removed)
+            continue;
+        std::string full = text;
+        InvoraApplication::CleanImportString(full, true);
+        EXPECT_EQ(full, "ab") << "byte " << c.byte;
+    }
+}

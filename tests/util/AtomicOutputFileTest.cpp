@@ -4,12 +4,17 @@
 // AtomicOutputFile, WriteWholeFile and CopyFileBlocks: a commit replaces the
 // destination unless the caller's cancel check says stop, which leaves the
 // previous bytes and no temporary file; only files and devices are outputs; a
-// block copy asks the check before every block.
+// file whose writing failed part way is never put in place; links are
+// followed 40 deep; a block copy asks the check before every block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -108,6 +113,59 @@ TEST(AtomicOutputFile, WriteWholeFileReplacesTheFileOrReportsWhy)
         EXPECT_EQ(status.rfind(c.message, 0), 0u) << c.path << ": " << status;
     }
     EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"config.json"});
+}
+
+// A write that fails part way (here at a file size limit, as at a full
+// disk) leaves the stream's error set while nothing is left to flush: the
+// commit still fails, and the previous file stays whole.
+TEST(AtomicOutputFile, FileCutShortIsNeverPutInPlace)
+{
+    TempFolder folder;
+    const std::string path = folder.Write("out.txt", "previous");
+    AtomicOutputFile file;
+    ASSERT_EQ(file.Open(path), "ok");
+    struct rlimit saved;
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string bytes(1 << 16, 'x');
+    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.File());
+    const std::string status = file.Commit();
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_LT(written, bytes.size());
+    EXPECT_EQ(status.rfind("AtomicOutputFile::Commit() could not write " + path + ": ", 0), 0u) << status;
+    EXPECT_FALSE(file.IsInPlace());
+    EXPECT_EQ(TempFolder::Read(path), "previous");
+    EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"out.txt"});
+}
+
+// A chosen path is followed through as many symbolic links as the system
+// follows in a path (40), the last naming the file in its folder; one more
+// is refused.
+TEST(AtomicOutputFile, ResolveOutputPathFollowsFortyLinksAndNoMore)
+{
+    TempFolder folder;
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(folder.path.c_str(), real), nullptr);
+    const std::string target = std::string(real) + "/target.txt";
+    // link-0 -> link-1 -> ... -> link-41 -> target.txt
+    constexpr int kLinks = 42;
+    for (int i = 0; i < kLinks; ++i) {
+        const std::string to = i + 1 < kLinks ? "link-" + std::to_string(i + 1) : "target.txt";
+        ASSERT_EQ(::symlink(to.c_str(), folder.Path("link-" + std::to_string(i)).c_str()), 0) << i;
+    }
+    const struct {
+        int links;
+        bool resolved;
+    } cases[] = {{0, true}, {1, true}, {39, true}, {40, true}, {41, false}, {42, false}};
+    for (const auto& c : cases) {
+        const std::string path =
+            c.links == 0 ? folder.Path("target.txt") : folder.Path("link-" + std::to_string(kLinks - c.links));
+        EXPECT_EQ(ResolveOutputPath(path), c.resolved ? target : "") << c.links << " links";
+    }
 }
 
 TEST(CopyFileBlocks, AsksTheCheckBeforeEveryBlock)

@@ -5,9 +5,11 @@
 // listing a folder and reading a binary file.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "util/Files.h"
@@ -21,6 +23,35 @@ std::string CapturedStdout(const std::function<void()>& work)
     work();
     return testing::internal::GetCapturedStdout();
 }
+
+// Runs as the unprivileged user "nobody" while it lives when the test runs
+// as root, who is refused nothing a permission bit forbids; Active is false
+// when the switch failed. A user other than root stays who it is.
+class UnprivilegedUser {
+public:
+    static constexpr uid_t kNobody = 65534;
+    UnprivilegedUser()
+    {
+        if (::geteuid() != 0)
+            return;
+        _switched = ::setegid(kNobody) == 0 && ::seteuid(kNobody) == 0;
+        _active = _switched;
+    }
+    ~UnprivilegedUser()
+    {
+        if (!_switched)
+            return;
+        (void)!::seteuid(0);
+        (void)!::setegid(0);
+    }
+    UnprivilegedUser(const UnprivilegedUser&) = delete;
+    UnprivilegedUser& operator=(const UnprivilegedUser&) = delete;
+    bool Active() const { return _active; }
+
+private:
+    bool _switched = false;
+    bool _active = true;
+};
 
 }  // namespace
 
@@ -85,6 +116,40 @@ TEST(Files, RemoveMessages)
     EXPECT_EQ(my_remove_file(Poco::Path(temp.Path("f.txt"))), "ok");
     Poco::File(temp.Path("empty")).createDirectories();
     EXPECT_EQ(my_remove_directory(Poco::Path(temp.Path("empty"))), "ok");
+}
+
+// A link in a folder the user cannot write is not removed, and the retry
+// that makes a file writable must not reach the link's target, which would
+// lose its permissions.
+TEST(Files, RemovingALinkRefusedLeavesItsTargetAlone)
+{
+    TempFolder temp;
+    ASSERT_EQ(::chmod(temp.path.c_str(), 0755), 0);
+    const std::string target = temp.Write("target.txt", "keep");
+    ASSERT_EQ(::chmod(target.c_str(), 0644), 0);
+    const std::string link = temp.Path("locked/link");
+    Poco::File(temp.Path("locked")).createDirectories();
+    ASSERT_EQ(::symlink(target.c_str(), link.c_str()), 0);
+    ASSERT_EQ(::chmod(temp.Path("locked").c_str(), 0555), 0);
+    // The target is the user's own, so that a change of its mode would not be refused.
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(target.c_str(), UnprivilegedUser::kNobody, UnprivilegedUser::kNobody), 0);
+    }
+    std::string status;
+    CapturedStdout([&] {
+        UnprivilegedUser user;
+        status = user.Active() ? my_remove_file(Poco::Path(link)) : "";
+    });
+    if (status.empty())
+        GTEST_SKIP() << "cannot run as an unprivileged user here";
+    EXPECT_EQ(status, "could not remove the file " + link + " errno = " + std::to_string(EACCES));
+    struct stat info;
+    ASSERT_EQ(::lstat(link.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISLNK(info.st_mode));
+    ASSERT_EQ(::stat(target.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0644u);
+    EXPECT_EQ(TempFolder::Read(target), "keep");
+    ::chmod(temp.Path("locked").c_str(), 0755);
 }
 
 TEST(Files, EnumerateFilesInDirectorySeparatesFiles)

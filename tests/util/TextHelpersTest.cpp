@@ -359,6 +359,51 @@ TEST(TextHelpers, StringIsValidXmlId)
     }
 }
 
+// Each edge of the XML 1.0 Name character ranges, the character alone
+// (where a name starts) and after "a" (inside a name): the first and last
+// character of every range and the one past each end. xmllint gives the same
+// answers for an element of that name.
+TEST(TextHelpers, StringIsValidXmlIdAtEveryRangeEdge)
+{
+    const struct {
+        char32_t code;
+        bool starts, continues;
+    } cases[] = {
+        {U',', false, false},   {U'-', false, true},    {U'.', false, true},    {U'/', false, false},
+        {U'0', false, true},    {U'9', false, true},    {U':', true, true},     {U';', false, false},
+        {U'@', false, false},   {U'A', true, true},     {U'Z', true, true},     {U'[', false, false},
+        {U'^', false, false},   {U'_', true, true},     {U'`', false, false},   {U'a', true, true},
+        {U'z', true, true},     {U'{', false, false},   {0xB6, false, false},   {0xB7, false, true},
+        {0xB8, false, false},   {0xBF, false, false},   {0xC0, true, true},     {0xD6, true, true},
+        {0xD7, false, false},   {0xD8, true, true},     {0xF6, true, true},     {0xF7, false, false},
+        {0xF8, true, true},     {0x2FF, true, true},    {0x300, false, true},   {0x36F, false, true},
+        {0x370, true, true},    {0x37D, true, true},    {0x37E, false, false},  {0x37F, true, true},
+        {0x1FFF, true, true},   {0x2000, false, false}, {0x200B, false, false}, {0x200C, true, true},
+        {0x200D, true, true},   {0x200E, false, false}, {0x203E, false, false}, {0x203F, false, true},
+        {0x2040, false, true},  {0x2041, false, false}, {0x206F, false, false}, {0x2070, true, true},
+        {0x218F, true, true},   {0x2190, false, false}, {0x2BFF, false, false}, {0x2C00, true, true},
+        {0x2FEF, true, true},   {0x2FF0, false, false}, {0x3000, false, false}, {0x3001, true, true},
+        {0xD7FF, true, true},   {0xF8FF, false, false}, {0xF900, true, true},   {0xFDCF, true, true},
+        {0xFDD0, false, false}, {0xFDEF, false, false}, {0xFDF0, true, true},   {0xFFFD, true, true},
+        {0xFFFE, false, false},
+    };
+    for (const auto& c : cases) {
+        std::string character;
+        if (c.code < 0x80) {
+            character = std::string(1, static_cast<char>(c.code));
+        } else if (c.code < 0x800) {
+            character = {static_cast<char>(0xC0 | (c.code >> 6)), static_cast<char>(0x80 | (c.code & 0x3F))};
+        } else {
+            character = {static_cast<char>(0xE0 | (c.code >> 12)), static_cast<char>(0x80 | ((c.code >> 6) & 0x3F)),
+                         static_cast<char>(0x80 | (c.code & 0x3F))};
+        }
+        std::string alone = character;
+        EXPECT_EQ(StringIsValidXmlId(alone), c.starts) << std::hex << "U+" << static_cast<uint32_t>(c.code);
+        std::string inside = "a" + character;
+        EXPECT_EQ(StringIsValidXmlId(inside), c.continues) << std::hex << "a U+" << static_cast<uint32_t>(c.code);
+    }
+}
+
 TEST(TextHelpers, RemoveDiacriticalMarks)
 {
     const struct {
