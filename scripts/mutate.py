@@ -12,7 +12,8 @@ Usage: scripts/mutate.py [options] PATH...   (folders such as src/export, or .cp
   --workers K            mutants run K at a time, each worker in its own copy of the tree
   --tests a_tests,b      these executables instead of the defaults (FOLDER_TESTS, FILE_TESTS);
                          "all" runs every executable, "others" every one the defaults leave out
-  --only ID,ID | @FILE   only these of the selected mutants (a file: one id a line, # comments)
+  --only ID,ID | @FILE   only these mutants, from all of the paths' mutants, not a sample
+                         (a file: one id a line, # comments)
   --results FILE         JSON file of every decided mutant, rewritten after each one
   --resume               skip the mutants the results file has already decided
   --equivalent FILE      ids of survivors that cannot change behaviour, one a line (# reason)
@@ -73,8 +74,10 @@ FILE_TESTS = [
     (r"src/ajax/Search", ["search_tests"]),
     (r"src/ajax/Validation", ["validation_tests"]),
     (r"src/app/Ajax", ["ajax_tests"]),
-    (r"src/records/.*(Pdf|CsvExport)", ["export_tests"]),
+    (r"src/records/.*(Pdf|Csv|Xml)", ["export_tests"]),
     (r"src/database/ImportHistory", ["import_tests"]),
+    (r"src/validation/RevalidateModuleRecord", ["editing_tests"]),
+    (r"src/search/MultiEditSummary", ["ajax_tests"]),
 ]
 # Sources a folder scan leaves out: the test server's own operations, which
 # only the tests call.
@@ -751,12 +754,15 @@ def main():
     if not args.paths:
         parser.error("give at least one folder or file")
     override = [t for t in args.tests.split(",") if t]
-    mutants = select_mutants(args.paths, args.sample, args.seed)
     if args.only:
+        # Named mutants are looked for among all of the files' mutants, so that
+        # the survivors of an earlier run are found again after the code moved.
         only = set(args.only.split(","))
         if args.only.startswith("@"):
             only = set(load_equivalents(args.only[1:]))
-        mutants = [m for m in mutants if m["id"] in only]
+        mutants = [m for m in select_mutants(args.paths, 0, args.seed) if m["id"] in only]
+    else:
+        mutants = select_mutants(args.paths, args.sample, args.seed)
     if args.list:
         for m in mutants:
             print(f"{m['id']}  {m['file']}:{m['line']}  {m['rule']:<14} {show(m['original'])}  →  {show(m['mutated'])}")
