@@ -31,15 +31,17 @@ constexpr int kOwnerOperator = 16;
 constexpr int kChemicalCarrier = 128;
 constexpr int kTierTwoInformationContact = 512;
 
-// Gives the problems from `first` on the module, position and name of the
-// chemical or contact whose own rules added them.
-void FileProblemsUnder(std::vector<DatabaseRecord::ValidationProblem>& problems, size_t first, const char* module,
-                       int index, const std::string& name)
+using ProblemIterator = std::vector<DatabaseRecord::ValidationProblem>::iterator;
+
+// Gives the problems from `first` to `last` the module, position and name of
+// the chemical or contact whose own rules added them.
+void FileProblemsUnder(ProblemIterator first, ProblemIterator last, const char* module, int index,
+                       const std::string& name)
 {
-    for (size_t i = first; i < problems.size(); ++i) {
-        problems[i].module = module;
-        problems[i].moduleItemIndex = index;
-        problems[i].moduleItemName = name;
+    for (; first != last; ++first) {
+        first->module = module;
+        first->moduleItemIndex = index;
+        first->moduleItemName = name;
     }
 }
 
@@ -97,13 +99,11 @@ void FacilityRuleRun::ValidateChemicals(bool& carrierListed)
         // Connecticut's "Carrier" state field of the chemical.
         if (!StringIsEmptyOrWhitespace(chemical.stateFieldsChemicals.textValues[7]))
             carrierListed = true;
-        const size_t first = _problems.size();
-        _chemicalFlags.push_back(ValidateChemical(chemical));
-        FileProblemsUnder(_problems, first, "chemicals", static_cast<int>(i), chemical.chemName);
+        _chemicalFlags.push_back(ValidateChemical(chemical, static_cast<int>(i)));
     }
 }
 
-DatabaseRecord::ValidationFlags FacilityRuleRun::ValidateChemical(EpcraChemical& chemical)
+DatabaseRecord::ValidationFlags FacilityRuleRun::ValidateChemical(EpcraChemical& chemical, int index)
 {
     // The chemical rules put a problem at the front of the list or at its
     // end and never read the list; a marker in an empty list stands for the
@@ -112,6 +112,11 @@ DatabaseRecord::ValidationFlags FacilityRuleRun::ValidateChemical(EpcraChemical&
     chemical.Validate(_db, own, _childOrder, _state, _sortChildren, true);
     const auto marker =
         std::find_if(own.begin(), own.end(), [](const ValidationProblem& problem) { return problem.module.empty(); });
+    // Filed before they are placed: a problem placed at the front moves every
+    // problem already in the facility's list, so the chemical's problems are
+    // not the list's tail.
+    FileProblemsUnder(own.begin(), marker, "chemicals", index, chemical.chemName);
+    FileProblemsUnder(marker + 1, own.end(), "chemicals", index, chemical.chemName);
     ValidationFlags flags = 0;
     for (auto problem = own.begin(); problem != own.end(); ++problem)
         if (problem != marker)
@@ -154,7 +159,8 @@ void FacilityRuleRun::ValidateContacts(int& allContactTypes, int& emergencyConta
         EpcraContact& contact = *contacts[j];
         const size_t first = _problems.size();
         contact.Validate(_db, _problems, _childOrder, states, _sortChildren, true);
-        FileProblemsUnder(_problems, first, "contacts", static_cast<int>(j), ContactDisplayName(contact));
+        FileProblemsUnder(_problems.begin() + static_cast<std::ptrdiff_t>(first), _problems.end(), "contacts",
+                          static_cast<int>(j), ContactDisplayName(contact));
         const int types = contact.GetCombinedContactTypes();
         allContactTypes |= types;
         if (types & kEmergencyContact)

@@ -65,9 +65,10 @@ private:
     // (FacilityChemicalContactRules.cpp).
     void ValidateStateFields();
     void ValidateChemicals(bool& carrierListed);
-    // One chemical's rules, its problems placed in the facility's list where
-    // the rules would put them there; returns their combined flags.
-    ValidationFlags ValidateChemical(EpcraChemical& chemical);
+    // One chemical's rules, its problems filed under the chemical at this
+    // position and placed in the facility's list where the rules would put
+    // them there; returns their combined flags.
+    ValidationFlags ValidateChemical(EpcraChemical& chemical, int index);
     void ValidateContacts(int& allContactTypes, int& emergencyContacts);
     void ValidateContactCoverage(bool carrierListed, int allContactTypes, int emergencyContacts);
 

@@ -2,11 +2,13 @@
 //
 // "GetRecordDetails" and "GetRecordValidationProblems" against the server on
 // a seeded database: the reply's keys, the place in the found set, following
-// a facility's problem to its chemical, the child rows made for a facility
-// (once, and never for an unknown one), and the failure replies.
+// a facility's problem to its chemical, the record each problem of a
+// facility is filed under, the child rows made for a facility (once, and
+// never for an unknown one), and the failure replies.
 #include <gtest/gtest.h>
 
 #include "ReadOperationsFixture.h"
+#include "validation/ValidationProblemTypes.h"
 
 namespace {
 
@@ -217,6 +219,53 @@ TEST_F(ReadOperationsServer, RecordDetailsFailuresChangeNothing)
               "expected 1 record for recordId F-NONE but got 0");
     EXPECT_EQ(error.O("returnObjectToClient").GetAsJson(), readback::Json("{\"a\": 1}"));
     EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
+}
+
+// A Texas facility whose required state fields are empty (errors of its
+// own, found before its chemicals) and two chemicals, each with two
+// components but not marked a mixture (a warning their rules put at the front
+// of the list) and without a storage location (an error put at the end).
+class ProblemFilingServer : public ReadOperationsServer {
+protected:
+    void SetUp() override
+    {
+        PrepareDataFolder(true);
+        SeedData([](sqlite3* db) {
+            seed::Facility(db, "F", "TX");
+            seed::FacilityIdentifier(db, "F", "Dun & Bradstreet", "123456789");
+            seed::FacilityIdentifier(db, "F", "NAICS", "111110");
+            seed::RequiredContacts(db, "F");
+            for (const char* name : {"Benzene", "Acetone"}) {
+                const std::string id = std::string("F-") + name;
+                seed::Chemical(db, "F", id, false, name);
+                seed::MixtureComponent(db, id, id + "-a");
+                seed::MixtureComponent(db, id, id + "-b");
+            }
+        });
+        StartServer();
+    }
+};
+
+// Each problem keeps its place in the facility's list and names the record
+// whose rules found it: the chemicals by their sorted position and name.
+TEST_F(ProblemFilingServer, FacilityProblemsNameTheirOwnRecord)
+{
+    const GenericTreeElement problems = Details("facilities", "F").O("validationProblems");
+    std::vector<std::string> filed;
+    for (int i = 0; i < problems.GetArraySize(); ++i) {
+        const GenericTreeElement& p = problems.GetArrayElement(i);
+        filed.push_back(p.O("module").GetAsString(false) + "[" + std::to_string(p.O("moduleItemIndex").GetAsInteger()) +
+                        "] '" + p.O("moduleItemName").GetAsString(false) + "' " + p.O("fieldName").GetAsString(false) +
+                        "#" + std::to_string(p.O("specialType").GetAsInteger()));
+    }
+    const std::string front = "#" + std::to_string(VPST_MULTIPLE_COMPONENTS_MUST_BE_MIXTURE);
+    const std::string end = "#" + std::to_string(VPST_NO_STORAGE_LOCATIONS);
+    const std::vector<std::string> expected = {
+        "chemicals[1] 'Benzene' " + front, "chemicals[0] 'Acetone' " + front, "facilities[0] '' text03#0",
+        "facilities[0] '' text01#0",       "facilities[0] '' text02#0",       "facilities[0] '' text04#0",
+        "chemicals[0] 'Acetone' " + end,   "chemicals[1] 'Benzene' " + end,
+    };
+    EXPECT_EQ(filed, expected) << problems.GetAsJson();
 }
 
 }  // namespace

@@ -202,6 +202,29 @@ TEST_F(ExportWriters, FacilityIdTypesAreRenamedForTheDataStandard)
     }
 }
 
+// The facility's yes/no answers are written as given and left out when
+// unanswered: the data standard's boolean has no empty form.
+TEST_F(ExportWriters, FacilityAnswersAreLeftOutWhenUnanswered)
+{
+    const char* const tags[] = {"manned", "subjectToChemAccidentPrevention", "subjectToEmergencyPlanning"};
+    for (const int8_t answer : {-1, 0, 1}) {
+        EpcraFacility facility = AcmeFacility();
+        facility.manned = answer;
+        facility.subjectToChemAccidentPrevention = answer;
+        facility.subjectToEmergencyPlanning302 = answer;
+        int count = 0;
+        const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
+        for (const std::string tag : tags) {
+            const std::string line = "\t<" + tag + ">" + (answer == 1 ? "true" : "false") + "</" + tag + ">\n";
+            if (answer == -1) {
+                EXPECT_EQ(xml.find("<" + tag + ">"), std::string::npos) << tag << " unanswered\n" << xml;
+            } else {
+                EXPECT_NE(xml.find(line), std::string::npos) << line << xml;
+            }
+        }
+    }
+}
+
 TEST_F(ExportWriters, ContactWithTwoTypesAndOnePhone)
 {
     EpcraContact contact;

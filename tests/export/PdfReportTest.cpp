@@ -4,8 +4,10 @@
 // through the server's "ExportFile" operation, and read back by poppler's,
 // qpdf's tools: page size, fonts, structure, page headers, the texts of the
 // facility, contact and chemical sections, check boxes beside their labels,
-// text placement, and the failures.
+// text placement (each line at its level, blank lines between blocks), and
+// the failures.
 
+#include <cmath>
 #include <ctime>
 #include <fstream>
 #include <iterator>
@@ -41,6 +43,52 @@ std::string Today()
     return date;
 }
 
+// One line of a report as poppler's pdftotext reads it: its page, where
+// its first word starts, its top, and its words joined by spaces.
+struct ReportLine {
+    int page;
+    double x;
+    double y;
+    std::string text;
+};
+
+// The lines of a report: the words of one page whose tops lie within two
+// points, left to right.
+std::vector<ReportLine> ReadReportLines(const std::string& bboxHtml)
+{
+    const std::regex wordTag(
+        "<word xMin=\"([0-9.-]+)\" yMin=\"([0-9.-]+)\" xMax=\"[0-9.-]+\" yMax=\"[0-9.-]+\">([^<]*)</word>");
+    std::vector<ReportLine> lines;
+    std::istringstream html(bboxHtml);
+    std::string tag;
+    std::smatch match;
+    int page = 0;
+    while (std::getline(html, tag)) {
+        if (tag.find("<page ") != std::string::npos) {
+            ++page;
+            continue;
+        }
+        if (!std::regex_search(tag, match, wordTag))
+            continue;
+        const double x = std::stod(match[1]);
+        const double y = std::stod(match[2]);
+        ReportLine* line = nullptr;
+        for (ReportLine& candidate : lines)
+            if (candidate.page == page && std::abs(candidate.y - y) < 2)
+                line = &candidate;
+        if (!line) {
+            lines.push_back({page, x, y, match[3]});
+            continue;
+        }
+        if (x < line->x) {
+            line->x = x;
+            line->text = match[3].str() + " " + line->text;
+        } else {
+            line->text += " " + match[3].str();
+        }
+    }
+    return lines;
+}
 
 }  // namespace
 
@@ -347,6 +395,97 @@ TEST_F(PdfReportTest, CheckBoxesStandBesideTheirLabels)
     for (const auto& c : cases)
         EXPECT_NE(sections[c.site].find(c.line), std::string::npos) << c.site << ": " << c.line << "\n"
                                                                     << sections[c.site];
+}
+
+// Every line starts at its level: the lines of one level (counted after
+// the line's check box, if it has one) start at one x, each level right of
+// the one above; and a blank line stands before each block's heading, none
+// between the lines of a block.
+TEST_F(PdfReportTest, LinesStartAtTheirLevelAndBlankLinesSeparateBlocks)
+{
+    SeedTwoFacilities();
+    ASSERT_EQ(Export("facilities", "all"), "ok");
+    const std::vector<ReportLine> lines = ReadReportLines(Run("pdftotext -bbox '" + PathOf("report.pdf") + "' -"));
+
+    const struct {
+        const char* start;
+        int level;  // 0, 1, or 2 for level 1 after a check box
+        bool afterBlankLine;
+    } cases[] = {
+        // The facility's blocks.
+        {"IDENTIFICATION NUMBERS:", 0, true},
+        {"REGULATORY INFORMATION:", 0, true},
+        {"STATE-SPECIFIC FACILITY DATA FIELDS FOR", 0, true},
+        {"CONTACT INFORMATION:", 0, true},
+        {"Dept:", 1, false},
+        {"County:", 1, false},
+        {"Latitude:", 1, false},
+        {"Maximum No. of Occupants:", 1, false},
+        {"Subject to Emergency Planning", 1, false},
+        {"Lee, Ann", 1, true},
+        // The chemical's.
+        {"CHEMICAL INVENTORY INFORMATION:", 0, true},
+        {"Chemical Name:", 0, true},
+        {"CAS #:", 0, false},
+        {"PHYSICAL HAZARDS:", 0, true},
+        {"AMOUNTS:", 0, true},
+        {"STORAGE LOCATIONS:", 0, true},
+        {"MIXTURE COMPONENTS:", 0, true},
+        {"STATE-SPECIFIC CHEMICAL DATA FIELDS FOR", 0, true},
+        {"Chemical Category:", 1, false},
+        {"EHS:", 1, false},
+        {"Physical State:", 1, false},
+        {"Maximum Amount:", 1, false},
+        {"Average Daily Amount:", 1, false},
+        {"Max amount in largest container:", 1, false},
+        {"Days on site:", 1, false},
+        {"Location Description:", 1, true},
+        {"Amount:", 1, false},
+        {"Name: Water", 1, true},
+        {"Identical to previous year", 2, false},
+        {"Trade secret", 2, false},
+        {"Below Reporting Thresholds", 2, false},
+    };
+    // The advance from one line to the next, and the x of each level.
+    auto lineStarting = [&](const std::string& start) -> const ReportLine* {
+        for (const ReportLine& line : lines)
+            if (line.text.compare(0, start.size(), start) == 0)
+                return &line;
+        return nullptr;
+    };
+    const ReportLine* maximum = lineStarting("Maximum Amount:");
+    const ReportLine* average = lineStarting("Average Daily Amount:");
+    ASSERT_TRUE(maximum && average);
+    const double advance = average->y - maximum->y;
+    ASSERT_GT(advance, 5);
+    double levelX[3] = {0, 0, 0};
+    const char* const firstOfLevel[3] = {"AMOUNTS:", "Days on site:", "Identical to previous year"};
+    for (int level = 0; level < 3; ++level) {
+        const ReportLine* first = lineStarting(firstOfLevel[level]);
+        ASSERT_TRUE(first) << firstOfLevel[level];
+        levelX[level] = first->x;
+    }
+    EXPECT_LT(levelX[0], levelX[1]);
+    EXPECT_LT(levelX[1], levelX[2]);
+
+    for (const auto& c : cases) {
+        const std::string start = c.start;
+        int found = 0;
+        for (const ReportLine& line : lines) {
+            if (line.text.compare(0, start.size(), start) != 0)
+                continue;
+            ++found;
+            EXPECT_NEAR(line.x, levelX[c.level], 0.01) << line.text;
+            // The line above on the same page.
+            double above = -1;
+            for (const ReportLine& other : lines)
+                if (other.page == line.page && other.y < line.y - 2 && other.y > above)
+                    above = other.y;
+            ASSERT_GE(above, 0) << line.text << " heads its page";
+            EXPECT_NEAR(line.y - above, c.afterBlankLine ? 2 * advance : advance, 0.5) << line.text;
+        }
+        EXPECT_GE(found, 1) << start;
+    }
 }
 
 TEST_F(PdfReportTest, OneFacilityHasNoBannerAndSelectionIsHonoured)

@@ -1,15 +1,19 @@
 // SearchModelTest.cpp
 //
 // The search's parts that need no server: the JSON of searches, criteria and
-// listed records, the ORDER BY clauses, the SQL functions run through SQLite
-// on an in-memory database, and the conditions' SQL with bound values.
+// listed records, the ORDER BY clauses, the list page's look for the viewed
+// record, the SQL functions run through SQLite on an in-memory database, and
+// the conditions' SQL with bound values.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
 
+#include "search/ListingState.h"
 #include "search/Search.h"
 #include "search/SearchOperators.h"
 #include "search/SearchSqlFunctions.h"
+#include "support/DatabaseFixture.h"
+#include "support/Seed.h"
 #include "util/GenericTreeElement.h"
 
 namespace {
@@ -72,6 +76,20 @@ TEST(SearchJson, DefaultSearchAndTranslatedCriteriaRoundTrip)
     EXPECT_EQ(search.searchFields[0].dateValue, "2024-03-05");
     search.GetAsJson(out);
     EXPECT_EQ(out.O("searchFields").GetArrayElement(0).O("dateValue").GetAsString(false), "3/5/2024");
+    // The joining operators and search types that are read are written back as they came.
+    const struct {
+        const char* joiner;
+        const char* type;
+    } written[] = {{"and", "all"}, {"or", "subset"}, {"or", "append"}, {"and", "difference"}};
+    for (const auto& w : written) {
+        GenericTreeElement read =
+            Parse(std::string(R"({"name":"n","module":"facilities","searchFieldsJoiningOperator":")") + w.joiner +
+                  R"(","searchType":")" + w.type + "\"}");
+        search.SetFromJson(read);
+        search.GetAsJson(out);
+        EXPECT_EQ(out.O("searchFieldsJoiningOperator").GetAsString(false), w.joiner) << w.joiner << " " << w.type;
+        EXPECT_EQ(out.O("searchType").GetAsString(false), w.type) << w.joiner << " " << w.type;
+    }
     GenericTreeElement noFields = Parse(R"({"name":"n","module":"facilities"})");
     search.SetFromJson(noFields);
     EXPECT_TRUE(search.searchFields.empty());
@@ -141,6 +159,63 @@ TEST(SortOrder, ClausesOfTheExamplesAndHeadingsThatAreNotEntries)
     EXPECT_EQ(Search::GetOrderByFieldsClause("facilities", "", "", &injected),
               "ORDER BY facilityName, streetAddressCity, county, streetAddressStreet, streetAddressState, "
               "streetAddressZipcode");
+}
+
+// A list page read in process from a found set of the test's own, two
+// records a page.
+class ListPageInProcess : public DatabaseFixture {
+protected:
+    class Listing : public ListingState {
+    public:
+        std::vector<ListedRecord>& GetListedRecords(const std::string&) override { return facilities; }
+        int GetModulePageSize(const std::string&) override { return 2; }
+        // No heading chosen: the module's own order.
+        void GetModuleHeadingSortField(const std::string&, GenericTreeElement& out) override
+        {
+            out = GenericTreeElement(GENERIC_TREE_OBJECT);
+            out.SetObjectPropertyS("field", "");
+            out.SetObjectPropertyS("direction", "");
+        }
+        std::vector<ListedRecord> facilities;
+    };
+
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        _previous = &GetListingState();
+        SetListingState(&_listing);
+    }
+    void TearDown() override
+    {
+        SetListingState(_previous);
+        DatabaseFixture::TearDown();
+    }
+
+    Listing _listing;
+    ListingState* _previous = nullptr;
+};
+
+// The viewed record is looked for among the listed records only. The one
+// taken off the end of the list is not found: its slot, just past the end,
+// still holds its short identifier, so a look one past the end would land
+// on the page after the last.
+TEST_F(ListPageInProcess, ViewedRecordIsLookedForAmongTheListedOnly)
+{
+    for (const char* id : {"F1", "F2", "F3", "F4", "F5", "F6"}) {
+        seed::Facility(db, id, "TX");
+        _listing.facilities.emplace_back(id);
+    }
+    _listing.facilities.pop_back();
+    Search search;
+    search.module = "facilities";
+    GenericTreeElement out;
+
+    int page = 0;
+    ASSERT_EQ(search.GetListPage(db, page, "F3", out), "ok");
+    EXPECT_EQ(page, 1);
+    page = 0;
+    ASSERT_EQ(search.GetListPage(db, page, "F6", out), "ok");
+    EXPECT_EQ(page, 0);
 }
 
 class SqlFunctions : public ::testing::Test {

@@ -61,7 +61,7 @@ const std::vector<ColumnKind>& ColumnKinds()
          "Facilities",
          "dateSigned",
          {"NULL", "''", "'2024-01-31'", "'2024-02-01'", "'2024-02-02'", "'someday'", "'2024-02-01 10:30'",
-          "'2023-12-31'"}},
+          "'2023-12-31'", "' 2024-02-01'"}},
         {"CODE", "chemicals", "Chemicals", "maxAmountCode", {"NULL", "''", "'03'", "'04'", "'05'", "'4'", "'13'"}},
         {"CAS",
          "chemicals",
@@ -242,16 +242,17 @@ TEST_F(SearchOperators, EveryOperatorOnEveryColumnKind)
         {"CHECK", "facilities", "facilityInfoSameAsLastYear", ops::kBooleanIs, BooleanValue(false), "0"},
         {"CHECK", "facilities", "facilityInfoSameAsLastYear", ops::kIsEmpty, "", ""},
         {"CHECK", "facilities", "facilityInfoSameAsLastYear", ops::kIsNotEmpty, "", "0 1"},
-        // Dates: NULL '' 1/31 2/1 2/2 'someday' '2/1 10:30' 12/31/2023; the bound is 2/1/2024.
+        // Dates: NULL '' 1/31 2/1 2/2 'someday' '2/1 10:30' 12/31/2023 ' 2/1' (a leading space);
+        // the bound is 2/1/2024.
         {"DATE", "facilities", "dateSigned", ops::kIsEmpty, "", "0 1"},
-        {"DATE", "facilities", "dateSigned", ops::kIsNotEmpty, "", "2 3 4 5 6 7"},
-        {"DATE", "facilities", "dateSigned", ops::kDateEqual, DateValue("2/1/2024"), "3 6"},
+        {"DATE", "facilities", "dateSigned", ops::kIsNotEmpty, "", "2 3 4 5 6 7 8"},
+        {"DATE", "facilities", "dateSigned", ops::kDateEqual, DateValue("2/1/2024"), "3 6 8"},
         {"DATE", "facilities", "dateSigned", ops::kDateBefore, DateValue("2/1/2024"), "2 7"},
-        {"DATE", "facilities", "dateSigned", ops::kDateOnOrBefore, DateValue("2/1/2024"), "2 3 6 7"},
+        {"DATE", "facilities", "dateSigned", ops::kDateOnOrBefore, DateValue("2/1/2024"), "2 3 6 7 8"},
         {"DATE", "facilities", "dateSigned", ops::kDateAfter, DateValue("2/1/2024"), "4"},
-        {"DATE", "facilities", "dateSigned", ops::kDateOnOrAfter, DateValue("2/1/2024"), "3 4 6"},
+        {"DATE", "facilities", "dateSigned", ops::kDateOnOrAfter, DateValue("2/1/2024"), "3 4 6 8"},
         {"DATE", "facilities", "dateSigned", ops::kDateBefore, DateValue("1/1/2024"), "7"},
-        {"DATE", "facilities", "dateSigned", ops::kDateOnOrAfter, DateValue("1/1/2024"), "2 3 4 6"},
+        {"DATE", "facilities", "dateSigned", ops::kDateOnOrAfter, DateValue("1/1/2024"), "2 3 4 6 8"},
         // Amount codes, compared as whole numbers: NULL '' '03' '04' '05' '4' '13'.
         {"CODE", "chemicals", "maxAmountCode", ops::kIsEmpty, "", "0 1"},
         {"CODE", "chemicals", "maxAmountCode", ops::kIsNotEmpty, "", "2 3 4 5 6"},

@@ -457,6 +457,13 @@ TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
          "Search failed: Search::CheckSearchable() cannot convert amounts to the unit furlongs"},
         {"Search", SearchBody("facilities", Criterion("facilities", "dateSigned", 400, R"("dateValue":"soon'")")),
          "Search failed: Search::CheckSearchable() cannot compare dates"},
+        // An import's date and time: a date of the stored shape, then a time of one of the stored shapes.
+        {"Search",
+         SearchBody("facilities", Criterion("facilities", "importDateTime", 400, R"("dateValue":"2024.02.01 10:30")")),
+         "Search failed: Search::CheckSearchable() cannot compare dates with 2024.02.01 10:30"},
+        {"Search",
+         SearchBody("facilities", Criterion("facilities", "importDateTime", 400, R"("dateValue":"2024-02-01 1:30")")),
+         "Search failed: Search::CheckSearchable() cannot compare dates with 2024-02-01 1:30"},
         {"Search",
          SearchBody("facilities",
                     R"({"module":"stateFieldsFacilities","field":"state","secondaryField":"T' --","operator":1})"),

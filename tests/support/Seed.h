@@ -1,8 +1,9 @@
 // Seed.h
 //
 // The one way tests fill a database: small builders that store facilities,
-// contacts, links, phones, chemicals and facility identifiers through the
-// record classes, and File, which opens a data file for them.
+// contacts, links, phones, chemicals, mixture components and facility
+// identifiers through the record classes, and File, which opens a data file
+// for them.
 #pragma once
 
 #include <functional>
@@ -23,6 +24,7 @@
 #include "records/EpcraContactLink.h"
 #include "records/EpcraFacility.h"
 #include "records/EpcraFacilityId.h"
+#include "records/EpcraMixtureComponent.h"
 #include "records/EpcraPhone.h"
 #include "records/EpcraStorageLocation.h"
 #include "records/StateFields.h"
@@ -170,6 +172,18 @@ inline void Chemical(sqlite3* db, const std::string& facilityId, const std::stri
     location.pressure = "Ambient pressure";
     location.temperature = "Ambient temperature";
     Store(db, location);
+}
+
+// A non-EHS mixture component of the chemical, named, with water's CAS
+// number.
+inline void MixtureComponent(sqlite3* db, const std::string& chemicalId, const std::string& id)
+{
+    EpcraMixtureComponent component;
+    component.parentRecordId = chemicalId;
+    component.recordId = id;
+    component.componentName = "Part " + id;
+    component.casNumber = "7732-18-5";
+    Store(db, component);
 }
 
 // The chemical's state-field row naming a carrier (text08, the "Carrier"

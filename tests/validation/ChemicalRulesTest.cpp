@@ -5,10 +5,12 @@
 // their state requirements and mixture wording, and the rules that weigh a
 // chemical against its storage locations and mixture components.
 #include <functional>
+#include <set>
 
 #include "ChemicalRulesTestSupport.h"
 #include "database/Cache.h"
 #include "database/SqliteContainers.h"
+#include "util/DomainChecks.h"
 
 using namespace chemical_rules_test;
 
@@ -117,6 +119,14 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          {}},
         {"CAS check digit wrong", "TX", [](EpcraChemical& c) { c.casNumber = "7664-93-8"; }, {{512, 201, "casNumber"}}},
         {"CAS with letters", "TX", [](EpcraChemical& c) { c.casNumber = "ab-cd"; }, {{512, 202, "casNumber"}}},
+        // The CAS finding takes its turn after the name's, not the first place.
+        {"empty name and CAS check digit wrong",
+         "TX",
+         [](EpcraChemical& c) {
+             c.chemName.clear();
+             c.casNumber = "7664-93-8";
+         },
+         {{256, 255, "chemName", "<b>Chemical Name</b> is required."}, {512, 201, "casNumber"}}},
         {"listed as not EHS but marked EHS",
          "TX",
          [](EpcraChemical& c) { c.ehs = 1; },
@@ -227,6 +237,21 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          {{1024, 213, "",
            "<b>Average Daily Amount (Total Mixture)</b> is outside the range of the Average Daily "
            "Amount (Total Mixture) Range Code."}}},
+        // Mixture wording only for a mixture that is not also marked pure.
+        {"range text of a chemical marked pure and mixture",
+         "OK",
+         [](EpcraChemical& c) {
+             c.mixture = true;
+             c.aveAmountCode = "02";
+         },
+         {{1024, 213, "", kAveRangeText}}},
+        {"range text of a chemical marked neither pure nor mixture",
+         "TX",
+         [](EpcraChemical& c) {
+             c.pure = false;
+             c.aveAmountCode = "02";
+         },
+         {{256, 205, ""}, {1024, 213, "", kAveRangeText}}},
         // Maximum amount and its range code.
         {"maximum amount not given in WY",
          "WY",
@@ -427,6 +452,35 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
         EpcraChemical chemical = ValidChemical();
         c.setup(chemical);
         ExpectProblems(ValidateChemical(chemical, c.state, true, c.sortChildren), c.expected, c.name);
+    }
+}
+
+// The states that require each amount: every state and territory is tried
+// with the three amounts left out, so that a state dropped from or added to
+// one of the lists fails.
+TEST(ChemicalRules, StatesThatRequireTheAmounts)
+{
+    const std::set<std::string> averageAndMaximum = {"AK", "CT", "GA", "ME", "WY"};
+    const std::set<std::string> largestContainer = {"AK", "GA", "ME", "NC", "SC", "WY"};
+    for (const auto& entry : stateNamesAndAbbreviations) {
+        const std::string& state = entry.first;
+        EpcraChemical chemical = ValidChemical();
+        chemical.aveAmount = EMPTY_NUMERIC_VALUE;
+        chemical.maxAmount = EMPTY_NUMERIC_VALUE;
+        chemical.maxAmtLargestContainer = EMPTY_NUMERIC_VALUE;
+        std::vector<std::string> required;
+        for (const Problem& p : ValidateChemical(chemical, state.c_str())) {
+            if (p.specialType == 216 || p.specialType == 217 || p.specialType == 218)
+                required.push_back(p.customText);
+        }
+        std::vector<std::string> expected;
+        if (averageAndMaximum.count(state)) {
+            expected.push_back("<b>Average Daily Amount</b> is required in " + entry.second + ".");
+            expected.push_back("<b>Maximum Amount</b> is required in " + entry.second + ".");
+        }
+        if (largestContainer.count(state))
+            expected.push_back("<b>Maximum Amount in Largest Container</b> is required in " + entry.second + ".");
+        EXPECT_EQ(required, expected) << state;
     }
 }
 

@@ -3,10 +3,14 @@
 // The rules of a chemical's state fields: shipping modes, frequency and
 // quantities of the NEC states (with the VT/MA exemption for chemicals that
 // are not EHS and GA's shorter form), Colorado delivery, Florida and North
-// Carolina shipping, the Ohio fee class and the Texas inactive date.
+// Carolina shipping, the Ohio fee class and the Texas inactive date; and,
+// state by state, which fields are required and where quantities must be
+// zero when nothing is shipped.
 #include <functional>
+#include <set>
 
 #include "ChemicalRulesTestSupport.h"
+#include "util/DomainChecks.h"
 
 using namespace chemical_rules_test;
 
@@ -45,6 +49,20 @@ std::vector<Problem> StateFieldProblems(EpcraChemical& chemical, const char* sta
             fieldProblems.push_back(p);
     }
     return fieldProblems;
+}
+
+// The state-field problems with the flag, each as its field's name or, for
+// a problem of no one field, "#" and its special type.
+std::string StateFieldsFlagged(EpcraChemical& chemical, const std::string& state, uint32_t flag)
+{
+    std::string names;
+    for (const Problem& p : StateFieldProblems(chemical, state.c_str())) {
+        if ((p.flags & flag) == 0)
+            continue;
+        const std::string name = p.fieldName.empty() ? "#" + std::to_string(p.specialType) : p.fieldName;
+        names += (names.empty() ? "" : " ") + name;
+    }
+    return names;
 }
 
 }  // namespace
@@ -211,6 +229,13 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
          {{1024, 238, ""}}},
         {"CO rail without options", "CO", [](C&, Fields& f) { f.boolValues[0] = 1; }, {{256, 274, ""}}},
         {"CO truck without options", "CO", [](C&, Fields& f) { f.boolValues[1] = 1; }, {{256, 275, ""}}},
+        {"CO truck with options, no rail options",
+         "CO",
+         [](C&, Fields& f) {
+             f.boolValues[1] = 1;
+             f.textValues[1] = "No";
+         },
+         {}},
         {"CO rail option Maybe",
          "CO",
          [](C&, Fields& f) {
@@ -255,6 +280,14 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
              f.boolValues[1] = 1;
          },
          {{256, 277, ""}}},
+        {"NC weekly by rail with options, no highway options",
+         "NC",
+         [](C&, Fields& f) {
+             f.textValues[2] = "Weekly";
+             f.boolValues[1] = 1;
+             f.textValues[1] = "Yes";
+         },
+         {}},
         {"NC weekly by highway",
          "NC",
          [](C&, Fields& f) {
@@ -316,6 +349,72 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
         for (Expected& e : expected)
             e.submodule = "stateFieldsChemicals";
         ExpectProblems(StateFieldProblems(chemical, c.state), expected, c.name);
+    }
+}
+
+// The state fields that each state requires of a chemical giving none of
+// them. Every state and territory is tried, with an EHS chemical and one that
+// is not, so that a state dropped from or added to a rule's list fails.
+TEST(ChemicalStateFieldRules, FieldsEachStateRequires)
+{
+    // The NEC shipping questions: a mode, the frequency and its period,
+    // capacity, maximum and average quantities, physical state in transit,
+    // route and carrier (a frequency not given counts as shipping).
+    const std::string necAll = "#228 number02 text02 number01 number03 number04 text04 text07 text08";
+    // Georgia's form has no period, capacity, maximum quantity or route.
+    const std::string georgia = "#228 number02 number04 text04 text08";
+    // Rhode Island asks for the frequency and the shipment, not the mode.
+    const std::string rhodeIsland = "number02 text02 number01 number03 number04 text04";
+    const struct {
+        const char* state;
+        std::string ehs;
+        std::string notEhs;
+    } rules[] = {
+        {"AK", necAll, necAll},
+        {"GA", georgia, georgia},
+        {"ME", necAll, necAll},
+        // Massachusetts and Vermont ask about shipping only for EHS chemicals.
+        {"MA", necAll, ""},
+        {"VT", necAll, ""},
+        {"RI", rhodeIsland, rhodeIsland},
+        {"CO", "#236", "#236"},
+        {"FL", "text05 #229", "text05 #229"},
+        {"NC", "text03 #276", "text03 #276"},
+    };
+    for (const auto& entry : stateNamesAndAbbreviations) {
+        const std::string& state = entry.first;
+        // A state not in the table (CT, NH, OH and TX among them) requires none.
+        std::string ehs;
+        std::string notEhs;
+        for (const auto& r : rules) {
+            if (state == r.state) {
+                ehs = r.ehs;
+                notEhs = r.notEhs;
+            }
+        }
+        for (const int8_t isEhs : {1, 0}) {
+            EpcraChemical chemical = ValidChemical();
+            chemical.ehs = isEhs;
+            chemical.stateFieldsChemicals.state = state;
+            EXPECT_EQ(StateFieldsFlagged(chemical, state, DatabaseRecord::MISSING_VALUE_ERROR), isEhs ? ehs : notEhs)
+                << state << (isEhs ? ", EHS" : ", not EHS");
+        }
+    }
+}
+
+// A chemical not shipped must give no shipment quantities other than zero in
+// the NEC states that ask so; in the other NEC states they are left alone.
+TEST(ChemicalStateFieldRules, StatesWhereQuantitiesMustBeZeroWhenNotShipped)
+{
+    const std::set<std::string> zeroStates = {"AK", "CT", "MA", "ME", "VT"};
+    for (const std::string& state : NecStateCodes()) {
+        EpcraChemical chemical = ValidChemical();
+        chemical.stateFieldsChemicals.state = state;
+        CompleteNecShipping(chemical, chemical.stateFieldsChemicals);
+        chemical.stateFieldsChemicals.numberValues[1] = 0;
+        EXPECT_EQ(StateFieldsFlagged(chemical, state, DatabaseRecord::INVALID_VALUE_ERROR),
+                  zeroStates.count(state) ? "number01 number03 number04" : "")
+            << state;
     }
 }
 

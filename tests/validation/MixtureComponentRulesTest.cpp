@@ -113,6 +113,13 @@ TEST(MixtureComponentRules, EachRuleBrokenAndPassed)
          {{4, 222, "ehs"}},
          {kChlorineEhs}},
         {"CAS check digit wrong", "TX", [](C&, M& m) { m.casNumber = "7732-18-6"; }, {{512, 201, "casNumber"}}},
+        {"EHS unanswered and CAS check digit wrong",
+         "TX",
+         [](C&, M& m) {
+             m.ehs = -1;
+             m.casNumber = "7732-18-6";
+         },
+         {{1024, 0, "ehs"}, {512, 201, "casNumber"}}},
         {"EHS component without range code",
          "TX",
          [](C&, M& m) {

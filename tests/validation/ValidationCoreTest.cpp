@@ -243,6 +243,8 @@ TEST(MultiEditFieldValidity, RulesByModuleFieldAndState)
         {"facilities", "streetAddressZipcode", "", "   ", true, nullptr},
         {"facilities", "phone", "", "letters only", true, nullptr},
         {"facilities", "latitude", "", "45.5", true, "45.5"},
+        {"facilities", "latitude", "", "north", false, nullptr},
+        {"facilities", "longitude", "", "east", false, nullptr},
         {"facilities", "streetAddressZipcode", "", "1234", false, nullptr},
         {"facilities", "maxNumOccupants", "", "-12", true, nullptr},
         {"facilities", "maxNumOccupants", "", "12345678901234567890", false, nullptr},
