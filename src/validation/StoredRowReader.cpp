@@ -5,6 +5,8 @@
 // and the connections it runs on.
 #include "validation/StoredRowReader.h"
 
+#include "database/SqliteHelpers.h"
+
 #include <algorithm>
 
 namespace {
