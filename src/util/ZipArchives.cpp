@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unordered_map>
@@ -25,6 +26,7 @@
 #include <Poco/Zip/ZipLocalFileHeader.h>
 #include <Poco/Zip/ZipStream.h>
 
+#include "util/AtomicOutputFile.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -462,29 +464,22 @@ std::string ZipDirectoryToZipArchive(const char* folder, const char* archivePath
     struct stat info;
     if (::stat(folder, &info) != 0 || !S_ISDIR(info.st_mode))
         return where + "the folder does not exist";
-    std::ofstream out(archivePath, std::ios::binary | std::ios::trunc);
-    if (!out)
-        return where + "the archive could not be created";
-
+    // Packed in memory and written whole, so that a failure leaves whatever
+    // stood at archivePath as it was.
+    std::ostringstream out(std::ios::binary);
     Poco::Path source(folder);
     source.makeDirectory();
     try {
         Poco::Zip::Compress compress(out, true, false);
         compress.addRecursive(source, Poco::Zip::ZipCommon::CL_MAXIMUM, true);
         compress.close();
-        out.close();
     } catch (const Poco::Exception& e) {
-        out.close();
-        std::remove(archivePath);
         return where + e.displayText();
     } catch (const std::exception& e) {
-        out.close();
-        std::remove(archivePath);
         return where + e.what();
     }
-    if (!out) {
-        std::remove(archivePath);
-        return where + "the archive could not be written";
-    }
+    const std::string written = WriteWholeFile(archivePath, out.str());
+    if (written != "ok")
+        return where + written;
     return "ok";
 }

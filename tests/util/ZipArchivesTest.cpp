@@ -6,6 +6,8 @@
 // and a local header that lies about its name).
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <fstream>
 #include <functional>
 #include <pthread.h>
@@ -208,6 +210,19 @@ TEST(ZipArchives, ZipDirectoryReportsFailures)
     EXPECT_NE(ZipDirectoryToZipArchive(temp.path.c_str(), temp.Path("no/such/folder/a.zip").c_str()), "ok");
     testing::internal::GetCapturedStdout();
     EXPECT_FALSE(TempFolder::Exists(temp.Path("a.zip")));
+}
+
+TEST(ZipArchives, ZipDirectoryThatFailsLeavesThePreviousArchive)
+{
+    TempFolder temp;
+    Poco::File(temp.Path("source")).createDirectories();
+    temp.Write("source/a.txt", "alpha");
+    ASSERT_EQ(::symlink(temp.Path("gone").c_str(), temp.Path("source/dangling").c_str()), 0);
+    const std::string archive = temp.Write("out.zip", "previous");
+    testing::internal::CaptureStdout();
+    EXPECT_NE(ZipDirectoryToZipArchive(temp.Path("source").c_str(), archive.c_str()), "ok");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(TempFolder::Read(archive), "previous");
 }
 
 TEST(ZipArchives, UnzipRefusesEntriesThatLeaveTheFolder)
