@@ -1,11 +1,13 @@
 // RowBatchWork.cpp
 //
-// The helper checks the second part of a batch while the caller checks the
-// first; the caller waits for the helper's part before it returns, even when
-// its own part failed, since the helper's part reads the caller's batch.
+// The helper waits for a part of a batch, checks it and says so; the caller
+// checks the first part meanwhile and waits for the helper's before it
+// returns, even when its own part failed, since the helper's part reads the
+// caller's batch.
 #include "validation/RowBatchWork.h"
 
-#include <utility>
+#include <algorithm>
+#include <system_error>
 
 #include "database/OperationLockCheck.h"
 
@@ -15,48 +17,83 @@ namespace {
 // would cost more than it saves.
 constexpr size_t kRowsWorthSharing = 16;
 
-// The part being checked and the one handed next: the caller never waits
-// for the helper to free the part before.
-constexpr size_t kPartsAlive = 2;
-
 }  // namespace
 
 RowBatchWork::RowBatchWork(bool share)
-    : _helper(OrderedHandover<Part>::Source::handed, share ? 1 : 0, kPartsAlive,
-              // The helper is joined before this is gone, so it works under
-              // the caller's operation lock.
-              [lease = OperationLockLease::OfThisThread()](size_t, uint64_t, Part& part, bool&) {
-                  const OperationLockLease::Scope underLease(lease);
-                  try {
-                      (*part.checks)(part.first, part.end);
-                  } catch (...) {
-                      part.failure = std::current_exception();
-                  }
-                  return std::string("ok");
-              })
 {
+    if (!share)
+        return;
+    try {
+        _helper = std::thread([this, lease = OperationLockLease::OfThisThread()] {
+            const OperationLockLease::Scope underLease(lease);
+            Help();
+        });
+    } catch (const std::system_error&) {
+    }
+}
+
+RowBatchWork::~RowBatchWork()
+{
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _stopped = true;
+    }
+    _changed.notify_all();
+    if (_helper.joinable())
+        _helper.join();
 }
 
 void RowBatchWork::Run(size_t rows, const Checks& checks)
 {
-    if (_helper.Fillers() == 0 || rows < kRowsWorthSharing) {
+    if (!_helper.joinable() || rows < kRowsWorthSharing) {
         checks(0, rows);
         return;
     }
     const size_t half = rows / 2;
-    // Never refused: no part fails the hand-over and the caller never stops it.
-    _helper.Hand(Part{&checks, half, rows, nullptr});
+    {
+        std::lock_guard<std::mutex> guard(_mutex);
+        _checks = &checks;
+        _first = half;
+        _end = rows;
+        _pending = true;
+        _failure = nullptr;
+    }
+    _changed.notify_all();
     std::exception_ptr failure;
     try {
         checks(0, half);
     } catch (...) {
         failure = std::current_exception();
     }
-    Part done;
-    _helper.Take(done);
+    std::unique_lock<std::mutex> lock(_mutex);
+    _changed.wait(lock, [this] { return !_pending; });
     if (!failure)
-        failure = done.failure;
-    _helper.GiveBack(std::move(done));
+        failure = _failure;
+    lock.unlock();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+void RowBatchWork::Help()
+{
+    std::unique_lock<std::mutex> lock(_mutex);
+    for (;;) {
+        _changed.wait(lock, [this] { return _pending || _stopped; });
+        if (_stopped)
+            return;
+        const Checks& checks = *_checks;
+        const size_t first = _first;
+        const size_t end = _end;
+        lock.unlock();
+        std::exception_ptr failure;
+        try {
+            checks(first, end);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        lock.lock();
+        _failure = failure;
+        _pending = false;
+        _changed.notify_all();
+    }
 }

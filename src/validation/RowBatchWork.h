@@ -4,17 +4,18 @@
 // a helper thread: each checks one part of the rows, and the call returns
 // once both parts are done, so the caller takes up the results in row order.
 // The checks must read nothing that the other part writes.
-//
-// Threads: the caller hands the helper (an ordered hand-over's one filler)
-// the second part of each batch and takes it back done; the part, which only
-// points at the caller's checks, is the helper's while it runs them.
+// It is a fork and join of one batch, not a queue: built on OrderedHandover,
+// whose parts go back to the thread that filled them, the extra wake-ups of
+// each batch cost the whole-database revalidation about an eighth of its time.
 #pragma once
 
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <mutex>
+#include <thread>
 
-#include "util/OrderedHandover.h"
 #include "util/Utilities_linux.h"
 
 class RowBatchWork {
@@ -27,6 +28,7 @@ public:
     // default the work is shared when the process may run on at least three
     // processors: with two, the caller and the row reader keep both busy.
     explicit RowBatchWork(bool share = ProcessorsAvailable() >= 3);
+    ~RowBatchWork();
     RowBatchWork(const RowBatchWork&) = delete;
     RowBatchWork& operator=(const RowBatchWork&) = delete;
 
@@ -35,14 +37,15 @@ public:
     void Run(size_t rows, const Checks& checks);
 
 private:
-    // The helper's part of one batch. Its failure is the part's own, not the
-    // hand-over's: the helper serves the next batch as before.
-    struct Part {
-        const Checks* checks = nullptr;
-        size_t first = 0;
-        size_t end = 0;
-        std::exception_ptr failure;
-    };
+    void Help();
 
-    OrderedHandover<Part> _helper;
+    std::mutex _mutex;
+    std::condition_variable _changed;
+    const Checks* _checks = nullptr;
+    size_t _first = 0;
+    size_t _end = 0;
+    bool _pending = false;
+    bool _stopped = false;
+    std::exception_ptr _failure;
+    std::thread _helper;
 };
