@@ -16,7 +16,6 @@
 #include <Poco/TemporaryFile.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ReferenceFiles.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
@@ -24,6 +23,7 @@
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
 #include "util/GenericTreeElement.h"
+#include "support/BenchReferenceData.h"
 #include "support/BenchScale.h"
 
 namespace {
@@ -125,11 +125,7 @@ int main()
     const std::string folder = Poco::TemporaryFile::tempName();
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
-    const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
-    ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
-                        gQVF._listOfListsFlaggedCasNumbers);
-    ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
-    gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+    LoadBenchReferenceData();
     gQVF.SetDefaultSettings();
 
     GeneratedDatabaseSize size;

@@ -28,12 +28,12 @@
 #include <zip.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ReferenceFiles.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "export/ExportFiles.h"
 #include "support/BenchTiming.h"
+#include "support/BenchReferenceData.h"
 #include "support/DatabaseGenerator.h"
 #include "util/ParallelDeflate.h"
 
@@ -202,11 +202,7 @@ int main(int argc, char** argv)
     gZorvanApplication._dataFilePath = folder;
     // The export follows the list's sort order, kept in the settings.
     gQVF.SetDefaultSettings();
-    const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
-    ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
-                        gQVF._listOfListsFlaggedCasNumbers);
-    ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
-    gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+    LoadBenchReferenceData();
     gQVF.SetDefaultSettings();
 
     // Opened as the server opens its data file, with the contact-link indexes.

@@ -27,12 +27,12 @@
 
 #include "ajax/AjaxOperations.h"
 #include "app/InvoraApplication.h"
-#include "app/ReferenceFiles.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "export/ExportFiles.h"
 #include "support/BenchTiming.h"
+#include "support/BenchReferenceData.h"
 #include "support/DatabaseGenerator.h"
 #include "util/GenericTreeElement.h"
 #include "util/TextEncodings.h"
@@ -242,11 +242,7 @@ int main(int argc, char** argv)
 {
     const std::string only = argc > 1 ? argv[1] : "";
     Check(only.empty() || only == "xml" || only == "csv", "the one argument is \"xml\" or \"csv\"");
-    const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
-    ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
-                        gQVF._listOfListsFlaggedCasNumbers);
-    ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
-    gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+    LoadBenchReferenceData();
 
     // The source: generated, exported both ways, its rows kept for the bare insert.
     const std::string source = NewDataFolder();

@@ -23,10 +23,10 @@
 #include <Poco/TemporaryFile.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ReferenceFiles.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
+#include "support/BenchReferenceData.h"
 #include "support/DatabaseGenerator.h"
 #include "support/BenchTiming.h"
 
@@ -97,17 +97,6 @@ unsigned long long FlagsFingerprint(sqlite3* db, const std::string& table)
     return hash;
 }
 
-// The reference data the server loads at start-up and the rules consult:
-// the chemical list, the NAICS codes and the county outlines.
-void LoadReferenceData()
-{
-    const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
-    ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
-                        gQVF._listOfListsFlaggedCasNumbers);
-    ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
-    gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
-}
-
 // The flags fingerprints of facilities, chemicals and contacts at the
 // default size, from the pass that read every chemical twice and built every
 // record whole: any change to the pass must store exactly the same flags.
@@ -153,7 +142,7 @@ int main(int argc, char** argv)
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
 
-    LoadReferenceData();
+    LoadBenchReferenceData();
     GeneratedDatabaseSize size;
     bool details = false;
     for (int i = 1; i < argc; ++i) {

@@ -21,13 +21,13 @@
 #include <Poco/TemporaryFile.h>
 
 #include "app/InvoraApplication.h"
-#include "app/ReferenceFiles.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "export/ExportFiles.h"
+#include "support/BenchReferenceData.h"
 #include "support/BenchScale.h"
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
@@ -111,11 +111,7 @@ int main()
     Poco::File(folder).createDirectories();
     gZorvanApplication._dataFilePath = folder;
     gQVF.SetDefaultSettings();
-    const std::string resources = std::string(INVORA_SOURCE_DIR) + "/resources/";
-    ReadListOfListsFile(resources + "list_of_lists.txt", gQVF._listOfListsChemicals,
-                        gQVF._listOfListsFlaggedCasNumbers);
-    ReadNaicsFile(resources + "naics.txt", gQVF._naicsCodeSet, gQVF._naicsCodes);
-    gQVF._countyInfo.ReadCountyBoundingRectsFromPath(resources + "county_boundaries.txt");
+    LoadBenchReferenceData();
     gQVF.SetDefaultSettings();
 
     GeneratedDatabaseSize size;  // 10,000 / 100,000 / 20,000

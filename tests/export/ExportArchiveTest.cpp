@@ -6,46 +6,17 @@
 // names the write that failed.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <random>
 #include <string>
-#include <sys/resource.h>
 
 #include "export/ExportArchive.h"
 #include "export/ExportFiles.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "util/ChunkedFile.h"
 #include "util/ParallelDeflate.h"
 
 namespace {
-
-// A file size limit makes every write past it fail, as a full disk would,
-// while the object lives.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        _previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        _set = ::getrlimit(RLIMIT_FSIZE, &_saved) == 0;
-        struct rlimit small = _saved;
-        small.rlim_cur = bytes;
-        _set = _set && ::setrlimit(RLIMIT_FSIZE, &small) == 0;
-    }
-    ~FileSizeLimit()
-    {
-        if (_set)
-            ::setrlimit(RLIMIT_FSIZE, &_saved);
-        std::signal(SIGXFSZ, _previousHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-    bool IsSet() const { return _set; }
-
-private:
-    struct rlimit _saved {};
-    void (*_previousHandler)(int) = SIG_DFL;
-    bool _set = false;
-};
 
 TEST(ExportArchive, FailedSpillOfALaterEntryIsTheArchivesStatus)
 {

@@ -347,22 +347,13 @@ protected:
         return path;
     }
 
-    std::string Unpacked(const std::string& archive)
-    {
-        std::string output;
-        EXPECT_TRUE(exportcheck::ZipIsSound(archive, &output)) << output;
-        const std::string folder = archive + ".d";
-        EXPECT_TRUE(exportcheck::Unzip(archive, folder));
-        return folder;
-    }
-
     // The cells of the submission file. A record's element carries its id
     // as "recordid"; every value below it belongs to it unless a deeper
     // element with an id of its own holds it. A state field's place is its
     // slot, a hazard's value is placed under its category's column.
     std::vector<Cell> XmlCells()
     {
-        const std::string xml = Unpacked(Export("xml", "submission.zip")) + "/epcra_tier2_data.xml";
+        const std::string xml = exportcheck::Unpacked(Export("xml", "submission.zip")) + "/epcra_tier2_data.xml";
         std::string lint;
         EXPECT_TRUE(exportcheck::XmlIsWellFormed(xml, &lint)) << lint;
         std::map<std::string, std::string> owners;  // element path -> id of its open element
@@ -397,7 +388,7 @@ protected:
     // RecordId (the contact links, which have none, are left out).
     std::vector<Cell> CsvCells()
     {
-        const std::string folder = Unpacked(Export("csv", "set.zip"));
+        const std::string folder = exportcheck::Unpacked(Export("csv", "set.zip"));
         // One run of Python for the whole set: each start of it costs more
         // than the reading.
         const std::string script = "import csv,sys\n"

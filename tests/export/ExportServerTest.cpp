@@ -87,16 +87,6 @@ protected:
         });
     }
 
-    // Unzips the archive into a fresh folder after unzip -t accepted it.
-    std::string Unpacked(const std::string& archive)
-    {
-        std::string output;
-        EXPECT_TRUE(exportcheck::ZipIsSound(archive, &output)) << output;
-        const std::string folder = archive + ".d";
-        EXPECT_TRUE(exportcheck::Unzip(archive, folder));
-        return folder;
-    }
-
     std::string out;
 };
 
@@ -113,7 +103,7 @@ TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
         << message;
     EXPECT_NE(message.find("Tier II Confidential Location Information Sheet"), std::string::npos);
 
-    const std::string folder = Unpacked(archive);
+    const std::string folder = exportcheck::Unpacked(archive);
     std::string output;
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(folder + "/epcra_tier2_data.xml", &output)) << output;
     EXPECT_TRUE(Poco::File(folder + "/SitePlansTemp/F-NH/site-plan.pdf").exists());
@@ -130,7 +120,7 @@ TEST_F(ExportServer, EmptySelectionGivesTheBareFrame)
     const std::string archive = out + "/empty.zip";
     GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "xml", "facilities", "selected"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    const std::string folder = Unpacked(archive);
+    const std::string folder = exportcheck::Unpacked(archive);
     EXPECT_EQ(exportcheck::ReadAll(folder + "/epcra_tier2_data.xml"),
               "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
               "<epcraTier2Dataset xmlns=\"https://invora.example/epcra_tier2/data_standard/v1\" version=\"1.0.0\">\n"
@@ -152,7 +142,7 @@ TEST_F(ExportServer, CsvSetParsesWithConstantFieldCounts)
                   .GetAsString(true)
                   .find("1 attachment file was missing and was not included in the export."),
               std::string::npos);
-    const std::string folder = Unpacked(archive);
+    const std::string folder = exportcheck::Unpacked(archive);
     const struct {
         const char* file;
         int records;
@@ -177,7 +167,7 @@ TEST_F(ExportServer, ContactsExportWritesEverySelectedContact)
     const std::string archive = out + "/contacts.zip";
     GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "csv", "contacts", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    const std::string folder = Unpacked(archive);
+    const std::string folder = exportcheck::Unpacked(archive);
     std::vector<std::string> names;
     Poco::File(folder).list(names);
     std::sort(names.begin(), names.end());
@@ -372,7 +362,7 @@ TEST_F(ExportServer, GroupedSubmissionWritesOneArchivePerState)
     ASSERT_TRUE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
     for (const char* state : {"NH", "TX"}) {
         const std::string file = out + "/Tier2 Export_2024_" + state + ".zip";
-        const std::string folder = Unpacked(file);
+        const std::string folder = exportcheck::Unpacked(file);
         const std::string xml = exportcheck::ReadAll(folder + "/epcra_tier2_data.xml");
         EXPECT_NE(xml.find(std::string("<facility recordid=\"F-") + state + "\">"), std::string::npos) << state;
         EXPECT_EQ(std::count(xml.begin(), xml.end(), '\n') > 0, true);
@@ -436,7 +426,7 @@ TEST_F(ExportServer, ChemicalsGroupedByTheirFacilitysState)
         int records;
     } groups[] = {{"NH", 3}, {"TX", 2}};
     for (const auto& g : groups) {
-        const std::string folder = Unpacked(out + "/Chemicals_" + g.state + ".zip");
+        const std::string folder = exportcheck::Unpacked(out + "/Chemicals_" + g.state + ".zip");
         std::string output;
         EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(folder + "/Tier2ChemicalInventory.csv", &output), g.records)
             << g.state << output;
@@ -454,7 +444,7 @@ TEST_F(ExportServer, OneFacilityCsvKeepsOnlyItsContactsAndLinks)
     body.replace(body.find("\"detailRecordId\": \"\""), 20, "\"detailRecordId\": \"F-TX\"");
     GenericTreeElement actions = server.Ajax("ExportFile", body);
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    const std::string folder = Unpacked(archive);
+    const std::string folder = exportcheck::Unpacked(archive);
     const struct {
         const char* file;
         int records;
@@ -478,10 +468,10 @@ TEST_F(ExportServer, FacilitiesGroupedByAChemicalYesNoField)
         "ExportFile",
         ExportFileBody(out + "/Export.zip", "xml", "facilities", "all", "chemicals", "confidentialStorageLocs"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    const std::string yes = exportcheck::ReadAll(Unpacked(out + "/Export_Yes.zip") + "/epcra_tier2_data.xml");
+    const std::string yes = exportcheck::ReadAll(exportcheck::Unpacked(out + "/Export_Yes.zip") + "/epcra_tier2_data.xml");
     EXPECT_NE(yes.find("<facility recordid=\"F-NH\">"), std::string::npos);
     EXPECT_EQ(yes.find("<facility recordid=\"F-TX\">"), std::string::npos);
-    const std::string no = exportcheck::ReadAll(Unpacked(out + "/Export_No.zip") + "/epcra_tier2_data.xml");
+    const std::string no = exportcheck::ReadAll(exportcheck::Unpacked(out + "/Export_No.zip") + "/epcra_tier2_data.xml");
     EXPECT_NE(no.find("<facility recordid=\"F-TX\">"), std::string::npos);
 }
 
@@ -501,7 +491,7 @@ TEST_F(CaseOnlyGroupsServer, GroupNamesDifferingOnlyInCaseGetTheirOwnFiles)
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     EXPECT_TRUE(Poco::File(out + "/Export_Tank.zip").exists());
     EXPECT_TRUE(Poco::File(out + "/Export_tank_2.zip").exists());
-    const std::string xml = exportcheck::ReadAll(Unpacked(out + "/Export_tank_2.zip") + "/epcra_tier2_data.xml");
+    const std::string xml = exportcheck::ReadAll(exportcheck::Unpacked(out + "/Export_tank_2.zip") + "/epcra_tier2_data.xml");
     EXPECT_NE(xml.find("<facility recordid=\"F-NH\">"), std::string::npos);
     EXPECT_EQ(xml.find("<facility recordid=\"F-TX\">"), std::string::npos);
 }
@@ -530,7 +520,7 @@ TEST_F(LargeExportServer, CancelGivesOperationCanceledAndNoFile)
     actions = server.AjaxWithSerial("ExportFile", 2, ExportFileBody(whole, "csv", "facilities", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     std::string output;
-    EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(Unpacked(whole) + "/Tier2Facilities.csv", &output), 30003)
+    EXPECT_EQ(exportcheck::CsvRecordsWithConstantFields(exportcheck::Unpacked(whole) + "/Tier2Facilities.csv", &output), 30003)
         << output;
 }
 
@@ -601,7 +591,7 @@ TEST_F(StatelessFacilityServer, EveryExportWritesOffTheDatabaseThread)
         const std::string archive = out + "/" + c.type + "-" + c.module + "-" + c.file + ".zip";
         GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, c.type, c.module, "all"));
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << " " << c.module << actions.GetAsJson();
-        const std::string path = Unpacked(archive) + "/" + c.file;
+        const std::string path = exportcheck::Unpacked(archive) + "/" + c.file;
         std::string output;
         if (c.lines == 0)
             EXPECT_TRUE(exportcheck::XmlIsWellFormed(path, &output)) << output;
@@ -637,7 +627,7 @@ TEST_F(ManyBatchesServer, ChildrenStayWithTheirParentsAcrossBatches)
     const std::string archive = out + "/batches.zip";
     GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "xml", "facilities", "all"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    const std::string xml = Unpacked(archive) + "/epcra_tier2_data.xml";
+    const std::string xml = exportcheck::Unpacked(archive) + "/epcra_tier2_data.xml";
     std::string output;
     ASSERT_TRUE(exportcheck::XmlIsWellFormed(xml, &output)) << output;
     const std::string script =
@@ -729,7 +719,7 @@ TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << " " << c.module << actions.GetAsJson();
         std::string output;
         EXPECT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(c.check) + " " +
-                                       exportcheck::Quoted(Unpacked(archive)),
+                                       exportcheck::Quoted(exportcheck::Unpacked(archive)),
                                    &output),
                   0)
             << output;
@@ -836,9 +826,9 @@ TEST_F(TwoPhoneServer, SubmissionCsvSetAndReportShowTheSamePhone)
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << actions.GetAsJson();
         std::string text;
         if (c.type == "xml") {
-            text = exportcheck::ReadAll(Unpacked(path) + "/epcra_tier2_data.xml");
+            text = exportcheck::ReadAll(exportcheck::Unpacked(path) + "/epcra_tier2_data.xml");
         } else if (c.type == "csv") {
-            text = exportcheck::ReadAll(Unpacked(path) + "/Tier2Phones.csv");
+            text = exportcheck::ReadAll(exportcheck::Unpacked(path) + "/Tier2Phones.csv");
         } else {
             EXPECT_EQ(exportcheck::Run("pdftotext " + exportcheck::Quoted(path) + " -", &text), 0);
         }
@@ -973,9 +963,9 @@ TEST_F(MixedGroupsServer, EveryGroupIsWrittenWholeAsInTheArchiveOfAll)
         "  fc=[c for c in wc if c.get('recordid') in named]\n"
         "  same=[text(e) for e in gf+gc]==[text(e) for e in ff+fc]\n"
         "  print(state,len(gf),len(gc),same,'C-CASE' in [c.get('recordid') for c in gc])\n";
-    std::string command = "python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(Unpacked(whole));
+    std::string command = "python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(exportcheck::Unpacked(whole));
     for (const char* state : {"NH", "TX", "WY"})
-        command += std::string(" ") + state + " " + exportcheck::Quoted(Unpacked(out + "/groups_" + state + ".zip"));
+        command += std::string(" ") + state + " " + exportcheck::Quoted(exportcheck::Unpacked(out + "/groups_" + state + ".zip"));
     std::string output;
     ASSERT_EQ(exportcheck::Run(command, &output), 0) << output;
     EXPECT_EQ(output, "NH 1 3 True False\nTX 1 3 True False\nWY 1100 1100 True False\n");

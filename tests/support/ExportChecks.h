@@ -14,6 +14,8 @@
 #include <vector>
 #include <sys/wait.h>
 
+#include <gtest/gtest.h>
+
 #include "support/CheckedZipArchive.h"
 
 namespace exportcheck {
@@ -76,6 +78,17 @@ inline bool ZipIsSound(const std::string& path, std::string* output)
 inline bool Unzip(const std::string& archive, const std::string& folder)
 {
     return Run("unzip -o -q " + Quoted(archive) + " -d " + Quoted(folder)) == 0;
+}
+
+// Unzips the archive into archive + ".d" once libzip's consistency check has
+// accepted it, and answers that folder.
+inline std::string Unpacked(const std::string& archive)
+{
+    std::string output;
+    EXPECT_TRUE(ZipIsSound(archive, &output)) << output;
+    const std::string folder = archive + ".d";
+    EXPECT_TRUE(Unzip(archive, folder));
+    return folder;
 }
 
 // The number of records (header included) when every record has as many

@@ -10,17 +10,16 @@
 
 #include <algorithm>
 #include <climits>
-#include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
 #include <Poco/File.h>
 
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 #include "util/AtomicOutputFile.h"
 #include "util/CancelCheck.h"
@@ -124,17 +123,15 @@ TEST(AtomicOutputFile, FileCutShortIsNeverPutInPlace)
     const std::string path = folder.Write("out.txt", "previous");
     AtomicOutputFile file;
     ASSERT_EQ(file.Open(path), "ok");
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     const std::string bytes(1 << 16, 'x');
-    const size_t written = std::fwrite(bytes.data(), 1, bytes.size(), file.File());
-    const std::string status = file.Commit();
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    size_t written = 0;
+    std::string status;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsSet());
+        written = std::fwrite(bytes.data(), 1, bytes.size(), file.File());
+        status = file.Commit();
+    }
     EXPECT_LT(written, bytes.size());
     EXPECT_EQ(status.rfind("AtomicOutputFile::Commit() could not write " + path + ": ", 0), 0u) << status;
     EXPECT_FALSE(file.IsInPlace());

@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "util/Files.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -259,15 +258,12 @@ TEST(Files, CopyRegularFileLeavesNoPartialCopy)
     const std::string source = temp.Write("big.bin", std::string(64 * 1024, 'x'));
     const std::string destination = temp.Path("big.copy");
     // A file size limit makes the copy fail part way, as a full disk would.
-    struct rlimit saved;
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    auto previous = std::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string status = CopyRegularFile(source, destination, ExistingCopyTarget::kReplace);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previous);
+    std::string status;
+    {
+        FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.IsSet());
+        status = CopyRegularFile(source, destination, ExistingCopyTarget::kReplace);
+    }
     EXPECT_NE(status, "ok");
     EXPECT_FALSE(TempFolder::Exists(destination));
 }
