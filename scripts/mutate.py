@@ -10,8 +10,9 @@ Usage: scripts/mutate.py [options] PATH...   (folders such as src/export, or .cp
   --list                 print the candidate mutants (after sampling) and stop
   --sample N --seed S    N mutants per folder argument (and N for the files given together)
   --workers K            mutants run K at a time, each worker in its own copy of the tree
-  --tests a_tests,b      these executables instead of the defaults (FOLDER_TESTS, FILE_TESTS);
-                         "all" runs every executable, "others" every one the defaults leave out
+  --tests a_tests,b      these executables instead of every one that links the file's library;
+                         "all" runs every executable, "others" every one the defaults
+                         (FOLDER_TESTS, FILE_TESTS) leave out
   --only ID,ID | @FILE   only these mutants, from all of the paths' mutants, not a sample
                          (a file: one id a line, # comments)
   --results FILE         JSON file of every decided mutant, rewritten after each one
@@ -51,9 +52,12 @@ from pathlib import Path
 
 REPO = Path(__file__).resolve().parent.parent
 
-# The test executables run against a mutant of a folder's file: the folder's
-# own executable first, then those that drive the built server through that
-# folder's code. An executable is run only until its first failing test.
+# The test executables that most likely catch a mutant of a folder's file:
+# the folder's own executable, then those that drive the built server through
+# that folder's code. They run first; after them, every other test executable
+# that links the folder's library (a validation fault may show only in the
+# editing tests' replies). An executable is run only until its first failing
+# test.
 FOLDER_TESTS = {
     "app": ["app_tests"],
     "util": ["util_tests"],
@@ -367,21 +371,49 @@ def folder_of(relpath):
     return "/".join(parts[:2]) if len(parts) > 2 and parts[0] == "src" else str(Path(relpath).parent)
 
 
-def tests_for(relpath, override):
-    """The executables for a file: the defaults, or the override; "all" names
-    every executable, "others" those the defaults leave out (to learn whether
-    a survivor is caught anywhere)."""
-    every = sorted({t for tests in FOLDER_TESTS.values() for t in tests})
-    if override == ["all"]:
-        return every
-    if override and override != ["others"]:
-        return list(override)
+def default_tests_for(relpath):
+    """The executables most likely to catch a mutant of the file."""
     parts = Path(relpath).parts
     tests = list(FOLDER_TESTS.get(parts[1], [])) if len(parts) > 2 and parts[0] == "src" else []
     for pattern, extra in FILE_TESTS:
         if re.match(pattern, relpath):
             tests += [t for t in extra if t not in tests]
-    return [t for t in every if t not in tests] if override == ["others"] else tests
+    return tests
+
+
+def tests_for(relpath, override, linking):
+    """The executables for a file, in the order they run: the defaults, then
+    every other executable that links the file's library (linking: library
+    folder -> executables, from the build); or the override: "all" names every
+    executable, "others" those the defaults leave out."""
+    every = sorted({t for tests in linking.values() for t in tests})
+    if override == ["all"]:
+        return every
+    if override and override != ["others"]:
+        return list(override)
+    defaults = default_tests_for(relpath)
+    if override == ["others"]:
+        return [t for t in every if t not in defaults]
+    parts = Path(relpath).parts
+    library = parts[1] if len(parts) > 2 and parts[0] == "src" else None
+    return defaults + sorted(t for t in linking.get(library, ()) if t not in defaults)
+
+
+def executables_linking(build):
+    """Library folder -> the test executables (tests/*_tests) whose link step
+    takes that folder's library, read from a configured build's build.ninja."""
+    linking = {}
+    statement = ""
+    for text in (build / "build.ninja").read_text().splitlines():
+        statement = statement[:-1] + text if statement.endswith("$") else text
+        if statement.endswith("$"):
+            continue
+        m = re.match(r"build (tests/\w+_tests)(?: |:)", statement)
+        if m and "CXX_EXECUTABLE_LINKER" in statement:
+            name = Path(m.group(1)).name
+            for library in re.findall(r"\blibinvora_(\w+)\.a\b", statement):
+                linking.setdefault(library, set()).add(name)
+    return linking
 
 
 def select_mutants(paths, sample, seed):
@@ -773,19 +805,25 @@ def main():
     todo = [m for m in mutants
             if not (args.resume and results["mutants"].get(m["id"], {}).get("status") in decided
                     and results["mutants"][m["id"]]["original"] == m["original"])]
-    for m in mutants:
-        m["tests"] = tests_for(m["file"], override)
-        if not m["tests"]:
-            sys.exit(f"mutate.py: no test executable for {m['file']}; name them with --tests")
-    executables = sorted({t for m in todo for t in m["tests"]})
-    print(f"{len(mutants)} mutants, {len(mutants) - len(todo)} already decided; "
-          f"executables: {' '.join(executables)}", flush=True)
 
     scratch = Path(args.scratch).resolve()
     scratch.mkdir(parents=True, exist_ok=True)
     unity_cmake = scratch / "batch-tests.cmake"
     unity_cmake.write_text(TEST_UNITY_CMAKE)
     workers = [Worker(k, scratch, args.jobs) for k in range(max(1, args.workers))]
+    # Which executables link which library is read from the first worker's
+    # configured build; the other workers configure the same tree alike.
+    files = working_tree_files()
+    workers[0].sync_tree(files)
+    workers[0].configure(unity_cmake)
+    linking = executables_linking(workers[0].build)
+    for m in mutants:
+        m["tests"] = tests_for(m["file"], override, linking)
+        if not m["tests"]:
+            sys.exit(f"mutate.py: no test executable for {m['file']}; name them with --tests")
+    executables = sorted({t for m in todo for t in m["tests"]})
+    print(f"{len(mutants)} mutants, {len(mutants) - len(todo)} already decided; "
+          f"executables: {' '.join(executables)}", flush=True)
     if todo:
         results.setdefault("runs", []).append({
             "started": time.strftime("%Y-%m-%d %H:%M:%S"), "commit": git_head(), "paths": args.paths,
@@ -850,14 +888,16 @@ def run_mutants(workers, todo, executables, results, results_path, unity_cmake):
             return
         if shared["limits"] is None:
             return
-        # Cheapest executable first: most mutants are caught by the first that fails.
+        # The likeliest catchers first, cheapest first among them: most mutants
+        # are caught by the first that fails.
         while not worker.stopped:
             try:
                 m = pending.get_nowait()
             except queue.Empty:
                 return
             started = time.monotonic()
-            tests = sorted(m["tests"], key=lambda t: shared["baselines"][t]["seconds"])
+            defaults = default_tests_for(m["file"])
+            tests = sorted(m["tests"], key=lambda t: (t not in defaults, shared["baselines"][t]["seconds"]))
             outcome = worker.try_mutant(m, tests, shared["limits"])
             if worker.stopped:
                 return
