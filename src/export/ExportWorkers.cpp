@@ -135,9 +135,15 @@ void ExportWorkers::KeepFromCancel()
         _keptFromCancel->store(true);
 }
 
-std::vector<ExportCompletion> ExportWorkers::TakeCompletions(bool wait)
+std::string ExportWorkers::TakeCompletions(bool wait, ExportOutcome& outcome)
 {
     if (wait)
         WaitForCompletion();
-    return std::exchange(_completed, {});
+    std::string status = "ok";
+    for (const ExportCompletion& done : std::exchange(_completed, {})) {
+        const std::string& completed = outcome.Add(done);
+        if (status == "ok")
+            status = completed;
+    }
+    return status;
 }

@@ -21,6 +21,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/Transactions.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
@@ -477,10 +478,9 @@ void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line
     std::fputc('\n', file.file);
 }
 
-std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
+std::string InvoraApplication::ExportKmlFile(const ExportOptions& options, ExportOutcome& outcome)
 {
     PrintMessage("starting kml export", 0);
-    options.fileInPlace = false;
     std::string status = CheckExportFilePath(options.filePath, GetApplicationServices().DataFolderPath());
     if (status != "ok")
         return status;
@@ -531,10 +531,14 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
     if (placemarks == 0)
         return PrintError(kNoPlacemarks);
     writer.WriteFrameEnd();
-    status = output.Commit(ExportCancelCheck());
-    if (status != "ok")
-        return PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " + status);
-    options.fileInPlace = output.IsInPlace();
-    PrintMessage(options.fileInPlace ? "finished kml export" : "kml export canceled, the previous file kept", 0);
-    return "ok";
+    ExportCompletion done;
+    done.path = options.filePath;
+    done.status = output.Commit(ExportCancelCheck());
+    if (done.status != "ok")
+        done.status = PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " +
+                                 done.status);
+    done.inPlace = done.status == "ok" && output.IsInPlace();
+    if (done.status == "ok")
+        PrintMessage(done.inPlace ? "finished kml export" : "kml export canceled, the previous file kept", 0);
+    return outcome.Add(done);
 }

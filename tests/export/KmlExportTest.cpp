@@ -13,6 +13,7 @@
 #include "support/ExportChecks.h"
 #include "ReportFixture.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 
 // A street holding every character that markup gives a meaning.
 const char* const kMarkupStreet = "1 Main St & <Annex> \"B\" 'C' \xC3\xA9";
@@ -74,7 +75,8 @@ protected:
         options.selectionType = selection;
         options.kmlIncludeChemicals = chemicals;
         options.kmlComment = comment;
-        return gQVF.ExportKmlFile(options);
+        ExportOutcome outcome;
+        return gQVF.ExportKmlFile(options, outcome);
     }
 
     std::string File()
@@ -189,12 +191,13 @@ TEST_F(KmlExportTest, BadPathsAndWriteFailuresAreReported)
     SeedFacilities();
     ExportOptions options;
     options.selectionType = "all";
+    ExportOutcome outcome;
     options.filePath = "map.kml";
-    EXPECT_EQ(gQVF.ExportKmlFile(options), "Could not open the export file: map.kml");
+    EXPECT_EQ(gQVF.ExportKmlFile(options, outcome), "Could not open the export file: map.kml");
     options.filePath = _folder;
-    EXPECT_EQ(gQVF.ExportKmlFile(options), "Could not open the export file: " + _folder);
+    EXPECT_EQ(gQVF.ExportKmlFile(options, outcome), "Could not open the export file: " + _folder);
     options.filePath = "/dev/full";
-    const std::string result = gQVF.ExportKmlFile(options);
+    const std::string result = gQVF.ExportKmlFile(options, outcome);
     EXPECT_EQ(result.rfind("ExportKmlFile() could not write the file /dev/full: ", 0), 0u) << result;
     EXPECT_TRUE(Poco::File("/dev/full").exists());
 }
