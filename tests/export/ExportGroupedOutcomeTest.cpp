@@ -169,93 +169,94 @@ protected:
     std::string out;
 };
 
-// Every file type grouped by state, run with the test server's cancel at
-// each cancel check from the operation's first message on, in turn, until a
-// run ends before its cancel comes (the run without a cancel). Whatever the
-// cancel stopped, the reply names exactly the files that were replaced, in
-// group order, by the list rule, and each is the whole file of its group
-// (the archives entry for entry as written without a cancel, each report
-// checked by qpdf and pdftotext); "operation-canceled" only when none was.
-// Checks made on the thread that completes a group's file behind the next
-// group count too, so cancels land in those completions as well.
-TEST_F(GroupedOutcomeServer, ReplyListsExactlyTheReplacedFilesWhateverTheCancelStopped)
+// A grouped export of one file type, by state, run with the test server's
+// cancel at each cancel check from the operation's first message on, in
+// turn, until a run ends before its cancel comes (the run without a cancel).
+// Whatever the cancel stopped, the reply names exactly the files that were
+// replaced, in group order, by the list rule, and each is the whole file of
+// its group (the archives entry for entry as written without a cancel, each
+// report checked by qpdf and pdftotext); "operation-canceled" only when none
+// was. Checks made on the thread that completes a group's file behind the
+// next group count too, so cancels land in those completions as well. One
+// test for each type, each a sweep of about a hundred runs.
+class GroupedOutcomeSweep : public GroupedOutcomeServer, public ::testing::WithParamInterface<std::string> {};
+
+TEST_P(GroupedOutcomeSweep, ReplyListsExactlyTheReplacedFilesWhateverTheCancelStopped)
 {
     const std::vector<std::string> groups = {"CO", "NH", "TX"};
-    const struct {
-        const char* type;
-        const char* extension;
-    } cases[] = {{"xml", "zip"}, {"csv", "zip"}, {"pdf", "pdf"}};
-    for (const auto& c : cases) {
-        const auto bodyFor = [&](const std::string& chosen) {
-            return ExportFileBody(chosen, c.type, "facilities", "all", "facilities", "streetAddressState");
-        };
-        // The files as written without a cancel, checked whole once.
-        const std::vector<std::string> whole = GroupFiles(out + "/Whole." + c.extension, groups);
-        GenericTreeElement actions = server.Ajax("ExportFile", bodyFor(out + "/Whole." + c.extension));
-        ASSERT_EQ(ActionNames(actions), std::vector<std::string>{"exported-file"}) << actions.GetAsJson();
-        std::map<std::string, std::string> wholeEntries;
-        for (size_t i = 0; i < groups.size(); ++i) {
-            ASSERT_EQ(WholeFileProblem(c.type, whole[i], "F-" + groups[i]), "") << whole[i];
-            wholeEntries[groups[i]] = ArchiveEntries(whole[i]);
-        }
-        // Reports print the day they were made: each different one is checked.
-        std::map<std::string, std::string> checkedReports;
-
-        const std::string chosen = out + "/Tier2." + c.extension;
-        const std::vector<std::string> files = GroupFiles(chosen, groups);
-        bool ranToTheEnd = false;
-        int canceledRuns = 0;
-        int listingRuns = 0;
-        for (int checks = 0; checks < kMostCancelChecks && !ranToTheEnd; ++checks) {
-            const std::string where = std::string(c.type) + " canceled at check " + std::to_string(checks) + ": ";
-            WriteBefore(files);
-            server.Ajax("TestCancelOn", "{\"progressMessage\": \"Exporting ...\", \"checksAfter\": " +
-                                            std::to_string(checks) + "}");
-            actions = server.Ajax("ExportFile", bodyFor(chosen));
-            ranToTheEnd = !FindAction(server.Ajax("TestCancelOn", "{ }"), "test-cancel-armed")
-                               .O("previousFired")
-                               .GetAsBoolean();
-            const std::vector<std::string> replaced = Replaced(files);
-            if (ranToTheEnd) {
-                EXPECT_EQ(replaced, files) << where << "without a cancel every group is written";
-            }
-            if (replaced.empty()) {
-                ++canceledRuns;
-                EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"operation-canceled"})
-                    << where << actions.GetAsJson();
-            } else if (ActionNames(actions) != std::vector<std::string>{"exported-file"}) {
-                ADD_FAILURE() << where << "files were replaced, but the reply is " << actions.GetAsJson();
-            } else {
-                ++listingRuns;
-                const GenericTreeElement result = FindAction(actions, "exported-file").O("result");
-                EXPECT_EQ(result.O("title").GetAsString(true), "Export Files Created") << where;
-                EXPECT_EQ(result.O("message").GetAsString(true),
-                          ListedFiles("Exported to a set of files, including:<ul><li>", replaced))
-                    << where;
-                EXPECT_EQ(result.O("filePath").GetAsString(true), replaced[0]) << where;
-            }
-            for (size_t i = 0; i < files.size(); ++i) {
-                const std::string bytes = exportcheck::ReadAll(files[i]);
-                if (bytes == kBefore)
-                    continue;
-                if (c.type != std::string("pdf")) {
-                    EXPECT_EQ(ArchiveEntries(files[i]), wholeEntries[groups[i]]) << where << files[i];
-                    continue;
-                }
-                if (!checkedReports.count(bytes))
-                    checkedReports[bytes] = WholeFileProblem(c.type, files[i], "F-" + groups[i]);
-                EXPECT_EQ(checkedReports[bytes], "") << where << files[i];
-            }
-            EXPECT_FALSE(fs::exists(chosen)) << where;
-            EXPECT_EQ(PartFiles(), "") << where;
-        }
-        EXPECT_TRUE(ranToTheEnd) << c.type << ": the cancel still came after " << kMostCancelChecks << " checks";
-        // The sweep met both answers: cancels that kept every file, and
-        // cancels after a group was in place.
-        EXPECT_GT(canceledRuns, 0) << c.type;
-        EXPECT_GT(listingRuns, 1) << c.type;
+    const std::string type = GetParam();
+    const std::string extension = type == "pdf" ? "pdf" : "zip";
+    const auto bodyFor = [&](const std::string& chosen) {
+        return ExportFileBody(chosen, type, "facilities", "all", "facilities", "streetAddressState");
+    };
+    // The files as written without a cancel, checked whole once.
+    const std::vector<std::string> whole = GroupFiles(out + "/Whole." + extension, groups);
+    GenericTreeElement actions = server.Ajax("ExportFile", bodyFor(out + "/Whole." + extension));
+    ASSERT_EQ(ActionNames(actions), std::vector<std::string>{"exported-file"}) << actions.GetAsJson();
+    std::map<std::string, std::string> wholeEntries;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        ASSERT_EQ(WholeFileProblem(type, whole[i], "F-" + groups[i]), "") << whole[i];
+        wholeEntries[groups[i]] = ArchiveEntries(whole[i]);
     }
+    // Reports print the day they were made: each different one is checked.
+    std::map<std::string, std::string> checkedReports;
+
+    const std::string chosen = out + "/Tier2." + extension;
+    const std::vector<std::string> files = GroupFiles(chosen, groups);
+    bool ranToTheEnd = false;
+    int canceledRuns = 0;
+    int listingRuns = 0;
+    for (int checks = 0; checks < kMostCancelChecks && !ranToTheEnd; ++checks) {
+        const std::string where = type + " canceled at check " + std::to_string(checks) + ": ";
+        WriteBefore(files);
+        server.Ajax("TestCancelOn",
+                    "{\"progressMessage\": \"Exporting ...\", \"checksAfter\": " + std::to_string(checks) + "}");
+        actions = server.Ajax("ExportFile", bodyFor(chosen));
+        ranToTheEnd =
+            !FindAction(server.Ajax("TestCancelOn", "{ }"), "test-cancel-armed").O("previousFired").GetAsBoolean();
+        const std::vector<std::string> replaced = Replaced(files);
+        if (ranToTheEnd) {
+            EXPECT_EQ(replaced, files) << where << "without a cancel every group is written";
+        }
+        if (replaced.empty()) {
+            ++canceledRuns;
+            EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"operation-canceled"})
+                << where << actions.GetAsJson();
+        } else if (ActionNames(actions) != std::vector<std::string>{"exported-file"}) {
+            ADD_FAILURE() << where << "files were replaced, but the reply is " << actions.GetAsJson();
+        } else {
+            ++listingRuns;
+            const GenericTreeElement result = FindAction(actions, "exported-file").O("result");
+            EXPECT_EQ(result.O("title").GetAsString(true), "Export Files Created") << where;
+            EXPECT_EQ(result.O("message").GetAsString(true),
+                      ListedFiles("Exported to a set of files, including:<ul><li>", replaced))
+                << where;
+            EXPECT_EQ(result.O("filePath").GetAsString(true), replaced[0]) << where;
+        }
+        for (size_t i = 0; i < files.size(); ++i) {
+            const std::string bytes = exportcheck::ReadAll(files[i]);
+            if (bytes == kBefore)
+                continue;
+            if (type != "pdf") {
+                EXPECT_EQ(ArchiveEntries(files[i]), wholeEntries[groups[i]]) << where << files[i];
+                continue;
+            }
+            if (!checkedReports.count(bytes))
+                checkedReports[bytes] = WholeFileProblem(type, files[i], "F-" + groups[i]);
+            EXPECT_EQ(checkedReports[bytes], "") << where << files[i];
+        }
+        EXPECT_FALSE(fs::exists(chosen)) << where;
+        EXPECT_EQ(PartFiles(), "") << where;
+    }
+    EXPECT_TRUE(ranToTheEnd) << type << ": the cancel still came after " << kMostCancelChecks << " checks";
+    // The sweep met both answers: cancels that kept every file, and cancels
+    // after a group was in place.
+    EXPECT_GT(canceledRuns, 0) << type;
+    EXPECT_GT(listingRuns, 1) << type;
 }
+
+INSTANTIATE_TEST_SUITE_P(FileTypes, GroupedOutcomeSweep, ::testing::Values("xml", "csv", "pdf"),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 // A fourth group, UT, after TX. NH's site plan is two megabytes that do not
 // compress, and the server may write no file past one megabyte: NH's
