@@ -4,8 +4,11 @@
 // a seeded database: the reply's keys, the place in the found set, following
 // a facility's problem to its chemical, the record each problem of a
 // facility is filed under, the child rows made for a facility (once, and
-// never for an unknown one), and the failure replies.
+// never for an unknown one), the failure replies, and a contact judged by
+// its facilities' state codes.
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 #include "ReadOperationsFixture.h"
 #include "validation/ValidationProblemTypes.h"
@@ -266,6 +269,57 @@ TEST_F(ProblemFilingServer, FacilityProblemsNameTheirOwnRecord)
         "chemicals[0] 'Acetone' " + end,   "chemicals[1] 'Benzene' " + end,
     };
     EXPECT_EQ(filed, expected) << problems.GetAsJson();
+}
+
+// One contact per facility, each with a Rhode Island address whose ZIP code
+// has four digits, an error only where Rhode Island's rules apply. The
+// facilities' states are Rhode Island's code as typed: in capitals, with a
+// space after it, in small letters between spaces.
+class ContactStatesServer : public ReadOperationsServer {
+protected:
+    static constexpr const char* kStates[] = {"RI", "RI ", " ri "};
+
+    void SetUp() override
+    {
+        PrepareDataFolder(true);
+        SeedData([](sqlite3* db) {
+            for (size_t i = 0; i < std::size(kStates); ++i) {
+                const std::string n = std::to_string(i);
+                seed::Facility(db, "F" + n, kStates[i]);
+                seed::Contact(db, "C" + n, {"Other"});
+                seed::Link(db, "C" + n, "F" + n);
+            }
+            ASSERT_EQ(sqlite3_exec(db, "UPDATE Contacts SET mailingAddressState = 'RI', mailingAddressZipcode = '1234'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        });
+        StartServer();
+    }
+
+    // The special types of the problems of the module's records on the page.
+    std::vector<long long> ProblemTypes(const std::string& page, const std::string& id, const std::string& module)
+    {
+        const GenericTreeElement problems = Details(page, id).O("validationProblems");
+        std::vector<long long> types;
+        for (int i = 0; i < problems.GetArraySize(); ++i)
+            if (problems.GetArrayElement(i).O("module").GetAsString(false) == module)
+                types.push_back(problems.GetArrayElement(i).O("specialType").GetAsInteger());
+        return types;
+    }
+};
+
+// A contact answers to the rules of its facilities' states as the facility
+// rules read a state, trimmed and in capitals: its own page and its
+// facility's page find the same error.
+TEST_F(ContactStatesServer, AContactAnswersToItsFacilitysStateAsTheFacilityRulesReadIt)
+{
+    const std::vector<long long> error = {VPST_RI_ZIPCODE_MISFORMATTED_ERROR};
+    for (size_t i = 0; i < std::size(kStates); ++i) {
+        SCOPED_TRACE(std::string("state '") + kStates[i] + "'");
+        const std::string n = std::to_string(i);
+        EXPECT_EQ(ProblemTypes("facilities", "F" + n, "contacts"), error);
+        EXPECT_EQ(ProblemTypes("contacts", "C" + n, "contacts"), error);
+    }
 }
 
 }  // namespace
