@@ -4,13 +4,19 @@
 // a seeded database: the reply's keys, the place in the found set, following
 // a facility's problem to its chemical, the record each problem of a
 // facility is filed under, the child rows made for a facility (once, and
-// never for an unknown one), the failure replies, and a contact judged by
-// its facilities' state codes.
+// never for an unknown one), the failure replies, a contact judged by its
+// facilities' state codes, and attachment files found whatever the case of
+// their owner's id.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <iterator>
 
+#include <Poco/File.h>
+
 #include "ReadOperationsFixture.h"
+#include "records/EpcraAttachment.h"
+#include "search/SearchRequests.h"
 #include "validation/ValidationProblemTypes.h"
 
 namespace {
@@ -320,6 +326,68 @@ TEST_F(ContactStatesServer, AContactAnswersToItsFacilitysStateAsTheFacilityRules
         EXPECT_EQ(ProblemTypes("facilities", "F" + n, "contacts"), error);
         EXPECT_EQ(ProblemTypes("contacts", "C" + n, "contacts"), error);
     }
+}
+
+// Attachments whose row, facility and folder in the store spell the
+// facility's id in different letter case, as a store made where file names
+// ignore case can hold them, and one whose file is missing.
+class AttachmentOwnerCaseServer : public ReadOperationsServer {
+protected:
+    struct Spelling {
+        const char* facility;
+        const char* row;     // the attachment row's parentRecordId
+        const char* folder;  // the folder that holds its file; null for none
+    };
+    static constexpr Spelling kSpellings[] = {
+        {"FA", "fa", "FA"}, {"FB", "FB", "fb"}, {"FC", "fc", "fc"}, {"FD", "FD", nullptr}};
+
+    void SetUp() override
+    {
+        PrepareDataFolder(true);
+        SeedData([](sqlite3* db) {
+            for (const Spelling& spelling : kSpellings) {
+                seed::Facility(db, spelling.facility, "TX");
+                EpcraAttachment attachment;
+                attachment.parentRecordId = spelling.row;
+                attachment.recordId = std::string(spelling.facility) + "-plan";
+                attachment.fileName = "plan.pdf";
+                seed::Store(db, attachment);
+            }
+        });
+        for (const Spelling& spelling : kSpellings) {
+            if (!spelling.folder)
+                continue;
+            const std::string folder = dataFolder + "/attachments/" + spelling.folder;
+            Poco::File(folder).createDirectories();
+            std::ofstream(folder + "/plan.pdf") << "plan";
+        }
+        StartServer();
+    }
+};
+
+// Record ids compare without ASCII case everywhere else: the file is found by
+// every reader whatever the case of its owner's id, as the facility's page
+// shows it, as its rules look for it, and as the search for a missing file
+// reads it; only the facility whose file is missing is reported.
+TEST_F(AttachmentOwnerCaseServer, EveryReaderFindsTheFileWhateverTheCaseOfItsOwnersId)
+{
+    for (const Spelling& spelling : kSpellings) {
+        SCOPED_TRACE(std::string(spelling.facility) + ", row " + spelling.row + ", folder " +
+                     (spelling.folder ? spelling.folder : "(none)"));
+        const GenericTreeElement details = Details("facilities", spelling.facility);
+        const GenericTreeElement& attachments = details.O("details").O("attachments");
+        ASSERT_EQ(attachments.GetArraySize(), 1);
+        EXPECT_EQ(attachments.GetArrayElement(0).O("fileExists").GetAsBoolean(), spelling.folder != nullptr);
+        const GenericTreeElement& problems = details.O("validationProblems");
+        int missing = 0;
+        for (int i = 0; i < problems.GetArraySize(); ++i)
+            missing += problems.GetArrayElement(i).O("specialType").GetAsInteger() == VPST_ATTACHMENT_FILE_NOT_PRESENT;
+        EXPECT_EQ(missing, spelling.folder ? 0 : 1);
+    }
+    const GenericTreeElement found = Ajax(
+        "Search", searchrequests::SearchBody("facilities", searchrequests::Criterion("attachments", "attachmentFileNotFound",
+                                                                                      300, R"("booleanValue":true)")));
+    EXPECT_EQ(FindAction(found, "search-results").O("search").O("numFound").GetAsInteger(), 1) << found.GetAsJson();
 }
 
 }  // namespace
