@@ -15,6 +15,7 @@
 #include <Poco/File.h>
 
 #include "ReadOperationsFixture.h"
+#include "records/DatabaseSettingsRecord.h"
 #include "records/EpcraAttachment.h"
 #include "search/SearchRequests.h"
 #include "validation/ValidationProblemTypes.h"
@@ -298,6 +299,12 @@ protected:
             ASSERT_EQ(sqlite3_exec(db, "UPDATE Contacts SET mailingAddressState = 'RI', mailingAddressZipcode = '1234'",
                                    nullptr, nullptr, nullptr),
                       SQLITE_OK);
+            // The first list page runs the whole-database pass.
+            DatabaseSettingsRecord settings;
+            settings.type = "settings";
+            settings.jsonTree.ParseJsonStringToObject(R"({"databaseNeedsRevalidation": true})");
+            settings.Changed();
+            ASSERT_EQ(settings.AddToDatabase(db), "ok");
         });
         StartServer();
     }
@@ -315,14 +322,20 @@ protected:
 };
 
 // A contact answers to the rules of its facilities' states as the facility
-// rules read a state, trimmed and in capitals: its own page and its
-// facility's page find the same error.
+// rules read a state, trimmed and in capitals: the whole-database pass stores
+// the error, and its own page and its facility's page find it.
 TEST_F(ContactStatesServer, AContactAnswersToItsFacilitysStateAsTheFacilityRulesReadIt)
 {
+    ASSERT_TRUE(HasAction(Ajax("Search", searchrequests::SearchBody("contacts", "")), "search-results"));
+    const GenericTreeElement page = Ajax("GetListPage", R"({"module":"contacts","page":0,"pageSize":10,)"
+                                                        R"("viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})");
+    ASSERT_TRUE(HasAction(page, "list-page")) << page.GetAsJson();
     const std::vector<long long> error = {VPST_RI_ZIPCODE_MISFORMATTED_ERROR};
     for (size_t i = 0; i < std::size(kStates); ++i) {
         SCOPED_TRACE(std::string("state '") + kStates[i] + "'");
         const std::string n = std::to_string(i);
+        const long long stored = std::stoll(Query("SELECT validationFlags FROM Contacts WHERE recordId = 'C" + n + "'"));
+        EXPECT_NE(stored & 0xFF00, 0) << "flags stored by the pass: " << stored;
         EXPECT_EQ(ProblemTypes("facilities", "F" + n, "contacts"), error);
         EXPECT_EQ(ProblemTypes("contacts", "C" + n, "contacts"), error);
     }
