@@ -120,6 +120,42 @@ TEST_F(AttachmentFiles, AFacilityFolderLinkedOutsideTheDataFolderIsNotFollowed)
     EXPECT_EQ(Query("SELECT count(*) FROM Attachments WHERE parentRecordId = 'F-B'"), "0");
 }
 
+// The data folder holds a folder only by whole folder names: a facility
+// folder linked into a folder beside it whose name begins with the data
+// folder's is outside and left alone, while one linked to another folder of
+// the data folder is followed.
+TEST_F(AttachmentFiles, ALinkStaysInTheDataFolderOnlyByWholeFolderNames)
+{
+    Poco::File(dataFolder + "/attachments").createDirectories();
+    const struct {
+        const char* facility;
+        std::string target;
+        bool followed;
+    } cases[] = {
+        {"F-A", dataFolder + "2/F-A", false},
+        {"F-B", dataFolder + "/elsewhere/F-B", true},
+    };
+    for (const auto& c : cases) {
+        Poco::File(c.target).createDirectories();
+        std::ofstream(c.target + "/kept.pdf") << "kept";
+        ASSERT_EQ(::symlink(c.target.c_str(), (dataFolder + "/attachments/" + c.facility).c_str()), 0);
+        const GenericTreeElement added = AddFile(c.facility, Source("new.pdf"));
+        if (c.followed) {
+            EXPECT_EQ(Only(added, "added-attachment-file").O("result").O("result").GetAsString(false), "SUCCESS")
+                << c.target << added.GetAsJson();
+            EXPECT_EQ(Listing(c.target), (std::vector<std::string>{"kept.pdf", "new.pdf"})) << c.target;
+        } else {
+            const GenericTreeElement refused = Only(added, "show-error");
+            EXPECT_TRUE(!refused.IsNull() &&
+                        refused.O("message").GetAsString(false).find("outside the data folder") != std::string::npos)
+                << c.target << added.GetAsJson();
+            EXPECT_EQ(DeleteResult(c.facility, "kept.pdf"), "DELETE_FAILED") << c.target;
+            EXPECT_EQ(Listing(c.target), std::vector<std::string>{"kept.pdf"}) << c.target;
+        }
+    }
+    Poco::File(dataFolder + "2").remove(true);
+}
+
 TEST_F(AttachmentFiles, UnknownFacilityAndTraversalAreRefused)
 {
     const std::string before = Bytes();
