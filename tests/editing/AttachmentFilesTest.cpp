@@ -124,6 +124,36 @@ TEST_F(AttachmentFiles, AFacilityFolderLinkedOutsideTheDataFolderIsNotFollowed)
 // folder linked into a folder beside it whose name begins with the data
 // folder's is outside and left alone, while one linked to another folder of
 // the data folder is followed.
+// A facility's folder is named by its id, which must be 1 to 64 letters,
+// digits, "-" or "_": an id one byte longer, or of any other character,
+// gets no folder, though such a facility exists.
+TEST_F(AttachmentFiles, FacilityIdsOfUpTo64PlainBytesGetAFolder)
+{
+    const struct {
+        std::string id;
+        const char* result;
+    } cases[] = {
+        {std::string(63, 'a') + "Z", "SUCCESS"},
+        {"F_9-" + std::string(59, 'b') + "Z", "SUCCESS"},
+        {std::string(64, 'c') + "Z", "FILE_NOT_FOUND"},
+        {"F.A", "FILE_NOT_FOUND"},
+        {"F A", "FILE_NOT_FOUND"},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
+    for (const auto& c : cases)
+        ASSERT_EQ(sqlite3_exec(db, ("INSERT INTO Facilities (recordId, streetAddressState) VALUES ('" + c.id + "', 'TX')").c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    sqlite3_close(db);
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddResult(c.id, Source("plan.pdf")), c.result) << c.id.size() << " bytes: " << c.id;
+        EXPECT_EQ(Poco::File(dataFolder + "/attachments/" + c.id + "/plan.pdf").exists(),
+                  std::string(c.result) == "SUCCESS")
+            << c.id;
+    }
+}
+
 TEST_F(AttachmentFiles, ALinkStaysInTheDataFolderOnlyByWholeFolderNames)
 {
     Poco::File(dataFolder + "/attachments").createDirectories();
