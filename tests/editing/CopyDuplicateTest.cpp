@@ -414,9 +414,11 @@ TEST_F(FullFacilityServer, ACopiedChemicalTakesEveryColumnOfEachChosenGroupAndNo
     const std::set<std::string> keys = {"recordId", "parentRecordId", "lastModified", "importDateTime",
                                         "validationFlags"};
     // Every column that a group names holds a value no empty chemical has.
-    for (const auto& [column, value] : source)
-        if (!keys.count(column))
+    for (const auto& [column, value] : source) {
+        if (!keys.count(column)) {
             EXPECT_NE(plain.at(column), value) << column;
+        }
+    }
 
     using C = Changed;
     for (const auto& group : groups) {
@@ -447,8 +449,9 @@ TEST_F(FullFacilityServer, ACopiedChemicalTakesEveryColumnOfEachChosenGroupAndNo
             const bool chosen = std::find(group.children.begin(), group.children.end(), table) != group.children.end();
             if (!chosen) {
                 // The destination's state may give the copy a required, empty state-field row.
-                if (table != "StateFieldsChemicals")
+                if (table != "StateFieldsChemicals") {
                     EXPECT_TRUE(to.empty()) << group.flag << " " << table;
+                }
                 continue;
             }
             ASSERT_EQ(to.size(), from.size()) << group.flag << " " << table;
