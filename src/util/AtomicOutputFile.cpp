@@ -120,7 +120,6 @@ AtomicOutputFile::~AtomicOutputFile()
 std::string AtomicOutputFile::Open(const std::string& destination)
 {
     Discard();
-    _inPlace = false;
     _destination = ResolveOutputPath(destination);
     if (_destination.empty())
         return "AtomicOutputFile::Open() cannot resolve the folder of " + destination;
@@ -174,11 +173,11 @@ std::string AtomicOutputFile::OpenDevice(const std::string& destination)
     return "ok";
 }
 
-std::string AtomicOutputFile::Commit(const CancelCheck& canceled)
+WriteOutcome AtomicOutputFile::Commit(const CancelCheck& canceled)
 {
     FILE* file = _stream.file;
     if (!file)
-        return "AtomicOutputFile::Commit() no file is open for " + _destination;
+        return WriteOutcome::Failed("AtomicOutputFile::Commit() no file is open for " + _destination);
     int error = 0;
     errno = 0;
     if (std::fflush(file) != 0 || std::ferror(file))
@@ -192,19 +191,19 @@ std::string AtomicOutputFile::Commit(const CancelCheck& canceled)
     // the new one is the user's.
     if (error == 0 && IsCanceled(canceled)) {
         Discard();
-        return "ok";
+        return WriteOutcome::Canceled();
     }
     if (error == 0 && !_temporary.empty() && ::rename(_temporary.c_str(), _destination.c_str()) != 0)
         error = errno;
     if (error != 0) {
         Discard();
-        return "AtomicOutputFile::Commit() could not write " + _destination + ": " + ErrnoText(error);
+        return WriteOutcome::Failed("AtomicOutputFile::Commit() could not write " + _destination + ": " +
+                                    ErrnoText(error));
     }
     if (!_temporary.empty())
         SyncFolder(FolderOf(_destination));
     _temporary.clear();
-    _inPlace = true;
-    return "ok";
+    return WriteOutcome::Done();
 }
 
 void AtomicOutputFile::Discard()
@@ -223,5 +222,6 @@ std::string WriteWholeFile(const std::string& path, const std::string& bytes)
         return status;
     // A short write sets the stream's error, which Commit reports.
     std::fwrite(bytes.data(), 1, bytes.size(), file.File());
-    return file.Commit();
+    const WriteOutcome written = file.Commit();
+    return written.IsFailed() ? written.Message() : "ok";
 }

@@ -40,14 +40,13 @@ public:
     TextFileObject& Stream() { return _stream; }
     FILE* File() const { return _stream.file; }
     // Flushes, syncs and closes the stream, then puts the file in place
-    // unless canceled says the user canceled just before: the temporary file
-    // is then removed, which is no failure. "ok" or the message; after a
-    // failure or a cancel a file destination is as it was (a device has
-    // taken what was written to it).
-    std::string Commit(const CancelCheck& canceled = CancelCheck());
-    // Whether the last Commit put the new bytes at the destination (renamed
-    // over it, or written to the device); false after a cancel.
-    bool IsInPlace() const { return _inPlace; }
+    // unless canceled says the user canceled just before. Done when the new
+    // bytes are at the destination (renamed over it, or written to the
+    // device); canceled when the temporary file was removed instead, which
+    // is no failure; failed with the message. After a failure or a cancel a
+    // file destination is as it was (a device has taken what was written to
+    // it).
+    WriteOutcome Commit(const CancelCheck& canceled = CancelCheck());
     // Closes the stream and removes the temporary file, if any.
     void Discard();
 
@@ -57,7 +56,6 @@ private:
     std::string _destination;  // the resolved name the commit replaces
     std::string _temporary;
     TextFileObject _stream;
-    bool _inPlace = false;
 };
 
 // The bytes as the whole new content of path, through an AtomicOutputFile:

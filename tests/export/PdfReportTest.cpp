@@ -514,7 +514,7 @@ TEST_F(PdfReportTest, CertificationOnOnePageAndLongNameFitted)
         pdf.AddSignatureBox(std::string(400, 'W') + "END", "03/05/2024");
         EXPECT_EQ(pdf.CurrentY(), 134 + 133);
         EXPECT_EQ(pdf.PageCount(), 1);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Flattened(Run("pdftotext '" + path + "' -"));
     EXPECT_NE(text.find("familiar with the information on page 1,"), std::string::npos) << text;
@@ -534,7 +534,7 @@ TEST_F(PdfReportTest, CertificationLinesKeepTheirMarginAndColumn)
         ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::Facilities, 0, 0), "ok");
         pdf.StartFacility("Short Site", true);
         pdf.AddSignatureBox("Ann Lee, Manager", "03/05/2024");
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     // Each line's leftmost word and where it starts, from pdftotext's word boxes.
     const std::regex wordTag("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
@@ -701,7 +701,7 @@ TEST_F(PdfReportTest, LongNoteWrapsInsideTheMarginsAndTokensStayExact)
         pdf.AddTextLine(0, "Boxes [x] and [X], stay text; Yes [X] No [ ] draw two boxes", 0);
         pdf.AddTextLine(1, note, 0);
         EXPECT_GT(pdf.PageCount(), 10);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Flattened(Run("pdftotext -l 1 '" + path + "' -"));
     EXPECT_NE(text.find("Boxes [x] and [X], stay text; Yes No draw two boxes"), std::string::npos) << text;
@@ -777,7 +777,8 @@ TEST_F(PdfReportTest, ReportPastOnePageNodeSavesEveryPage)
         for (int page = 0; page < kPages; ++page)
             pdf.StartNewPage();
         EXPECT_FALSE(pdf.Failed());
-        status = pdf.Save(path);
+        const WriteOutcome saved = pdf.Save(path);
+        status = saved.IsDone() ? "ok" : saved.Message();
     }
     ASSERT_EQ(status, "ok");
     const std::string info = Run("pdfinfo '" + path + "'");
@@ -816,7 +817,7 @@ TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
         ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (const std::string& line : lines)
             pdf.AddTextLine(1, line, 0);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Run("pdftotext -enc UTF-8 '" + path + "' -");
     for (const std::string& line : lines)

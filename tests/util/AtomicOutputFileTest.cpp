@@ -50,8 +50,10 @@ TEST(AtomicOutputFile, CommitReplacesTheFileUnlessTheCallerCanceled)
         AtomicOutputFile file;
         ASSERT_EQ(file.Open(path), "ok") << c.name;
         std::fputs("new", file.File());
-        EXPECT_EQ(file.Commit(c.canceled), "ok") << c.name;
-        EXPECT_EQ(file.IsInPlace(), c.replaced) << c.name;
+        const WriteOutcome committed = file.Commit(c.canceled);
+        EXPECT_EQ(committed.IsDone(), c.replaced) << c.name;
+        EXPECT_EQ(committed.IsCanceled(), !c.replaced) << c.name;
+        EXPECT_EQ(committed.Message(), "") << c.name;
         EXPECT_EQ(TempFolder::Read(path), c.replaced ? "new" : "previous") << c.name;
         EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"out.txt"}) << c.name;
     }
@@ -78,8 +80,7 @@ TEST(AtomicOutputFile, OnlyFilesAndDevicesAreOutputs)
         if (!c.opens)
             continue;
         std::fputs("written", file.File());
-        EXPECT_EQ(file.Commit(), "ok") << c.path;
-        EXPECT_TRUE(file.IsInPlace()) << c.path;
+        EXPECT_TRUE(file.Commit().IsDone()) << c.path;
     }
     ::close(reader);
     std::vector<std::string> names = NamesInFolder(folder.path);
@@ -125,16 +126,17 @@ TEST(AtomicOutputFile, FileCutShortIsNeverPutInPlace)
     ASSERT_EQ(file.Open(path), "ok");
     const std::string bytes(1 << 16, 'x');
     size_t written = 0;
-    std::string status;
+    WriteOutcome committed = WriteOutcome::Done();
     {
         FileSizeLimit limit(4096);
         ASSERT_TRUE(limit.IsSet());
         written = std::fwrite(bytes.data(), 1, bytes.size(), file.File());
-        status = file.Commit();
+        committed = file.Commit();
     }
     EXPECT_LT(written, bytes.size());
-    EXPECT_EQ(status.rfind("AtomicOutputFile::Commit() could not write " + path + ": ", 0), 0u) << status;
-    EXPECT_FALSE(file.IsInPlace());
+    EXPECT_TRUE(committed.IsFailed());
+    const std::string& message = committed.Message();
+    EXPECT_EQ(message.rfind("AtomicOutputFile::Commit() could not write " + path + ": ", 0), 0u) << message;
     EXPECT_EQ(TempFolder::Read(path), "previous");
     EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"out.txt"});
 }
@@ -165,31 +167,50 @@ TEST(AtomicOutputFile, ResolveOutputPathFollowsFortyLinksAndNoMore)
     }
 }
 
-TEST(CopyFileBlocks, AsksTheCheckBeforeEveryBlock)
+// The copy's outcome says which end it came to: the end of its input, a
+// cancel (asked before every block), or the sink's failure, which stops it.
+TEST(CopyFileBlocks, AsksTheCheckBeforeEveryBlockAndSaysHowItEnded)
 {
     TempFolder folder;
     const std::string bytes(3 * (1 << 20) + 100, 'x');
     const std::string path = folder.Write("in", bytes);
+    enum End { done, canceled, failed };
     const struct {
         int checksBeforeCancel;  // -1: never canceled
+        int failingBlock;        // -1: the sink takes every block
         size_t copied;
-    } cases[] = {{0, 0}, {2, 2 << 20}, {-1, bytes.size()}};
+        End end;
+    } cases[] = {
+        {0, -1, 0, canceled},
+        {2, -1, 2 << 20, canceled},
+        {3, -1, 3 << 20, canceled},
+        {-1, -1, bytes.size(), done},
+        {-1, 0, 0, failed},
+        {-1, 3, 3 << 20, failed},
+    };
     for (const auto& c : cases) {
+        const std::string where = std::to_string(c.checksBeforeCancel) + "/" + std::to_string(c.failingBlock);
         FILE* in = std::fopen(path.c_str(), "rb");
         ASSERT_NE(in, nullptr);
         int checks = 0;
+        int blocks = 0;
         std::string copied;
-        const std::string status = CopyFileBlocks(
+        const WriteOutcome outcome = CopyFileBlocks(
             in, path,
-            [&copied](const unsigned char* data, size_t size) {
+            [&](const unsigned char* data, size_t size) {
+                if (blocks++ == c.failingBlock)
+                    return std::string("the sink is full");
                 copied.append(reinterpret_cast<const char*>(data), size);
                 return std::string("ok");
             },
             [&] { return checks++ == c.checksBeforeCancel; });
         std::fclose(in);
-        EXPECT_EQ(status, "ok") << c.checksBeforeCancel;
-        EXPECT_EQ(copied.size(), c.copied) << c.checksBeforeCancel;
-        EXPECT_EQ(copied, bytes.substr(0, copied.size())) << c.checksBeforeCancel;
+        EXPECT_EQ(outcome.IsDone(), c.end == done) << where;
+        EXPECT_EQ(outcome.IsCanceled(), c.end == canceled) << where;
+        EXPECT_EQ(outcome.IsFailed(), c.end == failed) << where;
+        EXPECT_EQ(outcome.Message(), c.end == failed ? "the sink is full" : "") << where;
+        EXPECT_EQ(copied.size(), c.copied) << where;
+        EXPECT_EQ(copied, bytes.substr(0, copied.size())) << where;
     }
 }
 
