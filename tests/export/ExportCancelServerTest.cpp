@@ -22,6 +22,7 @@
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TestDevices.h"
 
 namespace {
 
@@ -274,7 +275,11 @@ TEST_F(ExportCancelServer, CanceledGroupedExportListsOnlyTheFilesPutInPlace)
 
 // A pipe without a reader would hold the export, and the operation lock,
 // in open(): it is refused before anything is written, and the server
-// answers the next operation. A device is written as before.
+// answers the next operation. A device is written as before, and none of
+// the system's: the report and the map go to a pseudo-terminal the test
+// reads, whose bytes are then the whole file; the archives, whose writer
+// goes back to complete each entry's header and so needs a device that
+// seeks, to the test's own null device.
 TEST_F(ExportCancelServer, PipeIsRefusedAndDeviceIsWritten)
 {
     // Long enough for a loaded machine; the refusal itself takes no time.
@@ -283,13 +288,15 @@ TEST_F(ExportCancelServer, PipeIsRefusedAndDeviceIsWritten)
         const char* operation;
         const char* type;
         const char* written;
+        const char* check;  // the tool that checks the terminal's bytes; none: to the null device
     } cases[] = {
-        {"ExportFile", "xml", "exported-file"},
-        {"ExportFile", "csv", "exported-file"},
-        {"ExportFile", "pdf", "exported-file"},
-        {"ExportFile", "kml", "exported-file"},
-        {"WriteSubmissionFile", "xml", "wrote-submission-file"},
+        {"ExportFile", "xml", "exported-file", nullptr},
+        {"ExportFile", "csv", "exported-file", nullptr},
+        {"ExportFile", "pdf", "exported-file", "qpdf --check"},
+        {"ExportFile", "kml", "exported-file", "xmllint --noout"},
+        {"WriteSubmissionFile", "xml", "wrote-submission-file", nullptr},
     };
+    const MemoryDevice null(MemoryDevice::Kind::null, out);
     const auto bodyFor = [](const auto& c, const std::string& path) {
         return std::string(c.operation) == "WriteSubmissionFile" ? SubmissionBody(path, "all")
                                                                  : ExportFileBody(path, c.type, "facilities", "all");
@@ -315,14 +322,25 @@ TEST_F(ExportCancelServer, PipeIsRefusedAndDeviceIsWritten)
         const std::string message = error.GetType() == GENERIC_TREE_OBJECT ? error.O("message").GetAsString(true) : "";
         EXPECT_NE(message.find("Could not open the export file: " + pipe), std::string::npos) << message;
 
-        const GenericTreeElement written = server.Ajax(c.operation, bodyFor(c, "/dev/null"));
+        PseudoTerminal terminal;
+        ASSERT_NE(terminal.Path(), "");
+        const std::string device = c.check ? terminal.Path() : null.Path();
+        const GenericTreeElement written = server.Ajax(c.operation, bodyFor(c, device));
         EXPECT_EQ(ActionNames(written), std::vector<std::string>{c.written})
-            << c.operation << " " << c.type << " to /dev/null" << written.GetAsJson();
+            << c.operation << " " << c.type << " to " << device << written.GetAsJson();
+        if (c.check) {
+            const std::string copy = out + "/" + c.operation + "-" + c.type + ".written";
+            server.WriteFile(copy, terminal.Written());
+            std::string output;
+            EXPECT_EQ(exportcheck::Run(std::string(c.check) + " " + exportcheck::Quoted(copy), &output), 0)
+                << c.operation << " " << c.type << ": " << output;
+        }
+        // Written through, never replaced by a file.
+        struct stat info;
+        EXPECT_TRUE(::stat(device.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) << device;
         EXPECT_EQ(Leftovers(), "") << pipe;
     }
-    // Written through, never replaced by a file.
-    struct stat info;
-    EXPECT_TRUE(::stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+    EXPECT_TRUE(null.AreStillDevices());
 }
 
 }  // namespace

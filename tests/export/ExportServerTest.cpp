@@ -18,6 +18,7 @@
 #include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
+#include "support/TestDevices.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
 
@@ -200,11 +201,12 @@ TEST_F(ExportServer, RefusedRequestsWriteNothing)
 
 TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
 {
-    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody("/dev/full", "all"));
+    const MemoryDevice full(MemoryDevice::Kind::full, out);
+    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(full.Path(), "all"));
     EXPECT_FALSE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
-    EXPECT_NE(ErrorMessage(actions).find("Could not save the export file /dev/full"), std::string::npos)
+    EXPECT_NE(ErrorMessage(actions).find("Could not save the export file " + full.Path()), std::string::npos)
         << actions.GetAsJson();
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    EXPECT_TRUE(full.AreStillDevices());
 }
 
 // A chosen path that is a second name of a file in the data folder, or a
@@ -779,11 +781,13 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
 TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
 {
     const std::string hint = "If a previous version of the file is open, close it";
+    const MemoryDevice full(MemoryDevice::Kind::full, out);
     const struct {
         std::string path, message;
         bool hinted;
     } cases[] = {
-        {"/dev/full", "Could not save the PDF file to /dev/full: the file could not be written completely", false},
+        {full.Path(), "Could not save the PDF file to " + full.Path() + ": the file could not be written completely",
+         false},
         {"report.pdf", "Could not open the export file: report.pdf", true},
     };
     for (const auto& c : cases) {
@@ -792,7 +796,7 @@ TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
         EXPECT_NE(message.find(c.message), std::string::npos) << c.path << actions.GetAsJson();
         EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << c.path << actions.GetAsJson();
     }
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    EXPECT_TRUE(full.AreStillDevices());
 }
 
 // A facility with two Phones rows: the row stored last is its phone.

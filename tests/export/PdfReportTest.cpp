@@ -28,6 +28,8 @@
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
+#include "support/TestDevices.h"
 
 namespace {
 
@@ -676,13 +678,16 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     EXPECT_NE(ExportPdfReport(unknown).find("cannot export the module \"Facilities\""), std::string::npos);
 
     // A device that takes no bytes: the failure is reported and the device stays.
+    TempFolder devices;
+    const MemoryDevice device(MemoryDevice::Kind::full, devices.path);
     ExportOptions full;
-    full.filePath = "/dev/full";
+    full.filePath = device.Path();
     full.exportModule = "facilities";
     full.selectionType = "all";
     const std::string result = ExportPdfReport(full);
-    EXPECT_EQ(result.rfind("Could not save the PDF file to /dev/full: ", 0), 0u) << result;
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    EXPECT_EQ(result.rfind("Could not save the PDF file to " + device.Path() + ": the file could not be written completely", 0), 0u)
+        << result;
+    EXPECT_TRUE(device.AreStillDevices());
 }
 
 // A long note is laid out line by line across many pages, every line keeping
