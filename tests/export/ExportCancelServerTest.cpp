@@ -5,14 +5,16 @@
 // "operation-canceled" only when the file still holds its previous bytes,
 // and any other answer comes with a whole file. The cancels are raised by the
 // test server's trigger at a chosen cancel check, so each lands at the same
-// place on every run. Destinations that are not files: a pipe is refused at
-// once, a device is written.
+// place on every run; the same trigger kills the server there, which leaves
+// the user's file and nothing beside it. Destinations that are not files: a
+// pipe is refused at once, a device is written.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,11 +73,11 @@ protected:
 
     // Runs the operation with the test server's cancel raised at the
     // (checksAfter + 1)th cancel check after the progress message was shown
-    // or, without one, after the destination's part file appeared.
+    // or, without one, after the destination's new file was opened.
     CanceledRun RunWithCancel(const std::string& operation, const std::string& body, const std::string& progress,
                               const std::string& destination, int checksAfter)
     {
-        const std::string trigger = progress.empty() ? "\"partFileOf\": " + JsonQuoted(destination)
+        const std::string trigger = progress.empty() ? "\"newFileOf\": " + JsonQuoted(destination)
                                                      : "\"progressMessage\": " + JsonQuoted(progress);
         server.Ajax("TestCancelOn", "{" + trigger + ", \"checksAfter\": " + std::to_string(checksAfter) + "}");
         CanceledRun run;
@@ -85,7 +87,40 @@ protected:
         return run;
     }
 
-    // What an export left behind: hidden part files beside the destinations
+    // Runs the operation with the test server's trigger counting the cancel
+    // checks after the destination's new file was opened, and never firing:
+    // how many there were.
+    int ChecksAfterNewFileOpened(const std::string& operation, const std::string& body, const std::string& destination)
+    {
+        server.Ajax("TestCancelOn", "{\"newFileOf\": " + JsonQuoted(destination) + ", \"checksAfter\": 1000000}");
+        const GenericTreeElement actions = server.Ajax(operation, body);
+        EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"exported-file"}) << actions.GetAsJson();
+        const GenericTreeElement disarmed = server.Ajax("TestCancelOn", "{ }");
+        return static_cast<int>(FindAction(disarmed, "test-cancel-armed").O("previousChecks").GetAsInteger());
+    }
+
+    // Runs the operation with the test server killed by SIGKILL at the
+    // (checksAfter + 1)th cancel check after the destination's new file was
+    // opened, and starts it again. Whether the kill came before the end.
+    bool RunKilledAt(const std::string& operation, const std::string& body, const std::string& destination,
+                     int checksAfter)
+    {
+        server.SetNextSerial(1);
+        server.Ajax("TestCancelOn",
+                    "{\"newFileOf\": " + JsonQuoted(destination) + ", \"checksAfter\": " + std::to_string(checksAfter) +
+                        ", \"kill\": true}");
+        // A killed server sends no reply.
+        if (!server.AjaxText(operation, 2, body).empty()) {
+            server.AjaxText("TestCancelOn", 3, "{ }");
+            return false;
+        }
+        EXPECT_EQ(server.WaitForExit(15000), -1) << "the server was not killed";
+        server.SetNextSerial(1);
+        StartServer();
+        return true;
+    }
+
+    // What an export left behind: hidden files beside the destinations
     // and anything in the export's build folder. Empty when nothing.
     std::string Leftovers()
     {
@@ -149,7 +184,7 @@ TEST_F(ExportCancelServer, CancelDuringTheSaveIsAnsweredByWhatTheFileHolds)
     const struct {
         const char* type;
         const char* file;
-        const char* progress;  // the cancel's starting point; empty: the part file
+        const char* progress;  // the cancel's starting point; empty: the opening of the new file
     } cases[] = {
         {"pdf", "report.pdf", ""},
         {"kml", "map.kml", ""},
@@ -183,6 +218,51 @@ TEST_F(ExportCancelServer, CancelDuringTheSaveIsAnsweredByWhatTheFileHolds)
             EXPECT_EQ(Leftovers(), "") << where;
         }
         EXPECT_TRUE(ranToTheEnd) << c.file << ": the cancel still came after " << kMostChecks << " checks";
+    }
+}
+
+// A server killed while it writes the user's file, at the first cancel
+// check after the new file was opened, at the one halfway through the
+// records and the copies of the pages, entries and site plan, and at the
+// last one, before the rename, when the new file is whole: the folder then
+// holds the user's previous file, byte for byte, and nothing else.
+TEST_F(ExportCancelServer, KillDuringTheSaveLeavesOnlyThePreviousFile)
+{
+    const struct {
+        const char* type;
+        const char* file;
+    } cases[] = {
+        {"pdf", "report.pdf"},
+        {"kml", "map.kml"},
+        {"xml", "set.zip"},
+        {"csv", "contacts.zip"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = out + "/" + c.type;
+        Poco::File(folder).createDirectories();
+        const std::string path = folder + "/" + c.file;
+        const std::string body =
+            ExportFileBody(path, c.type, c.type == std::string("csv") ? "contacts" : "facilities", "all");
+        const auto namesInFolder = [&folder] {
+            std::vector<std::string> names;
+            Poco::File(folder).list(names);
+            return names;
+        };
+        // A whole run first, which counts the checks.
+        server.WriteFile(path, kPrevious);
+        const int checks = ChecksAfterNewFileOpened("ExportFile", body, path);
+        EXPECT_EQ(WholeFileProblem(c.type, path), "") << c.file;
+        fs::remove_all(path + ".d");
+        EXPECT_EQ(namesInFolder(), std::vector<std::string>{c.file}) << c.file;
+        ASSERT_GT(checks, 0) << c.file << ": no cancel check after the new file was opened";
+        for (const int killedAt : std::set<int>{0, checks / 2, checks - 1}) {
+            const std::string where = std::string(c.file) + " killed at check " + std::to_string(killedAt) + " of " +
+                std::to_string(checks) + ": ";
+            server.WriteFile(path, kPrevious);
+            ASSERT_TRUE(RunKilledAt("ExportFile", body, path, killedAt)) << where << "the export ended first";
+            EXPECT_EQ(namesInFolder(), std::vector<std::string>{c.file}) << where;
+            EXPECT_TRUE(exportcheck::ReadAll(path) == kPrevious) << where << "the previous file was changed";
+        }
     }
 }
 

@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -727,31 +726,6 @@ TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
             << output;
         EXPECT_EQ(output, c.expected) << c.type << " " << c.module;
     }
-}
-
-// A server killed while it writes an archive leaves the file that was at the
-// chosen path before, byte for byte: the new archive is written beside it.
-TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
-{
-    const std::string archive = out + "/previous.zip";
-    const std::string previous = "the previous export, not to be lost\n";
-    server.WriteFile(archive, previous);
-    auto reply = std::async(std::launch::async, [&] {
-        return server.AjaxWithSerial("ExportFile", 1, ExportFileBody(archive, "xml", "facilities", "all"));
-    });
-    // Kill as soon as anything is written: a file beside the archive, or the archive itself.
-    bool writing = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!writing && std::chrono::steady_clock::now() < deadline &&
-           reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        std::vector<std::string> names;
-        Poco::File(out).list(names);
-        writing = names.size() > 1 || exportcheck::ReadAll(archive) != previous;
-    }
-    ASSERT_TRUE(writing) << "the export ended before it was seen writing";
-    ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
-    reply.wait();
-    EXPECT_EQ(exportcheck::ReadAll(archive), previous);
 }
 
 }  // namespace

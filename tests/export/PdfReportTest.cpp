@@ -685,8 +685,8 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     full.exportModule = "facilities";
     full.selectionType = "all";
     const std::string result = ExportPdfReport(full);
-    EXPECT_EQ(result.rfind("Could not save the PDF file to " + device.Path() + ": the file could not be written completely", 0), 0u)
-        << result;
+    const std::string failure = "Could not save the PDF file to " + device.Path() + ": ";
+    EXPECT_EQ(result.rfind(failure + "the file could not be written completely", 0), 0u) << result;
     EXPECT_TRUE(device.AreStillDevices());
 }
 

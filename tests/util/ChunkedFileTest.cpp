@@ -197,5 +197,6 @@ TEST(TextFileObject, ReportsAFailedWrite)
     std::string text(100, 'x');
     FileSizeLimit limit(16);
     ASSERT_TRUE(limit.IsSet());
-    EXPECT_EQ(full.WriteEntireFile(text), "TextFileObject::WriteEntireFile() could not write every byte (File too large)");
+    EXPECT_EQ(full.WriteEntireFile(text),
+              "TextFileObject::WriteEntireFile() could not write every byte (File too large)");
 }
