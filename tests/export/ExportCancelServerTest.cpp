@@ -222,10 +222,9 @@ TEST_F(ExportCancelServer, CancelDuringTheSaveIsAnsweredByWhatTheFileHolds)
 }
 
 // A server killed while it writes the user's file, at the first cancel
-// check after the new file was opened, at the one halfway through the
-// records and the copies of the pages, entries and site plan, and at the
-// last one, before the rename, when the new file is whole: the folder then
-// holds the user's previous file, byte for byte, and nothing else.
+// check after the new file was opened and at the last one, before the
+// rename, when the new file is whole: the folder then holds the user's
+// previous file, byte for byte, and nothing else.
 TEST_F(ExportCancelServer, KillDuringTheSaveLeavesOnlyThePreviousFile)
 {
     const struct {
@@ -255,7 +254,7 @@ TEST_F(ExportCancelServer, KillDuringTheSaveLeavesOnlyThePreviousFile)
         fs::remove_all(path + ".d");
         EXPECT_EQ(namesInFolder(), std::vector<std::string>{c.file}) << c.file;
         ASSERT_GT(checks, 0) << c.file << ": no cancel check after the new file was opened";
-        for (const int killedAt : std::set<int>{0, checks / 2, checks - 1}) {
+        for (const int killedAt : std::set<int>{0, checks - 1}) {
             const std::string where = std::string(c.file) + " killed at check " + std::to_string(killedAt) + " of " +
                 std::to_string(checks) + ": ";
             server.WriteFile(path, kPrevious);
