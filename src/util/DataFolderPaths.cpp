@@ -57,18 +57,15 @@ std::string AttachmentFilePath(const std::string& dataFolder, const std::string&
         return exact;
     // Record ids compare without ASCII case everywhere else, and a store
     // written where file names ignore case holds a facility's folder in
-    // whichever case first made it.
-    const std::string store = AttachmentsFolderPath(dataFolder);
-    std::string found;
-    for (std::filesystem::directory_iterator it(store, error), end; !error && it != end; it.increment(error)) {
-        const std::string folder = it->path().filename().string();
-        const std::string path = JoinDataFolderPath(JoinDataFolderPath(store, folder), fileName);
-        std::error_code missing;
-        if (AsciiCaseInsensitiveEqual()(folder, facilityId) && (found.empty() || path < found) &&
-            std::filesystem::exists(path, missing))
-            found = path;
+    // whichever case first made it. Ids are made in capitals and other
+    // programs write them in small letters: those two spellings are tried,
+    // so a lookup costs a few checks however large the store is.
+    for (const std::string& spelling : {CopyStringToUpper(facilityId), CopyStringToLower(facilityId)}) {
+        const std::string path = JoinDataFolderPath(FacilityAttachmentsFolderPath(dataFolder, spelling), fileName);
+        if (spelling != facilityId && std::filesystem::exists(path, error))
+            return path;
     }
-    return found.empty() ? exact : found;
+    return exact;
 }
 
 std::string DeletedAttachmentsFolderPath(const std::string& dataFolder)
