@@ -997,7 +997,7 @@ TEST_F(PdfReportTest, LineEndsAndQuotesAtTheEdgesOfATextAreDrawnAsTheySay)
         ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (const auto& c : cases)
             pdf.AddTextLine(1, c.text, 0);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     std::vector<std::string> drawn;
     std::istringstream content(Run("qpdf --qdf --object-streams=disable '" + path + "' - | grep -a ' Tj$'"));
