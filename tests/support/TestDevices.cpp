@@ -56,9 +56,17 @@ PseudoTerminal::PseudoTerminal()
         return;
     }
     _path = name;
-    // Read from the start: a writer blocks once the terminal's buffer is
-    // full. A read ends with EIO once the last writer has closed the device
-    // and everything it wrote has been read.
+    // Held open until Written, so that the reading goes on between writers:
+    // a read ends with EIO once the last one has closed the device and
+    // everything written has been read.
+    _terminal = ::open(name, O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (_terminal < 0) {
+        ::close(_master);
+        _master = -1;
+        _path.clear();
+        return;
+    }
+    // Read from the start: a writer blocks once the terminal's buffer is full.
     _reader = std::thread([this] {
         char buffer[1 << 16];
         for (;;) {
@@ -80,14 +88,11 @@ PseudoTerminal::~PseudoTerminal()
 
 void PseudoTerminal::EndReading()
 {
-    if (!_reader.joinable())
-        return;
-    // Opened and closed once more, so that the reading ends also when no
-    // writer ever opened it.
-    const int terminal = ::open(_path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (terminal >= 0)
-        ::close(terminal);
-    _reader.join();
+    if (_terminal >= 0)
+        ::close(_terminal);
+    _terminal = -1;
+    if (_reader.joinable())
+        _reader.join();
 }
 
 std::string PseudoTerminal::Written()

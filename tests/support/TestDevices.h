@@ -24,13 +24,14 @@ public:
     // The device's path; empty when no pseudo-terminal could be made.
     const std::string& Path() const { return _path; }
     // Everything written to the device, once every writer has closed it
-    // (call it after the writers are done); once only.
+    // (call it after the writers are done); the device is then closed.
     std::string Written();
 
 private:
     void EndReading();
 
     int _master = -1;
+    int _terminal = -1;  // the device, held open by the test until Written
     std::string _path;
     std::string _bytes;
     std::thread _reader;
