@@ -350,27 +350,24 @@ std::string ArchiveFailureOr(const std::string& status, const ExportArchive& arc
 ExportCompletion CompleteArchive(std::shared_ptr<ExportArchive>& archive, std::shared_ptr<ExportFiles>& files,
                                  const std::string& path, bool oneChunk, const CancelCheck& canceled)
 {
-    ExportCompletion done;
-    done.path = path;
-    std::string status = CloseOutputs(*files, oneChunk);
+    const std::string status = CloseOutputs(*files, oneChunk);
     files.reset();
     if (status != "ok") {
-        done.status = ArchiveFailureOr(status, *archive, path);
+        ExportCompletion failed{path, WriteOutcome::Failed(ArchiveFailureOr(status, *archive, path))};
         archive.reset();
-        return done;
+        return failed;
     }
     if (IsCanceled(canceled)) {
         Log("finished export");
         archive.reset();
-        return done;
+        return {path, WriteOutcome::Canceled()};
     }
     Log("starting export zip");
-    done.status = archive->Commit(canceled);
+    ExportCompletion done{path, archive->Commit(canceled)};
     Log("finished export zip");
-    done.inPlace = done.status == "ok" && archive->IsInPlace();
     archive.reset();
-    if (done.status == "ok")
-        Log(done.inPlace ? "finished export" : "export canceled while zipping, the previous file kept");
+    if (!done.written.IsFailed())
+        Log(done.written.IsDone() ? "finished export" : "export canceled while zipping, the previous file kept");
     return done;
 }
 

@@ -9,24 +9,25 @@
 #include <string>
 #include <vector>
 
-// What completing one export's file came to: "ok" or the message, and
-// whether the new file now stands at path (false after a cancel that kept
-// the previous one, and after any failure).
+#include "util/CancelCheck.h"
+
+// What completing one export's file came to: done when the new file stands
+// at path, canceled when a cancel kept the previous one there (no failure),
+// or failed with the message (the previous file kept as well).
 struct ExportCompletion {
     std::string path;
-    std::string status = "ok";
-    bool inPlace = false;
+    WriteOutcome written;
 };
 
 class ExportOutcome {
 public:
-    // Notes the file of the completion when it was put in place; the
-    // completion's status.
-    const std::string& Add(const ExportCompletion& done)
+    // Notes the file of the completion when it was put in place; "ok", also
+    // for a cancel, or the completion's failure.
+    std::string Add(const ExportCompletion& done)
     {
-        if (done.inPlace)
+        if (done.written.IsDone())
             _placedFiles.push_back(done.path);
-        return done.status;
+        return done.written.IsFailed() ? done.written.Message() : "ok";
     }
     // The files put in place, in the order their completions were added:
     // for a grouped export, the groups' order.

@@ -531,14 +531,11 @@ std::string InvoraApplication::ExportKmlFile(const ExportOptions& options, Expor
     if (placemarks == 0)
         return PrintError(kNoPlacemarks);
     writer.WriteFrameEnd();
-    ExportCompletion done;
-    done.path = options.filePath;
-    done.status = output.Commit(ExportCancelCheck());
-    if (done.status != "ok")
-        done.status = PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " +
-                                 done.status);
-    done.inPlace = done.status == "ok" && output.IsInPlace();
-    if (done.status == "ok")
-        PrintMessage(done.inPlace ? "finished kml export" : "kml export canceled, the previous file kept", 0);
-    return outcome.Add(done);
+    WriteOutcome saved = output.Commit(ExportCancelCheck());
+    if (saved.IsFailed())
+        saved = WriteOutcome::Failed(PrintError(std::string(kCaller) + " could not write the file " +
+                                                options.filePath + ": " + saved.Message()));
+    else
+        PrintMessage(saved.IsDone() ? "finished kml export" : "kml export canceled, the previous file kept", 0);
+    return outcome.Add({options.filePath, saved});
 }

@@ -27,6 +27,7 @@
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
+#include "util/CancelCheck.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 
@@ -211,10 +212,7 @@ std::string ExportPdfRecords(ExportWorkers& workers, const std::string& opName, 
     // The save reads no database and draws nothing more: it writes the
     // spooled pages' tables and copies the document into place.
     workers.Complete([report, path = group.filePath](const CancelCheck& canceled) mutable {
-        ExportCompletion done;
-        done.path = path;
-        done.status = report->pdfFile.Save(path, canceled);
-        done.inPlace = done.status == "ok" && report->pdfFile.IsInPlace();
+        ExportCompletion done{path, report->pdfFile.Save(path, canceled)};
         report.reset();
         return done;
     });
