@@ -3,8 +3,10 @@
 // The contacts pass of a facilities export. Which contacts and links belong
 // to the export is asked of SQLite against the export order table, and each
 // contact's phones come from a query stepped beside the contacts, so memory
-// does not grow with the number of contacts, links or phones. Ids match
-// exactly (COLLATE BINARY), as the records' own ids do.
+// does not grow with the number of contacts, links or phones. Ids match as
+// the id columns compare them, without regard to ASCII case: a link ties its
+// contact to every exported facility its facility id names so, and a phone
+// belongs to every contact its owner id names so.
 #include "export/ExportContacts.h"
 
 #include <map>
@@ -13,11 +15,13 @@
 #include "database/DatabaseManager.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportChildCursor.h"
+#include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
 #include "export/ExportRecordRows.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraPhone.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -29,21 +33,16 @@ std::string ExportedFacilities()
 }
 
 // The condition on Contacts that keeps the contacts linked to an exported
-// facility. Its exact comparisons cannot use the id columns' indexes, which
-// compare without regard to case, so every link and contact is read; for a
-// few facilities their links and contacts are first found through those
-// indexes, the exact test then made on the candidates alone.
+// facility. For a few facilities their links and contacts are found through
+// the id columns' indexes, starting from the exported ids; for more, every
+// contact is tested against the links of the exported facilities.
 std::string ContactIsExported(bool fewFacilities)
 {
     if (!fewFacilities)
-        return "Contacts.recordId COLLATE BINARY IN (SELECT contactRecordId FROM ContactLinks WHERE facilityRecordId "
-               "COLLATE BINARY IN " +
+        return "Contacts.recordId IN (SELECT contactRecordId FROM ContactLinks WHERE facilityRecordId IN " +
             ExportedFacilities() + ")";
     return std::string("Contacts.recordId IN (SELECT l.contactRecordId FROM ") + kExportOrderTable +
-        " o JOIN ContactLinks l ON l.facilityRecordId = o.recordId) AND EXISTS (SELECT 1 FROM ContactLinks l WHERE "
-        "l.contactRecordId = Contacts.recordId AND l.contactRecordId COLLATE BINARY = Contacts.recordId AND "
-        "l.facilityRecordId COLLATE BINARY IN " +
-        ExportedFacilities() + ")";
+        " o JOIN ContactLinks l ON l.facilityRecordId = o.recordId)";
 }
 
 // Each exported contact's phones in Phones order, the contact's rowid last.
@@ -55,18 +54,18 @@ std::string ContactPhonesQuery(bool fewFacilities)
 }
 
 // The links of the exported facilities, in ContactLinks order.
-std::string ContactLinksQuery(bool fewFacilities)
+std::string ContactLinksQuery()
 {
-    const std::string exact = "facilityRecordId COLLATE BINARY IN " + ExportedFacilities();
-    const std::string found = fewFacilities ? "facilityRecordId IN " + ExportedFacilities() + " AND " : "";
-    return "SELECT rowid, * FROM ContactLinks WHERE " + found + exact + " ORDER BY rowid";
+    return "SELECT rowid, * FROM ContactLinks WHERE facilityRecordId IN " + ExportedFacilities() + " ORDER BY rowid";
 }
 
 }  // namespace
 
-void WriteContactCsvRows(CsvExportFiles& csv, EpcraContact& contact)
+void WriteContactCsvRows(CsvExportFiles& csv, EpcraContact& contact, bool withPhones)
 {
     contact.WriteToCsvFile(csv);
+    if (!withPhones)
+        return;
     for (const EpcraPhone& phone : contact.phones) {
         EpcraPhone copy = phone;
         copy.parentRecordId = contact.recordId;
@@ -88,7 +87,7 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
         "contact", [&](EpcraContact& contact) {
             const std::string read =
                 phones.ReadUpTo(contact.rowid, [&contact](SqliteStmtContainer& row, std::string_view ownerId) {
-                    if (contact.recordId != ownerId)
+                    if (!AsciiCaseInsensitiveEqual()(contact.recordId, ownerId))
                         return std::string("ok");
                     EpcraPhone phone;
                     const std::string extracted = phone.ExtractFromDatabaseStatement(gDB.db, row);
@@ -102,17 +101,21 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
         });
     if (status != "ok" || !withLinks || GetApplicationServices().IsOperationCanceled())
         return status;
-    return ReadExportRecordsUntilCanceled<EpcraContactLink>(ContactLinksQuery(fewFacilities), kContactsCaller,
+    return ReadExportRecordsUntilCanceled<EpcraContactLink>(ContactLinksQuery(), kContactsCaller,
                                                             "contactLink", onLink);
 }
 
-void WriteExportedContact(ExportFiles& files, EpcraContact& contact)
+void WriteExportedContact(ExportFiles& files, EpcraContact& contact, ExportCsvTwins& csvTwins)
 {
     if (files.fileType != "xml") {
-        WriteContactCsvRows(files.csvFiles, contact);
+        bool twinned = false;
+        if (!contact.phones.empty() &&
+            ExportCsvTwins::HasTwin(gDB.db, "Contacts", contact.recordId, twinned) != "ok")
+            twinned = false;
+        WriteContactCsvRows(files.csvFiles, contact, csvTwins.WritesChildrenOf("Contacts", contact.recordId, twinned));
         return;
     }
-    std::map<std::string, std::vector<EpcraPhone>> phonesByContact;
+    PhonesByOwner phonesByContact;
     if (!contact.phones.empty())
         phonesByContact[contact.recordId] = std::move(contact.phones);
     contact.WriteToXmlFile(files, &phonesByContact);
@@ -120,10 +123,11 @@ void WriteExportedContact(ExportFiles& files, EpcraContact& contact)
 
 std::string WriteContactsOfExportedFacilities(ExportFiles& files, bool fewFacilities)
 {
+    ExportCsvTwins csvTwins;
     return ReadContactsOfExportedFacilities(
         files.fileType != "xml", fewFacilities,
-        [&files](EpcraContact& contact) {
-            WriteExportedContact(files, contact);
+        [&files, &csvTwins](EpcraContact& contact) {
+            WriteExportedContact(files, contact, csvTwins);
             return std::string("ok");
         },
         [&files](EpcraContactLink& link) {

@@ -144,10 +144,14 @@ struct KmlTables {
     // Chemical entries by the number chemicalIds gives their record id.
     IdentifierIndex chemicalIds;
     std::vector<KmlChemical> chemicals;
-    std::map<std::string, std::string> facilityPhones;
-    std::map<std::string, std::vector<std::string>> emergencyContactPhones;
-    std::map<std::string, std::vector<std::string>> coordinatorPhones;
+    // Keyed by owner id as the id columns compare, without regard to ASCII
+    // case: a phone belongs to every facility or contact its owner id names so.
+    std::map<std::string, std::string, AsciiCaseInsensitiveLess> facilityPhones;
+    std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess> emergencyContactPhones;
+    std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess> coordinatorPhones;
 };
+
+using KmlContactPhones = std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess>;
 
 class KmlWriter {
 public:
@@ -182,8 +186,7 @@ private:
     bool WriteChemicalSection(const EpcraFacility& facility);
     // The contacts of the facility that have an entry in `phones`, each as
     // its numbers joined by four non-breaking spaces.
-    std::vector<std::string> ContactPhoneItems(const std::set<std::string>* contactIds,
-                                               const std::map<std::string, std::vector<std::string>>& phones);
+    std::vector<std::string> ContactPhoneItems(const std::set<std::string>* contactIds, const KmlContactPhones& phones);
     void WritePhoneList(const std::string& heading, const std::vector<std::string>& items);
 
     TextFileObject& _file;
@@ -251,14 +254,16 @@ bool KmlWriter::WriteChemicalSection(const EpcraFacility& facility)
 }
 
 std::vector<std::string> KmlWriter::ContactPhoneItems(const std::set<std::string>* contactIds,
-                                                      const std::map<std::string, std::vector<std::string>>& phones)
+                                                      const KmlContactPhones& phones)
 {
     std::vector<std::string> items;
     if (!contactIds)
         return items;
+    // Links that name one contact id in two spellings list its numbers once.
+    std::set<std::string, AsciiCaseInsensitiveLess> listed;
     for (const std::string& contactId : *contactIds) {
         auto found = phones.find(contactId);
-        if (found != phones.end())
+        if (found != phones.end() && listed.insert(contactId).second)
             items.push_back(StringJoin(found->second, "&nbsp;&nbsp;&nbsp;&nbsp;"));
     }
     return items;
@@ -418,8 +423,11 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     PrintMessage("finished read of kml contacts", 0);
 
     PrintMessage("starting read of kml phones", 0);
-    // The phones of the selected facilities and of their contacts.
+    // The phones of the selected facilities and of their contacts; a phone
+    // is a selected facility's when its owner id names one without regard
+    // to case.
     owners.insert(selectedIds.begin(), selectedIds.end());
+    const std::set<std::string, AsciiCaseInsensitiveLess> selectedOwners(selectedIds.begin(), selectedIds.end());
     // In rowid order: of a facility's rows, the one stored last is its phone.
     const std::string phones = "SELECT parentRecordId, phoneType, phoneNumber" +
         filter.From("Phones", "parentRecordId", owners) + " ORDER BY rowid";
@@ -427,7 +435,7 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
         const std::string owner = SqliteColumnText(stmt, 0);
         const std::string type = SqliteColumnText(stmt, 1);
         const std::string number = SqliteColumnText(stmt, 2);
-        if (Qualifies(all, selectedIds, owner))
+        if (all || selectedOwners.count(owner) > 0)
             tables.facilityPhones[owner] = number;
         if (!StringContainsString(type, "24", true) || number.empty())
             return;

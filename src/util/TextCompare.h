@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -51,6 +52,12 @@ struct AsciiCaseInsensitiveEqual {
 struct AsciiCaseInsensitiveHash {
     size_t operator()(std::string_view text) const;
 };
+
+// Sets of record ids, and maps from record ids to other texts (their owners,
+// their new ids), that find an id as the database does: ids that differ
+// only in ASCII case are one id.
+using RecordIdSet = std::set<std::string, AsciiCaseInsensitiveLess>;
+using RecordIdMap = std::map<std::string, std::string, AsciiCaseInsensitiveLess>;
 
 // Both insert into out, which is not cleared first.
 void IntersectStringSets(std::set<std::string>& a, std::set<std::string>& b, std::set<std::string>& out);
