@@ -105,20 +105,23 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
                                                             "contactLink", onLink);
 }
 
-void WriteExportedContact(ExportFiles& files, EpcraContact& contact, ExportCsvTwins& csvTwins)
+std::string WriteExportedContact(ExportFiles& files, EpcraContact& contact, ExportCsvTwins& csvTwins)
 {
     if (files.fileType != "xml") {
         bool twinned = false;
-        if (!contact.phones.empty() &&
-            ExportCsvTwins::HasTwin(gDB.db, "Contacts", contact.recordId, twinned) != "ok")
-            twinned = false;
+        if (!contact.phones.empty()) {
+            const std::string status = ExportCsvTwins::HasTwin(gDB.db, "Contacts", contact.recordId, twinned);
+            if (status != "ok")
+                return status;
+        }
         WriteContactCsvRows(files.csvFiles, contact, csvTwins.WritesChildrenOf("Contacts", contact.recordId, twinned));
-        return;
+        return "ok";
     }
     PhonesByOwner phonesByContact;
     if (!contact.phones.empty())
         phonesByContact[contact.recordId] = std::move(contact.phones);
     contact.WriteToXmlFile(files, &phonesByContact);
+    return "ok";
 }
 
 std::string WriteContactsOfExportedFacilities(ExportFiles& files, bool fewFacilities)
@@ -126,10 +129,7 @@ std::string WriteContactsOfExportedFacilities(ExportFiles& files, bool fewFacili
     ExportCsvTwins csvTwins;
     return ReadContactsOfExportedFacilities(
         files.fileType != "xml", fewFacilities,
-        [&files, &csvTwins](EpcraContact& contact) {
-            WriteExportedContact(files, contact, csvTwins);
-            return std::string("ok");
-        },
+        [&files, &csvTwins](EpcraContact& contact) { return WriteExportedContact(files, contact, csvTwins); },
         [&files](EpcraContactLink& link) {
             link.WriteToCsvFile(files.csvFiles);
             return std::string("ok");

@@ -28,8 +28,8 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
 
 // Writes one contact read so, with its phones: to the XML file or as CSV
 // rows, where its phones are left out when csvTwins wrote them with a twin.
-// Reads the database (on the thread that holds it).
-void WriteExportedContact(ExportFiles& files, EpcraContact& contact, ExportCsvTwins& csvTwins);
+// Reads the database (on the thread that holds it); "ok" or the message.
+std::string WriteExportedContact(ExportFiles& files, EpcraContact& contact, ExportCsvTwins& csvTwins);
 
 // Writes, in Contacts order, every contact linked to a facility listed in
 // the export order table (whose reader must still be alive), each with its

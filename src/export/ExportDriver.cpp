@@ -262,13 +262,17 @@ std::string ReadContactsAhead(const ExportFiles& files, ContactsReadAhead& ahead
         });
 }
 
-void WriteContactsReadAhead(ExportFiles& files, ContactsReadAhead& ahead)
+std::string WriteContactsReadAhead(ExportFiles& files, ContactsReadAhead& ahead)
 {
     ExportCsvTwins csvTwins;
-    for (EpcraContact& contact : ahead.contacts)
-        WriteExportedContact(files, contact, csvTwins);
+    for (EpcraContact& contact : ahead.contacts) {
+        const std::string status = WriteExportedContact(files, contact, csvTwins);
+        if (status != "ok")
+            return status;
+    }
     for (EpcraContactLink& link : ahead.links)
         link.WriteToCsvFile(files.csvFiles);
+    return "ok";
 }
 
 std::string OpenOutputs(ExportRun& run, ExportFiles& files)
@@ -332,7 +336,7 @@ std::string WriteExport(ExportRun& run, ExportFiles& files, int* missing, int* c
         Log("starting export contacts read/write");
         Progress(run, "Writing contacts ...");
         if (readAhead)
-            WriteContactsReadAhead(files, ahead);
+            status = WriteContactsReadAhead(files, ahead);
         else
             status = WriteContactsOfExportedFacilities(files, fewFacilities);
         Log("finished export contacts read/write");

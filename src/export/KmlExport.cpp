@@ -139,6 +139,9 @@ bool ChemicalComesFirst(const KmlChemical* a, const KmlChemical* b)
     return a->name < b->name;
 }
 
+// The 24-hour numbers of contacts by contact id.
+using KmlContactPhones = std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess>;
+
 // What the pop-ups need of the other tables, read once before the file opens.
 struct KmlTables {
     // Chemical entries by the number chemicalIds gives their record id.
@@ -146,12 +149,10 @@ struct KmlTables {
     std::vector<KmlChemical> chemicals;
     // Keyed by owner id as the id columns compare, without regard to ASCII
     // case: a phone belongs to every facility or contact its owner id names so.
-    std::map<std::string, std::string, AsciiCaseInsensitiveLess> facilityPhones;
-    std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess> emergencyContactPhones;
-    std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess> coordinatorPhones;
+    RecordIdMap facilityPhones;
+    KmlContactPhones emergencyContactPhones;
+    KmlContactPhones coordinatorPhones;
 };
-
-using KmlContactPhones = std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess>;
 
 class KmlWriter {
 public:
