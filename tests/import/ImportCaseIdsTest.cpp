@@ -19,8 +19,9 @@ namespace {
 const char kStored[] = "FAVR2024ABCDEFGH0001";
 const char kStoredChemical[] = "CVVR2024ABCDEFGH0005";
 
-// The stored facility, contact and chemical in small letters; the chemical
-// under the file's other facility.
+// The stored facility, contact and chemical in small letters (the contact
+// named by its link in a third spelling); the chemical under the file's
+// other facility.
 const char kXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <epcraTier2Dataset xmlns="https://invora.example/epcra_tier2/data_standard/v1" version="1.0.0">
 <dataset reportyear="2024">
@@ -28,7 +29,7 @@ const char kXml[] = R"(<?xml version="1.0" encoding="utf-8"?>
 <facility recordid="favr2024abcdefgh0001">
 <facilityName>Plant A</facilityName>
 <streetAddress><street>1 Main St</street><city>Austin</city><state>TX</state><zipcode>78701</zipcode></streetAddress>
-<contactIds><contactId linkId="CKVR2024ABCDEFGH0003">ctvr2024abcdefgh0004</contactId></contactIds>
+<contactIds><contactId linkId="CKVR2024ABCDEFGH0003">CTVR2024abcdefgh0004</contactId></contactIds>
 </facility>
 <facility recordid="FAVR2024ABCDEFGH0101">
 <facilityName>Plant B</facilityName>
@@ -83,6 +84,7 @@ TEST_P(ImportCaseIds, AnIdInOtherCaseIsTheStoredRecordsId)
     ASSERT_TRUE(HasAction(reply, "processed-import-file")) << reply.GetAsJson();
     const GenericTreeElement result = FindAction(reply, "processed-import-file").O("result");
     ASSERT_TRUE(result.O("valid").GetAsBoolean()) << result.GetAsJson();
+    EXPECT_EQ(result.GetAsJson().find("there is no such contact in the file"), std::string::npos) << result.GetAsJson();
     // The facility comes back; the chemical is another facility's.
     EXPECT_NE(result.O("matchingRecordIds").GetAsJson().find("favr2024abcdefgh0001"), std::string::npos)
         << result.GetAsJson();
