@@ -12,6 +12,7 @@
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "export/ExportBatchReader.h"
+#include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
@@ -117,6 +118,10 @@ std::string ExportChildReader::ListOwners(const ExportOwners& owners, const char
 std::string ExportChildReader::NoteTwinnedOwners(const ExportOwners& owners, const char* ownerTable,
                                                  ExportBatch& batch)
 {
+    bool any = false;
+    const std::string status = TableHasTwins(_db, ownerTable, _tablesWithTwins, any);
+    if (status != "ok" || !any)
+        return status;
     // The owner table's id column compares without regard to case, so its
     // index counts an owner's twins with the owner.
     Statement twins(_db,

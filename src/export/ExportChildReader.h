@@ -55,6 +55,7 @@ private:
     std::string _module;
     sqlite3* _db;  // its statements come from the connection's cache
     bool _ownersListed = false;
+    std::map<std::string, bool> _tablesWithTwins;  // see TableHasTwins
 };
 
 // A child reader on a read-only connection of its own, for a filler thread.

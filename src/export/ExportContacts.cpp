@@ -35,11 +35,13 @@ std::string ExportedFacilities()
 // The condition on Contacts that keeps the contacts linked to an exported
 // facility. For a few facilities their links and contacts are found through
 // the id columns' indexes, starting from the exported ids; for more, every
-// contact is tested against the links of the exported facilities.
+// contact is read in rowid order and tested against the links of the
+// exported facilities: the unary + keeps the column's comparison but not its
+// index, whose order would have to be sorted back, every contact in memory.
 std::string ContactIsExported(bool fewFacilities)
 {
     if (!fewFacilities)
-        return "Contacts.recordId IN (SELECT contactRecordId FROM ContactLinks WHERE facilityRecordId IN " +
+        return "+Contacts.recordId IN (SELECT contactRecordId FROM ContactLinks WHERE facilityRecordId IN " +
             ExportedFacilities() + ")";
     return std::string("Contacts.recordId IN (SELECT l.contactRecordId FROM ") + kExportOrderTable +
         " o JOIN ContactLinks l ON l.facilityRecordId = o.recordId)";
@@ -53,10 +55,13 @@ std::string ContactPhonesQuery(bool fewFacilities)
         ContactIsExported(fewFacilities) + " ORDER BY Contacts.rowid, p.rowid";
 }
 
-// The links of the exported facilities, in ContactLinks order.
-std::string ContactLinksQuery()
+// The links of the exported facilities, in ContactLinks order: found
+// through the index for a few facilities, else by reading every link as
+// ContactIsExported reads every contact.
+std::string ContactLinksQuery(bool fewFacilities)
 {
-    return "SELECT rowid, * FROM ContactLinks WHERE facilityRecordId IN " + ExportedFacilities() + " ORDER BY rowid";
+    return std::string("SELECT rowid, * FROM ContactLinks WHERE ") + (fewFacilities ? "" : "+") +
+        "facilityRecordId IN " + ExportedFacilities() + " ORDER BY rowid";
 }
 
 }  // namespace
@@ -101,7 +106,7 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
         });
     if (status != "ok" || !withLinks || GetApplicationServices().IsOperationCanceled())
         return status;
-    return ReadExportRecordsUntilCanceled<EpcraContactLink>(ContactLinksQuery(), kContactsCaller,
+    return ReadExportRecordsUntilCanceled<EpcraContactLink>(ContactLinksQuery(fewFacilities), kContactsCaller,
                                                             "contactLink", onLink);
 }
 
@@ -110,7 +115,7 @@ std::string WriteExportedContact(ExportFiles& files, EpcraContact& contact, Expo
     if (files.fileType != "xml") {
         bool twinned = false;
         if (!contact.phones.empty()) {
-            const std::string status = ExportCsvTwins::HasTwin(gDB.db, "Contacts", contact.recordId, twinned);
+            const std::string status = csvTwins.HasTwin("Contacts", contact.recordId, twinned);
             if (status != "ok")
                 return status;
         }
@@ -126,7 +131,7 @@ std::string WriteExportedContact(ExportFiles& files, EpcraContact& contact, Expo
 
 std::string WriteContactsOfExportedFacilities(ExportFiles& files, bool fewFacilities)
 {
-    ExportCsvTwins csvTwins;
+    ExportCsvTwins csvTwins(gDB.db);
     return ReadContactsOfExportedFacilities(
         files.fileType != "xml", fewFacilities,
         [&files, &csvTwins](EpcraContact& contact) { return WriteExportedContact(files, contact, csvTwins); },

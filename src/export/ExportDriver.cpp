@@ -264,7 +264,7 @@ std::string ReadContactsAhead(const ExportFiles& files, ContactsReadAhead& ahead
 
 std::string WriteContactsReadAhead(ExportFiles& files, ContactsReadAhead& ahead)
 {
-    ExportCsvTwins csvTwins;
+    ExportCsvTwins csvTwins(gDB.db);
     for (EpcraContact& contact : ahead.contacts) {
         const std::string status = WriteExportedContact(files, contact, csvTwins);
         if (status != "ok")
