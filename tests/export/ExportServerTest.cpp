@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -18,6 +17,7 @@
 #include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
+#include "support/TestDevices.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
 
@@ -198,13 +198,42 @@ TEST_F(ExportServer, RefusedRequestsWriteNothing)
     EXPECT_FALSE(Poco::File(out + "/upper.zip").exists());
 }
 
+// The data folder holds a path only by whole folder names: a folder beside
+// it whose name begins with the data folder's name is the user's, and every
+// file type is written there.
+TEST_F(ExportServer, AFolderBesideTheDataFolderIsNotInsideIt)
+{
+    const std::string beside = dataFolder + "2";
+    Poco::File(beside).createDirectories();
+    const struct {
+        const char* name;
+        const char* type;
+        const char* action;
+    } cases[] = {
+        {"/set.zip", "xml", "exported-file"},
+        {"/set-csv.zip", "csv", "exported-file"},
+        {"/report.pdf", "pdf", "exported-file"},
+        {"/map.kml", "kml", "exported-file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = beside + c.name;
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(path, c.type, "facilities", "all"));
+        EXPECT_TRUE(HasAction(actions, c.action)) << c.type << actions.GetAsJson();
+        EXPECT_TRUE(Poco::File(path).exists()) << path;
+    }
+    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(beside + "/submission.zip", "all"));
+    EXPECT_TRUE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
+    Poco::File(beside).remove(true);
+}
+
 TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
 {
-    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody("/dev/full", "all"));
+    const MemoryDevice full(MemoryDevice::Kind::full, out);
+    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(full.Path(), "all"));
     EXPECT_FALSE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
-    EXPECT_NE(ErrorMessage(actions).find("Could not save the export file /dev/full"), std::string::npos)
+    EXPECT_NE(ErrorMessage(actions).find("Could not save the export file " + full.Path()), std::string::npos)
         << actions.GetAsJson();
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    EXPECT_TRUE(full.AreStillDevices());
 }
 
 // A chosen path that is a second name of a file in the data folder, or a
@@ -729,8 +758,25 @@ TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
     }
 }
 
-// A server killed while it writes an archive leaves the file that was at the
-// chosen path before, byte for byte: the new archive is written beside it.
+// Whether the process holds a file open in the folder: the new file of an
+// export, unnamed or not, shows there among the process's descriptors.
+bool HoldsAFileIn(pid_t pid, const std::string& folder)
+{
+    std::error_code error;
+    const std::string prefix = std::filesystem::canonical(folder, error).string() + "/";
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(it->path(), unreadable).string();
+        if (!unreadable && target.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A server killed while it writes a large archive leaves the file that was
+// at the chosen path before, byte for byte, and nothing beside it: the new
+// archive is written unnamed and named only when it is whole.
 TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
 {
     const std::string archive = out + "/previous.zip";
@@ -739,19 +785,19 @@ TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
     auto reply = std::async(std::launch::async, [&] {
         return server.AjaxWithSerial("ExportFile", 1, ExportFileBody(archive, "xml", "facilities", "all"));
     });
-    // Kill as soon as anything is written: a file beside the archive, or the archive itself.
+    // Kill as soon as anything is written: a file open in the folder, or the archive itself.
     bool writing = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (!writing && std::chrono::steady_clock::now() < deadline &&
-           reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        std::vector<std::string> names;
-        Poco::File(out).list(names);
-        writing = names.size() > 1 || exportcheck::ReadAll(archive) != previous;
-    }
+           reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        writing = HoldsAFileIn(server.Pid(), out) || exportcheck::ReadAll(archive) != previous;
     ASSERT_TRUE(writing) << "the export ended before it was seen writing";
     ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
     reply.wait();
     EXPECT_EQ(exportcheck::ReadAll(archive), previous);
+    std::vector<std::string> names;
+    Poco::File(out).list(names);
+    EXPECT_EQ(names, std::vector<std::string>{"previous.zip"});
 }
 
 }  // namespace
@@ -781,11 +827,13 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
 TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
 {
     const std::string hint = "If a previous version of the file is open, close it";
+    const MemoryDevice full(MemoryDevice::Kind::full, out);
     const struct {
         std::string path, message;
         bool hinted;
     } cases[] = {
-        {"/dev/full", "Could not save the PDF file to /dev/full: the file could not be written completely", false},
+        {full.Path(), "Could not save the PDF file to " + full.Path() + ": the file could not be written completely",
+         false},
         {"report.pdf", "Could not open the export file: report.pdf", true},
     };
     for (const auto& c : cases) {
@@ -794,7 +842,7 @@ TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
         EXPECT_NE(message.find(c.message), std::string::npos) << c.path << actions.GetAsJson();
         EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << c.path << actions.GetAsJson();
     }
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    EXPECT_TRUE(full.AreStillDevices());
 }
 
 // A facility with two Phones rows: the row stored last is its phone.

@@ -28,6 +28,8 @@
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
+#include "support/TestDevices.h"
 
 namespace {
 
@@ -514,7 +516,7 @@ TEST_F(PdfReportTest, CertificationOnOnePageAndLongNameFitted)
         pdf.AddSignatureBox(std::string(400, 'W') + "END", "03/05/2024");
         EXPECT_EQ(pdf.CurrentY(), 134 + 133);
         EXPECT_EQ(pdf.PageCount(), 1);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Flattened(Run("pdftotext '" + path + "' -"));
     EXPECT_NE(text.find("familiar with the information on page 1,"), std::string::npos) << text;
@@ -534,7 +536,7 @@ TEST_F(PdfReportTest, CertificationLinesKeepTheirMarginAndColumn)
         ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::Facilities, 0, 0), "ok");
         pdf.StartFacility("Short Site", true);
         pdf.AddSignatureBox("Ann Lee, Manager", "03/05/2024");
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     // Each line's leftmost word and where it starts, from pdftotext's word boxes.
     const std::regex wordTag("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
@@ -676,13 +678,16 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     EXPECT_NE(ExportPdfReport(unknown).find("cannot export the module \"Facilities\""), std::string::npos);
 
     // A device that takes no bytes: the failure is reported and the device stays.
+    TempFolder devices;
+    const MemoryDevice device(MemoryDevice::Kind::full, devices.path);
     ExportOptions full;
-    full.filePath = "/dev/full";
+    full.filePath = device.Path();
     full.exportModule = "facilities";
     full.selectionType = "all";
     const std::string result = ExportPdfReport(full);
-    EXPECT_EQ(result.rfind("Could not save the PDF file to /dev/full: ", 0), 0u) << result;
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    const std::string failure = "Could not save the PDF file to " + device.Path() + ": ";
+    EXPECT_EQ(result.rfind(failure + "the file could not be written completely", 0), 0u) << result;
+    EXPECT_TRUE(device.AreStillDevices());
 }
 
 // A long note is laid out line by line across many pages, every line keeping
@@ -701,7 +706,7 @@ TEST_F(PdfReportTest, LongNoteWrapsInsideTheMarginsAndTokensStayExact)
         pdf.AddTextLine(0, "Boxes [x] and [X], stay text; Yes [X] No [ ] draw two boxes", 0);
         pdf.AddTextLine(1, note, 0);
         EXPECT_GT(pdf.PageCount(), 10);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Flattened(Run("pdftotext -l 1 '" + path + "' -"));
     EXPECT_NE(text.find("Boxes [x] and [X], stay text; Yes No draw two boxes"), std::string::npos) << text;
@@ -777,7 +782,8 @@ TEST_F(PdfReportTest, ReportPastOnePageNodeSavesEveryPage)
         for (int page = 0; page < kPages; ++page)
             pdf.StartNewPage();
         EXPECT_FALSE(pdf.Failed());
-        status = pdf.Save(path);
+        const WriteOutcome saved = pdf.Save(path);
+        status = saved.IsDone() ? "ok" : saved.Message();
     }
     ASSERT_EQ(status, "ok");
     const std::string info = Run("pdfinfo '" + path + "'");
@@ -816,7 +822,7 @@ TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
         ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (const std::string& line : lines)
             pdf.AddTextLine(1, line, 0);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Run("pdftotext -enc UTF-8 '" + path + "' -");
     for (const std::string& line : lines)
@@ -962,4 +968,45 @@ TEST_F(PdfReportServer, FacilityWithoutANameIsMarkedOnEveryPage)
         for (const char* facilityHeader : {"Facility:", "Emergency and Hazardous Chemical Inventory", ">>>>"})
             EXPECT_EQ(page.find(facilityHeader), std::string::npos) << facilityHeader << " in " << page;
     }
+}
+
+// Every line end a text can hold, and a quote at its edges: a line feed
+// (alone, or with a carriage return on either side) ends a line and the
+// carriage return goes; a carriage return alone stays in the drawn text;
+// an empty piece draws nothing. The drawn strings are read from the page's
+// content by qpdf.
+TEST_F(PdfReportTest, LineEndsAndQuotesAtTheEdgesOfATextAreDrawnAsTheySay)
+{
+    const std::string path = PathOf("ends.pdf");
+    const struct {
+        const char* text;
+        std::vector<std::string> drawn;  // the page's shown strings, as qpdf writes them
+    } cases[] = {
+        {"M1 A\r\nB", {"(M1 A) Tj", "(B) Tj"}},
+        {"M2 A\n\rB", {"(M2 A) Tj", "(B) Tj"}},
+        {"M3 A\nB\nC", {"(M3 A) Tj", "(B) Tj", "(C) Tj"}},
+        {"M4 A\rB", {"(M4 A\\rB) Tj"}},
+        {"M5 A\n", {"(M5 A) Tj"}},
+        {"\nM6 A", {"(M6 A) Tj"}},
+        {"M7 A\n\nB", {"(M7 A) Tj", "(B) Tj"}},
+        {"\"M8\"", {"(\"M8\") Tj"}},
+        {"M9 (a) \\", {"(M9 \\(a\\) \\\\) Tj"}},
+    };
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
+        for (const auto& c : cases)
+            pdf.AddTextLine(1, c.text, 0);
+        ASSERT_TRUE(pdf.Save(path).IsDone());
+    }
+    std::vector<std::string> drawn;
+    std::istringstream content(Run("qpdf --qdf --object-streams=disable '" + path + "' - | grep -a ' Tj$'"));
+    for (std::string line; std::getline(content, line);)
+        drawn.push_back(line);
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.insert(expected.end(), c.drawn.begin(), c.drawn.end());
+    const auto first = std::find(drawn.begin(), drawn.end(), expected.front());
+    ASSERT_NE(first, drawn.end());
+    EXPECT_EQ(std::vector<std::string>(first, drawn.end()), expected);
 }

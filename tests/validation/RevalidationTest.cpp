@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "support/RecordDatabaseFixture.h"
+#include "support/TempFolder.h"
+#include "support/TestDevices.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
@@ -348,15 +350,17 @@ TEST_F(Revalidation, DetailedDiagnosticFileHeaderAndLines)
     EXPECT_EQ(ReadDataFile("validation_issues_details.txt"), header);
 }
 
-// A full disk (here /dev/full behind the file's name) once left a cut-off
-// summary or details file and answered "ok".
+// A full disk (here a full device behind the file's name) once left a
+// cut-off summary or details file and answered "ok".
 TEST_F(Revalidation, SummaryAndDetailsWriteErrorsAreReported)
 {
     seed::Facility(db, "F1", "TX");
     seed::Contact(db, "C-error", {"Emergency Contact"}, false);
     seed::Link(db, "C-error", "F1");
+    TempFolder devices;
+    const MemoryDevice device(MemoryDevice::Kind::full, devices.path);
     for (const char* name : {"validation_issues_summary.txt", "validation_issues_details.txt"})
-        ASSERT_EQ(::symlink("/dev/full", PathOf(name).c_str()), 0) << name;
+        ASSERT_EQ(::symlink(device.Path().c_str(), PathOf(name).c_str()), 0) << name;
 
     const std::string summary = gDB.RevalidateDatabase(nullptr, _folder, true, nullptr);
     EXPECT_NE(summary.find("RevalidateDatabase() could not write output file: "), std::string::npos) << summary;
@@ -369,10 +373,11 @@ TEST_F(Revalidation, SummaryAndDetailsWriteErrorsAreReported)
     std::set<std::string> errors{"a"};
     std::set<std::string> none;
     TextFileObject full;
-    full.OpenFile("/dev/full", "w");
+    full.OpenFile(device.Path().c_str(), "w");
     ASSERT_NE(full.file, nullptr);
     const std::string marks = gDB.MarkInvalidRecords(nullptr, "marks", errors, none, true, full);
     EXPECT_EQ(marks.rfind("DatabaseManager::MarkInvalidRecords() unable to write the summary file, ", 0), 0u) << marks;
+    EXPECT_TRUE(device.AreStillDevices());
 }
 
 TEST_F(Revalidation, RunOnAnotherConnectionLeavesNoCachedRelationships)
@@ -433,6 +438,38 @@ TEST_F(Revalidation, EditedRecordsAndTheirFacilities)
     order.clear();
     ASSERT_EQ(gDB.RevalidateModuleRecord(db, "storageLocations", "CHEM1", problems, order, true), "ok");
     EXPECT_EQ(order.count("storageLocations"), 1u);
+}
+
+// A contact's edit revalidates the facilities it is linked to while they
+// are at most 20; linked to 21 it leaves a note for the whole database and
+// stores no facility's flags.
+TEST_F(Revalidation, AContactOfTwentyFacilitiesRevalidatesThemAndOfTwentyOneDefers)
+{
+    seed::Contact(db, "C1", {"Other"});
+    for (int i = 1; i <= 21; ++i)
+        seed::Facility(db, "F" + std::to_string(i), "TX");
+    const struct {
+        int linked;
+        bool deferred;
+    } cases[] = {{1, false}, {20, false}, {21, true}};
+    int linked = 0;
+    for (const auto& c : cases) {
+        for (; linked < c.linked; ++linked)
+            seed::Link(db, "C1", "F" + std::to_string(linked + 1));
+        Exec("UPDATE facilities SET validationFlags = 99");
+        Cache::ClearCachesRelatedToModule("");
+        gQVF._settingsRecord.type = "settings";
+        gQVF._settingsRecord.jsonTree = GenericTreeElement(GENERIC_TREE_OBJECT);
+        gQVF._settingsRecord.jsonTree.SetObjectPropertyB("databaseNeedsRevalidation", false);
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        ASSERT_EQ(gDB.RevalidateModuleRecord(db, "contacts", "C1", problems, order, true), "ok") << c.linked;
+        EXPECT_EQ(gQVF._settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsBoolean(), c.deferred)
+            << c.linked << " linked facilities";
+        for (int i = 1; i <= c.linked; ++i)
+            EXPECT_EQ(FlagsOf("facilities", "F" + std::to_string(i)) == "99", c.deferred)
+                << "F" << i << " of " << c.linked << " linked facilities";
+    }
 }
 
 TEST_F(Revalidation, ChemicalRevalidatedFromItsFacilityMatchesAReadOfItsOwn)
