@@ -315,12 +315,13 @@ TEST_F(CompletionFailureServer, FailureBehindTheNextGroupEndsTheExportWithThatFa
 
 // 1,100 facilities, each with a chemical stored in a place, listed and
 // stored in one order. Before the server starts, the last page of the
-// storage locations' rows is overwritten with zeros, as a damaged disk would
-// leave it: only the last facilities' locations are on it, and they are read
-// with their batch, so the export reads and writes its first batches before
-// a read fails.
+// storage locations' rows (or of the table DamagedTable names) is
+// overwritten with zeros, as a damaged disk would leave it: only the last
+// facilities' locations are on it, and they are read with their batch, so
+// the export reads and writes its first batches before a read fails.
 class DamagedTableServer : public GroupedOutcomeServer {
 protected:
+    virtual const char* DamagedTable() const { return "StorageLocations"; }
     void SeedMore(sqlite3* db) override
     {
         const char* sql =
@@ -342,9 +343,10 @@ protected:
         {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
-            const auto one = [db](const char* sql, long long& value) {
+            const auto one = [db](const char* sql, long long& value, const char* table = nullptr) {
                 sqlite3_stmt* stmt = nullptr;
                 const bool read = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+                    (!table || sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC) == SQLITE_OK) &&
                     sqlite3_step(stmt) == SQLITE_ROW;
                 if (read)
                     value = sqlite3_column_int64(stmt, 0);
@@ -352,11 +354,11 @@ protected:
                 return read;
             };
             const bool found =
-                one("SELECT pageno FROM dbstat WHERE name = 'StorageLocations' AND pagetype = 'leaf' ORDER BY path DESC",
-                    page) &&
+                one("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path DESC", page,
+                    DamagedTable()) &&
                 one("PRAGMA page_size", pageSize);
             sqlite3_close(db);
-            ASSERT_TRUE(found) << "the storage locations' last page was not found";
+            ASSERT_TRUE(found) << "the last page of " << DamagedTable() << " was not found";
         }
         std::fstream file(dataFile, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp((page - 1) * pageSize);
@@ -390,5 +392,63 @@ TEST_F(DamagedTableServer, ReadFailingPartwayIsAFailureAndKeepsThePreviousFile)
         EXPECT_EQ(PartFiles(), "") << c.type;
     }
 }
+
+// The many facilities each linked to a contact of their own, stored after
+// the links of the facilities seeded first, and the last page of the
+// chemicals or of the links damaged.
+struct DamagedLinks {
+    const char* table;
+    const char* module;  // the report's module
+    const char* record;  // the one record the report holds
+    const char* read;    // the read that fails
+};
+
+void PrintTo(const DamagedLinks& c, std::ostream* os)
+{
+    *os << c.table;
+}
+
+class DamagedLinksServer : public DamagedTableServer, public ::testing::WithParamInterface<DamagedLinks> {
+protected:
+    const char* DamagedTable() const override { return GetParam().table; }
+    void SeedMore(sqlite3* db) override
+    {
+        DamagedTableServer::SeedMore(db);
+        const char* sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+                          "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) "
+                          "SELECT printf('L-MANY-%04d', i), printf('C-MANY-%04d', i), printf('F-MANY-%04d', i) FROM n;";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+};
+
+// The report of one record whose own rows are all readable still reads
+// every chemical and contact link first: when that read fails the export
+// fails naming that read and its reason, and the previous file stays,
+// rather than going on to a report that lacks what the links give it.
+TEST_P(DamagedLinksServer, ReportFailsWhenTheLinksCannotBeRead)
+{
+    const DamagedLinks& c = GetParam();
+    const std::string path = out + "/one.pdf";
+    server.WriteFile(path, kBefore);
+    std::string body = ExportFileBody(path, "pdf", c.module, "selected");
+    const std::string noDetail = "\"detailRecordId\": \"\"";
+    body.replace(body.find(noDetail), noDetail.size(), "\"detailRecordId\": " + JsonQuoted(c.record));
+    const GenericTreeElement actions = server.Ajax("ExportFile", body);
+    EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << actions.GetAsJson();
+    const std::string shown = ShownError(actions);
+    EXPECT_NE(shown.find(std::string(c.read) + " failed while stepping"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("malformed"), std::string::npos) << shown;
+    EXPECT_TRUE(exportcheck::ReadAll(path) == kBefore) << "the report replaced the previous file";
+    EXPECT_EQ(PartFiles(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Tables, DamagedLinksServer,
+                         ::testing::Values(DamagedLinks{"Chemicals", "chemicals", "F-NH-chem",
+                                                        "FillChemicalsToFacilitiesCache()"},
+                                           DamagedLinks{"ContactLinks", "contacts", "F-NH-owner",
+                                                        "FillContactsToFacilitiesCache()"}),
+                         [](const ::testing::TestParamInfo<DamagedLinks>& info) {
+                             return std::string(info.param.table);
+                         });
 
 }  // namespace
