@@ -394,21 +394,22 @@ TEST_F(DamagedTableServer, ReadFailingPartwayIsAFailureAndKeepsThePreviousFile)
 }
 
 // The many facilities each linked to a contact of their own, stored after
-// the links of the facilities seeded first, and the last page of the
-// chemicals or of the links damaged.
-struct DamagedLinks {
-    const char* table;
-    const char* module;  // the report's module
-    const char* record;  // the one record the report holds
-    const char* read;    // the read that fails
+// the links of the facilities seeded first; the last page of a table or
+// index that an export reads whole is damaged.
+struct DamagedRead {
+    const char* table;   // the table or index damaged
+    const char* type;    // the export's file type
+    const char* module;  // the export's module
+    const char* record;  // the one record exported, or empty for all
+    const char* read;    // what the failure names
 };
 
-void PrintTo(const DamagedLinks& c, std::ostream* os)
+void PrintTo(const DamagedRead& c, std::ostream* os)
 {
     *os << c.table;
 }
 
-class DamagedLinksServer : public DamagedTableServer, public ::testing::WithParamInterface<DamagedLinks> {
+class DamagedReadServer : public DamagedTableServer, public ::testing::WithParamInterface<DamagedRead> {
 protected:
     const char* DamagedTable() const override { return GetParam().table; }
     void SeedMore(sqlite3* db) override
@@ -421,34 +422,37 @@ protected:
     }
 };
 
-// The report of one record whose own rows are all readable still reads
-// every chemical and contact link first: when that read fails the export
-// fails naming that read and its reason, and the previous file stays,
-// rather than going on to a report that lacks what the links give it.
-TEST_P(DamagedLinksServer, ReportFailsWhenTheLinksCannotBeRead)
+// Reads of whole tables that come before the records: the report's read of
+// every chemical and contact link, which finds what belongs to its one
+// record, and the count of the records to export. When one fails the
+// export fails naming that read and its reason, and the previous file
+// stays, rather than going on to a report that lacks what the links give it
+// or an export sized on a count it does not have.
+TEST_P(DamagedReadServer, ExportFailsNamingTheWholeTableReadThatFailed)
 {
-    const DamagedLinks& c = GetParam();
-    const std::string path = out + "/one.pdf";
+    const DamagedRead& c = GetParam();
+    const std::string path = out + "/one." + (c.type == std::string("pdf") ? "pdf" : "zip");
     server.WriteFile(path, kBefore);
-    std::string body = ExportFileBody(path, "pdf", c.module, "selected");
+    std::string body = ExportFileBody(path, c.type, c.module, *c.record ? "selected" : "all");
     const std::string noDetail = "\"detailRecordId\": \"\"";
     body.replace(body.find(noDetail), noDetail.size(), "\"detailRecordId\": " + JsonQuoted(c.record));
     const GenericTreeElement actions = server.Ajax("ExportFile", body);
     EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << actions.GetAsJson();
     const std::string shown = ShownError(actions);
-    EXPECT_NE(shown.find(std::string(c.read) + " failed while stepping"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.read), std::string::npos) << shown;
     EXPECT_NE(shown.find("malformed"), std::string::npos) << shown;
-    EXPECT_TRUE(exportcheck::ReadAll(path) == kBefore) << "the report replaced the previous file";
+    EXPECT_TRUE(exportcheck::ReadAll(path) == kBefore) << "the export replaced the previous file";
     EXPECT_EQ(PartFiles(), "");
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, DamagedLinksServer,
-                         ::testing::Values(DamagedLinks{"Chemicals", "chemicals", "F-NH-chem",
-                                                        "FillChemicalsToFacilitiesCache()"},
-                                           DamagedLinks{"ContactLinks", "contacts", "F-NH-owner",
-                                                        "FillContactsToFacilitiesCache()"}),
-                         [](const ::testing::TestParamInfo<DamagedLinks>& info) {
-                             return std::string(info.param.table);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Reads, DamagedReadServer,
+    ::testing::Values(
+        DamagedRead{"Chemicals", "pdf", "chemicals", "F-NH-chem", "FillChemicalsToFacilitiesCache() failed while stepping"},
+        DamagedRead{"ContactLinks", "pdf", "contacts", "F-NH-owner", "FillContactsToFacilitiesCache() failed while stepping"},
+        // The count reads the smallest index of the table, which no other
+        // read of this export does.
+        DamagedRead{"facilities_record_id_index", "csv", "facilities", "", "SELECT COUNT(*)"}),
+    [](const ::testing::TestParamInfo<DamagedRead>& info) { return std::to_string(info.index); });
 
 }  // namespace
