@@ -448,8 +448,10 @@ TEST_P(DamagedReadServer, ExportFailsNamingTheWholeTableReadThatFailed)
 INSTANTIATE_TEST_SUITE_P(
     Reads, DamagedReadServer,
     ::testing::Values(
-        DamagedRead{"Chemicals", "pdf", "chemicals", "F-NH-chem", "FillChemicalsToFacilitiesCache() failed while stepping"},
-        DamagedRead{"ContactLinks", "pdf", "contacts", "F-NH-owner", "FillContactsToFacilitiesCache() failed while stepping"},
+        DamagedRead{"Chemicals", "pdf", "chemicals", "F-NH-chem",
+                    "FillChemicalsToFacilitiesCache() failed while stepping"},
+        DamagedRead{"ContactLinks", "pdf", "contacts", "F-NH-owner",
+                    "FillContactsToFacilitiesCache() failed while stepping"},
         // The count reads the smallest index of the table, which no other
         // read of this export does.
         DamagedRead{"facilities_record_id_index", "csv", "facilities", "", "SELECT COUNT(*)"}),
