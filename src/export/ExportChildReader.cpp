@@ -87,10 +87,13 @@ std::string ExportChildReader::ListOwners(const std::vector<std::string>& ids)
         return PrintError(std::string(kChildReaderCaller) + " could not list a batch's records: " + why);
     };
     if (!_ownersListed) {
-        const std::string create = "CREATE TEMP TABLE IF NOT EXISTS ExportBatchOwners "
-                                   "(position INTEGER PRIMARY KEY, recordId TEXT)";
-        if (sqlite3_exec(_db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return failed(SqliteErrorText(_db));
+        Statement create;
+        create.Hold(_db,
+                    "CREATE TEMP TABLE IF NOT EXISTS ExportBatchOwners (position INTEGER PRIMARY KEY, recordId TEXT)",
+                    kChildReaderCaller);
+        const std::string created = create.Run();
+        if (created != "ok")
+            return created;
         _ownersListed = true;
     }
     DatabaseSavepoint savepoint(_db, "ExportBatchOwners");
@@ -117,13 +120,12 @@ std::string ExportChildReader::ReadChildRows(const std::string& table, const std
                     std::string("SELECT c.rowid, c.* FROM ") + kOwnersTable + " o JOIN " + table + " c ON c." +
                         OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid",
                     kChildReaderCaller);
-    const int ownerColumn = query.ColumnIndex(OwnerColumn(table));
+    const int ownerColumn = query.Row().Index(OwnerColumn(table));
     std::string failure = "ok";
-    const std::string status = query.EachRow([&](sqlite3_stmt* stmt) {
+    const std::string status = query.EachRow([&](const StatementRow& row) {
         if (GetApplicationServices().IsOperationCanceled())
             return false;
-        const unsigned char* ownerId = sqlite3_column_text(stmt, ownerColumn);
-        auto owner = owners.find(ownerId ? reinterpret_cast<const char*>(ownerId) : "");
+        auto owner = owners.find(row.View(ownerColumn));
         if (owner == owners.end())
             return true;
         Record record;

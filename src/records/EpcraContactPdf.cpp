@@ -23,9 +23,8 @@ std::string LinkedFacilityName(const std::string& facilityId, bool* found)
     std::string name;
     *found = false;
     std::string status = ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ?", {facilityId},
-                                  "EpcraContact::WriteToPdfFile()", [&](sqlite3_stmt* stmt) {
-                                      const unsigned char* text = sqlite3_column_text(stmt, 0);
-                                      name = text ? reinterpret_cast<const char*>(text) : "";
+                                  "EpcraContact::WriteToPdfFile()", [&](const StatementRow& row) {
+                                      name = row.Text(0);
                                       *found = true;
                                       return false;
                                   });
