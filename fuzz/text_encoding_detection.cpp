@@ -97,8 +97,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     else if (textIsUtf8)
         Check(whole == "utf8", "well-formed UTF-8 is judged utf8");
 
+    EightBitEncodingDetector detector;
+    detector.Add(text.data(), text.size());
+    const FileTextEncoding fileEncoding = detector.FileEncoding();
+    Check(fileEncoding.favoursUtf8 == (whole == "utf8"), "the file favours UTF-8 where it is judged utf8");
     std::string converted = text;
-    ConvertFileTextToUtf8(whole, &converted);
+    ConvertFileTextToUtf8(fileEncoding, &converted);
     Check(IsUtf8(converted, &characters), "the text converted by its encoding is UTF-8");
     if (textIsUtf8)
         Check(converted == text, "well-formed UTF-8 is not converted");

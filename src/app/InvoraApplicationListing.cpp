@@ -31,6 +31,12 @@ PageRange RangeOfPage(long long page, long long size)
     return {page * size, page * size + size};
 }
 
+// A text of a stored heading, empty where the settings lack it.
+std::string HeadingText(const GenericTreeElement& heading, const std::string& key)
+{
+    return heading.HasObjectProperty(key) ? heading.O(key).GetAsString(false) : std::string();
+}
+
 }  // namespace
 
 std::vector<ListedRecord>& InvoraApplication::GetListedRecords(const std::string& module)
@@ -219,16 +225,23 @@ bool InvoraApplication::SetModulePageSize(const std::string& module, long long s
 void InvoraApplication::GetModuleHeadingSortField(const std::string& module, GenericTreeElement& out)
 {
     const std::string name = ListingSettingsModule(module);
-    GenericTreeElement& headings = _settingsRecord.jsonTree.O("headingSortFields");
-    if (!headings.HasObjectProperty(name)) {
+    const GenericTreeElement& headings = _settingsRecord.jsonTree.O("headingSortFields");
+    if (!headings.HasObjectProperty(name))
         PrintError("InvoraApplication::GetModuleHeadingSortField() no record for module " + name);
-        return;
+    // Settings stored without the module's heading, or without one of its
+    // texts, sort as a heading never clicked: by the primary sort field,
+    // ascending. Every caller reads both texts.
+    static const GenericTreeElement kNoHeading;
+    const GenericTreeElement& heading = headings.HasObjectProperty(name) ? headings.O(name) : kNoHeading;
+    std::string field = HeadingText(heading, "field");
+    std::string direction = HeadingText(heading, "direction");
+    if (field.empty()) {
+        field = Search::GetModulePrimarySortField(name);
+        direction = "ascending";
     }
-    out = headings.O(name);
-    if (out.O("field").GetAsString(false).empty()) {
-        out.SetObjectPropertyS("field", Search::GetModulePrimarySortField(name));
-        out.SetObjectPropertyS("direction", "ascending");
-    }
+    out = GenericTreeElement(GENERIC_TREE_OBJECT);
+    out.SetObjectPropertyS("field", field);
+    out.SetObjectPropertyS("direction", direction);
 }
 
 void InvoraApplication::ToggleModuleHeadingSortField(const std::string& module, const std::string& clickedField)
@@ -240,8 +253,8 @@ void InvoraApplication::ToggleModuleHeadingSortField(const std::string& module, 
         return;
     }
     GenericTreeElement& heading = headings.O(name);
-    std::string field = heading.O("field").GetAsString(false);
-    std::string direction = heading.O("direction").GetAsString(false);
+    std::string field = HeadingText(heading, "field");
+    std::string direction = HeadingText(heading, "direction");
     if (field.empty()) {
         field = Search::GetModulePrimarySortField(name);
         direction = "ascending";

@@ -16,6 +16,7 @@
 #include "records/DatabaseRecord.h"
 #include "util/ApplicationServices.h"
 #include "util/Log.h"
+#include "util/TextHelpers.h"
 
 namespace {
 
@@ -196,6 +197,14 @@ std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
     return "ok";
 }
 
+// The state code whose rules a contact of the facility answers to: the
+// facility's state as the facility rules read it, trimmed and in capitals, so
+// that a contact validated alone and within its facility is judged alike.
+std::string Cache::ContactRulesStateOf(sqlite3* connection, const std::string& facilityId)
+{
+    return CopyAndTrimString(GetFacilityState(connection, facilityId));
+}
+
 std::string Cache::GetFacilityState(sqlite3* connection, const std::string& facilityId)
 {
     auto& states = MapsOf(connection).facilityStates;
@@ -215,7 +224,7 @@ void Cache::GetFacilityStates(sqlite3* connection, const std::set<std::string>& 
                               std::set<std::string>& states)
 {
     for (const std::string& facility : facilities) {
-        const std::string state = GetFacilityState(connection, facility);
+        const std::string state = ContactRulesStateOf(connection, facility);
         if (!state.empty())
             states.insert(state);
     }
@@ -236,7 +245,7 @@ void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& cont
     if (!linked)
         return;
     for (const std::string& facility : *linked)
-        if (GetFacilityState(connection, facility) == state)
+        if (ContactRulesStateOf(connection, facility) == state)
             facilities.insert(facility);
 }
 

@@ -34,13 +34,17 @@ public:
     static void ClearCachesRelatedToModule(const std::string& module);
 
     static std::string GetFacilityState(sqlite3* connection, const std::string& facilityId);
+    // The state codes whose rules a contact answers to: those of its
+    // facilities as the facility rules read them, trimmed and in capitals
+    // (those that have one), added to the set.
     static void GetContactStates(sqlite3* connection, const std::string& contactId, std::set<std::string>& states);
-    // The states of the facilities (those that have one), added to the set.
+    // The same for the facilities given.
     static void GetFacilityStates(sqlite3* connection, const std::set<std::string>& facilities,
                                   std::set<std::string>& states);
     // The facilities linked to the contact, or null; valid until the next clear.
     static const std::set<std::string>* GetFacilitiesForContact(sqlite3* connection, const std::string& contactId);
-    // The contact's facilities whose state is exactly `state`, added to the set.
+    // The contact's facilities whose state code, as GetContactStates gives
+    // it, is exactly `state`, added to the set.
     static void GetFacilitiesForContact(sqlite3* connection, const std::string& contactId, const std::string& state,
                                         std::set<std::string>& facilities);
     static const std::set<std::string>* GetContactsForFacility(sqlite3* connection, const std::string& facilityId);
@@ -70,6 +74,7 @@ public:
     };
 
 private:
+    static std::string ContactRulesStateOf(sqlite3* connection, const std::string& facilityId);
     static Maps& MapsOf(sqlite3* connection);
     static const std::set<std::string>* Find(const IdSets& sets, const std::string& id);
 };

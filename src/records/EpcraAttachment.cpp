@@ -12,11 +12,10 @@
 
 std::string EpcraAttachment::GetFilePath() const
 {
-    Poco::Path path = Poco::Path::forDirectory(
-        FacilityAttachmentsFolderPath(GetApplicationServices().DataFolderPath(), parentRecordId));
+    const std::string dataFolder = GetApplicationServices().DataFolderPath();
     if (!fileName.empty())
-        path.setFileName(fileName);
-    return path.toString();
+        return Poco::Path(AttachmentFilePath(dataFolder, parentRecordId, fileName)).toString();
+    return Poco::Path::forDirectory(FacilityAttachmentsFolderPath(dataFolder, parentRecordId)).toString();
 }
 
 void EpcraAttachment::GetAsJson(GenericTreeElement& node)

@@ -27,7 +27,8 @@ public:
     // False unless both parentRecordId and recordId are set.
     bool BindToDatabaseColumns(SqliteStmtContainer& stmt) override;
 
-    // <data folder>/attachments/<parentRecordId>/<fileName>.
+    // <data folder>/attachments/<parentRecordId>/<fileName>, the owner's
+    // folder found as AttachmentFilePath finds it.
     std::string GetFilePath() const;
 
     std::string parentRecordId;

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "util/GenericTreeElement.h"
 #include "util/InterfaceRegistration.h"
 
 namespace {
@@ -14,7 +15,12 @@ class DefaultListingState : public ListingState {
 public:
     std::vector<ListedRecord>& GetListedRecords(const std::string& module) override { return _lists[module]; }
     int GetModulePageSize(const std::string&) override { return 50; }
-    void GetModuleHeadingSortField(const std::string&, GenericTreeElement&) override {}
+    void GetModuleHeadingSortField(const std::string&, GenericTreeElement& out) override
+    {
+        out = GenericTreeElement(GENERIC_TREE_OBJECT);
+        out.SetObjectPropertyS("field", "");
+        out.SetObjectPropertyS("direction", "");
+    }
 
 private:
     std::map<std::string, std::vector<ListedRecord>> _lists;

@@ -21,7 +21,8 @@ public:
     virtual std::vector<ListedRecord>& GetListedRecords(const std::string& module) = 0;
     // The module's page size from the settings.
     virtual int GetModulePageSize(const std::string& module) = 0;
-    // The module's sort heading from the settings ({"field", "direction"}).
+    // The module's sort heading from the settings: an object holding the
+    // texts "field" and "direction", both always there.
     virtual void GetModuleHeadingSortField(const std::string& module, GenericTreeElement& out) = 0;
 };
 
@@ -31,5 +32,5 @@ void SetListingState(ListingState* state);
 
 // The registered listing state; before any registration (a test of one
 // layer), defaults holding their own found sets, 50 records a page and no
-// sort heading.
+// sort heading (an empty field and direction).
 ListingState& GetListingState();

@@ -1,9 +1,14 @@
 // DataFolderPaths.cpp
 //
 // Builds the paths of the data folder's files and folders from the folder the
-// server was given, with or without its trailing separator.
+// server was given, with or without its trailing separator. Only the path of
+// an attachment's file looks at the store, for its owner's folder.
 
 #include "util/DataFolderPaths.h"
+
+#include <filesystem>
+
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -46,7 +51,21 @@ std::string FacilityAttachmentsFolderPath(const std::string& dataFolder, const s
 std::string AttachmentFilePath(const std::string& dataFolder, const std::string& facilityId,
                                const std::string& fileName)
 {
-    return JoinDataFolderPath(FacilityAttachmentsFolderPath(dataFolder, facilityId), fileName);
+    const std::string exact = JoinDataFolderPath(FacilityAttachmentsFolderPath(dataFolder, facilityId), fileName);
+    std::error_code error;
+    if (fileName.empty() || std::filesystem::exists(exact, error))
+        return exact;
+    // Record ids compare without ASCII case everywhere else, and a store
+    // written where file names ignore case holds a facility's folder in
+    // whichever case first made it. Ids are made in capitals and other
+    // programs write them in small letters: those two spellings are tried,
+    // so a lookup costs a few checks however large the store is.
+    for (const std::string& spelling : {CopyStringToUpper(facilityId), CopyStringToLower(facilityId)}) {
+        const std::string path = JoinDataFolderPath(FacilityAttachmentsFolderPath(dataFolder, spelling), fileName);
+        if (spelling != facilityId && std::filesystem::exists(path, error))
+            return path;
+    }
+    return exact;
 }
 
 std::string DeletedAttachmentsFolderPath(const std::string& dataFolder)

@@ -23,6 +23,11 @@ std::string ArchiveDatabasePath(const std::string& dataFolder);
 // <data>/attachments, and one facility's folder and file in it.
 std::string AttachmentsFolderPath(const std::string& dataFolder);
 std::string FacilityAttachmentsFolderPath(const std::string& dataFolder, const std::string& facilityId);
+// The file of an attachment, for reading it: in the folder named by the
+// facility's id, or where that folder lacks the file, in the folder named by
+// the id in capitals, then in small letters, as record ids match without
+// ASCII case everywhere else; the path in the exactly named folder when none
+// holds the file.
 std::string AttachmentFilePath(const std::string& dataFolder, const std::string& facilityId,
                                const std::string& fileName);
 // <data>/attachments_deleted: facility folders moved aside when a facility is deleted.

@@ -1,10 +1,10 @@
 // TextEncodingDetection.cpp
 //
 // Tells a UTF-8 file from one of 8-bit text, and chooses between Mac OS Roman
-// and Windows-1252 for the latter, or for the 8-bit values of a CSV file
-// alone. Each byte of 0x80 and above is read both ways and weighed with its
-// two neighbours: the encoding whose characters look like the words around
-// them wins.
+// and Windows-1252 for the latter, or for the values of a CSV file alone.
+// Each byte of 0x80 and above is read both ways and weighed with its two
+// neighbours: the encoding whose characters look like the words around them
+// wins.
 #include "util/TextEncodings.h"
 
 #include <Poco/UTF8Encoding.h>
@@ -140,8 +140,9 @@ bool EndsCsvValue(char c)
     return c == ',' || c == '"' || c == '\n' || c == '\r';
 }
 
-// Gives the detector the pieces of a file that are 8-bit text, each with the
-// byte that ended it, so that no piece is weighed beside the next one.
+// Gives the detectors the pieces of a file that are not well-formed UTF-8,
+// each with the byte that ended it, so that no piece is weighed beside the
+// next one, and counts the UTF-8 of every piece beyond ASCII.
 class EightBitPieces {
 public:
     void Add(const char* bytes, size_t length)
@@ -164,30 +165,43 @@ public:
         _piece.append(bytes + start, length - start);
     }
 
-    std::string Encoding()
+    FileTextEncoding Encoding()
     {
         if (_highByte)
             Weigh('\n');
-        return _detector.EightBitEncoding();
+        FileTextEncoding encoding;
+        encoding.favoursUtf8 = _utf8.Favoured();
+        if (!encoding.favoursUtf8)
+            _eightBit.AddWeighingOf(_cutOff);
+        encoding.eightBit = _eightBit.EightBitEncoding();
+        return encoding;
     }
 
 private:
     void Weigh(char end)
     {
-        if (!StringIsEightBitText(_piece))
+        for (char byte : _piece)
+            _utf8.Add(static_cast<unsigned char>(byte));
+        _utf8.Add(static_cast<unsigned char>(end));
+        if (StringIsWellFormedUtf8(_piece))
             return;
-        _detector.Add(_piece.data(), _piece.size());
-        _detector.Add(&end, 1);
+        // Whether a piece that looks cut off is 8-bit text is known only once
+        // the whole file is counted.
+        EightBitEncodingDetector& detector = StringIsEightBitText(_piece) ? _eightBit : _cutOff;
+        detector.Add(_piece.data(), _piece.size());
+        detector.Add(&end, 1);
     }
 
-    EightBitEncodingDetector _detector;
+    Utf8SequenceTally _utf8;
+    EightBitEncodingDetector _eightBit;  // the pieces of 8-bit text
+    EightBitEncodingDetector _cutOff;    // the pieces that look like UTF-8 cut off
     std::string _piece;      // the current piece: its bytes of earlier buffers, whole when weighed
     bool _highByte = false;  // the current piece holds a byte of 0x80 or above
 };
 
 }  // namespace
 
-void EightBitEncodingDetector::AddToUtf8Count(unsigned char byte)
+void Utf8SequenceTally::Add(unsigned char byte)
 {
     if (_sequenceBytes > 0) {
         const int length = Utf8SequenceLength(_sequence[0]);
@@ -215,11 +229,16 @@ void EightBitEncodingDetector::AddToUtf8Count(unsigned char byte)
     _sequenceBytes = 1;
 }
 
+bool Utf8SequenceTally::Favoured() const
+{
+    return _utf8Sequences > _strayBytes + _sequenceBytes;
+}
+
 void EightBitEncodingDetector::Add(const char* bytes, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
         const int byte = static_cast<unsigned char>(bytes[i]);
-        AddToUtf8Count(static_cast<unsigned char>(byte));
+        _utf8.Add(static_cast<unsigned char>(byte));
         if (_pending >= 0x80) {
             _macRoman += Score(_before, _pending, byte, MacRomanCodePoint);
             _windows1252 += Score(_before, _pending, byte, Windows1252CodePoint);
@@ -229,22 +248,38 @@ void EightBitEncodingDetector::Add(const char* bytes, size_t length)
     }
 }
 
+void EightBitEncodingDetector::AddWeighingOf(const EightBitEncodingDetector& other)
+{
+    _windows1252 += other.Windows1252Lead();
+}
+
+long long EightBitEncodingDetector::Windows1252Lead() const
+{
+    long long lead = _windows1252 - _macRoman;
+    if (_pending >= 0x80)
+        lead += Score(_before, _pending, kBoundary, Windows1252CodePoint) -
+            Score(_before, _pending, kBoundary, MacRomanCodePoint);
+    return lead;
+}
+
 std::string EightBitEncodingDetector::Encoding() const
 {
-    if (_utf8Sequences > _strayBytes + _sequenceBytes)
+    if (_utf8.Favoured())
         return "utf8";
     return EightBitEncoding();
 }
 
 std::string EightBitEncodingDetector::EightBitEncoding() const
 {
-    long long macRoman = _macRoman;
-    long long windows1252 = _windows1252;
-    if (_pending >= 0x80) {
-        macRoman += Score(_before, _pending, kBoundary, MacRomanCodePoint);
-        windows1252 += Score(_before, _pending, kBoundary, Windows1252CodePoint);
-    }
-    return windows1252 > macRoman ? "windows1252" : "macRoman";
+    return Windows1252Lead() > 0 ? "windows1252" : "macRoman";
+}
+
+FileTextEncoding EightBitEncodingDetector::FileEncoding() const
+{
+    FileTextEncoding encoding;
+    encoding.favoursUtf8 = _utf8.Favoured();
+    encoding.eightBit = EightBitEncoding();
+    return encoding;
 }
 
 std::string DetectEightBitEncoding(const std::string& text)
@@ -254,7 +289,7 @@ std::string DetectEightBitEncoding(const std::string& text)
     return detector.Encoding();
 }
 
-std::string DetectEightBitEncodingOfCsvValues(const std::string& path)
+FileTextEncoding DetectEncodingOfCsvValues(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     EightBitPieces pieces;

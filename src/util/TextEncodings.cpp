@@ -188,16 +188,16 @@ bool StringIsEightBitText(const std::string& text)
     return !StringIsWellFormedUtf8(text) && CutOffUtf8TailLength(text) == 0;
 }
 
-void ConvertFileTextToUtf8(const std::string& eightBitEncoding, std::string* text)
+void ConvertFileTextToUtf8(const FileTextEncoding& encoding, std::string* text)
 {
     if (StringIsWellFormedUtf8(*text))
         return;
-    const size_t tail = CutOffUtf8TailLength(*text);
+    const size_t tail = encoding.favoursUtf8 ? CutOffUtf8TailLength(*text) : 0;
     if (tail > 0) {
         text->resize(text->size() - tail);
         return;
     }
-    *text = eightBitEncoding == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
+    *text = encoding.eightBit == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
 }
 
 int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out)

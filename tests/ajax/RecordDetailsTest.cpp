@@ -4,10 +4,20 @@
 // a seeded database: the reply's keys, the place in the found set, following
 // a facility's problem to its chemical, the record each problem of a
 // facility is filed under, the child rows made for a facility (once, and
-// never for an unknown one), and the failure replies.
+// never for an unknown one), the failure replies, a contact judged by its
+// facilities' state codes, and attachment files found whatever the case of
+// their owner's id.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
+#include <Poco/File.h>
+
 #include "ReadOperationsFixture.h"
+#include "records/DatabaseSettingsRecord.h"
+#include "records/EpcraAttachment.h"
+#include "search/SearchRequests.h"
 #include "validation/ValidationProblemTypes.h"
 
 namespace {
@@ -266,6 +276,131 @@ TEST_F(ProblemFilingServer, FacilityProblemsNameTheirOwnRecord)
         "chemicals[0] 'Acetone' " + end,   "chemicals[1] 'Benzene' " + end,
     };
     EXPECT_EQ(filed, expected) << problems.GetAsJson();
+}
+
+// One contact per facility, each with a Rhode Island address whose ZIP code
+// has four digits, an error only where Rhode Island's rules apply. The
+// facilities' states are Rhode Island's code as typed: in capitals, with a
+// space after it, in small letters between spaces.
+class ContactStatesServer : public ReadOperationsServer {
+protected:
+    static constexpr const char* kStates[] = {"RI", "RI ", " ri "};
+
+    void SetUp() override
+    {
+        PrepareDataFolder(true);
+        SeedData([](sqlite3* db) {
+            for (size_t i = 0; i < std::size(kStates); ++i) {
+                const std::string n = std::to_string(i);
+                seed::Facility(db, "F" + n, kStates[i]);
+                seed::Contact(db, "C" + n, {"Other"});
+                seed::Link(db, "C" + n, "F" + n);
+            }
+            ASSERT_EQ(sqlite3_exec(db, "UPDATE Contacts SET mailingAddressState = 'RI', mailingAddressZipcode = '1234'",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+            // The first list page runs the whole-database pass.
+            DatabaseSettingsRecord settings;
+            settings.type = "settings";
+            settings.jsonTree.ParseJsonStringToObject(R"({"databaseNeedsRevalidation": true})");
+            settings.Changed();
+            ASSERT_EQ(settings.AddToDatabase(db), "ok");
+        });
+        StartServer();
+    }
+
+    // The special types of the problems of the module's records on the page.
+    std::vector<long long> ProblemTypes(const std::string& page, const std::string& id, const std::string& module)
+    {
+        const GenericTreeElement problems = Details(page, id).O("validationProblems");
+        std::vector<long long> types;
+        for (int i = 0; i < problems.GetArraySize(); ++i)
+            if (problems.GetArrayElement(i).O("module").GetAsString(false) == module)
+                types.push_back(problems.GetArrayElement(i).O("specialType").GetAsInteger());
+        return types;
+    }
+};
+
+// A contact answers to the rules of its facilities' states as the facility
+// rules read a state, trimmed and in capitals: the whole-database pass stores
+// the error, and its own page and its facility's page find it.
+TEST_F(ContactStatesServer, AContactAnswersToItsFacilitysStateAsTheFacilityRulesReadIt)
+{
+    ASSERT_TRUE(HasAction(Ajax("Search", searchrequests::SearchBody("contacts", "")), "search-results"));
+    const GenericTreeElement page = Ajax("GetListPage", R"({"module":"contacts","page":0,"pageSize":10,)"
+                                                        R"("viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})");
+    ASSERT_TRUE(HasAction(page, "list-page")) << page.GetAsJson();
+    const std::vector<long long> error = {VPST_RI_ZIPCODE_MISFORMATTED_ERROR};
+    for (size_t i = 0; i < std::size(kStates); ++i) {
+        SCOPED_TRACE(std::string("state '") + kStates[i] + "'");
+        const std::string n = std::to_string(i);
+        const long long stored = std::stoll(Query("SELECT validationFlags FROM Contacts WHERE recordId = 'C" + n + "'"));
+        EXPECT_NE(stored & 0xFF00, 0) << "flags stored by the pass: " << stored;
+        EXPECT_EQ(ProblemTypes("facilities", "F" + n, "contacts"), error);
+        EXPECT_EQ(ProblemTypes("contacts", "C" + n, "contacts"), error);
+    }
+}
+
+// Attachments whose row, facility and folder in the store spell the
+// facility's id in different letter case, as a store made where file names
+// ignore case can hold them, and one whose file is missing.
+class AttachmentOwnerCaseServer : public ReadOperationsServer {
+protected:
+    struct Spelling {
+        const char* facility;
+        const char* row;     // the attachment row's parentRecordId
+        const char* folder;  // the folder that holds its file; null for none
+    };
+    static constexpr Spelling kSpellings[] = {
+        {"FA", "fa", "FA"}, {"FB", "FB", "fb"}, {"FC", "fc", "fc"}, {"FD", "FD", nullptr}};
+
+    void SetUp() override
+    {
+        PrepareDataFolder(true);
+        SeedData([](sqlite3* db) {
+            for (const Spelling& spelling : kSpellings) {
+                seed::Facility(db, spelling.facility, "TX");
+                EpcraAttachment attachment;
+                attachment.parentRecordId = spelling.row;
+                attachment.recordId = std::string(spelling.facility) + "-plan";
+                attachment.fileName = "plan.pdf";
+                seed::Store(db, attachment);
+            }
+        });
+        for (const Spelling& spelling : kSpellings) {
+            if (!spelling.folder)
+                continue;
+            const std::string folder = dataFolder + "/attachments/" + spelling.folder;
+            Poco::File(folder).createDirectories();
+            std::ofstream(folder + "/plan.pdf") << "plan";
+        }
+        StartServer();
+    }
+};
+
+// Record ids compare without ASCII case everywhere else: the file is found by
+// every reader whatever the case of its owner's id, as the facility's page
+// shows it, as its rules look for it, and as the search for a missing file
+// reads it; only the facility whose file is missing is reported.
+TEST_F(AttachmentOwnerCaseServer, EveryReaderFindsTheFileWhateverTheCaseOfItsOwnersId)
+{
+    for (const Spelling& spelling : kSpellings) {
+        SCOPED_TRACE(std::string(spelling.facility) + ", row " + spelling.row + ", folder " +
+                     (spelling.folder ? spelling.folder : "(none)"));
+        const GenericTreeElement details = Details("facilities", spelling.facility);
+        const GenericTreeElement& attachments = details.O("details").O("attachments");
+        ASSERT_EQ(attachments.GetArraySize(), 1);
+        EXPECT_EQ(attachments.GetArrayElement(0).O("fileExists").GetAsBoolean(), spelling.folder != nullptr);
+        const GenericTreeElement& problems = details.O("validationProblems");
+        int missing = 0;
+        for (int i = 0; i < problems.GetArraySize(); ++i)
+            missing += problems.GetArrayElement(i).O("specialType").GetAsInteger() == VPST_ATTACHMENT_FILE_NOT_PRESENT;
+        EXPECT_EQ(missing, spelling.folder ? 0 : 1);
+    }
+    const GenericTreeElement found = Ajax(
+        "Search", searchrequests::SearchBody("facilities", searchrequests::Criterion("attachments", "attachmentFileNotFound",
+                                                                                      300, R"("booleanValue":true)")));
+    EXPECT_EQ(FindAction(found, "search-results").O("search").O("numFound").GetAsInteger(), 1) << found.GetAsJson();
 }
 
 }  // namespace

@@ -206,9 +206,13 @@ TEST_F(ImportCsvSetTest, Utf8TextBeforeEightBitTextOfTheSameFile)
 // Rows pasted from a Windows spreadsheet's file among UTF-8 rows, and UTF-8
 // cut off inside its last character. Each value is judged by its own bytes:
 // 8-bit text is read whole in the encoding that the file's 8-bit values
-// favour, its last letter kept; UTF-8 cut off loses only its broken last
-// character; UTF-8 stays. The whole file's bytes would call the first four
-// files UTF-8 and the last two 8-bit text.
+// favour, its last letter kept; UTF-8 stays. UTF-8 cut off loses only its
+// broken last character where the file's values favour UTF-8 (the first four
+// files); elsewhere a value that looks so is 8-bit text: as much UTF-8 as
+// broken UTF-8 is no UTF-8 file. A Mac spreadsheet's opening quotation mark
+// and a capital, and Windows-1252's capital A circumflex and the copyright
+// sign, make a UTF-8 character, and a closing mark or a last e acute a lone
+// lead byte: those files hold more broken UTF-8 than UTF-8.
 TEST_F(ImportCsvSetTest, Windows1252RowsAmongUtf8Rows)
 {
     const struct {
@@ -224,7 +228,21 @@ TEST_F(ImportCsvSetTest, Windows1252RowsAmongUtf8Rows)
          AfterCities("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
                      "e")},
         {AfterCities("Caf\xC3\xA9 M\xC3\xBCller Stra\xC3"), "utf8", AfterCities("Caf\xC3\xA9 M\xC3\xBCller Stra")},
-        {{"Plant", "Z\xC3\xBCrich Stra\xC3"}, "windows1252", {"Plant", "Z\xC3\xBCrich Stra"}},
+        {{"Plant", "Z\xC3\xBCrich Stra\xC3"}, "windows1252", {"Plant", "Z\xC3\x83\xC2\xBCrich Stra\xC3\x83"}},
+        {{"\xD2\x83"
+          "clair\xD3",
+          "Depot \xD4\x86"
+          "ber\xD5",
+          "Cr\x8Fme br\x9El\x8E"
+          "e"},
+         "macRoman",
+         {"\xE2\x80\x9C\xC3\x89"
+          "clair\xE2\x80\x9D",
+          "Depot \xE2\x80\x98\xC3\x9C"
+          "ber\xE2\x80\x99",
+          "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
+          "e"}},
+        {{"\xC2\xA9 Caf\xE9"}, "windows1252", {"\xC3\x82\xC2\xA9 Caf\xC3\xA9"}},
         // Read as 8-bit text, the UTF-8 of the two capitals A and I acute
         // holds bytes that Windows-1252 leaves undefined.
         {{"\xC3\x81lvaro", "\xC3\x8Dtaca", "Caf\xE9", "na\xEFve"},

@@ -542,6 +542,52 @@ TEST_F(SearchServer, SavedSearchesAreDeletedOneRowAtATime)
     EXPECT_EQ(FindAction(again, "search-deleted").O("savedSearches").GetArraySize(), 1) << again.GetAsJson();
 }
 
+// Settings stored without a module's sort heading, or with one that lacks
+// its texts (an older or hand-edited file), list each module's page by its
+// primary sort field, ascending, as a heading never clicked, and a click
+// still starts the heading's cycle; the page is never refused.
+class SearchServerWithoutHeadings : public SearchServer {
+protected:
+    void SetUp() override
+    {
+        PrepareDataFolder();
+        SeedData([](sqlite3* db) {
+            searchseed::SeedDatabase(db);
+            DatabaseSettingsRecord settings;
+            settings.type = "settings";
+            settings.jsonTree.ParseJsonStringToObject(R"({"headingSortFields": {"contacts": {}}})");
+            settings.Changed();
+            ASSERT_EQ(settings.AddToDatabase(db), "ok");
+        });
+        StartServer();
+    }
+};
+
+TEST_F(SearchServerWithoutHeadings, EachListIsSortedByItsPrimaryField)
+{
+    const struct {
+        const char* module;
+        const char* primary;
+    } cases[] = {{"facilities", "facilityName"}, {"contacts", "lastName"}, {"chemicals", "facilityName"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        ASSERT_TRUE(HasAction(RunSearch(SearchBody(c.module, "")), "search-results"));
+        const GenericTreeElement reply = Page(c.module, 0, 100);
+        ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"list-page"}) << reply.GetAsJson();
+        const GenericTreeElement& page = reply.GetArrayElement(0).O("page");
+        EXPECT_EQ(page.O("headingSortField").GetAsString(false), c.primary);
+        EXPECT_EQ(page.O("headingSortFieldDirection").GetAsString(false), "ascending");
+        EXPECT_EQ(page.O("records").GetArraySize(), page.O("totalRecords").GetAsInteger());
+    }
+    RunSearch(SearchBody("facilities", ""));
+    EXPECT_EQ(ListIds("facilities"), (Ids{"FA-4", "FA-5", "FA-2", "FA-6", "FA-3", "FA-1"}));
+    const GenericTreeElement clicked = RunSearch(SearchBody("contacts", "", R"("clickedHeadingField":"lastName")"));
+    EXPECT_EQ(ActionNames(clicked), std::vector<std::string>{"search-results"}) << clicked.GetAsJson();
+    const GenericTreeElement page = FindAction(Page("contacts", 0, 100), "list-page").O("page");
+    EXPECT_EQ(page.O("headingSortField").GetAsString(false), "lastName");
+    EXPECT_EQ(page.O("headingSortFieldDirection").GetAsString(false), "descending");
+}
+
 }  // namespace
 
 namespace {

@@ -22,6 +22,13 @@ std::string Converted(std::string text, const std::string& encoding = "macRoman"
 
 using eightbit::Hex;
 
+FileTextEncoding FileEncodingOf(const std::string& text)
+{
+    EightBitEncodingDetector detector;
+    detector.Add(text.data(), text.size());
+    return detector.FileEncoding();
+}
+
 bool IsUtf8(const std::string& text)
 {
     Poco::UTF8Encoding utf8;
@@ -176,7 +183,7 @@ TEST(TextEncodings, EightBitEncodingDetection)
             std::string bytes = eightbit::Bytes(word, encoding);
             ASSERT_NE(bytes, word);
             EXPECT_EQ(DetectEightBitEncoding(bytes), encoding);
-            ConvertFileTextToUtf8(DetectEightBitEncoding(bytes), &bytes);
+            ConvertFileTextToUtf8(FileEncodingOf(bytes), &bytes);
             EXPECT_EQ(bytes, word);
         }
     }
@@ -230,62 +237,90 @@ TEST(TextEncodings, EightBitChoiceBesideUtf8)
 
 // One value of an imported file is judged by its own bytes: well-formed UTF-8
 // stays; UTF-8 cut off inside its last character loses that character in a
-// file of either encoding; anything else is 8-bit text, read whole in the
-// encoding given. Plain ASCII ending in a lead byte is 8-bit text, its last
-// byte a letter: nothing in it speaks for UTF-8.
+// file that favours UTF-8, whatever its 8-bit encoding; anything else is 8-bit
+// text, read whole in the encoding given. Plain ASCII ending in a lead byte is
+// 8-bit text, its last byte a letter: nothing in it speaks for UTF-8. In a
+// file that does not favour UTF-8, a value that only looks cut off is 8-bit
+// text too: Mac OS Roman's opening quotation mark and a capital make a UTF-8
+// character and its closing mark a lone lead byte, and so do Windows-1252's
+// capital A circumflex, the copyright sign and a last e acute.
 TEST(TextEncodings, ConvertFileTextToUtf8)
 {
     const struct {
+        bool favoursUtf8;
         const char* encoding;
         std::string value;
         bool eightBit;  // StringIsEightBitText
         std::string expected;
     } cases[] = {
-        {"windows1252", "plain", false, "plain"},
-        {"windows1252", "M\xC3\xBCller", false, "M\xC3\xBCller"},
-        {"macRoman", "M\xC3\xBCller", false, "M\xC3\xBCller"},
-        {"windows1252", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
-        {"macRoman", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
-        {"macRoman", "5 \xE2\x82\xAC or 6 \xE2\x82", false, "5 \xE2\x82\xAC or 6 "},
-        {"windows1252", "\xC3\xA9 \xF0\x9F\x98", false, "\xC3\xA9 "},
-        {"windows1252", "Caf\xE9", true, "Caf\xC3\xA9"},
-        {"macRoman", "abc\xC3", true, "abc\xE2\x88\x9A"},
-        {"windows1252", "abc\xE2\x82", true, "abc\xC3\xA2\xE2\x80\x9A"},
-        {"windows1252", "\xC3", true, "\xC3\x83"},
+        {true, "windows1252", "plain", false, "plain"},
+        {true, "windows1252", "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {true, "macRoman", "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {false, "macRoman", "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {true, "windows1252", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
+        {true, "macRoman", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
+        {true, "macRoman", "5 \xE2\x82\xAC or 6 \xE2\x82", false, "5 \xE2\x82\xAC or 6 "},
+        {true, "windows1252", "\xC3\xA9 \xF0\x9F\x98", false, "\xC3\xA9 "},
+        {true, "windows1252", "Caf\xE9", true, "Caf\xC3\xA9"},
+        {true, "macRoman", "abc\xC3", true, "abc\xE2\x88\x9A"},
+        {true, "windows1252", "abc\xE2\x82", true, "abc\xC3\xA2\xE2\x80\x9A"},
+        {true, "windows1252", "\xC3", true, "\xC3\x83"},
         // A stray byte before the end: the value is not UTF-8 cut off, and
         // is read whole, its UTF-8 part with it.
-        {"macRoman", "\xC3\xA9 \x8E", true, "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
-        {"windows1252", "\xE9 M\xC3\xBCller Stra\xC3", true, "\xC3\xA9 M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
+        {true, "macRoman", "\xC3\xA9 \x8E", true, "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
+        {true, "windows1252", "\xE9 M\xC3\xBCller Stra\xC3", true, "\xC3\xA9 M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
+        // Looks cut off, in a file that does not favour UTF-8.
+        {false, "macRoman", "\xD2\x83" "clair\xD3", false, "\xE2\x80\x9C\xC3\x89" "clair\xE2\x80\x9D"},
+        {false, "macRoman", "Depot \xD4\x86" "ber\xD5", false, "Depot \xE2\x80\x98\xC3\x9C" "ber\xE2\x80\x99"},
+        {false, "windows1252", "\xC2\xA9 Caf\xE9", false, "\xC3\x82\xC2\xA9 Caf\xC3\xA9"},
+        {false, "windows1252", "M\xC3\xBCller Stra\xC3", false, "M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.favoursUtf8 ? "UTF-8 file, " : "8-bit file, ") + c.encoding + " " + Hex(c.value));
         std::string text = c.value;
-        EXPECT_EQ(StringIsEightBitText(text), c.eightBit) << c.encoding << " " << Hex(c.value);
-        ConvertFileTextToUtf8(c.encoding, &text);
-        EXPECT_EQ(Hex(text), Hex(c.expected)) << c.encoding << " " << Hex(c.value);
+        EXPECT_EQ(StringIsEightBitText(text), c.eightBit);
+        ConvertFileTextToUtf8({c.favoursUtf8, c.encoding}, &text);
+        EXPECT_EQ(Hex(text), Hex(c.expected));
     }
 }
 
-// The 8-bit encoding of a CSV file is weighed over its values of 8-bit text
-// alone: UTF-8 values and UTF-8 cut off at a value's end would tip it the
-// other way. A value that the reading buffer cuts is weighed whole: in two
-// pieces the i diaeresis would be a capital O circumflex at a word's start.
-TEST(TextEncodings, EightBitEncodingOfCsvValues)
+// Whether a CSV file's values favour UTF-8 is counted over every value beyond
+// ASCII, and their 8-bit encoding is weighed over their values of 8-bit text
+// alone: in a file that favours UTF-8, UTF-8 values and UTF-8 cut off at a
+// value's end would tip it the other way. In a file that does not, a value
+// that only looks cut off is 8-bit text and is weighed too. A value that the
+// reading buffer cuts is weighed whole: in two pieces the i diaeresis would
+// be a capital O circumflex at a word's start.
+TEST(TextEncodings, EncodingOfCsvValues)
 {
     const struct {
         const char* name;
         std::string text;
-        const char* wholeText;  // the detector over all of the file's bytes
+        const char* wholeText;  // the 8-bit encoding the detector finds over all of the file's bytes
+        bool favoursUtf8;
         const char* values;
     } cases[] = {
-        {"UTF-8 values", "\xC3\x81lvaro,\xC3\x8Dtaca\nCaf\xE9,na\xEFve\n", "macRoman", "windows1252"},
-        {"UTF-8 cut off", "M\xC3\xBCller Stra\xC3,Z\xC3\xBCrich Stra\xC3\n\"Caf\x8E\"\n", "windows1252", "macRoman"},
-        {"a quoted value in pieces", "\"Caf\xE9, na\xEFve\",x\n", "windows1252", "windows1252"},
-        {"a value across the buffer", std::string(65533, 'x') + ",na\xEFve", "windows1252", "windows1252"},
+        {"UTF-8 values", "\xC3\x81lvaro,\xC3\x8Dtaca\nCaf\xE9,na\xEFve\n", "macRoman", false, "windows1252"},
+        {"UTF-8 cut off", "M\xC3\xBCller Stra\xC3,Z\xC3\xBCrich Stra\xC3,S\xC3\xA3o Paulo,Krak\xC3\xB3w\n\"Caf\x8E\"\n",
+         "windows1252", true, "macRoman"},
+        {"a quoted value in pieces", "\"Caf\xE9, na\xEFve\",x\n", "windows1252", false, "windows1252"},
+        {"a value across the buffer", std::string(65533, 'x') + ",na\xEFve", "windows1252", false, "windows1252"},
+        {"Mac OS Roman quotes around capitals",
+         "\"\xD2\x83" "clair\xD3\",Depot \xD4\x86" "ber\xD5\nCr\x8Fme br\x9El\x8E" "e\n", "macRoman", false,
+         "macRoman"},
+        {"a Windows-1252 sign after a capital, alone", "\xC2\xA9 Caf\xE9\n", "windows1252", false, "windows1252"},
     };
     TempFolder folder;
     for (const auto& c : cases) {
-        EXPECT_EQ(DetectEightBitEncoding(c.text), c.wholeText) << c.name;
-        EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Write("values.csv", c.text)), c.values) << c.name;
+        SCOPED_TRACE(c.name);
+        EightBitEncodingDetector whole;
+        whole.Add(c.text.data(), c.text.size());
+        EXPECT_EQ(whole.EightBitEncoding(), c.wholeText);
+        const FileTextEncoding values = DetectEncodingOfCsvValues(folder.Write("values.csv", c.text));
+        EXPECT_EQ(values.favoursUtf8, c.favoursUtf8);
+        EXPECT_EQ(values.eightBit, c.values);
     }
-    EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Path("missing.csv")), "macRoman");
+    const FileTextEncoding missing = DetectEncodingOfCsvValues(folder.Path("missing.csv"));
+    EXPECT_FALSE(missing.favoursUtf8);
+    EXPECT_EQ(missing.eightBit, "macRoman");
 }
