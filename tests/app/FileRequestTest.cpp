@@ -5,9 +5,12 @@
 #include "app/FileRequests.h"
 #include "app/HttpServer.h"
 #include "support/RunningServer.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdlib>
 #include <unistd.h>
 
 TEST(FileRequests, MimeTypeTable)
@@ -60,6 +63,45 @@ TEST(FileRequests, NormaliseRequestPathNeverClimbsAboveItsStart)
     };
     for (const auto& c : cases)
         EXPECT_EQ(NormaliseRequestPath(c.path), c.expected) << '"' << c.path << '"';
+}
+
+// A file is inside its folder only by whole folder names: a sibling whose
+// name begins with the folder's ("attachments2" beside "attachments") is
+// outside it, whether named through ".." or reached through a link; a folder
+// itself, or anything but a regular file, is never served.
+TEST(FileRequests, AFileIsInsideItsFolderOnlyByWholeFolderNames)
+{
+    TempFolder temp;
+    const std::string folder = temp.Path("attachments");
+    Poco::File(folder + "/F1").createDirectories();
+    Poco::File(temp.Path("attachments2")).createDirectories();
+    temp.Write("attachments/F1/plan.pdf", "inside");
+    temp.Write("attachments2/plan.pdf", "beside");
+    temp.Write("attachmentsplan.pdf", "beside");
+    ASSERT_EQ(::symlink(temp.Path("attachments2/plan.pdf").c_str(), (folder + "/F1/sibling.pdf").c_str()), 0);
+    ASSERT_EQ(::symlink(temp.Path("attachments2").c_str(), (folder + "/F2").c_str()), 0);
+    ASSERT_EQ(::symlink((folder + "/F1/plan.pdf").c_str(), (folder + "/F1/same.pdf").c_str()), 0);
+    char real[PATH_MAX];
+    ASSERT_NE(::realpath(folder.c_str(), real), nullptr);
+    const std::string inside = std::string(real) + "/F1/plan.pdf";
+    const struct {
+        const char* relative;
+        std::string resolved;  // empty: refused
+    } cases[] = {
+        {"/F1/plan.pdf", inside},
+        {"/F1/same.pdf", inside},
+        {"/F1/../F1/plan.pdf", inside},
+        {"/F1/sibling.pdf", ""},
+        {"/F2/plan.pdf", ""},
+        {"2/plan.pdf", ""},
+        {"/../attachments2/plan.pdf", ""},
+        {"plan.pdf", ""},
+        {"/F1", ""},
+        {"/", ""},
+        {"/F1/missing.pdf", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ResolveFileInsideFolder(folder, c.relative), c.resolved) << c.relative;
 }
 
 TEST_F(RunningServer, ServesFilesWithTheirTypes)

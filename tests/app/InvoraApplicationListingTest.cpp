@@ -154,3 +154,27 @@ TEST_F(InvoraApplicationListing, FoundSetOfAParentOrNothing)
 }
 
 }  // namespace
+
+namespace {
+
+// A page holds 1 to kMaxPageSize records: a size outside is refused and
+// leaves the stored one, and one read from older settings outside the range
+// is taken as 50.
+TEST_F(InvoraApplicationListing, PageSizesFromOneToTheCap)
+{
+    const long long cap = InvoraApplication::kMaxPageSize;
+    const struct {
+        long long size;
+        bool stored;
+    } cases[] = {{-1, false}, {0, false}, {1, true}, {2, true}, {cap - 1, true}, {cap, true}, {cap + 1, false}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(gQVF.SetModulePageSize("facilities", 7));
+        EXPECT_EQ(gQVF.SetModulePageSize("facilities", c.size), c.stored) << c.size;
+        EXPECT_EQ(gQVF.GetModulePageSize("facilities"), c.stored ? c.size : 7) << c.size;
+        // The same size met in the stored settings.
+        gQVF._settingsRecord.jsonTree.O("pageSizes").SetObjectPropertyI("facilities", c.size);
+        EXPECT_EQ(gQVF.GetModulePageSize("facilities"), c.stored ? c.size : 50) << c.size;
+    }
+}
+
+}  // namespace

@@ -121,3 +121,34 @@ TEST_F(AssociatedRecordsTest, TooManyFacilitiesDeferToTheWholeDatabase)
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_NE(stored[0].find("\"databaseNeedsRevalidation\": true"), std::string::npos) << stored[0];
 }
+
+// The bound on each side: 500 facilities (or contacts) are revalidated one
+// by one and leave no note; one more of either kind defers the work to the
+// whole database.
+TEST_F(AssociatedRecordsTest, FiveHundredOfAKindAreRevalidatedAndOneMoreIsDeferred)
+{
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 501) "
+         "INSERT INTO Facilities (recordId, streetAddressState) SELECT 'FX' || i, 'TX' FROM n");
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 501) "
+         "INSERT INTO Contacts (recordId, lastName) SELECT 'KX' || i, 'Lee' FROM n");
+    const auto ids = [](const char* prefix, int count) {
+        std::set<std::string> out;
+        for (int i = 1; i <= count; ++i)
+            out.insert(prefix + std::to_string(i));
+        return out;
+    };
+    const struct {
+        int facilities;
+        int contacts;
+        bool deferred;
+    } cases[] = {{500, 0, false}, {501, 0, true}, {0, 500, false}, {0, 501, true}, {500, 500, false}};
+    for (const auto& c : cases) {
+        gQVF._settingsRecord.type = "settings";
+        gQVF._settingsRecord.jsonTree = GenericTreeElement(GENERIC_TREE_OBJECT);
+        gQVF._settingsRecord.jsonTree.SetObjectPropertyB("databaseNeedsRevalidation", false);
+        ASSERT_EQ(gDB.AssociatedRecordsWereModified(db, ids("FX", c.facilities), ids("KX", c.contacts)), "ok")
+            << c.facilities << " facilities, " << c.contacts << " contacts";
+        EXPECT_EQ(gQVF._settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsBoolean(), c.deferred)
+            << c.facilities << " facilities, " << c.contacts << " contacts";
+    }
+}

@@ -278,3 +278,72 @@ TEST_F(StatementTest, FailuresNameTheCallerAndTheSqlAndAreKept)
         EXPECT_EQ(s->Run(), first) << c.name;
     }
 }
+
+// A read nested in another read of the same SQL (a row's callback that asks
+// the same question again) gets a statement of its own: the outer read goes
+// on from its own row, and once both are over the cache still holds one
+// statement for that text, lent to the next use.
+TEST_F(StatementTest, AReadNestedInAReadOfTheSameSqlGetsAStatementOfItsOwn)
+{
+    Exec("INSERT INTO Facilities (recordId) VALUES ('A'), ('B'), ('C')");
+    const std::string sql = "SELECT recordId FROM Facilities WHERE recordId >= ? ORDER BY recordId";
+    const size_t before = StatementsOf(db).Size();
+    Statement outer(db, sql, "Outer()");
+    ASSERT_TRUE(outer.BindText(1, "A"));
+    const sqlite3_stmt* outerHandle = outer.Handle();
+    std::vector<std::string> pairs;
+    const std::string status = outer.EachRow([&](const StatementRow& row) {
+        const std::string mine = row.Text(0);
+        Statement inner(db, sql, "Inner()");
+        EXPECT_TRUE(inner.Succeeded()) << inner.Status();
+        EXPECT_NE(inner.Handle(), outerHandle);
+        inner.BindText(1, mine);
+        EXPECT_EQ(inner.EachRow([&](const StatementRow& innerRow) { pairs.push_back(mine + innerRow.Text(0)); }), "ok");
+        // The outer row is still the one it stood on.
+        EXPECT_EQ(row.Text(0), mine);
+        return pairs.size() < 100;  // a restarted outer read would never end
+    });
+    EXPECT_EQ(status, "ok");
+    EXPECT_EQ(pairs, (std::vector<std::string>{"AA", "AB", "AC", "BB", "BC", "CC"}));
+    EXPECT_EQ(StatementsOf(db).Size(), before + 1);
+}
+
+// The readers of a row: a column found by its name is the first of that
+// name, a missing name is -1, and NULL reads as the empty text.
+TEST_F(StatementTest, ColumnsAreFoundByTheirFirstNameAndNullReadsEmpty)
+{
+    Statement statement(db, "SELECT 'x' AS a, NULL AS b, 'second' AS a, 42 AS n", "Test()");
+    ASSERT_TRUE(statement.Step());
+    const StatementRow row = statement.Row();
+    EXPECT_EQ(row.Count(), 4);
+    const struct {
+        const char* name;
+        int index;
+    } columns[] = {{"a", 0}, {"b", 1}, {"n", 3}, {"A", -1}, {"missing", -1}, {"", -1}};
+    for (const auto& c : columns)
+        EXPECT_EQ(row.Index(c.name), c.index) << c.name;
+    EXPECT_TRUE(row.IsNull(1));
+    EXPECT_EQ(row.Text(1), "");
+    EXPECT_EQ(row.View(1), "");
+    EXPECT_EQ(row.Text(2), "second");
+    EXPECT_EQ(row.Int64(3), 42);
+    EXPECT_FALSE(row.IsNull(3));
+}
+
+// A callback's own failure ends the loop with that text and leaves the
+// statement on the row it stopped at: the next loop goes on after it.
+TEST_F(StatementTest, ACallbacksFailureStopsTheRowsWhereTheyStood)
+{
+    Exec("INSERT INTO Facilities (recordId) VALUES ('A'), ('B'), ('C')");
+    Statement read;
+    ASSERT_EQ(read.Hold(db, "SELECT recordId FROM Facilities ORDER BY recordId", "Test()"), "ok");
+    std::vector<std::string> seen;
+    EXPECT_EQ(read.EachRow([&](const StatementRow& row) -> std::string {
+        seen.push_back(row.Text(0));
+        return seen.size() == 2 ? "Test() stopped at B" : "ok";
+    }),
+              "Test() stopped at B");
+    EXPECT_TRUE(read.Succeeded());
+    EXPECT_EQ(read.EachRow([&](const StatementRow& row) { seen.push_back(row.Text(0)); }), "ok");
+    EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C"}));
+}

@@ -120,6 +120,72 @@ TEST_F(AttachmentFiles, AFacilityFolderLinkedOutsideTheDataFolderIsNotFollowed)
     EXPECT_EQ(Query("SELECT count(*) FROM Attachments WHERE parentRecordId = 'F-B'"), "0");
 }
 
+// The data folder holds a folder only by whole folder names: a facility
+// folder linked into a folder beside it whose name begins with the data
+// folder's is outside and left alone, while one linked to another folder of
+// the data folder is followed.
+// A facility's folder is named by its id, which must be 1 to 64 letters,
+// digits, "-" or "_": an id one byte longer, or of any other character,
+// gets no folder, though such a facility exists.
+TEST_F(AttachmentFiles, FacilityIdsOfUpTo64PlainBytesGetAFolder)
+{
+    const struct {
+        std::string id;
+        const char* result;
+    } cases[] = {
+        {std::string(63, 'a') + "Z", "SUCCESS"},
+        {"F_9-" + std::string(59, 'b') + "Z", "SUCCESS"},
+        {std::string(64, 'c') + "Z", "FILE_NOT_FOUND"},
+        {"F.A", "FILE_NOT_FOUND"},
+        {"F A", "FILE_NOT_FOUND"},
+    };
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
+    for (const auto& c : cases)
+        ASSERT_EQ(sqlite3_exec(db, ("INSERT INTO Facilities (recordId, streetAddressState) VALUES ('" + c.id + "', 'TX')").c_str(),
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+    sqlite3_close(db);
+    for (const auto& c : cases) {
+        EXPECT_EQ(AddResult(c.id, Source("plan.pdf")), c.result) << c.id.size() << " bytes: " << c.id;
+        EXPECT_EQ(Poco::File(dataFolder + "/attachments/" + c.id + "/plan.pdf").exists(),
+                  std::string(c.result) == "SUCCESS")
+            << c.id;
+    }
+}
+
+TEST_F(AttachmentFiles, ALinkStaysInTheDataFolderOnlyByWholeFolderNames)
+{
+    Poco::File(dataFolder + "/attachments").createDirectories();
+    const struct {
+        const char* facility;
+        std::string target;
+        bool followed;
+    } cases[] = {
+        {"F-A", dataFolder + "2/F-A", false},
+        {"F-B", dataFolder + "/elsewhere/F-B", true},
+    };
+    for (const auto& c : cases) {
+        Poco::File(c.target).createDirectories();
+        std::ofstream(c.target + "/kept.pdf") << "kept";
+        ASSERT_EQ(::symlink(c.target.c_str(), (dataFolder + "/attachments/" + c.facility).c_str()), 0);
+        const GenericTreeElement added = AddFile(c.facility, Source("new.pdf"));
+        if (c.followed) {
+            EXPECT_EQ(Only(added, "added-attachment-file").O("result").O("result").GetAsString(false), "SUCCESS")
+                << c.target << added.GetAsJson();
+            EXPECT_EQ(Listing(c.target), (std::vector<std::string>{"kept.pdf", "new.pdf"})) << c.target;
+        } else {
+            const GenericTreeElement refused = Only(added, "show-error");
+            EXPECT_TRUE(!refused.IsNull() &&
+                        refused.O("message").GetAsString(false).find("outside the data folder") != std::string::npos)
+                << c.target << added.GetAsJson();
+            EXPECT_EQ(DeleteResult(c.facility, "kept.pdf"), "DELETE_FAILED") << c.target;
+            EXPECT_EQ(Listing(c.target), std::vector<std::string>{"kept.pdf"}) << c.target;
+        }
+    }
+    Poco::File(dataFolder + "2").remove(true);
+}
+
 TEST_F(AttachmentFiles, UnknownFacilityAndTraversalAreRefused)
 {
     const std::string before = Bytes();

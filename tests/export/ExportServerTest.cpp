@@ -198,6 +198,34 @@ TEST_F(ExportServer, RefusedRequestsWriteNothing)
     EXPECT_FALSE(Poco::File(out + "/upper.zip").exists());
 }
 
+// The data folder holds a path only by whole folder names: a folder beside
+// it whose name begins with the data folder's name is the user's, and every
+// file type is written there.
+TEST_F(ExportServer, AFolderBesideTheDataFolderIsNotInsideIt)
+{
+    const std::string beside = dataFolder + "2";
+    Poco::File(beside).createDirectories();
+    const struct {
+        const char* name;
+        const char* type;
+        const char* action;
+    } cases[] = {
+        {"/set.zip", "xml", "exported-file"},
+        {"/set-csv.zip", "csv", "exported-file"},
+        {"/report.pdf", "pdf", "exported-file"},
+        {"/map.kml", "kml", "exported-file"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = beside + c.name;
+        GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(path, c.type, "facilities", "all"));
+        EXPECT_TRUE(HasAction(actions, c.action)) << c.type << actions.GetAsJson();
+        EXPECT_TRUE(Poco::File(path).exists()) << path;
+    }
+    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(beside + "/submission.zip", "all"));
+    EXPECT_TRUE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
+    Poco::File(beside).remove(true);
+}
+
 TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
 {
     GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody("/dev/full", "all"));

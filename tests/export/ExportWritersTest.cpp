@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
@@ -578,6 +580,68 @@ TEST_F(ExportWriters, ModuleChoosesTheCsvFiles)
         Poco::File(sub).list(names);
         std::sort(names.begin(), names.end());
         EXPECT_EQ(names, c.files) << c.module;
+    }
+}
+
+// Each file of the set begins with its header: every column name, in the
+// order the records' lines fill them, and nothing more. The state columns
+// follow the chemical's hazards and the facility's fixed columns alike.
+TEST_F(ExportWriters, EveryCsvFileBeginsWithItsColumnsInOrder)
+{
+    std::string stateColumns;
+    for (const auto& [kind, count] : std::vector<std::pair<std::string, int>>{
+             {"Text", 8}, {"Checkbox", 9}, {"Number", 4}, {"Date", 2}})
+        for (int i = 1; i <= count; ++i)
+            stateColumns += std::string(stateColumns.empty() ? "" : ",") + "State" + (i < 10 ? "0" : "") +
+                std::to_string(i) + kind;
+    const struct {
+        const char* file;
+        std::string header;
+    } files[] = {
+        {"Tier2Facilities.csv",
+         "RecordId,ReportYear,Name,Department,MaxNumOccupants,Notes,SameAsLastYear,LastModified,Latitude,Longitude,"
+         "AddressStreet,AddressCity,AddressState,AddressZip,County,FireDistrict,MailingAddressStreet,"
+         "MailingAddressCity,MailingAddressState,MailingAddressZip,MailingAddressCountry,Manned,"
+         "SubjectToAccidentPrevention,SubjectToEmergencyPlanning302,SitePlanAttached,SafeguardsDescriptionAttached,"
+         "SiteCoordinateAbbreviationsAttached,ValidForSubmission,NameAndTitleOfCertifier,DateSigned,FeesTotal,"
+         "StateLabelCode," +
+             stateColumns},
+        {"Tier2FacilityIDs.csv", "RecordId,FacilityRecordId,Id,Type,Description,LastModified"},
+        {"Tier2Attachments.csv", "RecordId,FacilityRecordId,FileName"},
+        {"Tier2Contacts.csv",
+         "RecordId,FirstName,LastName,Title,Email,MailingAddress,MailingCity,MailingState,MailingZip,MailingCountry,"
+         "ContactType1,ContactType2,ContactType3,ContactType4,ParentCompanyDunAndBradstreet,LastModified"},
+        {"Tier2ContactsLink.csv", "ContactRecordId,FacilityRecordId,LinkID"},
+        {"Tier2Phones.csv", "RecordId,ParentRecordId,PhoneNumber,PhoneType,LastModified"},
+        {"Tier2ChemicalInventory.csv",
+         "RecordId,FacilityRecordId,ChemicalName,CasNumber,SameAsLastYear,LastModified,DaysOnSite,AveDailyAmount,"
+         "AveDailyAmountCode,MaxAmount,MaxAmountCode,MaxAmountLargestContainer,BelowReportingThresholds,Ehs,Gas,"
+         "Liquid,Solid,Pure,Mixture,ConfidentialStorageLocations,TradeSecret,StateLabelCode,State1ContactField,"
+         "HazardExplosive,HazardFlammable,HazardOxidizer,HazardSelfReactive,HazardPyrophoricLiquidOrSolid,"
+         "HazardPyrophoricGas,HazardSelfHeating,HazardOrganicPeroxide,HazardCorrosiveToMetal,HazardCompressedGas,"
+         "HazardWaterContactEmitsFlammableGas,HazardCombustibleDust,HazardAcuteToxicity,"
+         "HazardSkinCorrosionOrIrritation,HazardSeriousEyeDamageOrIrritation,HazardRespiratoryOrSkinSensitization,"
+         "HazardGermCellMutagenicity,HazardCarcinogen,HazardReproductiveToxicity,"
+         "HazardSpecificTargetOrganToxicity,HazardAspirationHazard,HazardSimpleAsphyxiant,"
+         "HazardNotOtherwiseClassified," +
+             stateColumns},
+        {"Tier2StorageLocations.csv",
+         "RecordId,ChemicalRecordId,Type,Description,Pressure,Temperature,Amount,AmountUnit"},
+        {"Tier2MixtureComponents.csv",
+         "RecordId,ChemicalRecordID,ComponentName,CasNumber,Ehs,MaxAmountCode,Percentage,WeightOrVolume"},
+    };
+    const std::string sub = folder + "/headers";
+    Poco::File(sub).createDirectories();
+    {
+        CsvExportFiles set;
+        ASSERT_EQ(set.Open(Poco::Path(sub + "/"), "facilities"), "ok");
+        EXPECT_EQ(set.Close(), "ok");
+    }
+    for (const auto& f : files) {
+        std::ifstream in(sub + "/" + f.file, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        EXPECT_EQ(text.str(), f.header + "\n") << f.file;
     }
 }
 

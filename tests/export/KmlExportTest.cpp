@@ -198,3 +198,54 @@ TEST_F(KmlExportTest, BadPathsAndWriteFailuresAreReported)
     EXPECT_EQ(result.rfind("ExportKmlFile() could not write the file /dev/full: ", 0), 0u) << result;
     EXPECT_TRUE(Poco::File("/dev/full").exists());
 }
+
+// Each code point at the edges of the ranges XML allows, in a placemark's
+// name: the allowed ones stand as they are (TAB, LF, CR and DEL among them),
+// the others are left out, as are bytes that are no UTF-8 sequence at all
+// once the text is UTF-8; the markup characters are escaped at either end.
+TEST_F(KmlExportTest, NamesKeepEveryCharacterXmlAllowsAndNoOther)
+{
+    const struct {
+        std::string stored;
+        std::string written;
+    } cases[] = {
+        {"\x08", ""},
+        {"\x09", "\x09"},
+        {"\x0a", "\x0a"},
+        {"\x0b", ""},
+        {"\x0d", "\x0d"},
+        {"\x1f", ""},
+        {"\x7f", "\x7f"},
+        {"\xed\x9f\xbf", "\xed\x9f\xbf"},          // U+D7FF
+        {"\xee\x80\x80", "\xee\x80\x80"},          // U+E000
+        {"\xef\xbf\xbd", "\xef\xbf\xbd"},          // U+FFFD
+        {"\xef\xbf\xbe", ""},                      // U+FFFE
+        {"\xf0\x90\x80\x80", "\xf0\x90\x80\x80"},  // U+10000
+        {"\xf4\x8f\xbf\xbf", "\xf4\x8f\xbf\xbf"},  // U+10FFFF
+        {"<&>", "&lt;&amp;&gt;"},
+        {"\"'", "&quot;&#39;"},
+        {"\x01<", "&lt;"},
+        {"&\x01", "&amp;"},
+    };
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::string n = std::to_string(++number);
+        EpcraFacility facility = Facility("FAVR2024N" + n, "N" + n + ":" + c.stored + "|", "VA");
+        facility.latLong.latitude = 39.0;
+        facility.latLong.longitude = -77.0;
+        Add(facility);
+    }
+    ASSERT_EQ(Export("all", false), "ok");
+    const std::string kml = File();
+    number = 0;
+    for (const auto& c : cases) {
+        const std::string name = "<name>N" + std::to_string(++number) + ":" + c.written + "|</name>";
+        const size_t written = kml.find("<name>N" + std::to_string(number) + ":");
+        EXPECT_NE(kml.find(name), std::string::npos)
+            << "case " << number << ": "
+            << (written == std::string::npos ? "no placemark" : kml.substr(written, kml.find("</name>", written) - written));
+    }
+    int status = -1;
+    const std::string lint = Run("xmllint --noout '" + PathOf("map.kml") + "' 2>&1", &status);
+    EXPECT_EQ(status, 0) << lint;
+}

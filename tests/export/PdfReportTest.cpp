@@ -963,3 +963,44 @@ TEST_F(PdfReportServer, FacilityWithoutANameIsMarkedOnEveryPage)
             EXPECT_EQ(page.find(facilityHeader), std::string::npos) << facilityHeader << " in " << page;
     }
 }
+
+// Every line end a text can hold, and a quote at its edges: a line feed
+// (alone, or with a carriage return on either side) ends a line and the
+// carriage return goes; a carriage return alone stays in the drawn text;
+// an empty piece draws nothing. The drawn strings are read from the page's
+// content by qpdf.
+TEST_F(PdfReportTest, LineEndsAndQuotesAtTheEdgesOfATextAreDrawnAsTheySay)
+{
+    const std::string path = PathOf("ends.pdf");
+    const struct {
+        const char* text;
+        std::vector<std::string> drawn;  // the page's shown strings, as qpdf writes them
+    } cases[] = {
+        {"M1 A\r\nB", {"(M1 A) Tj", "(B) Tj"}},
+        {"M2 A\n\rB", {"(M2 A) Tj", "(B) Tj"}},
+        {"M3 A\nB\nC", {"(M3 A) Tj", "(B) Tj", "(C) Tj"}},
+        {"M4 A\rB", {"(M4 A\\rB) Tj"}},
+        {"M5 A\n", {"(M5 A) Tj"}},
+        {"\nM6 A", {"(M6 A) Tj"}},
+        {"M7 A\n\nB", {"(M7 A) Tj", "(B) Tj"}},
+        {"\"M8\"", {"(\"M8\") Tj"}},
+        {"M9 (a) \\", {"(M9 \\(a\\) \\\\) Tj"}},
+    };
+    {
+        PdfExportFile pdf(9);
+        ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
+        for (const auto& c : cases)
+            pdf.AddTextLine(1, c.text, 0);
+        ASSERT_EQ(pdf.Save(path), "ok");
+    }
+    std::vector<std::string> drawn;
+    std::istringstream content(Run("qpdf --qdf --object-streams=disable '" + path + "' - | grep -a ' Tj$'"));
+    for (std::string line; std::getline(content, line);)
+        drawn.push_back(line);
+    std::vector<std::string> expected;
+    for (const auto& c : cases)
+        expected.insert(expected.end(), c.drawn.begin(), c.drawn.end());
+    const auto first = std::find(drawn.begin(), drawn.end(), expected.front());
+    ASSERT_NE(first, drawn.end());
+    EXPECT_EQ(std::vector<std::string>(first, drawn.end()), expected);
+}

@@ -455,6 +455,35 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
     }
 }
 
+// A chemical not marked as a mixture may have one component; two make it a
+// mixture. An EHS component makes a pure chemical with that one component
+// an EHS chemical, and any other an EHS mixture.
+TEST(ChemicalRules, ComponentCountsOnBothSidesOfOne)
+{
+    const struct {
+        size_t components;
+        bool ehsComponent;
+        std::vector<Expected> expected;
+    } cases[] = {
+        {0, false, {}},
+        {1, false, {}},
+        {2, false, {{4, 224, ""}}},
+        {3, false, {{4, 224, ""}}},
+        {1, true, {{1024, 225, ""}}},
+        {2, true, {{1024, 235, ""}, {4, 224, ""}}},
+    };
+    for (const auto& c : cases) {
+        ScopedListedChemicals listed({kChlorineEhs});
+        EpcraChemical chemical = ValidChemical();
+        ThreeComponents(chemical);
+        chemical.mixtureComponents.resize(c.components);
+        if (c.ehsComponent)
+            chemical.mixtureComponents.back() = EhsComponent();
+        ExpectProblems(ValidateChemical(chemical, "TX"), c.expected,
+                       std::to_string(c.components) + (c.ehsComponent ? " components, the last EHS" : " components"));
+    }
+}
+
 // The states that require each amount: every state and territory is tried
 // with the three amounts left out, so that a state dropped from or added to
 // one of the lists fails.

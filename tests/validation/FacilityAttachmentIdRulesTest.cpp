@@ -248,6 +248,12 @@ TEST(FacilityAttachmentIdRules, FacilityIdentifiers)
              f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "UT12345"));
          },
          {{kInvalid, VPST_INVALID_UT_STATE_ID, "type", "facilityIds", 2}}},
+        {"Utah State ID one digit long",
+         [](EpcraFacility& f) {
+             MoveToUtah(f);
+             f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "UT1234567"));
+         },
+         {{kInvalid, VPST_INVALID_UT_STATE_ID, "type", "facilityIds", 2}}},
         {"blank Utah State ID still counts as one",
          [](EpcraFacility& f) {
              MoveToUtah(f);

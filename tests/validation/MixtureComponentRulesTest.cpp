@@ -189,6 +189,27 @@ TEST(MixtureComponentRules, EachRuleBrokenAndPassed)
              m.componentPercentage.weightOrVolume = "weight";
          },
          {{1024, 0, "componentPercentagePercentage"}}},
+        {"percentage 0.01",
+         "TX",
+         [](C&, M& m) {
+             m.componentPercentage.componentPercentage = 0.01;
+             m.componentPercentage.weightOrVolume = "weight";
+         },
+         {}},
+        {"percentage 100",
+         "TX",
+         [](C&, M& m) {
+             m.componentPercentage.componentPercentage = 100;
+             m.componentPercentage.weightOrVolume = "volume";
+         },
+         {}},
+        {"percentage 100.01",
+         "TX",
+         [](C&, M& m) {
+             m.componentPercentage.componentPercentage = 100.01;
+             m.componentPercentage.weightOrVolume = "weight";
+         },
+         {{1024, 0, "componentPercentagePercentage"}}},
         {"percentage 0",
          "TX",
          [](C&, M& m) {

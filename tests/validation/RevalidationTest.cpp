@@ -435,6 +435,38 @@ TEST_F(Revalidation, EditedRecordsAndTheirFacilities)
     EXPECT_EQ(order.count("storageLocations"), 1u);
 }
 
+// A contact's edit revalidates the facilities it is linked to while they
+// are at most 20; linked to 21 it leaves a note for the whole database and
+// stores no facility's flags.
+TEST_F(Revalidation, AContactOfTwentyFacilitiesRevalidatesThemAndOfTwentyOneDefers)
+{
+    seed::Contact(db, "C1", {"Other"});
+    for (int i = 1; i <= 21; ++i)
+        seed::Facility(db, "F" + std::to_string(i), "TX");
+    const struct {
+        int linked;
+        bool deferred;
+    } cases[] = {{1, false}, {20, false}, {21, true}};
+    int linked = 0;
+    for (const auto& c : cases) {
+        for (; linked < c.linked; ++linked)
+            seed::Link(db, "C1", "F" + std::to_string(linked + 1));
+        Exec("UPDATE facilities SET validationFlags = 99");
+        Cache::ClearCachesRelatedToModule("");
+        gQVF._settingsRecord.type = "settings";
+        gQVF._settingsRecord.jsonTree = GenericTreeElement(GENERIC_TREE_OBJECT);
+        gQVF._settingsRecord.jsonTree.SetObjectPropertyB("databaseNeedsRevalidation", false);
+        std::vector<DatabaseRecord::ValidationProblem> problems;
+        ChildRecordOrder order;
+        ASSERT_EQ(gDB.RevalidateModuleRecord(db, "contacts", "C1", problems, order, true), "ok") << c.linked;
+        EXPECT_EQ(gQVF._settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsBoolean(), c.deferred)
+            << c.linked << " linked facilities";
+        for (int i = 1; i <= c.linked; ++i)
+            EXPECT_EQ(FlagsOf("facilities", "F" + std::to_string(i)) == "99", c.deferred)
+                << "F" << i << " of " << c.linked << " linked facilities";
+    }
+}
+
 TEST_F(Revalidation, ChemicalRevalidatedFromItsFacilityMatchesAReadOfItsOwn)
 {
     seed::Facility(db, "F1", "TX");

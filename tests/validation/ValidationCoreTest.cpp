@@ -200,6 +200,40 @@ TEST(FieldChecks, NumbersAndNumericText)
     RunCheckCases({{"Latitude 95", number(1, 95, -90, 90, true), 1024, 0, "set by the rule"}}, "Latitude");
 }
 
+// A number is in its range up to and including both bounds, and outside it
+// by the least step; whole numbers only where decimals are refused.
+TEST(FieldChecks, NumbersAtBothBoundsOfTheirRange)
+{
+    auto number = [](double v, double min, double max, bool decimal) {
+        return [=](std::vector<Problem>& p, Problem& t) {
+            Checks::AddValidationProblemsForNumber(p, 1, t, v, min, max, decimal);
+        };
+    };
+    auto numeric = [](std::string v, double min, double max, bool decimal) {
+        return [=](std::vector<Problem>& p, Problem& t) {
+            Checks::AddValidationProblemsForNumericString(p, 1, t, v, min, max, decimal);
+        };
+    };
+    RunCheckCases(
+        {
+            {"-0.001 below 0", number(-0.001, 0, 100, true), 1024, 0, ""},
+            {"0 at the lower bound", number(0, 0, 100, true), 0, 0, ""},
+            {"0.001 inside", number(0.001, 0, 100, true), 0, 0, ""},
+            {"100 at the upper bound", number(100, 0, 100, true), 0, 0, ""},
+            {"100.001 above 100", number(100.001, 0, 100, true), 1024, 0, ""},
+            {"-90 at the lower bound", number(-90, -90, 90, true), 0, 0, ""},
+            {"-90.0001 below -90", number(-90.0001, -90, 90, true), 1024, 0, ""},
+            {"1 whole", number(1, 0, 1, false), 0, 0, ""},
+            {"2 above 1", number(2, 0, 1, false), 1024, 0, ""},
+            {"-1 below 0", number(-1, 0, 1, false), 1024, 0, ""},
+            {"\"0\" at the lower bound", numeric("0", 0, 10, false), 0, 0, ""},
+            {"\"-1\" below 0", numeric("-1", 0, 10, false), 1024, 0, ""},
+            {"\"11\" above 10", numeric("11", 0, 10, false), 1024, 0, ""},
+            {"\"10.5\" above 10", numeric("10.5", 0, 10, true), 1024, 0, ""},
+        },
+        "maxNumOccupants");
+}
+
 TEST(FieldChecks, DatesAndCasNumbers)
 {
     auto date = [](std::string v, bool notAfter) {

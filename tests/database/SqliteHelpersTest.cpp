@@ -1,0 +1,82 @@
+// SqliteHelpersTest.cpp
+//
+// The pieces every database operation shares: the runs of bound identifiers
+// (never more than SQLite's limit in one statement, none lost or repeated,
+// in set order), the placeholder lists, and the allow-list of table and
+// column names that may be written into SQL text.
+#include <gtest/gtest.h>
+
+#include "database/SqliteHelpers.h"
+
+TEST(SqliteHelpers, IdentifiersAreBoundInRunsOfAtMostTheLimit)
+{
+    const size_t limit = kMaxBoundIdentifiers;
+    const struct {
+        size_t values;
+        std::vector<size_t> runs;
+    } cases[] = {
+        {0, {}},
+        {1, {1}},
+        {limit - 1, {limit - 1}},
+        {limit, {limit}},
+        {limit + 1, {limit, 1}},
+        {2 * limit, {limit, limit}},
+        {2 * limit + 1, {limit, limit, 1}},
+    };
+    for (const auto& c : cases) {
+        std::set<std::string> values;
+        for (size_t i = 0; i < c.values; ++i)
+            values.insert("F" + std::to_string(100000 + i));
+        const auto chunks = ChunksOf(values, limit);
+        std::vector<size_t> runs;
+        std::vector<std::string> joined;
+        for (const auto& chunk : chunks) {
+            runs.push_back(chunk.size());
+            joined.insert(joined.end(), chunk.begin(), chunk.end());
+        }
+        EXPECT_EQ(runs, c.runs) << c.values << " values";
+        EXPECT_EQ(joined, std::vector<std::string>(values.begin(), values.end())) << c.values << " values";
+    }
+    EXPECT_EQ(ChunksOf({"a", "b", "c"}, 1), (std::vector<std::vector<std::string>>{{"a"}, {"b"}, {"c"}}));
+}
+
+TEST(SqliteHelpers, PlaceholderListHasOneMarkPerValue)
+{
+    const struct {
+        size_t n;
+        const char* list;
+    } cases[] = {{0, "(  )"}, {1, "( ? )"}, {2, "( ?,? )"}, {3, "( ?,?,? )"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(PlaceholderList(c.n), c.list) << c.n;
+}
+
+// A table is found without regard to case and answered in its own spelling;
+// a column must be one of the record's own, spelled exactly, or one of the
+// columns every table has.
+TEST(SqliteHelpers, OnlyRegisteredTablesAndTheirOwnColumnsAreNamed)
+{
+    const struct {
+        const char* table;
+        const char* name;
+    } tables[] = {
+        {"facilities", "Facilities"}, {"FACILITIES", "Facilities"}, {"contactLinks", "ContactLinks"},
+        {"stateFieldsChemicals", "StateFieldsChemicals"}, {"Facility", ""}, {"", ""}, {"sqlite_master", ""},
+    };
+    for (const auto& t : tables)
+        EXPECT_EQ(RegisteredTableName(t.table), t.name) << t.table;
+
+    const struct {
+        const char* table;
+        const char* column;
+        bool known;
+    } columns[] = {
+        {"Facilities", "facilityName", true},    {"Facilities", "importDateTime", true},
+        {"Facilities", "rowid", true},           {"Facilities", "validationFlags", true},
+        {"Chemicals", "parentRecordId", true},   {"Facilities", "FacilityName", false},
+        {"Facilities", "facilityName ", false},  {"Facilities", "chemName", false},
+        {"Facilities", "ROWID", false},          {"Facilities", "", false},
+        {"Nowhere", "rowid", false},             {"Facilities", "facilityName; DROP", false},
+    };
+    for (const auto& c : columns)
+        EXPECT_EQ(RegisteredTableHasColumn(c.table, c.column), c.known) << c.table << "." << c.column;
+}
