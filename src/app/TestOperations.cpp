@@ -4,7 +4,8 @@
 // of its request's "message", then works in 10 ms steps for "milliseconds"
 // unless canceled; "TestRecordOrder" answers with its place in the sequence
 // of operations run since start-up; "TestCancelOn" arms the cancel trigger
-// described below.
+// described below, or with "kill" true, the same trigger to end the server;
+// its reply tells what became of the trigger it replaces.
 #include "app/TestOperations.h"
 
 #include "ajax/AjaxDispatcher.h"
@@ -15,8 +16,12 @@
 #include "util/Log.h"
 
 #include <atomic>
+#include <climits>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <unistd.h>
 
 namespace {
 
@@ -24,24 +29,33 @@ std::atomic<long long> gOperationsRun{0};
 
 // Raises the cancel of the running operation, as a client's
 // "CancelCurrentOperation" does, at a chosen point of an export: the first
-// cancel check after a progress message was shown, or after the hidden part
-// file of a destination appeared beside it; or checksAfter checks later. A
-// client's cancel races the operation; this one lands at the same place on
-// every run. Armed until the next arming, and fires once.
+// cancel check after a progress message was shown, or after the new file of
+// a destination was opened; or checksAfter checks later. A client's cancel
+// races the operation; this one lands at the same place on every run. Armed
+// to kill, it ends the server there with SIGKILL instead, as a crash would.
+// Armed until the next arming, and fires once.
 class CancelTrigger {
 public:
-    // An empty progress message and destination disarm it. Whether the
-    // trigger it replaces had fired.
-    bool Arm(const std::string& progressMessage, const std::string& destination, long long checksAfter)
+    // What became of a trigger: whether it fired, and how many cancel checks
+    // it saw after its point was reached (the one it fired at included).
+    struct Run {
+        bool fired = false;
+        long long checks = 0;
+    };
+
+    // An empty progress message and destination disarm it. What became of
+    // the trigger it replaces.
+    Run Arm(const std::string& progressMessage, const std::string& destination, long long checksAfter, bool kill)
     {
         std::lock_guard<std::mutex> guard(_mutex);
-        const bool fired = _fired;
+        const Run replaced = _run;
         _progressMessage = progressMessage;
         _destination = destination;
-        _checksLeft = checksAfter;
+        _checksAfter = checksAfter;
+        _kill = kill;
         _conditionMet = false;
-        _fired = false;
-        return fired;
+        _run = Run();
+        return replaced;
     }
 
     void OnProgress(const std::string& message)
@@ -55,13 +69,15 @@ public:
     {
         {
             std::lock_guard<std::mutex> guard(_mutex);
-            if (_fired || (_progressMessage.empty() && _destination.empty()))
+            if (_run.fired || (_progressMessage.empty() && _destination.empty()))
                 return;
             if (!_conditionMet && !_destination.empty())
-                _conditionMet = PartFileExists(_destination);
-            if (!_conditionMet || _checksLeft-- > 0)
+                _conditionMet = NewFileIsOpen(_destination);
+            if (!_conditionMet || ++_run.checks <= _checksAfter)
                 return;
-            _fired = true;
+            _run.fired = true;
+            if (_kill)
+                ::kill(::getpid(), SIGKILL);
         }
         GenericTreeElement request;
         GenericTreeElement actions(GENERIC_TREE_ARRAY);
@@ -69,18 +85,23 @@ public:
     }
 
 private:
-    // AtomicOutputFile's temporary name: ".<name>.<random>.part" beside it.
-    static bool PartFileExists(const std::string& destination)
+    // Whether this process holds a file open in the destination's folder
+    // other than the destination itself: AtomicOutputFile's new file,
+    // unnamed ("<folder>/#<inode> (deleted)") or hidden beside it.
+    static bool NewFileIsOpen(const std::string& destination)
     {
         namespace fs = std::filesystem;
-        const fs::path path(destination);
-        const std::string prefix = "." + path.filename().string() + ".";
+        char folder[PATH_MAX];
+        if (!::realpath(fs::path(destination).parent_path().c_str(), folder))
+            return false;
+        const std::string prefix = std::string(folder) + "/";
+        const std::string replaced = prefix + fs::path(destination).filename().string();
         std::error_code error;
-        for (fs::directory_iterator entry(path.parent_path(), error); !error && entry != fs::directory_iterator();
+        for (fs::directory_iterator entry("/proc/self/fd", error); !error && entry != fs::directory_iterator();
              entry.increment(error)) {
-            const std::string name = entry->path().filename().string();
-            if (name.size() > prefix.size() + 5 && name.compare(0, prefix.size(), prefix) == 0 &&
-                name.compare(name.size() - 5, 5, ".part") == 0)
+            std::error_code unreadable;
+            const std::string target = fs::read_symlink(entry->path(), unreadable).string();
+            if (!unreadable && target.compare(0, prefix.size(), prefix) == 0 && target != replaced)
                 return true;
         }
         return false;
@@ -89,9 +110,10 @@ private:
     std::mutex _mutex;
     std::string _progressMessage;
     std::string _destination;
-    long long _checksLeft = 0;
+    long long _checksAfter = 0;
+    bool _kill = false;
     bool _conditionMet = false;
-    bool _fired = false;
+    Run _run;
 };
 
 CancelTrigger gCancelTrigger;
@@ -160,11 +182,14 @@ bool HandleTestOperation(const std::string& operation, GenericTreeElement& reque
         long long checksAfter = 0;
         if (!request.IsNull() && request.HasObjectProperty("checksAfter"))
             checksAfter = request.O("checksAfter").GetAsInteger();
+        const bool kill = !request.IsNull() && request.HasObjectProperty("kill") && request.O("kill").GetAsBoolean();
+        const CancelTrigger::Run previous = gCancelTrigger.Arm(OptionalText(request, "progressMessage"),
+                                                               OptionalText(request, "newFileOf"), checksAfter, kill);
         GenericTreeElement fired(GENERIC_TREE_BOOLEAN);
-        fired.SetBoolean(gCancelTrigger.Arm(OptionalText(request, "progressMessage"),
-                                            OptionalText(request, "partFileOf"), checksAfter),
-                         false);
-        AddAction(actions, "test-cancel-armed", "previousFired", &fired);
+        fired.SetBoolean(previous.fired, false);
+        GenericTreeElement checks(GENERIC_TREE_INTEGER);
+        checks.SetInteger(previous.checks, false);
+        AddAction(actions, "test-cancel-armed", "previousFired", &fired, "previousChecks", &checks);
         return true;
     }
     if (operation == "TestThrow")

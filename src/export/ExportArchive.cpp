@@ -125,69 +125,70 @@ void ExportArchive::AddAttachment(const EpcraAttachment& attachment, const std::
         _attachments.push_back({entryName, facility, source});
 }
 
-std::string ExportArchive::AddFileEntry(const std::string& name, const std::string& sourcePath,
-                                        const CancelCheck& canceled)
+WriteOutcome ExportArchive::AddFileEntry(const std::string& name, const std::string& sourcePath,
+                                         const CancelCheck& canceled)
 {
     FileHandle in(std::fopen(sourcePath.c_str(), "rb"));
     if (!in)
-        return "cannot read " + sourcePath + ": " + ErrnoText();
+        return WriteOutcome::Failed("cannot read " + sourcePath + ": " + ErrnoText());
     if (_zip->BeginEntry(name) != "ok")
-        return _zip->Status();
+        return WriteOutcome::Failed(_zip->Status());
     DeflateStream stream(
         _pool, [this](const unsigned char* data, size_t size) { return _zip->WriteEntryBytes(data, size); },
         PendingChunks());
-    const std::string copied = CopyFileBlocks(
+    const WriteOutcome copied = CopyFileBlocks(
         in.get(), sourcePath, [&stream](const unsigned char* data, size_t size) { return stream.Write(data, size); },
         canceled);
     // Waits for the chunks under way also after a failure or a cancel.
     const std::string finished = stream.Finish();
-    if (copied != "ok" || IsCanceled(canceled))
+    if (!copied.IsDone())
         return copied;
     if (finished != "ok")
-        return finished;
-    return _zip->EndEntry(stream.Crc(), stream.Size(), stream.CompressedSize());
+        return WriteOutcome::Failed(finished);
+    const std::string ended = _zip->EndEntry(stream.Crc(), stream.Size(), stream.CompressedSize());
+    return ended == "ok" ? WriteOutcome::Done() : WriteOutcome::Failed(ended);
 }
 
-std::string ExportArchive::AddAttachmentEntries(const CancelCheck& canceled)
+WriteOutcome ExportArchive::AddAttachmentEntries(const CancelCheck& canceled)
 {
     std::set<std::string> folders;
     for (const Attachment& attachment : _attachments) {
         for (const std::string& folder : {std::string("SitePlansTemp/"), "SitePlansTemp/" + attachment.facility + "/"})
             if (folders.insert(folder).second && _zip->AddFolder(folder) != "ok")
-                return _zip->Status();
-        const std::string status = AddFileEntry(attachment.entryName, attachment.sourcePath, canceled);
-        if (status != "ok" || IsCanceled(canceled))
-            return status;
+                return WriteOutcome::Failed(_zip->Status());
+        const WriteOutcome added = AddFileEntry(attachment.entryName, attachment.sourcePath, canceled);
+        if (!added.IsDone())
+            return added;
     }
-    return "ok";
+    return WriteOutcome::Done();
 }
 
 // Ends the text entries in the order they were opened: the first was written
 // straight into the archive, each later one is copied in from its spill file.
-std::string ExportArchive::AddTextEntries(const CancelCheck& canceled)
+WriteOutcome ExportArchive::AddTextEntries(const CancelCheck& canceled)
 {
     for (const auto& owned : _entries) {
         Entry& entry = *owned;
         std::string status = entry.stream->Finish();
         if (status != "ok")
-            return status;
+            return WriteOutcome::Failed(status);
         if (entry.spill) {
             status = _zip->BeginEntry(entry.name);
             if (status != "ok")
-                return status;
+                return WriteOutcome::Failed(status);
             std::rewind(entry.spill.get());
-            status = CopyFileBlocks(
+            const WriteOutcome copied = CopyFileBlocks(
                 entry.spill.get(), "the kept text of " + entry.name,
                 [this](const unsigned char* data, size_t size) { return _zip->WriteEntryBytes(data, size); }, canceled);
             entry.spill.reset();
-            if (status != "ok" || IsCanceled(canceled))
-                return status;
+            if (!copied.IsDone())
+                return copied;
         }
         status = _zip->EndEntry(entry.stream->Crc(), entry.stream->Size(), entry.stream->CompressedSize());
         if (status != "ok")
-            return status;
+            return WriteOutcome::Failed(status);
     }
-    return "ok";
+    return WriteOutcome::Done();
 }
 
 std::string ExportArchive::Status() const
@@ -200,25 +201,27 @@ std::string ExportArchive::Status() const
     return "ok";
 }
 
-std::string ExportArchive::Commit(const CancelCheck& canceled)
+WriteOutcome ExportArchive::Commit(const CancelCheck& canceled)
 {
     if (!_zip)
-        return PrintError("ExportArchive::Commit() the archive is not open");
-    std::string status = AddTextEntries(canceled);
-    if (status == "ok" && !IsCanceled(canceled))
-        status = AddAttachmentEntries(canceled);
-    if (status == "ok" && IsCanceled(canceled)) {
+        return WriteOutcome::Failed(PrintError("ExportArchive::Commit() the archive is not open"));
+    WriteOutcome added = AddTextEntries(canceled);
+    if (added.IsDone())
+        added = AddAttachmentEntries(canceled);
+    std::string status = added.IsFailed() ? added.Message() : "ok";
+    if (added.IsCanceled()) {
         // The rest is not written: the chosen file keeps its bytes.
         _output.Discard();
-        return "ok";
+        return added;
     }
     if (status == "ok")
         status = _zip->Finish();
-    if (status == "ok")
-        status = _output.Commit(canceled);
-    if (status != "ok") {
-        _output.Discard();
-        return PrintError("Could not save the export file " + _outputPath + ": " + status);
+    if (status == "ok") {
+        const WriteOutcome committed = _output.Commit(canceled);
+        if (!committed.IsFailed())
+            return committed;
+        status = committed.Message();
     }
-    return "ok";
+    _output.Discard();
+    return WriteOutcome::Failed(PrintError("Could not save the export file " + _outputPath + ": " + status));
 }

@@ -44,12 +44,11 @@ public:
     // Adds the spilled entries and the attachments, the central directory,
     // then puts the archive in place. canceled is asked between the blocks of
     // every copy and just before the rename; once it says so, nothing more is
-    // written and the archive is discarded, which is no failure. "ok" or the
+    // written and the archive is discarded, which is no failure. Done when
+    // the archive is at the chosen path, canceled, or failed with the
     // message; the chosen file is unchanged after a failure, a cancel or when
     // Commit is never reached.
-    std::string Commit(const CancelCheck& canceled);
-    // Whether Commit put the archive at the chosen path.
-    bool IsInPlace() const { return _output.IsInPlace(); }
+    WriteOutcome Commit(const CancelCheck& canceled);
     // "ok", or the first failure of writing into the archive or a spill file
     // (the reason an entry's file could not be written or closed).
     std::string Status() const;
@@ -63,10 +62,10 @@ private:
     };
 
     size_t PendingChunks() const;
-    // Each of these stops quietly ("ok") at a cancel, leaving the archive unfinished.
-    std::string AddTextEntries(const CancelCheck& canceled);
-    std::string AddAttachmentEntries(const CancelCheck& canceled);
-    std::string AddFileEntry(const std::string& name, const std::string& sourcePath, const CancelCheck& canceled);
+    // Each of these stops at a cancel, leaving the archive unfinished.
+    WriteOutcome AddTextEntries(const CancelCheck& canceled);
+    WriteOutcome AddAttachmentEntries(const CancelCheck& canceled);
+    WriteOutcome AddFileEntry(const std::string& name, const std::string& sourcePath, const CancelCheck& canceled);
 
     std::string _outputPath;
     std::string _spillFolder;

@@ -363,9 +363,10 @@ ExportCompletion CompleteArchive(std::shared_ptr<ExportArchive>& archive, std::s
         return done;
     }
     Log("starting export zip");
-    done.status = archive->Commit(canceled);
+    const WriteOutcome saved = archive->Commit(canceled);
     Log("finished export zip");
-    done.inPlace = done.status == "ok" && archive->IsInPlace();
+    done.status = saved.IsFailed() ? saved.Message() : "ok";
+    done.inPlace = saved.IsDone();
     archive.reset();
     if (done.status == "ok")
         Log(done.inPlace ? "finished export" : "export canceled while zipping, the previous file kept");

@@ -528,10 +528,11 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
     if (placemarks == 0)
         return PrintError(kNoPlacemarks);
     writer.WriteFrameEnd();
-    status = output.Commit(ExportCancelCheck());
-    if (status != "ok")
-        return PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " + status);
-    options.fileInPlace = output.IsInPlace();
+    const WriteOutcome saved = output.Commit(ExportCancelCheck());
+    if (saved.IsFailed())
+        return PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " +
+                          saved.Message());
+    options.fileInPlace = saved.IsDone();
     PrintMessage(options.fileInPlace ? "finished kml export" : "kml export canceled, the previous file kept", 0);
     return "ok";
 }

@@ -433,7 +433,7 @@ void PdfExportFile::AddTextSplitLine(int indent, const std::string& left, const 
     PrintLine(right, PDF_LINE_HALF);
 }
 
-std::string PdfExportFile::Save(const std::string& path, const CancelCheck& canceled)
+WriteOutcome PdfExportFile::Save(const std::string& path, const CancelCheck& canceled)
 {
     // The document is finished in the spool first; the file is then written
     // through an AtomicOutputFile, so that every write is checked and the
@@ -442,16 +442,18 @@ std::string PdfExportFile::Save(const std::string& path, const CancelCheck& canc
     // and once more just before the rename.
     const std::string failure = "Could not save the PDF file to " + path + ": ";
     if (!_pdfDoc)
-        return PrintError(failure + "the document was not created");
+        return WriteOutcome::Failed(PrintError(failure + "the document was not created"));
     if (_firstError != HPDF_OK)
-        return PrintError(failure + DescribePdfError(_firstError));
+        return WriteOutcome::Failed(PrintError(failure + DescribePdfError(_firstError)));
     if (!_spool.Finish())
-        return PrintError(failure + "the report's temporary file could not be written (is the disk full?)");
+        return WriteOutcome::Failed(
+            PrintError(failure + "the report's temporary file could not be written (is the disk full?)"));
     AtomicOutputFile file;
     if (file.Open(path) != "ok")
-        return PrintError("Could not open the export file: " + path);
-    if (!_spool.CopyTo(file.File(), canceled) || file.Commit(canceled) != "ok")
-        return PrintError(failure + "the file could not be written completely");
-    _inPlace = file.IsInPlace();
-    return "ok";
+        return WriteOutcome::Failed(PrintError("Could not open the export file: " + path));
+    const WriteOutcome copied = _spool.CopyTo(file.File(), canceled);
+    const WriteOutcome saved = copied.IsDone() ? file.Commit(canceled) : copied;
+    if (saved.IsFailed())
+        return WriteOutcome::Failed(PrintError(failure + "the file could not be written completely"));
+    return saved;
 }

@@ -74,14 +74,13 @@ public:
     void AddTextSplitLine(int indent, const std::string& left, const std::string& right);
     // The owner or operator's certification box that ends a facility section.
     void AddSignatureBox(const std::string& nameAndTitle, const std::string& dateSigned);
-    // Writes the document to the file. "ok", "Could not open the export
+    // Writes the document to the file. Done when the new file is in place;
+    // canceled when a cancel seen while the file is written left it as it
+    // was, which is no failure; or failed with "Could not open the export
     // file: " + path, or "Could not save the PDF file to " + path + ": " and
     // the cause: libharu's first error (DescribePdfError), the spool, or the
-    // file that could not be written completely. A cancel seen while the
-    // file is written leaves it as it was and is no failure; IsInPlace says
-    // whether the new file was put in place.
-    std::string Save(const std::string& path, const CancelCheck& canceled = CancelCheck());
-    bool IsInPlace() const { return _inPlace; }
+    // file that could not be written completely.
+    WriteOutcome Save(const std::string& path, const CancelCheck& canceled = CancelCheck());
 
     int PageCount() const { return _spool.PageCount(); }
     int CurrentY() const { return _currentY; }
@@ -131,5 +130,4 @@ private:
     bool _newFacility = false;
     int _facilityFirstPage = 0;
     int _currentY = 0;
-    bool _inPlace = false;
 };

@@ -146,13 +146,13 @@ bool PdfPageSpool::Finish()
     return Good();
 }
 
-bool PdfPageSpool::CopyTo(FILE* output, const CancelCheck& canceled)
+WriteOutcome PdfPageSpool::CopyTo(FILE* output, const CancelCheck& canceled)
 {
     if (!Good())
-        return false;
+        return WriteOutcome::Failed("the report's temporary file could not be written");
     std::rewind(_file.get());
     const BlockSink write = [output](const unsigned char* data, size_t size) -> std::string {
         return std::fwrite(data, 1, size, output) == size ? "ok" : "the file could not be written";
     };
-    return CopyFileBlocks(_file.get(), "the report's temporary file", write, canceled) == "ok";
+    return CopyFileBlocks(_file.get(), "the report's temporary file", write, canceled);
 }

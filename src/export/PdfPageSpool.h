@@ -48,9 +48,10 @@ public:
     // Finishes the last page and writes the document's remaining objects,
     // cross-reference table and trailer; false when a write failed.
     bool Finish();
-    // Copies the finished document to the file, stopping quietly between
-    // blocks once canceled says so; false when a read or write failed.
-    bool CopyTo(FILE* output, const CancelCheck& canceled);
+    // Copies the finished document to the file, stopping between blocks
+    // once canceled says so: done, canceled, or failed when a read or write
+    // failed.
+    WriteOutcome CopyTo(FILE* output, const CancelCheck& canceled);
 
 private:
     int NewObject();

@@ -25,6 +25,7 @@
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
+#include "util/CancelCheck.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
 
@@ -203,9 +204,10 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     // A report without records still gets its page, so the file opens.
     if (files.pdfFile.PageCount() == 0)
         files.pdfFile.StartNewPage();
-    if ((status = files.pdfFile.Save(options.filePath, ExportCancelCheck())) != "ok")
-        return status;
-    options.fileInPlace = files.pdfFile.IsInPlace();
+    const WriteOutcome saved = files.pdfFile.Save(options.filePath, ExportCancelCheck());
+    if (saved.IsFailed())
+        return saved.Message();
+    options.fileInPlace = saved.IsDone();
     return "ok";
 }
 

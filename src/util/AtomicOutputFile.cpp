@@ -1,7 +1,9 @@
 // AtomicOutputFile.cpp
 //
-// Writing a file through a temporary sibling and rename(2), so the
-// destination always holds either its previous bytes or the complete new file.
+// Writing a file through a new sibling and rename(2), so the destination
+// always holds either its previous bytes or the complete new file. The
+// sibling is unnamed (O_TMPFILE) until the commit links it to a hidden name
+// from /proc/self/fd, or, where that cannot be, hidden from the start.
 #include "util/AtomicOutputFile.h"
 
 #include <cerrno>
@@ -10,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
 #include <random>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -55,19 +58,40 @@ std::string RandomSuffix()
     return suffix;
 }
 
-// Creates a new, empty file beside destination; its descriptor, or -1 with errno set.
-int CreateTemporary(const std::string& destination, std::string& path)
+// Calls claim with hidden names ".<name>.<random>.part" beside destination
+// until one is not taken: what claim returned last (a descriptor or 0, or
+// -1 with errno set), with path the name it was given.
+int ClaimHiddenName(const std::string& destination, std::string& path, const std::function<int(const char*)>& claim)
 {
     const std::string folder = FolderOf(destination);
     const std::string name = NameOf(destination).substr(0, kTemporaryNameKeep);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         path = Joined(folder, "." + name + "." + RandomSuffix() + ".part");
-        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
+        const int result = claim(path.c_str());
+        if (result >= 0 || errno != EEXIST)
+            return result;
     }
     errno = EEXIST;
     return -1;
+}
+
+// The name through which an open file, unnamed or not, can be linked.
+std::string DescriptorPath(int fd)
+{
+    return "/proc/self/fd/" + std::to_string(fd);
+}
+
+// An unnamed, empty file in folder, or -1 where none can be made: a file
+// system without O_TMPFILE (EOPNOTSUPP), a kernel that does not know it
+// (EISDIR, EINVAL), or no /proc through which Commit could name it.
+int OpenUnnamed(const std::string& folder)
+{
+    const int fd = ::open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd >= 0 && ::access(DescriptorPath(fd).c_str(), F_OK) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 void SyncFolder(const std::string& folder)
@@ -120,7 +144,6 @@ AtomicOutputFile::~AtomicOutputFile()
 std::string AtomicOutputFile::Open(const std::string& destination)
 {
     Discard();
-    _inPlace = false;
     _destination = ResolveOutputPath(destination);
     if (_destination.empty())
         return "AtomicOutputFile::Open() cannot resolve the folder of " + destination;
@@ -130,7 +153,7 @@ std::string AtomicOutputFile::Open(const std::string& destination)
         return OpenDevice(destination);
     if (exists && !IsOutputFileType(existing.st_mode))
         return "AtomicOutputFile::Open() cannot write to " + destination + ": it is neither a file nor a device";
-    const int fd = CreateTemporary(_destination, _temporary);
+    const int fd = CreateNewFile();
     if (fd < 0) {
         const int error = errno;
         _temporary.clear();
@@ -147,6 +170,21 @@ std::string AtomicOutputFile::Open(const std::string& destination)
         return "AtomicOutputFile::Open() cannot open a stream for " + destination + ": " + ErrnoText(error);
     }
     return "ok";
+}
+
+int AtomicOutputFile::CreateNewFile()
+{
+    if (_staging == Staging::unnamedWhereSupported) {
+        const int fd = OpenUnnamed(FolderOf(_destination));
+        _unnamed = fd >= 0;
+        if (_unnamed)
+            return fd;
+    }
+    // Whatever kept the unnamed file from being made, a named one either
+    // works or fails for the same reason, which is then reported.
+    return ClaimHiddenName(_destination, _temporary, [](const char* path) {
+        return ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    });
 }
 
 std::string AtomicOutputFile::OpenDevice(const std::string& destination)
@@ -174,45 +212,60 @@ std::string AtomicOutputFile::OpenDevice(const std::string& destination)
     return "ok";
 }
 
-std::string AtomicOutputFile::Commit(const CancelCheck& canceled)
+WriteOutcome AtomicOutputFile::Commit(const CancelCheck& canceled)
 {
     FILE* file = _stream.file;
     if (!file)
-        return "AtomicOutputFile::Commit() no file is open for " + _destination;
+        return WriteOutcome::Failed("AtomicOutputFile::Commit() no file is open for " + _destination);
+    const bool replaces = _unnamed || !_temporary.empty();  // else a device, written directly
     int error = 0;
     errno = 0;
     if (std::fflush(file) != 0 || std::ferror(file))
         error = errno ? errno : EIO;
-    if (error == 0 && !_temporary.empty() && ::fsync(::fileno(file)) != 0)
-        error = errno;
-    _stream.file = nullptr;
-    if (std::fclose(file) != 0 && error == 0)
+    if (error == 0 && replaces && ::fsync(::fileno(file)) != 0)
         error = errno;
     // The last moment a cancel can keep the previous file; after the rename
     // the new one is the user's.
     if (error == 0 && IsCanceled(canceled)) {
         Discard();
-        return "ok";
+        return WriteOutcome::Canceled();
     }
-    if (error == 0 && !_temporary.empty() && ::rename(_temporary.c_str(), _destination.c_str()) != 0)
+    // An unnamed file is named while its descriptor still holds it: a name
+    // of its own first, as linkat never replaces the destination.
+    if (error == 0 && _unnamed) {
+        const std::string unnamed = DescriptorPath(::fileno(file));
+        if (ClaimHiddenName(_destination, _temporary, [&unnamed](const char* path) {
+                return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
+            }) != 0) {
+            error = errno;
+            _temporary.clear();
+        }
+    }
+    _stream.file = nullptr;
+    if (std::fclose(file) != 0 && error == 0)
+        error = errno;
+    if (error == 0 && replaces && ::rename(_temporary.c_str(), _destination.c_str()) != 0)
         error = errno;
     if (error != 0) {
         Discard();
-        return "AtomicOutputFile::Commit() could not write " + _destination + ": " + ErrnoText(error);
+        return WriteOutcome::Failed("AtomicOutputFile::Commit() could not write " + _destination + ": " +
+                                    ErrnoText(error));
     }
-    if (!_temporary.empty())
+    if (replaces)
         SyncFolder(FolderOf(_destination));
     _temporary.clear();
-    _inPlace = true;
-    return "ok";
+    _unnamed = false;
+    return WriteOutcome::Done();
 }
 
 void AtomicOutputFile::Discard()
 {
+    // An unnamed file goes with its descriptor.
     _stream.Close();
     if (!_temporary.empty())
         ::unlink(_temporary.c_str());
     _temporary.clear();
+    _unnamed = false;
 }
 
 std::string WriteWholeFile(const std::string& path, const std::string& bytes)
@@ -223,5 +276,6 @@ std::string WriteWholeFile(const std::string& path, const std::string& bytes)
         return status;
     // A short write sets the stream's error, which Commit reports.
     std::fwrite(bytes.data(), 1, bytes.size(), file.File());
-    return file.Commit();
+    const WriteOutcome written = file.Commit();
+    return written.IsFailed() ? written.Message() : "ok";
 }

@@ -1,9 +1,11 @@
 // AtomicOutputFile.h
 //
-// A file written whole or not at all: the bytes go to a temporary file in the
+// A file written whole or not at all: the bytes go to a new file in the
 // destination's folder, which is flushed to disk and renamed over the
 // destination only when the writer commits. Anything else (an error, a
-// cancel, a crashed process) leaves the previous file untouched.
+// cancel, a crashed process) leaves the previous file untouched; where the
+// file system allows, the new file has no name until the commit, so that a
+// crashed process leaves nothing beside it either.
 #pragma once
 
 #include <string>
@@ -25,39 +27,55 @@ bool IsOutputFileType(mode_t mode);
 
 class AtomicOutputFile {
 public:
-    AtomicOutputFile() = default;
+    // Where the new file waits for the commit. unnamedWhereSupported: an
+    // unnamed file in the destination's folder (O_TMPFILE), which vanishes
+    // with the process unless the commit names it; where the file system or
+    // the system cannot make one, and always with hiddenPartFile, a hidden
+    // ".<name>.<random>.part" beside the destination, which a crashed
+    // process leaves behind.
+    enum class Staging { unnamedWhereSupported, hiddenPartFile };
+
+    explicit AtomicOutputFile(Staging staging = Staging::unnamedWhereSupported) : _staging(staging) {}
     // Discards whatever was written when Commit was not reached.
     ~AtomicOutputFile();
     AtomicOutputFile(const AtomicOutputFile&) = delete;
     AtomicOutputFile& operator=(const AtomicOutputFile&) = delete;
 
-    // Creates the temporary file beside the resolved destination. A
-    // destination that is a character device is opened and written directly,
-    // as it cannot be replaced; one that exists and is not IsOutputFileType
-    // is refused at once. "ok" or the message naming destination.
+    // Creates the new file in the resolved destination's folder; it takes the
+    // permissions of the file it will replace, or those of a new file
+    // (0666 less the umask). A destination that is a character device is
+    // opened and written directly, as it cannot be replaced; one that exists
+    // and is not IsOutputFileType is refused at once. "ok" or the message
+    // naming destination.
     std::string Open(const std::string& destination);
     // The stream to write to; its handle is null when nothing is open.
     TextFileObject& Stream() { return _stream; }
     FILE* File() const { return _stream.file; }
-    // Flushes, syncs and closes the stream, then puts the file in place
-    // unless canceled says the user canceled just before: the temporary file
-    // is then removed, which is no failure. "ok" or the message; after a
-    // failure or a cancel a file destination is as it was (a device has
-    // taken what was written to it).
-    std::string Commit(const CancelCheck& canceled = CancelCheck());
-    // Whether the last Commit put the new bytes at the destination (renamed
-    // over it, or written to the device); false after a cancel.
-    bool IsInPlace() const { return _inPlace; }
-    // Closes the stream and removes the temporary file, if any.
+    // Flushes and syncs the stream, then puts the file in place unless
+    // canceled says the user canceled just before: an unnamed file is given
+    // a hidden name beside the destination, which is renamed over it, and
+    // the folder is synced. Done when the new bytes are at the destination
+    // (renamed over it, or written to the device); canceled when the new
+    // file was dropped instead, which is no failure; failed with the
+    // message. After a failure or a cancel a file destination is as it was
+    // (a device has taken what was written to it) and no new file is left.
+    WriteOutcome Commit(const CancelCheck& canceled = CancelCheck());
+    // Closes the stream and removes the new file, if any.
     void Discard();
 
 private:
     std::string OpenDevice(const std::string& destination);
+    // The descriptor of a new file for _destination, unnamed or hidden; -1
+    // with errno set when neither could be made.
+    int CreateNewFile();
 
+    const Staging _staging;
     std::string _destination;  // the resolved name the commit replaces
+    // The new file's name beside the destination: the hidden part file made
+    // by Open, or the name an unnamed file gets in Commit; empty otherwise.
     std::string _temporary;
+    bool _unnamed = false;  // the open stream is an unnamed file
     TextFileObject _stream;
-    bool _inPlace = false;
 };
 
 // The bytes as the whole new content of path, through an AtomicOutputFile:

@@ -16,7 +16,7 @@ constexpr size_t kCopyBlock = 1 << 20;
 
 }  // namespace
 
-std::string CopyFileBlocks(FILE* in, const std::string& what, const BlockSink& sink, const CancelCheck& canceled)
+WriteOutcome CopyFileBlocks(FILE* in, const std::string& what, const BlockSink& sink, const CancelCheck& canceled)
 {
     std::vector<unsigned char> block(kCopyBlock);
     while (!IsCanceled(canceled)) {
@@ -24,13 +24,13 @@ std::string CopyFileBlocks(FILE* in, const std::string& what, const BlockSink& s
         if (got > 0) {
             const std::string status = sink(block.data(), got);
             if (status != "ok")
-                return status;
+                return WriteOutcome::Failed(status);
         }
         if (got == block.size())
             continue;
         if (std::ferror(in))
-            return "CopyFileBlocks() could not read " + what + ": " + std::strerror(errno);
-        return "ok";
+            return WriteOutcome::Failed("CopyFileBlocks() could not read " + what + ": " + std::strerror(errno));
+        return WriteOutcome::Done();
     }
-    return "ok";
+    return WriteOutcome::Canceled();
 }

@@ -5,14 +5,16 @@
 // "operation-canceled" only when the file still holds its previous bytes,
 // and any other answer comes with a whole file. The cancels are raised by the
 // test server's trigger at a chosen cancel check, so each lands at the same
-// place on every run. Destinations that are not files: a pipe is refused at
-// once, a device is written.
+// place on every run; the same trigger kills the server there, which leaves
+// the user's file and nothing beside it. Destinations that are not files: a
+// pipe is refused at once, a device is written.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <fcntl.h>
 #include <filesystem>
 #include <future>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TestDevices.h"
 
 namespace {
 
@@ -70,11 +73,11 @@ protected:
 
     // Runs the operation with the test server's cancel raised at the
     // (checksAfter + 1)th cancel check after the progress message was shown
-    // or, without one, after the destination's part file appeared.
+    // or, without one, after the destination's new file was opened.
     CanceledRun RunWithCancel(const std::string& operation, const std::string& body, const std::string& progress,
                               const std::string& destination, int checksAfter)
     {
-        const std::string trigger = progress.empty() ? "\"partFileOf\": " + JsonQuoted(destination)
+        const std::string trigger = progress.empty() ? "\"newFileOf\": " + JsonQuoted(destination)
                                                      : "\"progressMessage\": " + JsonQuoted(progress);
         server.Ajax("TestCancelOn", "{" + trigger + ", \"checksAfter\": " + std::to_string(checksAfter) + "}");
         CanceledRun run;
@@ -84,7 +87,40 @@ protected:
         return run;
     }
 
-    // What an export left behind: hidden part files beside the destinations
+    // Runs the operation with the test server's trigger counting the cancel
+    // checks after the destination's new file was opened, and never firing:
+    // how many there were.
+    int ChecksAfterNewFileOpened(const std::string& operation, const std::string& body, const std::string& destination)
+    {
+        server.Ajax("TestCancelOn", "{\"newFileOf\": " + JsonQuoted(destination) + ", \"checksAfter\": 1000000}");
+        const GenericTreeElement actions = server.Ajax(operation, body);
+        EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"exported-file"}) << actions.GetAsJson();
+        const GenericTreeElement disarmed = server.Ajax("TestCancelOn", "{ }");
+        return static_cast<int>(FindAction(disarmed, "test-cancel-armed").O("previousChecks").GetAsInteger());
+    }
+
+    // Runs the operation with the test server killed by SIGKILL at the
+    // (checksAfter + 1)th cancel check after the destination's new file was
+    // opened, and starts it again. Whether the kill came before the end.
+    bool RunKilledAt(const std::string& operation, const std::string& body, const std::string& destination,
+                     int checksAfter)
+    {
+        server.SetNextSerial(1);
+        server.Ajax("TestCancelOn",
+                    "{\"newFileOf\": " + JsonQuoted(destination) + ", \"checksAfter\": " + std::to_string(checksAfter) +
+                        ", \"kill\": true}");
+        // A killed server sends no reply.
+        if (!server.AjaxText(operation, 2, body).empty()) {
+            server.AjaxText("TestCancelOn", 3, "{ }");
+            return false;
+        }
+        EXPECT_EQ(server.WaitForExit(15000), -1) << "the server was not killed";
+        server.SetNextSerial(1);
+        StartServer();
+        return true;
+    }
+
+    // What an export left behind: hidden files beside the destinations
     // and anything in the export's build folder. Empty when nothing.
     std::string Leftovers()
     {
@@ -148,7 +184,7 @@ TEST_F(ExportCancelServer, CancelDuringTheSaveIsAnsweredByWhatTheFileHolds)
     const struct {
         const char* type;
         const char* file;
-        const char* progress;  // the cancel's starting point; empty: the part file
+        const char* progress;  // the cancel's starting point; empty: the opening of the new file
     } cases[] = {
         {"pdf", "report.pdf", ""},
         {"kml", "map.kml", ""},
@@ -182,6 +218,50 @@ TEST_F(ExportCancelServer, CancelDuringTheSaveIsAnsweredByWhatTheFileHolds)
             EXPECT_EQ(Leftovers(), "") << where;
         }
         EXPECT_TRUE(ranToTheEnd) << c.file << ": the cancel still came after " << kMostChecks << " checks";
+    }
+}
+
+// A server killed while it writes the user's file, at the first cancel
+// check after the new file was opened and at the last one, before the
+// rename, when the new file is whole: the folder then holds the user's
+// previous file, byte for byte, and nothing else.
+TEST_F(ExportCancelServer, KillDuringTheSaveLeavesOnlyThePreviousFile)
+{
+    const struct {
+        const char* type;
+        const char* file;
+    } cases[] = {
+        {"pdf", "report.pdf"},
+        {"kml", "map.kml"},
+        {"xml", "set.zip"},
+        {"csv", "contacts.zip"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = out + "/" + c.type;
+        Poco::File(folder).createDirectories();
+        const std::string path = folder + "/" + c.file;
+        const std::string body =
+            ExportFileBody(path, c.type, c.type == std::string("csv") ? "contacts" : "facilities", "all");
+        const auto namesInFolder = [&folder] {
+            std::vector<std::string> names;
+            Poco::File(folder).list(names);
+            return names;
+        };
+        // A whole run first, which counts the checks.
+        server.WriteFile(path, kPrevious);
+        const int checks = ChecksAfterNewFileOpened("ExportFile", body, path);
+        EXPECT_EQ(WholeFileProblem(c.type, path), "") << c.file;
+        fs::remove_all(path + ".d");
+        EXPECT_EQ(namesInFolder(), std::vector<std::string>{c.file}) << c.file;
+        ASSERT_GT(checks, 0) << c.file << ": no cancel check after the new file was opened";
+        for (const int killedAt : std::set<int>{0, checks - 1}) {
+            const std::string where = std::string(c.file) + " killed at check " + std::to_string(killedAt) + " of " +
+                std::to_string(checks) + ": ";
+            server.WriteFile(path, kPrevious);
+            ASSERT_TRUE(RunKilledAt("ExportFile", body, path, killedAt)) << where << "the export ended first";
+            EXPECT_EQ(namesInFolder(), std::vector<std::string>{c.file}) << where;
+            EXPECT_TRUE(exportcheck::ReadAll(path) == kPrevious) << where << "the previous file was changed";
+        }
     }
 }
 
@@ -274,7 +354,11 @@ TEST_F(ExportCancelServer, CanceledGroupedExportListsOnlyTheFilesPutInPlace)
 
 // A pipe without a reader would hold the export, and the operation lock,
 // in open(): it is refused before anything is written, and the server
-// answers the next operation. A device is written as before.
+// answers the next operation. A device is written as before, and none of
+// the system's: the report and the map go to a pseudo-terminal the test
+// reads, whose bytes are then the whole file; the archives, whose writer
+// goes back to complete each entry's header and so needs a device that
+// seeks, to the test's own null device.
 TEST_F(ExportCancelServer, PipeIsRefusedAndDeviceIsWritten)
 {
     // Long enough for a loaded machine; the refusal itself takes no time.
@@ -283,13 +367,15 @@ TEST_F(ExportCancelServer, PipeIsRefusedAndDeviceIsWritten)
         const char* operation;
         const char* type;
         const char* written;
+        const char* check;  // the tool that checks the terminal's bytes; none: to the null device
     } cases[] = {
-        {"ExportFile", "xml", "exported-file"},
-        {"ExportFile", "csv", "exported-file"},
-        {"ExportFile", "pdf", "exported-file"},
-        {"ExportFile", "kml", "exported-file"},
-        {"WriteSubmissionFile", "xml", "wrote-submission-file"},
+        {"ExportFile", "xml", "exported-file", nullptr},
+        {"ExportFile", "csv", "exported-file", nullptr},
+        {"ExportFile", "pdf", "exported-file", "qpdf --check"},
+        {"ExportFile", "kml", "exported-file", "xmllint --noout"},
+        {"WriteSubmissionFile", "xml", "wrote-submission-file", nullptr},
     };
+    const MemoryDevice null(MemoryDevice::Kind::null, out);
     const auto bodyFor = [](const auto& c, const std::string& path) {
         return std::string(c.operation) == "WriteSubmissionFile" ? SubmissionBody(path, "all")
                                                                  : ExportFileBody(path, c.type, "facilities", "all");
@@ -315,14 +401,25 @@ TEST_F(ExportCancelServer, PipeIsRefusedAndDeviceIsWritten)
         const std::string message = error.GetType() == GENERIC_TREE_OBJECT ? error.O("message").GetAsString(true) : "";
         EXPECT_NE(message.find("Could not open the export file: " + pipe), std::string::npos) << message;
 
-        const GenericTreeElement written = server.Ajax(c.operation, bodyFor(c, "/dev/null"));
+        PseudoTerminal terminal;
+        ASSERT_NE(terminal.Path(), "");
+        const std::string device = c.check ? terminal.Path() : null.Path();
+        const GenericTreeElement written = server.Ajax(c.operation, bodyFor(c, device));
         EXPECT_EQ(ActionNames(written), std::vector<std::string>{c.written})
-            << c.operation << " " << c.type << " to /dev/null" << written.GetAsJson();
+            << c.operation << " " << c.type << " to " << device << written.GetAsJson();
+        if (c.check) {
+            const std::string copy = out + "/" + c.operation + "-" + c.type + ".written";
+            server.WriteFile(copy, terminal.Written());
+            std::string output;
+            EXPECT_EQ(exportcheck::Run(std::string(c.check) + " " + exportcheck::Quoted(copy), &output), 0)
+                << c.operation << " " << c.type << ": " << output;
+        }
+        // Written through, never replaced by a file.
+        struct stat info;
+        EXPECT_TRUE(::stat(device.c_str(), &info) == 0 && S_ISCHR(info.st_mode)) << device;
         EXPECT_EQ(Leftovers(), "") << pipe;
     }
-    // Written through, never replaced by a file.
-    struct stat info;
-    EXPECT_TRUE(::stat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+    EXPECT_TRUE(null.AreStillDevices());
 }
 
 }  // namespace

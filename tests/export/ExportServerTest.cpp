@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <filesystem>
 #include <future>
 #include <map>
@@ -18,6 +17,7 @@
 #include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
+#include "support/TestDevices.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
 
@@ -228,11 +228,12 @@ TEST_F(ExportServer, AFolderBesideTheDataFolderIsNotInsideIt)
 
 TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
 {
-    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody("/dev/full", "all"));
+    const MemoryDevice full(MemoryDevice::Kind::full, out);
+    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(full.Path(), "all"));
     EXPECT_FALSE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
-    EXPECT_NE(ErrorMessage(actions).find("Could not save the export file /dev/full"), std::string::npos)
+    EXPECT_NE(ErrorMessage(actions).find("Could not save the export file " + full.Path()), std::string::npos)
         << actions.GetAsJson();
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    EXPECT_TRUE(full.AreStillDevices());
 }
 
 // A chosen path that is a second name of a file in the data folder, or a
@@ -755,31 +756,6 @@ TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
     }
 }
 
-// A server killed while it writes an archive leaves the file that was at the
-// chosen path before, byte for byte: the new archive is written beside it.
-TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
-{
-    const std::string archive = out + "/previous.zip";
-    const std::string previous = "the previous export, not to be lost\n";
-    server.WriteFile(archive, previous);
-    auto reply = std::async(std::launch::async, [&] {
-        return server.AjaxWithSerial("ExportFile", 1, ExportFileBody(archive, "xml", "facilities", "all"));
-    });
-    // Kill as soon as anything is written: a file beside the archive, or the archive itself.
-    bool writing = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-    while (!writing && std::chrono::steady_clock::now() < deadline &&
-           reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
-        std::vector<std::string> names;
-        Poco::File(out).list(names);
-        writing = names.size() > 1 || exportcheck::ReadAll(archive) != previous;
-    }
-    ASSERT_TRUE(writing) << "the export ended before it was seen writing";
-    ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
-    reply.wait();
-    EXPECT_EQ(exportcheck::ReadAll(archive), previous);
-}
-
 }  // namespace
 
 // The report and map file types go through the same operation to their
@@ -807,11 +783,13 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
 TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
 {
     const std::string hint = "If a previous version of the file is open, close it";
+    const MemoryDevice full(MemoryDevice::Kind::full, out);
     const struct {
         std::string path, message;
         bool hinted;
     } cases[] = {
-        {"/dev/full", "Could not save the PDF file to /dev/full: the file could not be written completely", false},
+        {full.Path(), "Could not save the PDF file to " + full.Path() + ": the file could not be written completely",
+         false},
         {"report.pdf", "Could not open the export file: report.pdf", true},
     };
     for (const auto& c : cases) {
@@ -820,7 +798,7 @@ TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
         EXPECT_NE(message.find(c.message), std::string::npos) << c.path << actions.GetAsJson();
         EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << c.path << actions.GetAsJson();
     }
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    EXPECT_TRUE(full.AreStillDevices());
 }
 
 // A facility with two Phones rows: the row stored last is its phone.

@@ -11,6 +11,8 @@
 #include <Poco/File.h>
 
 #include "support/ExportChecks.h"
+#include "support/TempFolder.h"
+#include "support/TestDevices.h"
 #include "ReportFixture.h"
 #include "export/ExportFiles.h"
 
@@ -193,10 +195,12 @@ TEST_F(KmlExportTest, BadPathsAndWriteFailuresAreReported)
     EXPECT_EQ(gQVF.ExportKmlFile(options), "Could not open the export file: map.kml");
     options.filePath = _folder;
     EXPECT_EQ(gQVF.ExportKmlFile(options), "Could not open the export file: " + _folder);
-    options.filePath = "/dev/full";
+    TempFolder devices;
+    const MemoryDevice full(MemoryDevice::Kind::full, devices.path);
+    options.filePath = full.Path();
     const std::string result = gQVF.ExportKmlFile(options);
-    EXPECT_EQ(result.rfind("ExportKmlFile() could not write the file /dev/full: ", 0), 0u) << result;
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    EXPECT_EQ(result.rfind("ExportKmlFile() could not write the file " + full.Path() + ": ", 0), 0u) << result;
+    EXPECT_TRUE(full.AreStillDevices());
 }
 
 // Each code point at the edges of the ranges XML allows, in a placemark's

@@ -28,6 +28,8 @@
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
+#include "support/TestDevices.h"
 
 namespace {
 
@@ -514,7 +516,7 @@ TEST_F(PdfReportTest, CertificationOnOnePageAndLongNameFitted)
         pdf.AddSignatureBox(std::string(400, 'W') + "END", "03/05/2024");
         EXPECT_EQ(pdf.CurrentY(), 134 + 133);
         EXPECT_EQ(pdf.PageCount(), 1);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Flattened(Run("pdftotext '" + path + "' -"));
     EXPECT_NE(text.find("familiar with the information on page 1,"), std::string::npos) << text;
@@ -534,7 +536,7 @@ TEST_F(PdfReportTest, CertificationLinesKeepTheirMarginAndColumn)
         ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::Facilities, 0, 0), "ok");
         pdf.StartFacility("Short Site", true);
         pdf.AddSignatureBox("Ann Lee, Manager", "03/05/2024");
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     // Each line's leftmost word and where it starts, from pdftotext's word boxes.
     const std::regex wordTag("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>");
@@ -676,13 +678,16 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     EXPECT_NE(ExportPdfReport(unknown).find("cannot export the module \"Facilities\""), std::string::npos);
 
     // A device that takes no bytes: the failure is reported and the device stays.
+    TempFolder devices;
+    const MemoryDevice device(MemoryDevice::Kind::full, devices.path);
     ExportOptions full;
-    full.filePath = "/dev/full";
+    full.filePath = device.Path();
     full.exportModule = "facilities";
     full.selectionType = "all";
     const std::string result = ExportPdfReport(full);
-    EXPECT_EQ(result.rfind("Could not save the PDF file to /dev/full: ", 0), 0u) << result;
-    EXPECT_TRUE(Poco::File("/dev/full").exists());
+    const std::string failure = "Could not save the PDF file to " + device.Path() + ": ";
+    EXPECT_EQ(result.rfind(failure + "the file could not be written completely", 0), 0u) << result;
+    EXPECT_TRUE(device.AreStillDevices());
 }
 
 // A long note is laid out line by line across many pages, every line keeping
@@ -701,7 +706,7 @@ TEST_F(PdfReportTest, LongNoteWrapsInsideTheMarginsAndTokensStayExact)
         pdf.AddTextLine(0, "Boxes [x] and [X], stay text; Yes [X] No [ ] draw two boxes", 0);
         pdf.AddTextLine(1, note, 0);
         EXPECT_GT(pdf.PageCount(), 10);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Flattened(Run("pdftotext -l 1 '" + path + "' -"));
     EXPECT_NE(text.find("Boxes [x] and [X], stay text; Yes No draw two boxes"), std::string::npos) << text;
@@ -777,7 +782,8 @@ TEST_F(PdfReportTest, ReportPastOnePageNodeSavesEveryPage)
         for (int page = 0; page < kPages; ++page)
             pdf.StartNewPage();
         EXPECT_FALSE(pdf.Failed());
-        status = pdf.Save(path);
+        const WriteOutcome saved = pdf.Save(path);
+        status = saved.IsDone() ? "ok" : saved.Message();
     }
     ASSERT_EQ(status, "ok");
     const std::string info = Run("pdfinfo '" + path + "'");
@@ -816,7 +822,7 @@ TEST_F(PdfReportTest, AccentsQuotesAndEscapedCharactersReadBack)
         ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (const std::string& line : lines)
             pdf.AddTextLine(1, line, 0);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     const std::string text = Run("pdftotext -enc UTF-8 '" + path + "' -");
     for (const std::string& line : lines)
@@ -991,7 +997,7 @@ TEST_F(PdfReportTest, LineEndsAndQuotesAtTheEdgesOfATextAreDrawnAsTheySay)
         ASSERT_EQ(pdf.CreateDocument(path, PdfReportKind::ContactsOrChemicals, 0, 0), "ok");
         for (const auto& c : cases)
             pdf.AddTextLine(1, c.text, 0);
-        ASSERT_EQ(pdf.Save(path), "ok");
+        ASSERT_TRUE(pdf.Save(path).IsDone());
     }
     std::vector<std::string> drawn;
     std::istringstream content(Run("qpdf --qdf --object-streams=disable '" + path + "' - | grep -a ' Tj$'"));

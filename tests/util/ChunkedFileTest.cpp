@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "util/ChunkedFile.h"
+#include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -187,12 +188,15 @@ TEST(TextFileObject, WritesReadsAndCloses)
     EXPECT_NE(missing.WriteEntireFile(text), "ok");
 }
 
+// A write past a file size limit fails as on a full disk.
 TEST(TextFileObject, ReportsAFailedWrite)
 {
-    if (!TempFolder::Exists("/dev/full"))
-        GTEST_SKIP() << "no /dev/full";
-    TextFileObject full(Poco::Path("/dev/full"), "w");
+    TempFolder folder;
+    TextFileObject full(Poco::Path(folder.Path("full.txt")), "w");
     ASSERT_NE(full.file, nullptr);
     std::string text(100, 'x');
-    EXPECT_NE(full.WriteEntireFile(text), "ok");
+    FileSizeLimit limit(16);
+    ASSERT_TRUE(limit.IsSet());
+    EXPECT_EQ(full.WriteEntireFile(text),
+              "TextFileObject::WriteEntireFile() could not write every byte (File too large)");
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include "support/RecordDatabaseFixture.h"
+#include "support/TempFolder.h"
+#include "support/TestDevices.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
@@ -348,15 +350,17 @@ TEST_F(Revalidation, DetailedDiagnosticFileHeaderAndLines)
     EXPECT_EQ(ReadDataFile("validation_issues_details.txt"), header);
 }
 
-// A full disk (here /dev/full behind the file's name) once left a cut-off
-// summary or details file and answered "ok".
+// A full disk (here a full device behind the file's name) once left a
+// cut-off summary or details file and answered "ok".
 TEST_F(Revalidation, SummaryAndDetailsWriteErrorsAreReported)
 {
     seed::Facility(db, "F1", "TX");
     seed::Contact(db, "C-error", {"Emergency Contact"}, false);
     seed::Link(db, "C-error", "F1");
+    TempFolder devices;
+    const MemoryDevice device(MemoryDevice::Kind::full, devices.path);
     for (const char* name : {"validation_issues_summary.txt", "validation_issues_details.txt"})
-        ASSERT_EQ(::symlink("/dev/full", PathOf(name).c_str()), 0) << name;
+        ASSERT_EQ(::symlink(device.Path().c_str(), PathOf(name).c_str()), 0) << name;
 
     const std::string summary = gDB.RevalidateDatabase(nullptr, _folder, true, nullptr);
     EXPECT_NE(summary.find("RevalidateDatabase() could not write output file: "), std::string::npos) << summary;
@@ -369,10 +373,11 @@ TEST_F(Revalidation, SummaryAndDetailsWriteErrorsAreReported)
     std::set<std::string> errors{"a"};
     std::set<std::string> none;
     TextFileObject full;
-    full.OpenFile("/dev/full", "w");
+    full.OpenFile(device.Path().c_str(), "w");
     ASSERT_NE(full.file, nullptr);
     const std::string marks = gDB.MarkInvalidRecords(nullptr, "marks", errors, none, true, full);
     EXPECT_EQ(marks.rfind("DatabaseManager::MarkInvalidRecords() unable to write the summary file, ", 0), 0u) << marks;
+    EXPECT_TRUE(device.AreStillDevices());
 }
 
 TEST_F(Revalidation, RunOnAnotherConnectionLeavesNoCachedRelationships)
