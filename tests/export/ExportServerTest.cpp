@@ -756,6 +756,48 @@ TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
     }
 }
 
+// Whether the process holds a file open in the folder: the new file of an
+// export, unnamed or not, shows there among the process's descriptors.
+bool HoldsAFileIn(pid_t pid, const std::string& folder)
+{
+    std::error_code error;
+    const std::string prefix = std::filesystem::canonical(folder, error).string() + "/";
+    for (std::filesystem::directory_iterator it("/proc/" + std::to_string(pid) + "/fd", error), end;
+         !error && it != end; it.increment(error)) {
+        std::error_code unreadable;
+        const std::string target = std::filesystem::read_symlink(it->path(), unreadable).string();
+        if (!unreadable && target.compare(0, prefix.size(), prefix) == 0)
+            return true;
+    }
+    return false;
+}
+
+// A server killed while it writes a large archive leaves the file that was
+// at the chosen path before, byte for byte, and nothing beside it: the new
+// archive is written unnamed and named only when it is whole.
+TEST_F(LargeExportServer, KillDuringExportKeepsThePreviousFile)
+{
+    const std::string archive = out + "/previous.zip";
+    const std::string previous = "the previous export, not to be lost\n";
+    server.WriteFile(archive, previous);
+    auto reply = std::async(std::launch::async, [&] {
+        return server.AjaxWithSerial("ExportFile", 1, ExportFileBody(archive, "xml", "facilities", "all"));
+    });
+    // Kill as soon as anything is written: a file open in the folder, or the archive itself.
+    bool writing = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (!writing && std::chrono::steady_clock::now() < deadline &&
+           reply.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+        writing = HoldsAFileIn(server.Pid(), out) || exportcheck::ReadAll(archive) != previous;
+    ASSERT_TRUE(writing) << "the export ended before it was seen writing";
+    ASSERT_EQ(::kill(server.Pid(), SIGKILL), 0);
+    reply.wait();
+    EXPECT_EQ(exportcheck::ReadAll(archive), previous);
+    std::vector<std::string> names;
+    Poco::File(out).list(names);
+    EXPECT_EQ(names, std::vector<std::string>{"previous.zip"});
+}
+
 }  // namespace
 
 // The report and map file types go through the same operation to their

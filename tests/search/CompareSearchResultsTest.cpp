@@ -3,17 +3,21 @@
 // The developer's comparison of a found set with a reference MER export: it
 // does nothing without its folder setting, and with it writes the ids found
 // on one side only, the reference's ids of 2018 read as 2017, ids of 4 to 24
-// characters only.
+// characters only, each module's from its own export and column, quoted
+// values read as the export wrote them.
 #include <gtest/gtest.h>
 
 #include <Poco/File.h>
 #include <Poco/TemporaryFile.h>
 
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "app/InvoraApplication.h"
 #include "search/Search.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -79,6 +83,100 @@ TEST(CompareSearchResults, ReadsIdsOfFourToTwentyFourCharacters)
 
     gQVF._settingsRecord.jsonTree.O("userSettings").ClearObjectProperty("compareSearchResultsFolder");
     Poco::File(folder).remove(true);
+}
+
+// A reference folder named by the setting, emptied lists, and all of it
+// undone afterwards.
+class CompareSearchResultsInFolder : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        Poco::File(folder).createDirectories();
+        gQVF.SetDefaultSettings();
+        gQVF._settingsRecord.jsonTree.O("userSettings").SetObjectPropertyS("compareSearchResultsFolder", folder);
+    }
+    void TearDown() override
+    {
+        gQVF._listedFacilities.clear();
+        gQVF._listedContacts.clear();
+        gQVF._listedChemicals.clear();
+        gQVF._settingsRecord.jsonTree.O("userSettings").ClearObjectProperty("compareSearchResultsFolder");
+        Poco::File(folder).remove(true);
+    }
+    void Write(const std::string& name, const std::vector<std::string>& lines)
+    {
+        std::ofstream mer(folder + "/" + name);
+        for (const std::string& line : lines)
+            mer << line << "\n";
+    }
+    std::string Report(const std::string& module) const
+    {
+        return ReadText(folder + "/compare_search_results_" + module + ".txt");
+    }
+
+    const std::string folder = Poco::TemporaryFile::tempName();
+};
+
+// The value is counted among the quoted values only; a pair of quotes is a
+// quote inside the value, read as a space, unless a comma or the line's end
+// follows the pair.
+TEST_F(CompareSearchResultsInFolder, QuotedValuesAreCountedAndReadAsWritten)
+{
+    const struct {
+        const char* line;
+        const char* id;
+    } cases[] = {
+        {R"(x,"a",y,"b","c","d","FAVR2017AAA1")", "FAVR2017AAA1"},
+        {R"("a""b","c","d","e","FAVR2017AAA2")", "FAVR2017AAA2"},
+        {R"("a","b","c","d","FAVR""2017AAA3")", "FAVR 2017AAA3"},
+        {R"("a","b","c","d","FAVR2017AAA4""")", "FAVR2017AAA4 "},
+        {R"("a","b","c","d","FAVR2017AAA5"")", "FAVR2017AAA5"},
+        {R"("a","b","c","d","FAVR2017AAA6"","f")", "FAVR2017AAA6"},
+    };
+    std::vector<std::string> lines;
+    std::set<std::string> ids;
+    for (const auto& c : cases) {
+        lines.push_back(c.line);
+        ids.insert(c.id);
+    }
+    Write("Tier2Facilities.mer", lines);
+    CompareSearchResults("Facilities");
+    std::string expected = "Identifiers only in Tier2Facilities.mer:\n";
+    for (const std::string& id : ids)
+        expected += id + "\n";
+    EXPECT_EQ(Report("facilities"), expected + "\nIdentifiers only in the current list:\n");
+}
+
+// Each module reads its own export at its own column, its year's ids read
+// as the year before, and is compared with its own list.
+TEST_F(CompareSearchResultsInFolder, EachModuleReadsItsOwnExportAndColumn)
+{
+    const struct {
+        const char* module;
+        const char* file;
+        size_t column;
+        const char* stored;
+        const char* read;
+        std::vector<ListedRecord>* listed;
+    } cases[] = {
+        {"Facilities", "Tier2Facilities.mer", 5, "FAVR2018XXXX", "FAVR2017XXXX", &gQVF._listedFacilities},
+        {"Contacts", "Tier2Contacts.mer", 11, "CTVR2018XXXX", "CTVR2017XXXX", &gQVF._listedContacts},
+        {"Chemicals", "Tier2ChemicalsInInventory.mer", 4, "CVVR2018XXXX", "CVVR2017XXXX", &gQVF._listedChemicals},
+    };
+    for (const auto& c : cases) {
+        std::string line;
+        for (size_t column = 1; column <= 12; ++column)
+            line += std::string(column > 1 ? "," : "") + "\"" +
+                (column == c.column ? c.stored : "column" + std::to_string(column)) + "\"";
+        Write(c.file, {line});
+        *c.listed = {ListedRecord(std::string("listed ") + c.module)};
+    }
+    CompareSearchResults();
+    for (const auto& c : cases)
+        EXPECT_EQ(Report(CopyStringToLower(c.module)),
+                  std::string("Identifiers only in ") + c.file + ":\n" + c.read +
+                      "\n\nIdentifiers only in the current list:\nlisted " + c.module + "\n")
+            << c.module;
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 //
 // The search's parts that need no server: the JSON of searches, criteria and
 // listed records, the ORDER BY clauses, the list page's look for the viewed
-// record, the SQL functions run through SQLite on an in-memory database, and
-// the conditions' SQL with bound values.
+// record, the SQL functions run through SQLite (on an in-memory database, or
+// on a record database for those that read it), and the conditions' SQL with
+// bound values.
 #include <gtest/gtest.h>
 
 #include <sqlite3.h>
@@ -218,6 +219,21 @@ TEST_F(ListPageInProcess, ViewedRecordIsLookedForAmongTheListedOnly)
     EXPECT_EQ(page, 0);
 }
 
+// The value of one SQL expression as text: "NULL" for NULL, "error" when
+// it cannot be read.
+std::string SelectValue(sqlite3* db, const std::string& expression)
+{
+    sqlite3_stmt* stmt = nullptr;
+    std::string value = "error";
+    if (sqlite3_prepare_v2(db, ("SELECT " + expression).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
+        sqlite3_step(stmt) == SQLITE_ROW)
+        value = sqlite3_column_type(stmt, 0) == SQLITE_NULL
+            ? "NULL"
+            : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+    sqlite3_finalize(stmt);
+    return value;
+}
+
 class SqlFunctions : public ::testing::Test {
 protected:
     void SetUp() override
@@ -226,18 +242,7 @@ protected:
         ASSERT_EQ(SearchSqlFunctions::RegisterAll(db), "ok");
     }
     void TearDown() override { sqlite3_close(db); }
-    std::string Value(const std::string& expression)
-    {
-        sqlite3_stmt* stmt = nullptr;
-        std::string value = "error";
-        if (sqlite3_prepare_v2(db, ("SELECT " + expression).c_str(), -1, &stmt, nullptr) == SQLITE_OK &&
-            sqlite3_step(stmt) == SQLITE_ROW)
-            value = sqlite3_column_type(stmt, 0) == SQLITE_NULL
-                ? "NULL"
-                : reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-        sqlite3_finalize(stmt);
-        return value;
-    }
+    std::string Value(const std::string& expression) { return SelectValue(db, expression); }
     sqlite3* db = nullptr;
 };
 
@@ -282,6 +287,56 @@ TEST_F(SqlFunctions, ScoresFoldersAndComparisons)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Value(c.expression), c.value) << c.expression;
+}
+
+// The functions that read the main database: the attachment's file test,
+// which takes an attachment it cannot read for one whose file is missing,
+// and the linked-record counts, 0 for a record without links.
+class SqlFunctionsOnTheDatabase : public DatabaseFixture {
+protected:
+    void SetUp() override
+    {
+        DatabaseFixture::SetUp();
+        ASSERT_EQ(SearchSqlFunctions::RegisterAll(db), "ok");
+    }
+};
+
+TEST_F(SqlFunctionsOnTheDatabase, AttachmentFilesAndLinkedRecordCounts)
+{
+    seed::Facility(db, "F1", "TX");
+    seed::Facility(db, "F2", "TX");
+    seed::Contact(db, "C1", {"Other"}, false);
+    seed::Contact(db, "C2", {"Other"}, false);
+    seed::Link(db, "C1", "F1");
+    seed::Link(db, "C2", "F1");
+    seed::Link(db, "C1", "F2");
+    for (const char* name : {"here", "gone"}) {
+        EpcraAttachment attachment;
+        attachment.parentRecordId = "F1";
+        attachment.recordId = std::string("A-") + name;
+        attachment.fileName = std::string(name) + ".pdf";
+        seed::Store(db, attachment);
+    }
+    Poco::File(_folder + "/attachments/F1").createDirectories();
+    Poco::File(_folder + "/attachments/F1/here.pdf").createFile();
+
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"GetAttachmentNotFoundBoolean('A-here')", "0"},
+        {"GetAttachmentNotFoundBoolean('A-gone')", "1"},
+        {"GetAttachmentNotFoundBoolean('A-none')", "1"},
+        {"GetAttachmentNotFoundBoolean(NULL)", "1"},
+        {"CountContactsForModuleRecord('facilities', 'F1')", "2"},
+        {"CountContactsForModuleRecord('facilities', 'F2')", "1"},
+        {"CountContactsForModuleRecord('facilities', 'F9')", "0"},
+        {"CountModuleRecordsForContact('facilities', 'C1')", "2"},
+        {"CountModuleRecordsForContact('facilities', 'C2')", "1"},
+        {"CountModuleRecordsForContact('facilities', 'C9')", "0"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(SelectValue(db, c.expression), c.value) << c.expression;
 }
 
 TEST(SearchConditions, ValuesAreBoundAndTheShapeIsKept)
