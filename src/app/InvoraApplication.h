@@ -30,6 +30,7 @@
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"
 #include "util/IdentifierTable.h"
+#include "util/TextCompare.h"
 
 class EpcraChemical;
 class EpcraContact;
@@ -192,18 +193,18 @@ public:
     // Reads recordId (and parentRecordId for child modules) of one module of
     // the user's database (null db: the main connection) into existingIds.
     std::string ReadImportExistingRecordIds(sqlite3* db, const std::string& module,
-                                            std::map<std::string, std::map<std::string, std::string>>& existingIds);
+                                            std::map<std::string, RecordIdMap>& existingIds);
     // Compares one module of the staging database with the existing ids:
     // lists matching facilities, re-identifies unrelated child rows (bound
     // UPDATEs in one transaction), logging each change to log when open.
     std::string CompareImportRecordIds(sqlite3* db, const std::string& module,
-                                       std::map<std::string, std::map<std::string, std::string>>& existingIds,
-                                       std::map<std::string, std::map<std::string, std::string>>& changedIds,
+                                       std::map<std::string, RecordIdMap>& existingIds,
+                                       std::map<std::string, RecordIdMap>& changedIds,
                                        TextFileObject& log);
     // Names and display dates of both sides of each listed conflict; always "ok".
     std::string FillImportRecordIdConflictDetails(sqlite3* db,
                                                   std::map<std::string, std::vector<ImportIdConflict>>& conflicts,
-                                                  std::map<std::string, std::map<std::string, std::string>>* changedIds);
+                                                  std::map<std::string, RecordIdMap>* changedIds);
     // New link ids for staged links whose id belongs to a link of a facility
     // that is not being imported.
     std::string FixImportContactLinkIdConflicts(sqlite3* db);

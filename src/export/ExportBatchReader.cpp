@@ -122,7 +122,6 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
                 failure = listed;
                 return false;
             }
-            batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
             if (_facilityStateColumn >= 0)
                 batch.facilityStates.push_back(Poco::toUpper(row.Text(_facilityStateColumn)));

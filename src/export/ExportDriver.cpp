@@ -25,6 +25,7 @@
 #include "export/ExportBatchReader.h"
 #include "export/ExportBatchWriter.h"
 #include "export/ExportContacts.h"
+#include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
@@ -64,10 +65,12 @@ struct ExportRun {
     bool copyAttachments = false;      // the facilities' attachment files go into the archive
     int* missingAttachments = nullptr;
     // A report: every phone by owner, for the contacts beside each facility.
-    std::map<std::string, std::vector<EpcraPhone>> phonesByParent;
+    PhonesByOwner phonesByParent;
     std::unique_ptr<std::set<std::string>> selection;  // null: "all"
     size_t recordCount = 0;                            // at most this many records are exported
     int contactIdCount = 0;
+    // A CSV file set: the twins whose shared child rows are written.
+    ExportCsvTwins csvTwins;
     int recordsWritten = 0;
     int batchesWritten = 0;
 };
@@ -124,13 +127,34 @@ std::string CreatingFileMessage(const ExportOptions& options)
     return "Creating file for value " + value + "...";
 }
 
-void WriteChemicalCsv(CsvExportFiles& csv, EpcraChemical& chemical)
+// The chemical's row, then its storage locations and mixture components
+// unless a twin of it wrote them.
+void WriteChemicalCsv(ExportRun& run, CsvExportFiles& csv, const ExportBatch& batch, EpcraChemical& chemical)
 {
     chemical.WriteToCsvFile(csv);
+    if (!run.csvTwins.WritesChildrenOf("Chemicals", chemical.recordId, batch.twinned.count(&chemical) > 0))
+        return;
     for (EpcraStorageLocation& location : chemical.storageLocations)
         location.WriteToCsvFile(csv);
     for (EpcraMixtureComponent& component : chemical.mixtureComponents)
         component.WriteToCsvFile(csv);
+}
+
+// The facility's row, then its child rows unless a twin of it wrote them.
+void WriteFacilityCsv(ExportRun& run, CsvExportFiles& csv, const ExportBatch& batch, EpcraFacility& facility)
+{
+    csv.facilityState = facility.streetAddress.state;
+    facility.WriteToCsvFile(csv);
+    if (!run.csvTwins.WritesChildrenOf("Facilities", facility.recordId, batch.twinned.count(&facility) > 0))
+        return;
+    if (!facility.phone.phoneNumber.empty())
+        facility.phone.WriteToCsvFile(csv);
+    for (EpcraFacilityId& id : facility.facilityIds)
+        id.WriteToCsvFile(csv);
+    for (EpcraAttachment& attachment : facility.attachments)
+        attachment.WriteToCsvFile(csv);
+    for (EpcraChemical& chemical : facility.chemicals)
+        WriteChemicalCsv(run, csv, batch, chemical);
 }
 
 void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, size_t index, int* confidential)
@@ -140,28 +164,21 @@ void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, s
     if (run.module == "facilities") {
         auto& facility = static_cast<EpcraFacility&>(record);
         if (files.fileType == "xml") {
-            facility.WriteToXmlFile(files, batch.contactLinks, run.contactIdCount);
+            facility.WriteToXmlFile(files, run.contactIdCount);
             if (confidential && facility.streetAddress.state != "TX")
                 for (const EpcraChemical& chemical : facility.chemicals)
                     if (chemical.confidentialStorageLocs)
                         ++*confidential;
             return;
         }
-        csv.facilityState = facility.streetAddress.state;
-        facility.WriteToCsvFile(csv);
-        if (!facility.phone.phoneNumber.empty())
-            facility.phone.WriteToCsvFile(csv);
-        for (EpcraFacilityId& id : facility.facilityIds)
-            id.WriteToCsvFile(csv);
-        for (EpcraAttachment& attachment : facility.attachments)
-            attachment.WriteToCsvFile(csv);
-        for (EpcraChemical& chemical : facility.chemicals)
-            WriteChemicalCsv(csv, chemical);
+        WriteFacilityCsv(run, csv, batch, facility);
     } else if (run.module == "contacts") {
-        WriteContactCsvRows(csv, static_cast<EpcraContact&>(record));
+        auto& contact = static_cast<EpcraContact&>(record);
+        WriteContactCsvRows(csv, contact,
+                            run.csvTwins.WritesChildrenOf("Contacts", contact.recordId, batch.twinned.count(&record) > 0));
     } else {
         csv.facilityState = index < batch.facilityStates.size() ? batch.facilityStates[index] : std::string();
-        WriteChemicalCsv(csv, static_cast<EpcraChemical&>(record));
+        WriteChemicalCsv(run, csv, batch, static_cast<EpcraChemical&>(record));
     }
 }
 
@@ -245,12 +262,17 @@ std::string ReadContactsAhead(const ExportFiles& files, ContactsReadAhead& ahead
         });
 }
 
-void WriteContactsReadAhead(ExportFiles& files, ContactsReadAhead& ahead)
+std::string WriteContactsReadAhead(ExportFiles& files, ContactsReadAhead& ahead)
 {
-    for (EpcraContact& contact : ahead.contacts)
-        WriteExportedContact(files, contact);
+    ExportCsvTwins csvTwins(gDB.db);
+    for (EpcraContact& contact : ahead.contacts) {
+        const std::string status = WriteExportedContact(files, contact, csvTwins);
+        if (status != "ok")
+            return status;
+    }
     for (EpcraContactLink& link : ahead.links)
         link.WriteToCsvFile(files.csvFiles);
+    return "ok";
 }
 
 std::string OpenOutputs(ExportRun& run, ExportFiles& files)
@@ -314,7 +336,7 @@ std::string WriteExport(ExportRun& run, ExportFiles& files, int* missing, int* c
         Log("starting export contacts read/write");
         Progress(run, "Writing contacts ...");
         if (readAhead)
-            WriteContactsReadAhead(files, ahead);
+            status = WriteContactsReadAhead(files, ahead);
         else
             status = WriteContactsOfExportedFacilities(files, fewFacilities);
         Log("finished export contacts read/write");

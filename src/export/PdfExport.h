@@ -20,7 +20,7 @@ class ExportOptions;
 // the contacts a report prints. owners not null: only the phones of those
 // owners (and of any whose id differs from one only in case). A cancel stops
 // the reading quietly. "ok" or the message.
-std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner,
+std::string ReadPhonesByOwner(PhonesByOwner& phonesByOwner,
                               const std::set<std::string>* owners);
 
 // The owners whose phones the report of module prints for the selection:
@@ -35,4 +35,4 @@ bool ReportPhoneOwners(const std::string& module, const std::set<std::string>* s
 // selection null means every record of the module.
 std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, const std::string& module,
                              const std::set<std::string>* selection,
-                             const std::map<std::string, std::vector<EpcraPhone>>& phonesByParent);
+                             const PhonesByOwner& phonesByParent);

@@ -28,6 +28,7 @@
 #include "util/CancelCheck.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -43,12 +44,12 @@ bool IsSelected(const std::set<std::string>* selectedIds, const std::string& id)
     return !selectedIds || selectedIds->count(id) > 0;
 }
 
-// The contacts linked to at least one facility of the report. A small
-// selection reads only the contacts its facilities' links name (compared
-// without regard to case, as the links' cache compares them), in the same
-// order; each is then tested as every contact is otherwise.
-std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds,
-                                     std::map<std::string, EpcraContact>& contactsById)
+// The contacts linked to at least one facility of the report: a link ties
+// its contact to every facility its facility id names without regard to
+// case, as the links' cache finds them. A small selection reads only the
+// contacts its facilities' links name (compared so too), in the same order;
+// each is then tested as every contact is otherwise.
+std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds, ContactsById& contactsById)
 {
     std::vector<std::string> parameters;
     const std::string linked = SelectedIdsCondition("facilityRecordId", selectedIds, parameters);
@@ -56,14 +57,18 @@ std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds,
         ? std::string("SELECT rowid, * FROM Contacts")
         : "SELECT rowid, * FROM Contacts WHERE recordId IN (SELECT contactRecordId FROM ContactLinks WHERE " + linked +
             ") ORDER BY rowid";
+    std::set<std::string, AsciiCaseInsensitiveLess> selected;
+    if (selectedIds)
+        selected.insert(selectedIds->begin(), selectedIds->end());
     return ReadExportRecordsUntilCanceled<EpcraContact>(
         sql, parameters, kCaller, "contact", [&](EpcraContact& contact) {
             const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(gDB.db, contact.recordId);
             if (!facilities)
                 return std::string("ok");
             for (const std::string& facilityId : *facilities) {
-                if (IsSelected(selectedIds, facilityId)) {
-                    contactsById[contact.recordId] = std::move(contact);
+                if (!selectedIds || selected.count(facilityId) > 0) {
+                    std::string id = contact.recordId;
+                    contactsById.emplace(std::move(id), std::move(contact));
                     break;
                 }
             }
@@ -100,8 +105,8 @@ std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const
 }
 
 void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
-                          const std::map<std::string, EpcraContact>& contactsById,
-                          const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
+                          const ContactsById& contactsById,
+                          const PhonesByOwner& phonesByContact)
 {
     if (auto* facility = dynamic_cast<EpcraFacility*>(&record)) {
         facility->WriteToPdfFile(files, contactsById, phonesByContact);
@@ -114,7 +119,7 @@ void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
     }
 }
 
-std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner,
+std::string ReadPhonesByOwner(PhonesByOwner& phonesByOwner,
                               const std::set<std::string>* owners)
 {
     std::vector<std::string> parameters;
@@ -150,7 +155,7 @@ bool ReportPhoneOwners(const std::string& module, const std::set<std::string>* s
 
 std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, const std::string& module,
                              const std::set<std::string>* selectedIds,
-                             const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
+                             const PhonesByOwner& phonesByContact)
 {
     if (!NewModuleRecord(module))
         return PrintError(std::string(kCaller) + " cannot export the module \"" + module + "\"");
@@ -168,7 +173,7 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
         if ((status = CountFacilityValidity(selectedIds, counts)) != "ok")
             return status;
     }
-    std::map<std::string, EpcraContact> contactsById;
+    ContactsById contactsById;
     if (module == "facilities" && (status = ReadContactsOfFacilities(selectedIds, contactsById)) != "ok")
         return status;
     ExportBatchReader reader(options, module, selectedIds, kPdfBatchSize);
@@ -221,7 +226,7 @@ std::string ExportPdfReport(ExportOptions& options)
         return status;
     std::set<std::string> ids;
     const bool all = GetExportSelection(options, module, ids);
-    std::map<std::string, std::vector<EpcraPhone>> phonesByContact;
+    PhonesByOwner phonesByContact;
     std::set<std::string> owners;
     const bool someOwners = ReportPhoneOwners(module, all ? nullptr : &ids, owners);
     if (module != "chemicals" && (status = ReadPhonesByOwner(phonesByContact, someOwners ? &owners : nullptr)) != "ok")
