@@ -21,6 +21,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/Transactions.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
@@ -483,10 +484,9 @@ void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line
     std::fputc('\n', file.file);
 }
 
-std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
+std::string InvoraApplication::ExportKmlFile(const ExportOptions& options, ExportOutcome& outcome)
 {
     PrintMessage("starting kml export", 0);
-    options.fileInPlace = false;
     std::string status = CheckExportFilePath(options.filePath, GetApplicationServices().DataFolderPath());
     if (status != "ok")
         return status;
@@ -537,11 +537,11 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
     if (placemarks == 0)
         return PrintError(kNoPlacemarks);
     writer.WriteFrameEnd();
-    const WriteOutcome saved = output.Commit(ExportCancelCheck());
+    WriteOutcome saved = output.Commit(ExportCancelCheck());
     if (saved.IsFailed())
-        return PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " +
-                          saved.Message());
-    options.fileInPlace = saved.IsDone();
-    PrintMessage(options.fileInPlace ? "finished kml export" : "kml export canceled, the previous file kept", 0);
-    return "ok";
+        saved = WriteOutcome::Failed(PrintError(std::string(kCaller) + " could not write the file " +
+                                                options.filePath + ": " + saved.Message()));
+    else
+        PrintMessage(saved.IsDone() ? "finished kml export" : "kml export canceled, the previous file kept", 0);
+    return outcome.Add({options.filePath, saved});
 }
