@@ -39,6 +39,7 @@ class EpcraMailingAddress;
 class EpcraStateFieldsChemicals;
 class EpcraStateFieldsFacilities;
 class ExportOptions;
+class ExportOutcome;
 class TextFileObject;
 class DatabaseTransactionObject;
 class ModuleRecords;
@@ -120,25 +121,26 @@ public:
     std::string DownloadOrReadMapStyles();
 
     // ---- export files and submission ----------------------------------------
-    // Writes the selected records of one module as the XML submission archive
-    // or the CSV archive at options.filePath. "ok" also when the user canceled
-    // (nothing is written then); otherwise the message of the first failure.
-    // options.fileInPlace says whether the file was put in place.
-    std::string ExportFile(const std::string& opName, ExportOptions& options, int* missingAttachmentFiles,
-                           int* confidentialLocationChemicals);
+    // Writes the selected records of one module as the XML submission archive,
+    // the CSV archive or the PDF report at options.filePath. "ok" also when
+    // the user canceled (nothing is written then); otherwise the message of
+    // the first failure. outcome lists the file once it is in place and
+    // counts the attachment files missing and the confidential locations.
+    std::string ExportFile(const std::string& opName, const ExportOptions& options, ExportOutcome& outcome);
     // One ExportFile per value of options.groupByField among the selected
-    // records, each file named after its value and listed in
-    // options.exportedFilePaths once it is in place; a cancel ends the run.
-    std::string ExportFilesGroupedByValue(const std::string& opName, ExportOptions& options,
-                                          int* missingAttachmentFiles, int* confidentialLocationChemicals);
+    // records, each file named after its value and listed in outcome once it
+    // is in place, in the values' order; a cancel or a failure ends the run.
+    std::string ExportFilesGroupedByValue(const std::string& opName, const ExportOptions& options,
+                                          ExportOutcome& outcome);
     // Revalidates the database and counts the selected facilities by status.
     std::string GetSubmitValidationStatus(const std::string& selection, int& numValid, int& numWarnings,
                                           int& numInvalid, std::string& firstFacilityRecordIdWithValidationIssues,
                                           bool diagnosticMode);
     // ---- map export --------------------------------------------------------
     // The KML map of the selected facilities (export/KmlExport.cpp); "ok" (also
-    // when the user canceled: options.fileInPlace tells) or the first failure.
-    std::string ExportKmlFile(ExportOptions& options);
+    // when the user canceled: outcome lists the file only once in place) or
+    // the first failure.
+    std::string ExportKmlFile(const ExportOptions& options, ExportOutcome& outcome);
     // One KML line indented by exportIndentLevel tabs; a failed write leaves
     // the stream's error flag set for the export to report.
     static void AddKmlLine(TextFileObject& file, const std::string& line);

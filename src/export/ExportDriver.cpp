@@ -4,8 +4,9 @@
 // build folder, reads the selected records in batches, hands each to its XML
 // or CSV writer, whose files are entries of the archive being written beside
 // the chosen file, writes the contacts of the exported facilities, closes
-// every output with its errors reported, and puts the archive in place
-// unless the user canceled first (options.fileInPlace tells).
+// every output with its errors reported, and hands the archive (or the
+// report) to be completed and put in place unless the user canceled first;
+// what that came to is the request's ExportOutcome.
 // Nothing is read whole beforehand: each batch's child records, phones and
 // contact links come with it, so memory does not grow with the database.
 // The threads, connections and deflate pool come from the request's
@@ -51,12 +52,13 @@ const char kXmlEntry[] = "epcra_tier2_data.xml";
 
 // Everything one export call keeps beside its batches.
 struct ExportRun {
-    ExportRun(const std::string& op, ExportOptions& request, ExportWorkers& kept)
-        : opName(op), options(request), workers(kept)
+    ExportRun(const std::string& op, const ExportOptions& request, const ExportGroup& file, ExportWorkers& kept)
+        : opName(op), options(request), group(file), workers(kept)
     {}
 
     const std::string& opName;
-    ExportOptions& options;
+    const ExportOptions& options;
+    const ExportGroup& group;
     ExportWorkers& workers;
     std::string module;
     std::string dataFolder;
@@ -118,12 +120,11 @@ void FillSelection(ExportRun& run)
         run.selection = std::move(ids);
 }
 
-std::string CreatingFileMessage(const ExportOptions& options)
+std::string CreatingFileMessage(const ExportOptions& options, const ExportGroup& group)
 {
     if (options.groupByField.empty())
         return "Creating file ...";
-    const std::string value =
-        options.groupByDisplayValue.empty() ? "(blank)" : "\"" + options.groupByDisplayValue + "\"";
+    const std::string value = group.displayValue.empty() ? "(blank)" : "\"" + group.displayValue + "\"";
     return "Creating file for value " + value + "...";
 }
 
@@ -315,7 +316,8 @@ std::string WriteExport(ExportRun& run, ExportFiles& files, int* missing, int* c
     // The reader's list of the exported records also serves the contacts pass.
     run.copyAttachments = run.options.includeAttachments && run.module == "facilities";
     run.missingAttachments = missing;
-    ExportBatchReader reader(run.options, run.module, run.selection.get(), ExportBatchSizeFor(run.recordCount));
+    ExportBatchReader reader(run.options, run.group, run.module, run.selection.get(),
+                             ExportBatchSizeFor(run.recordCount));
     // A small export's contacts are read while its last batches are written;
     // a large one's as they are written, so that memory does not grow with
     // the number of contacts.
@@ -370,39 +372,36 @@ std::string ArchiveFailureOr(const std::string& status, const ExportArchive& arc
 ExportCompletion CompleteArchive(std::shared_ptr<ExportArchive>& archive, std::shared_ptr<ExportFiles>& files,
                                  const std::string& path, bool oneChunk, const CancelCheck& canceled)
 {
-    ExportCompletion done;
-    done.path = path;
-    std::string status = CloseOutputs(*files, oneChunk);
+    const std::string status = CloseOutputs(*files, oneChunk);
     files.reset();
     if (status != "ok") {
-        done.status = ArchiveFailureOr(status, *archive, path);
+        ExportCompletion failed{path, WriteOutcome::Failed(ArchiveFailureOr(status, *archive, path))};
         archive.reset();
-        return done;
+        return failed;
     }
     if (IsCanceled(canceled)) {
         Log("finished export");
         archive.reset();
-        return done;
+        return {path, WriteOutcome::Canceled()};
     }
     Log("starting export zip");
-    const WriteOutcome saved = archive->Commit(canceled);
+    ExportCompletion done{path, archive->Commit(canceled)};
     Log("finished export zip");
-    done.status = saved.IsFailed() ? saved.Message() : "ok";
-    done.inPlace = saved.IsDone();
     archive.reset();
-    if (done.status == "ok")
-        Log(done.inPlace ? "finished export" : "export canceled while zipping, the previous file kept");
+    if (!done.written.IsFailed())
+        Log(done.written.IsDone() ? "finished export" : "export canceled while zipping, the previous file kept");
     return done;
 }
 
 // Refuses what this driver cannot write before anything is touched.
-std::string CheckRequest(const ExportOptions& options, const std::string& module, const std::string& dataFolder)
+std::string CheckRequest(const ExportRun& run)
 {
+    const ExportOptions& options = run.options;
     if (options.fileType != "xml" && options.fileType != "csv" && options.fileType != "pdf")
         return "ExportFile() cannot export the file type \"" + options.fileType + "\"";
-    if (ExportModuleTable(module).empty())
+    if (ExportModuleTable(run.module).empty())
         return "ExportFile() cannot export the module \"" + options.exportModule + "\"";
-    return CheckExportFilePath(options.filePath, dataFolder);
+    return CheckExportFilePath(run.group.filePath, run.dataFolder);
 }
 
 std::string ClearBuildFolder(const ExportRun& run)
@@ -445,30 +444,24 @@ public:
 
 }  // namespace
 
-std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptions& options,
-                                          int* missingAttachmentFiles, int* confidentialLocationChemicals)
+std::string InvoraApplication::ExportFile(const std::string& opName, const ExportOptions& options,
+                                          ExportOutcome& outcome)
 {
     ExportWorkers workers;
-    const std::string status =
-        ExportFileUsing(workers, opName, options, missingAttachmentFiles, confidentialLocationChemicals);
+    const std::string status = ExportFileUsing(workers, opName, options, RequestedFile(options), outcome);
     // The file was completed here, before ExportFileUsing returned.
-    for (const ExportCompletion& done : workers.TakeCompletions(true)) {
-        options.fileInPlace = done.inPlace;
-        if (done.status != "ok")
-            return done.status;
-    }
-    return status;
+    const std::string completed = workers.TakeCompletions(true, outcome);
+    return completed != "ok" ? completed : status;
 }
 
-std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, ExportOptions& options,
-                            int* missingAttachmentFiles, int* confidentialLocationChemicals)
+std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, const ExportOptions& options,
+                            const ExportGroup& group, ExportOutcome& outcome)
 {
     FreedMemoryRelease release;
-    options.fileInPlace = false;
-    ExportRun run(opName, options, workers);
+    ExportRun run(opName, options, group, workers);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
     run.dataFolder = GetApplicationServices().DataFolderPath();
-    std::string status = CheckRequest(options, run.module, run.dataFolder);
+    std::string status = CheckRequest(run);
     if (status != "ok")
         return PrintError(status);
     run.buildFolder = ExportBuildFolderPath(run.dataFolder);
@@ -482,37 +475,38 @@ std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, E
     if (status != "ok")
         return status;
     // The report writer checks the facilities' validity, reads its own
-    // batches and saves straight to the chosen file; nothing is zipped.
+    // batches and hands its report to be saved to the group's file; nothing
+    // is zipped.
     if (options.fileType == "pdf")
         return GetApplicationServices().IsOperationCanceled()
             ? "ok"
-            : ExportPdfRecords(opName, options, run.module, run.selection.get(), run.phonesByParent);
-    Progress(run, CreatingFileMessage(options));
+            : ExportPdfRecords(workers, opName, options, group, run.module, run.selection.get(), run.phonesByParent);
+    Progress(run, CreatingFileMessage(options, group));
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";
-    status = CountExportRecords(options, run.module, run.selection.get(), run.recordCount);
+    status = CountExportRecords(options, group, run.module, run.selection.get(), run.recordCount);
     if (status != "ok")
         return PrintError(status);
     release.worthIt = run.recordCount > kMostRecordsReadByTheirIds;
     auto archive = std::make_shared<ExportArchive>(workers.Pool(run.recordCount));
-    status = archive->Open(options.filePath, run.buildFolder);
+    status = archive->Open(group.filePath, run.buildFolder);
     if (status != "ok")
         return status;
     // Declared after the archive, so destroyed before it: the outputs'
     // streams end into the archive's entries.
     auto files = std::make_shared<ExportFiles>(options.fileType, options.exportModule);
     run.archive = archive.get();
-    status = WriteExport(run, *files, missingAttachmentFiles, confidentialLocationChemicals);
+    status = WriteExport(run, *files, &outcome.missingAttachments, &outcome.confidentialLocations);
     if (status != "ok") {
         files.reset();
-        return ArchiveFailureOr(status, *archive, options.filePath);
+        return ArchiveFailureOr(status, *archive, group.filePath);
     }
     if (GetApplicationServices().IsOperationCanceled()) {
         Log("finished export");
         return "ok";
     }
     Progress(run, "Zipping files ...");
-    workers.Complete([archive, files, path = options.filePath,
+    workers.Complete([archive, files, path = group.filePath,
                       oneChunk = IsOneDeflateChunk(run.recordCount)](const CancelCheck& canceled) mutable {
         return CompleteArchive(archive, files, path, oneChunk, canceled);
     });

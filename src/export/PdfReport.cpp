@@ -2,7 +2,8 @@
 //
 // Runs a PDF export: counts the validated facilities for the banner, prints
 // each selected record in the export's order with its child rows, and saves
-// the document only when all went well. The records come in batches from the
+// the document only when all went well, through the export's ExportWorkers
+// like every export's file. The records come in batches from the
 // export's batch reader, all reads inside one read transaction. The export
 // driver calls it with its checked request; ExportPdfReport runs it alone.
 
@@ -20,6 +21,7 @@
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
+#include "export/ExportWorkers.h"
 #include "export/PdfExport.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
@@ -86,11 +88,10 @@ std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfR
     const std::string selected = SelectedIdsCondition("recordId", selectedIds, parameters);
     const std::string sql =
         "SELECT recordId, validationFlags FROM Facilities" + (selected.empty() ? "" : " WHERE " + selected);
-    return ReadSelectedRows(sql, parameters, kCaller, [&](sqlite3_stmt* stmt) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        if (!IsSelected(selectedIds, text ? reinterpret_cast<const char*>(text) : ""))
+    return ReadSelectedRows(sql, parameters, kCaller, [&](const StatementRow& row) {
+        if (!IsSelected(selectedIds, row.Text(0)))
             return;
-        if ((sqlite3_column_int64(stmt, 1) & 0xFF00) == 0)
+        if ((row.Int64(1) & 0xFF00) == 0)
             ++counts.validated;
         else
             ++counts.notValidated;
@@ -154,7 +155,8 @@ bool ReportPhoneOwners(const std::string& module, const std::set<std::string>* s
     return true;
 }
 
-std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, const std::string& module,
+std::string ExportPdfRecords(ExportWorkers& workers, const std::string& opName, const ExportOptions& options,
+                             const ExportGroup& group, const std::string& module,
                              const std::set<std::string>* selectedIds,
                              const PhonesByOwner& phonesByContact)
 {
@@ -177,13 +179,14 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     ContactsById contactsById;
     if (module == "facilities" && (status = ReadContactsOfFacilities(selectedIds, contactsById)) != "ok")
         return status;
-    ExportBatchReader reader(options, module, selectedIds, kPdfBatchSize);
+    ExportBatchReader reader(options, group, module, selectedIds, kPdfBatchSize);
     if ((status = reader.Start()) != "ok")
         return status;
 
     ShowExportProgress(opName, "Creating file ...");
-    ExportFiles files("pdf", module);
-    if ((status = OpenPdfReport(files, options.filePath, counts)) != "ok")
+    auto report = std::make_shared<ExportFiles>("pdf", module);
+    ExportFiles& files = *report;
+    if ((status = OpenPdfReport(files, group.filePath, counts)) != "ok")
         return status;
     size_t written = 0;
     for (int batchNumber = 1; !files.pdfFile.Failed(); ++batchNumber) {
@@ -210,14 +213,17 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     // A report without records still gets its page, so the file opens.
     if (files.pdfFile.PageCount() == 0)
         files.pdfFile.StartNewPage();
-    const WriteOutcome saved = files.pdfFile.Save(options.filePath, ExportCancelCheck());
-    if (saved.IsFailed())
-        return saved.Message();
-    options.fileInPlace = saved.IsDone();
+    // The save reads no database and draws nothing more: it writes the
+    // spooled pages' tables and copies the document into place.
+    workers.Complete([report, path = group.filePath](const CancelCheck& canceled) mutable {
+        ExportCompletion done{path, report->pdfFile.Save(path, canceled)};
+        report.reset();
+        return done;
+    });
     return "ok";
 }
 
-std::string ExportPdfReport(ExportOptions& options)
+std::string ExportPdfReport(const ExportOptions& options)
 {
     const std::string& module = options.exportModule;
     if (!NewModuleRecord(module))
@@ -232,5 +238,11 @@ std::string ExportPdfReport(ExportOptions& options)
     const bool someOwners = ReportPhoneOwners(module, all ? nullptr : &ids, owners);
     if (module != "chemicals" && (status = ReadPhonesByOwner(phonesByContact, someOwners ? &owners : nullptr)) != "ok")
         return status;
-    return ExportPdfRecords(kProgressTitle, options, module, all ? nullptr : &ids, phonesByContact);
+    // Saved at once, on this thread.
+    ExportWorkers workers;
+    ExportOutcome outcome;
+    status = ExportPdfRecords(workers, kProgressTitle, options, RequestedFile(options), module, all ? nullptr : &ids,
+                              phonesByContact);
+    const std::string saved = workers.TakeCompletions(true, outcome);
+    return status != "ok" ? status : saved;
 }

@@ -38,6 +38,5 @@ void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record, const Cont
 // The PDF report of the request's module and selection, written to
 // options.filePath, with its own path check, selection and phone read (the
 // export driver calls ExportPdfRecords of PdfExport.h with its own). "ok" (also
-// when the user canceled; nothing is saved then, and options.fileInPlace
-// stays false) or the first failure.
-std::string ExportPdfReport(ExportOptions& options);
+// when the user canceled; nothing is saved then) or the first failure.
+std::string ExportPdfReport(const ExportOptions& options);

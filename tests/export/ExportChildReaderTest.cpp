@@ -92,7 +92,7 @@ protected:
     std::vector<std::string> ReadAll(ExportChildReader* own)
     {
         std::vector<std::string> lines;
-        ExportBatchReader reader(options, "facilities", nullptr, 2);
+        ExportBatchReader reader(options, RequestedFile(options), "facilities", nullptr, 2);
         EXPECT_EQ(reader.Start(), "ok");
         for (int number = 0;; ++number) {
             ExportBatch batch;
