@@ -170,8 +170,7 @@ std::string ExportPdfRecords(ExportWorkers& workers, const std::string& opName, 
     // A facility's contacts and phones are found through the link maps: a
     // report written after a failed fill would leave them out.
     std::string status;
-    if ((status = Cache::FillChemicalsToFacilitiesCache(gDB.db)) != "ok" ||
-        (status = Cache::FillContactsToFacilitiesCache(gDB.db)) != "ok")
+    if ((status = Cache::FillLinkMapsIfEmpty(gDB.db)) != "ok")
         return PrintError(std::string(kCaller) + " could not read the chemicals and contact links: " + status);
     PdfReportValidity counts;
     if (module == "facilities") {
