@@ -32,6 +32,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "support/BenchTiming.h"
 #include "support/BenchReferenceData.h"
 #include "support/DatabaseGenerator.h"
@@ -225,10 +226,10 @@ int main(int argc, char** argv)
         long long bytes = 0;
         const std::string unpacked = outFolder + "/unpacked.out";
         for (int run = 0; run < 2; ++run) {
-            int missing = 0;
+            ExportOutcome outcome;
             ResetPeakMemory();
             const double cpuBefore = CpuSeconds();
-            ours = std::min(ours, Seconds([&] { status = gQVF.ExportFile("Export", options, &missing, nullptr); }));
+            ours = std::min(ours, Seconds([&] { status = gQVF.ExportFile("Export", options, outcome); }));
             cpu = std::min(cpu, CpuSeconds() - cpuBefore);
             peak = std::max(peak, PeakMemoryMb());
             if (status != "ok") {

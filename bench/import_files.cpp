@@ -31,6 +31,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "support/BenchTiming.h"
 #include "support/BenchReferenceData.h"
 #include "support/DatabaseGenerator.h"
@@ -258,8 +259,8 @@ int main(int argc, char** argv)
         options.exportModule = "facilities";
         options.selectionType = "all";
         options.includeAttachments = true;
-        int missing = 0;
-        const std::string status = gQVF.ExportFile("Export", options, &missing, nullptr);
+        ExportOutcome outcome;
+        const std::string status = gQVF.ExportFile("Export", options, outcome);
         Check(status == "ok", std::string(type) + " export: " + status);
     }
     std::map<std::string, long long> sourceCounts;

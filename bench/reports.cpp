@@ -24,6 +24,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "export/PdfReport.h"
 #include "records/EpcraFacility.h"
 #include "support/BenchTiming.h"
@@ -252,7 +253,8 @@ int main(int argc, char** argv)
     std::string kml;
     Measured ours, bare;
     for (int run = 0; run < 3; ++run) {
-        const Measured oursRun = Measure([&] { status = gQVF.ExportKmlFile(options); });
+        ExportOutcome outcome;
+        const Measured oursRun = Measure([&] { status = gQVF.ExportKmlFile(options, outcome); });
         if (status != "ok") {
             std::fprintf(stderr, "%s", status.c_str());
             return 1;

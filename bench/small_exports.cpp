@@ -27,6 +27,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "support/BenchReferenceData.h"
 #include "support/BenchScale.h"
 #include "support/BenchTiming.h"
@@ -93,14 +94,15 @@ ExportOptions Options(const std::string& path, const std::string& type)
     return options;
 }
 
-std::string Export(ExportOptions& options)
+// The export the operation would run for the request; outcome says which
+// files it put in place.
+std::string Export(const ExportOptions& options, ExportOutcome& outcome)
 {
-    int missing = 0;
     if (options.fileType == "kml")
-        return gQVF.ExportKmlFile(options);
+        return gQVF.ExportKmlFile(options, outcome);
     if (!options.groupByField.empty())
-        return gQVF.ExportFilesGroupedByValue("Export", options, &missing, nullptr);
-    return gQVF.ExportFile("Export", options, &missing, nullptr);
+        return gQVF.ExportFilesGroupedByValue("Export", options, outcome);
+    return gQVF.ExportFile("Export", options, outcome);
 }
 
 }  // namespace
@@ -150,8 +152,10 @@ int main()
         options.selectionType = "detail";
         options.detailRecordId = facilityId;
         auto exportOne = [&] {
-            const std::string status = Export(options);
-            Check(status == "ok" && options.fileInPlace, std::string(type) + " export of one facility: " + status);
+            ExportOutcome outcome;
+            const std::string status = Export(options, outcome);
+            Check(status == "ok" && outcome.PlacedFiles().size() == 1,
+                  std::string(type) + " export of one facility: " + status);
         };
         const auto [ours, bare] = TimeInTurns(runs, exportOne, details);
         const double limit = 4 * bare + 0.010;
@@ -168,14 +172,15 @@ int main()
     Poco::File(output + "/grouped").createDirectories();
     size_t files = 0;
     auto exportGrouped = [&] {
-        ExportOptions options = grouped;
-        const std::string status = Export(options);
+        ExportOutcome outcome;
+        const std::string status = Export(grouped, outcome);
         Check(status == "ok", "grouped export: " + status);
-        files = options.exportedFilePaths.size();
+        files = outcome.PlacedFiles().size();
     };
     auto exportWhole = [&] {
-        const std::string status = Export(whole);
-        Check(status == "ok" && whole.fileInPlace, "export in one archive: " + status);
+        ExportOutcome outcome;
+        const std::string status = Export(whole, outcome);
+        Check(status == "ok" && outcome.PlacedFiles().size() == 1, "export in one archive: " + status);
     };
     const auto [ours, bare] = TimeInTurns(BenchCount(3, 1), exportGrouped, exportWhole);
     const std::string states = FirstText("SELECT COUNT(DISTINCT streetAddressState) FROM Facilities");

@@ -17,8 +17,9 @@
 # and state fields, contacts with phones and links. Each build's server starts
 # on a copy of that folder and writes every kind of file it writes: the
 # submission archive, the XML archive with and without attachments, a grouped
-# XML export, the CSV set of each module, the three PDF reports and the KML
-# map (without and with chemicals). The two output folders are then compared:
+# XML export, the CSV set of each module and one grouped, the three PDF
+# reports and one grouped, and the KML map (without and with chemicals). The
+# two output folders are then compared:
 # the same file names; zip archives entry by entry in entry order (name,
 # sizes, CRC, compression and the unpacked bytes; not the archive's own
 # bytes, whose DOS times differ between runs), every other file byte for
@@ -312,11 +313,17 @@ REQUESTS = [
      lambda d: ExportBody(f"{d}/Export.zip", "xml", "facilities", "chemicals", "confidentialStorageLocs"),
      "exported-file"),
     ("csv-facilities", "ExportFile", lambda d: ExportBody(f"{d}/Export.zip", "csv", "facilities"), "exported-file"),
+    ("csv-grouped-by-state", "ExportFile",
+     lambda d: ExportBody(f"{d}/Export.zip", "csv", "facilities", "facilities", "streetAddressState"),
+     "exported-file"),
     ("csv-chemicals", "ExportFile", lambda d: ExportBody(f"{d}/Export.zip", "csv", "chemicals"), "exported-file"),
     ("csv-contacts", "ExportFile", lambda d: ExportBody(f"{d}/Export.zip", "csv", "contacts"), "exported-file"),
     ("pdf-facilities", "ExportFile", lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "facilities"), "exported-file"),
     ("pdf-chemicals", "ExportFile", lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "chemicals"), "exported-file"),
     ("pdf-contacts", "ExportFile", lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "contacts"), "exported-file"),
+    ("pdf-grouped-by-state", "ExportFile",
+     lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "facilities", "facilities", "streetAddressState"),
+     "exported-file"),
     ("kml", "ExportFile", lambda d: ExportBody(f"{d}/Map.kml", "kml", "facilities"), None),
     ("kml-with-chemicals", "ExportFile",
      lambda d: ExportBody(f"{d}/Map.kml", "kml", "facilities", kmlChemicals=True), None),

@@ -14,7 +14,8 @@
 #include "app/InvoraApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
-#include "export/ExportFiles.h"
+#include "export/ExportOptions.h"
+#include "export/ExportOutcome.h"
 #include "util/ApplicationServices.h"
 #include "util/Escaping.h"
 #include "util/GenericTreeElement.h"
@@ -51,12 +52,11 @@ std::string WrittenFilesMessage(const char* lead, const std::vector<std::string>
     return message + "</ul>";
 }
 
-// Whether the export put a file in place: its one file or a group's. A
-// cancel that came after that is too late to keep the previous file, so the
-// reply then names what was written rather than the cancel.
-bool PutAnyFileInPlace(const ExportOptions& options)
+// Whether the request writes a file for each value of its grouping field;
+// the map is one file whatever the request groups by.
+bool WritesGroupFiles(const ExportOptions& options)
 {
-    return options.fileInPlace || !options.exportedFilePaths.empty();
+    return options.fileType != "kml" && !options.groupByField.empty();
 }
 
 // The texts of the reply to an export that wrote its files, by operation.
@@ -100,26 +100,33 @@ const WrittenFilesReply kSubmissionFileReply = {
     "section on the Facility page, then recreate the submission file.",
 };
 
-// The reply to an export that ended without an error: the file written (or
-// the first of a group's), the attachments missing from it and the
-// confidential locations; or the cancel, when no file was put in place.
-void AddWrittenFilesReply(GenericTreeElement& actions, const WrittenFilesReply& reply, const ExportOptions& options,
-                          int missing, int confidential)
+// The reply to an export that ended without an error, from what it did:
+// the cancel when it put no file in place; else the files it put in place
+// (a group's set, in the groups' order, or the one file), the attachments
+// missing from them and the confidential locations. A cancel that came
+// after a file was put in place was too late to keep the previous one, so
+// the reply names what was written. A grouped export without a group wrote
+// nothing and is answered with the chosen file, as the request named it.
+void AddWrittenFilesReply(GenericTreeElement& actions, const WrittenFilesReply& reply, const ExportOptions& request,
+                          const ExportOutcome& outcome)
 {
-    if (!PutAnyFileInPlace(options) && GetApplicationServices().IsOperationCanceled()) {
+    const std::vector<std::string>& placed = outcome.PlacedFiles();
+    if (placed.empty() && GetApplicationServices().IsOperationCanceled()) {
         AddAction(actions, "operation-canceled");
         return;
     }
-    std::string filePath = options.filePath;
+    std::string filePath = placed.empty() ? request.filePath : placed.front();
     if (reply.escapeFilePath)
         XmlEncodeString(filePath);
     std::string title = reply.fileTitle;
     std::string message = reply.fileLead + filePath;
-    if (!options.exportedFilePaths.empty()) {
+    if (WritesGroupFiles(request) && !placed.empty()) {
         title = reply.filesTitle;
-        message = WrittenFilesMessage(reply.filesLead, options.exportedFilePaths);
-        filePath = options.exportedFilePaths[0];
+        message = WrittenFilesMessage(reply.filesLead, placed);
+        filePath = placed.front();
     }
+    const int missing = outcome.missingAttachments;
+    const int confidential = outcome.confidentialLocations;
     if (missing > 0)
         message += reply.missingLead + std::to_string(missing) + " attachment " +
             Plural(missing, "file was", "files were") + " missing and " + Plural(missing, "was", "were") +
@@ -195,19 +202,19 @@ bool HandleExportFile(const std::string&, GenericTreeElement& request, GenericTr
     options.kmlComment = CleanKmlComment(Text(request, "kmlComment"));
     GetApplicationServices().SetProgressMessage("Export", "Exporting ...");
 
-    int missing = 0;
+    ExportOutcome outcome;
     std::string status;
     if (options.fileType == "kml")
-        status = gQVF.ExportKmlFile(options);
-    else if (!options.groupByField.empty())
-        status = gQVF.ExportFilesGroupedByValue("Export", options, &missing, nullptr);
+        status = gQVF.ExportKmlFile(options, outcome);
+    else if (WritesGroupFiles(options))
+        status = gQVF.ExportFilesGroupedByValue("Export", options, outcome);
     else
-        status = gQVF.ExportFile("Export", options, &missing, nullptr);
+        status = gQVF.ExportFile("Export", options, outcome);
     if (status != "ok") {
         AddExportError(actions, status);
         return false;
     }
-    AddWrittenFilesReply(actions, kExportFileReply, options, missing, 0);
+    AddWrittenFilesReply(actions, kExportFileReply, options, outcome);
     return true;
 }
 
@@ -225,18 +232,17 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
         options.groupByModule = "facilities";
     GetApplicationServices().SetProgressMessage("WriteSubmissionFile", "Writing submission file ...");
 
-    int missing = 0;
-    int confidential = 0;
-    const std::string status = options.groupByField.empty()
-        ? gQVF.ExportFile("WriteSubmissionFile", options, &missing, &confidential)
-        : gQVF.ExportFilesGroupedByValue("WriteSubmissionFile", options, &missing, &confidential);
+    ExportOutcome outcome;
+    const std::string status = WritesGroupFiles(options)
+        ? gQVF.ExportFilesGroupedByValue("WriteSubmissionFile", options, outcome)
+        : gQVF.ExportFile("WriteSubmissionFile", options, outcome);
     if (status != "ok") {
         AddShowErrorAction(actions,
                            "An error was encountered when writing the submission file: " + CopyAndTrimString(status),
                            nullptr, true);
         return false;
     }
-    AddWrittenFilesReply(actions, kSubmissionFileReply, options, missing, confidential);
+    AddWrittenFilesReply(actions, kSubmissionFileReply, options, outcome);
     return true;
 }
 

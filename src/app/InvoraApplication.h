@@ -30,6 +30,7 @@
 #include "util/CountyData.h"
 #include "util/GenericTreeElement.h"
 #include "util/IdentifierTable.h"
+#include "util/TextCompare.h"
 
 class EpcraChemical;
 class EpcraContact;
@@ -38,6 +39,7 @@ class EpcraMailingAddress;
 class EpcraStateFieldsChemicals;
 class EpcraStateFieldsFacilities;
 class ExportOptions;
+class ExportOutcome;
 class TextFileObject;
 class DatabaseTransactionObject;
 class ModuleRecords;
@@ -119,25 +121,26 @@ public:
     std::string DownloadOrReadMapStyles();
 
     // ---- export files and submission ----------------------------------------
-    // Writes the selected records of one module as the XML submission archive
-    // or the CSV archive at options.filePath. "ok" also when the user canceled
-    // (nothing is written then); otherwise the message of the first failure.
-    // options.fileInPlace says whether the file was put in place.
-    std::string ExportFile(const std::string& opName, ExportOptions& options, int* missingAttachmentFiles,
-                           int* confidentialLocationChemicals);
+    // Writes the selected records of one module as the XML submission archive,
+    // the CSV archive or the PDF report at options.filePath. "ok" also when
+    // the user canceled (nothing is written then); otherwise the message of
+    // the first failure. outcome lists the file once it is in place and
+    // counts the attachment files missing and the confidential locations.
+    std::string ExportFile(const std::string& opName, const ExportOptions& options, ExportOutcome& outcome);
     // One ExportFile per value of options.groupByField among the selected
-    // records, each file named after its value and listed in
-    // options.exportedFilePaths once it is in place; a cancel ends the run.
-    std::string ExportFilesGroupedByValue(const std::string& opName, ExportOptions& options,
-                                          int* missingAttachmentFiles, int* confidentialLocationChemicals);
+    // records, each file named after its value and listed in outcome once it
+    // is in place, in the values' order; a cancel or a failure ends the run.
+    std::string ExportFilesGroupedByValue(const std::string& opName, const ExportOptions& options,
+                                          ExportOutcome& outcome);
     // Revalidates the database and counts the selected facilities by status.
     std::string GetSubmitValidationStatus(const std::string& selection, int& numValid, int& numWarnings,
                                           int& numInvalid, std::string& firstFacilityRecordIdWithValidationIssues,
                                           bool diagnosticMode);
     // ---- map export --------------------------------------------------------
     // The KML map of the selected facilities (export/KmlExport.cpp); "ok" (also
-    // when the user canceled: options.fileInPlace tells) or the first failure.
-    std::string ExportKmlFile(ExportOptions& options);
+    // when the user canceled: outcome lists the file only once in place) or
+    // the first failure.
+    std::string ExportKmlFile(const ExportOptions& options, ExportOutcome& outcome);
     // One KML line indented by exportIndentLevel tabs; a failed write leaves
     // the stream's error flag set for the export to report.
     static void AddKmlLine(TextFileObject& file, const std::string& line);
@@ -192,18 +195,18 @@ public:
     // Reads recordId (and parentRecordId for child modules) of one module of
     // the user's database (null db: the main connection) into existingIds.
     std::string ReadImportExistingRecordIds(sqlite3* db, const std::string& module,
-                                            std::map<std::string, std::map<std::string, std::string>>& existingIds);
+                                            std::map<std::string, RecordIdMap>& existingIds);
     // Compares one module of the staging database with the existing ids:
     // lists matching facilities, re-identifies unrelated child rows (bound
     // UPDATEs in one transaction), logging each change to log when open.
     std::string CompareImportRecordIds(sqlite3* db, const std::string& module,
-                                       std::map<std::string, std::map<std::string, std::string>>& existingIds,
-                                       std::map<std::string, std::map<std::string, std::string>>& changedIds,
+                                       std::map<std::string, RecordIdMap>& existingIds,
+                                       std::map<std::string, RecordIdMap>& changedIds,
                                        TextFileObject& log);
     // Names and display dates of both sides of each listed conflict; always "ok".
     std::string FillImportRecordIdConflictDetails(sqlite3* db,
                                                   std::map<std::string, std::vector<ImportIdConflict>>& conflicts,
-                                                  std::map<std::string, std::map<std::string, std::string>>* changedIds);
+                                                  std::map<std::string, RecordIdMap>* changedIds);
     // New link ids for staged links whose id belongs to a link of a facility
     // that is not being imported.
     std::string FixImportContactLinkIdConflicts(sqlite3* db);

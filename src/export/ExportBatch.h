@@ -4,8 +4,8 @@
 // their child records, read while the batch before is written.
 #pragma once
 
-#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,16 +16,19 @@
 // their owners, so smaller batches cost no extra reads.
 constexpr size_t kExportBatchSize = 100;
 
-// Records by id; found by a child row's owner id without copying it.
-using ExportRecordsById = std::map<std::string, DatabaseRecord*, std::less<>>;
+// The owners of a level of child records (a batch's records, or their
+// chemicals), in the order their children are listed.
+using ExportOwners = std::vector<DatabaseRecord*>;
 
 struct ExportBatch {
     std::vector<std::unique_ptr<DatabaseRecord>> records;  // in export order
-    ExportRecordsById byId;
     // A chemicals export: the state of each record's facility (upper case),
     // by position, read with the record: the writer's thread may not use the
     // database.
     std::vector<std::string> facilityStates;
-    // A submission file: the contact links of the batch's facilities.
-    ContactLinksByFacility contactLinks;
+    // A CSV file set: the records and chemicals of the batch whose id equals,
+    // without regard to ASCII case, that of another row of their table. Such
+    // twins own the same child rows, which the flat files list once: under
+    // the first twin written (ExportCsvTwins).
+    std::set<const DatabaseRecord*> twinned;
 };

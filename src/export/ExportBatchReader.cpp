@@ -47,9 +47,9 @@ std::unique_ptr<DatabaseRecord> NewModuleRecord(const std::string& module)
     return nullptr;
 }
 
-ExportBatchReader::ExportBatchReader(const ExportOptions& options, const std::string& module,
+ExportBatchReader::ExportBatchReader(const ExportOptions& options, const ExportGroup& group, const std::string& module,
                                      const std::set<std::string>* selection, size_t batchSize)
-    : _options(options), _module(module), _selection(selection), _batchSize(batchSize),
+    : _options(options), _group(group), _module(module), _selection(selection), _batchSize(batchSize),
       _children(options, module, gDB.db)
 {}
 
@@ -83,7 +83,7 @@ std::string ExportBatchReader::Start()
 {
     std::string sql;
     std::vector<std::string> parameters;
-    std::string status = BuildExportQuery(_options, _module, _selection, sql, parameters);
+    std::string status = BuildExportQuery(_options, _group, _module, _selection, sql, parameters);
     if (status != "ok")
         return PrintError(status);
     _main.Hold(gDB.db, sql, kCaller);
@@ -124,7 +124,6 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
                 failure = listed;
                 return false;
             }
-            batch.byId[id] = record.get();
             batch.records.push_back(std::move(record));
             if (_facilityStateColumn >= 0)
                 batch.facilityStates.push_back(Poco::toUpper(ColumnText(stmt, _facilityStateColumn)));

@@ -16,8 +16,7 @@
 #include "database/Statement.h"
 #include "export/ExportBatch.h"
 #include "export/ExportChildReader.h"
-
-class ExportOptions;
+#include "export/ExportOptions.h"
 
 // The ids of the selected records in export order ("position", "recordId"),
 // listed as the batches are read, complete once the last batch is read,
@@ -26,10 +25,11 @@ constexpr char kExportOrderTable[] = "temp.ExportOrder";
 
 class ExportBatchReader {
 public:
+    // The records of group (those of its value when the request is grouped).
     // selection null: every record of the module. batchSize: the most
     // records a batch holds.
-    ExportBatchReader(const ExportOptions& options, const std::string& module, const std::set<std::string>* selection,
-                      size_t batchSize = kExportBatchSize);
+    ExportBatchReader(const ExportOptions& options, const ExportGroup& group, const std::string& module,
+                      const std::set<std::string>* selection, size_t batchSize = kExportBatchSize);
     // Drops the export's list of selected ids.
     ~ExportBatchReader();
     ExportBatchReader(const ExportBatchReader&) = delete;
@@ -52,6 +52,7 @@ private:
     std::string ListInOrder(const std::string& id);
 
     const ExportOptions& _options;
+    ExportGroup _group;
     std::string _module;
     const std::set<std::string>* _selection;
     size_t _batchSize;

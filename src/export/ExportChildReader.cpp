@@ -12,6 +12,7 @@
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "export/ExportBatchReader.h"
+#include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
@@ -81,7 +82,7 @@ ExportChildReader::~ExportChildReader()
         gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOwnersTable, "", _db);
 }
 
-std::string ExportChildReader::ListOwners(const std::vector<std::string>& ids)
+std::string ExportChildReader::ListOwners(const ExportOwners& owners, const char* ownerTable, ExportBatch& batch)
 {
     const auto failed = [this](const std::string& why) {
         return PrintError(std::string(kChildReaderCaller) + " could not list a batch's records: " + why);
@@ -97,39 +98,66 @@ std::string ExportChildReader::ListOwners(const std::vector<std::string>& ids)
     if (savepoint.result != "ok")
         return failed(savepoint.result);
     std::string status = Statement(_db, std::string("DELETE FROM ") + kOwnersTable, kChildReaderCaller).Run();
-    // One statement for the batch's owners: bound and run for each.
-    Statement add(_db, std::string("INSERT INTO ") + kOwnersTable + " (recordId) VALUES (?)", kChildReaderCaller);
-    for (size_t i = 0; status == "ok" && i < ids.size(); ++i) {
-        add.BindText(1, ids[i]);
+    // One statement for the batch's owners: bound and run for each. The
+    // position is the owner's index, by which its child rows find it.
+    Statement add(_db, std::string("INSERT INTO ") + kOwnersTable + " (position, recordId) VALUES (?, ?)",
+                  kChildReaderCaller);
+    for (size_t i = 0; status == "ok" && i < owners.size(); ++i) {
+        add.BindInt64(1, static_cast<long long>(i));
+        add.BindText(2, owners[i]->GetRecordId());
         status = add.Run();
     }
+    if (status == "ok" && _options.fileType == "csv")
+        status = NoteTwinnedOwners(owners, ownerTable, batch);
     if (status != "ok")
         return status;
     const std::string released = savepoint.Release();
     return released == "ok" ? released : failed(released);
 }
 
+std::string ExportChildReader::NoteTwinnedOwners(const ExportOwners& owners, const char* ownerTable,
+                                                 ExportBatch& batch)
+{
+    bool any = false;
+    const std::string status = TableHasTwins(_db, ownerTable, _tablesWithTwins, any);
+    if (status != "ok" || !any)
+        return status;
+    // The owner table's id column compares without regard to case, so its
+    // index counts an owner's twins with the owner.
+    Statement twins(_db,
+                    std::string("SELECT o.position FROM ") + kOwnersTable + " o WHERE (SELECT COUNT(*) FROM " +
+                        ownerTable + " t WHERE t.recordId = o.recordId) > 1",
+                    kChildReaderCaller);
+    return twins.EachRow([&](sqlite3_stmt* stmt) {
+        const long long position = sqlite3_column_int64(stmt, 0);
+        if (position >= 0 && static_cast<size_t>(position) < owners.size())
+            batch.twinned.insert(owners[static_cast<size_t>(position)]);
+    });
+}
+
 template <class Record, class OnRecord>
 std::string ExportChildReader::ReadChildRows(const std::string& table, const std::string& what,
-                                             const ExportRecordsById& owners, OnRecord onRecord)
+                                             const ExportOwners& owners, OnRecord onRecord)
 {
+    // The join compares as the owner column is declared, without regard to
+    // case: a row comes once for each listed owner it names, with that
+    // owner's position as the last column.
     Statement query(_db,
-                    std::string("SELECT c.rowid, c.* FROM ") + kOwnersTable + " o JOIN " + table + " c ON c." +
-                        OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid",
+                    std::string("SELECT c.rowid, c.*, o.position FROM ") + kOwnersTable + " o JOIN " + table +
+                        " c ON c." + OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid",
                     kChildReaderCaller);
-    const int ownerColumn = query.ColumnIndex(OwnerColumn(table));
+    const int positionColumn = query.ColumnCount() - 1;
     std::string failure = "ok";
     const std::string status = query.EachRow([&](sqlite3_stmt* stmt) {
         if (GetApplicationServices().IsOperationCanceled())
             return false;
-        const unsigned char* ownerId = sqlite3_column_text(stmt, ownerColumn);
-        auto owner = owners.find(ownerId ? reinterpret_cast<const char*>(ownerId) : "");
-        if (owner == owners.end())
+        const long long position = sqlite3_column_int64(stmt, positionColumn);
+        if (position < 0 || static_cast<size_t>(position) >= owners.size())
             return true;
         Record record;
         const std::string extracted = record.ExtractFromDatabaseStatement(_db, query.Container());
         failure = extracted == "ok"
-            ? onRecord(owner->second, record)
+            ? onRecord(owners[static_cast<size_t>(position)], record)
             : PrintError(std::string(kChildReaderCaller) + " failed in ExtractFromDatabaseStatement() of " + what +
                          ": " + extracted);
         return failure == "ok";
@@ -141,26 +169,26 @@ std::string ExportChildReader::Fill(ExportBatch& batch)
 {
     if (batch.records.empty())
         return "ok";
-    std::vector<std::string> ids;
-    ids.reserve(batch.records.size());
+    ExportOwners owners;
+    owners.reserve(batch.records.size());
     for (const auto& record : batch.records)
-        ids.push_back(record->GetRecordId());
+        owners.push_back(record.get());
     if (_module == "chemicals")
-        return FillChemicals(batch.byId, ids);
-    std::string status = ListOwners(ids);
+        return FillChemicals(batch, owners);
+    std::string status = ListOwners(owners, _module == "facilities" ? "Facilities" : "Contacts", batch);
     if (status != "ok")
         return status;
     if (_module == "facilities")
-        return FillFacilities(batch);
-    return ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, AppendTo(&EpcraContact::phones));
+        return FillFacilities(batch, owners);
+    return ReadChildRows<EpcraPhone>("Phones", "phone", owners, AppendTo(&EpcraContact::phones));
 }
 
 // The facilities' children; the facilities are the listed owners.
-std::string ExportChildReader::FillFacilities(ExportBatch& batch)
+std::string ExportChildReader::FillFacilities(ExportBatch& batch, const ExportOwners& facilities)
 {
     std::map<DatabaseRecord*, std::vector<EpcraPhone>> phones;
     std::string status =
-        ReadChildRows<EpcraPhone>("Phones", "phone", batch.byId, [&phones](DatabaseRecord* owner, EpcraPhone& phone) {
+        ReadChildRows<EpcraPhone>("Phones", "phone", facilities, [&phones](DatabaseRecord* owner, EpcraPhone& phone) {
             phones[owner].push_back(std::move(phone));
             return std::string("ok");
         });
@@ -169,44 +197,38 @@ std::string ExportChildReader::FillFacilities(ExportBatch& batch)
     for (auto& [owner, ownPhones] : phones)
         static_cast<EpcraFacility*>(owner)->TakeEmergencyPhone(ownPhones);
     if (_options.fileType == "xml") {
-        status = ReadChildRows<EpcraContactLink>(
-            "ContactLinks", "contact IDs", batch.byId, [&batch](DatabaseRecord*, EpcraContactLink& link) {
-                batch.contactLinks[link.facilityRecordId].emplace_back(link.linkId, link.contactRecordId);
-                return std::string("ok");
-            });
+        status = ReadChildRows<EpcraContactLink>("ContactLinks", "contact IDs", facilities,
+                                                 AppendTo(&EpcraFacility::contactLinks));
         if (status != "ok")
             return status;
     }
-    status = ReadChildRows<EpcraStateFieldsFacilities>("StateFieldsFacilities", "facility state fields", batch.byId,
+    status = ReadChildRows<EpcraStateFieldsFacilities>("StateFieldsFacilities", "facility state fields", facilities,
                                                        StoreIn(&EpcraFacility::stateFieldsFacilities));
     if (status != "ok")
         return status;
-    status = ReadChildRows<EpcraFacilityId>("FacilityIds", "facility IDs", batch.byId,
+    status = ReadChildRows<EpcraFacilityId>("FacilityIds", "facility IDs", facilities,
                                             AppendTo(&EpcraFacility::facilityIds));
     if (status != "ok")
         return status;
     status =
-        ReadChildRows<EpcraAttachment>("Attachments", "attachments", batch.byId, AppendTo(&EpcraFacility::attachments));
+        ReadChildRows<EpcraAttachment>("Attachments", "attachments", facilities, AppendTo(&EpcraFacility::attachments));
     if (status != "ok")
         return status;
-    status = ReadChildRows<EpcraChemical>("Chemicals", "chemicals", batch.byId, AppendTo(&EpcraFacility::chemicals));
+    status = ReadChildRows<EpcraChemical>("Chemicals", "chemicals", facilities, AppendTo(&EpcraFacility::chemicals));
     if (status != "ok")
         return status;
     // The chemical lists are complete now, so pointers into them stay valid.
-    ExportRecordsById chemicals;
-    std::vector<std::string> order;
-    for (auto& record : batch.records)
-        for (EpcraChemical& chemical : static_cast<EpcraFacility*>(record.get())->chemicals) {
-            chemicals[chemical.recordId] = &chemical;
-            order.push_back(chemical.recordId);
-        }
-    return FillChemicals(chemicals, order);
+    ExportOwners chemicals;
+    for (DatabaseRecord* facility : facilities)
+        for (EpcraChemical& chemical : static_cast<EpcraFacility*>(facility)->chemicals)
+            chemicals.push_back(&chemical);
+    return FillChemicals(batch, chemicals);
 }
 
 // The chemicals' own children, listed in the chemicals' order.
-std::string ExportChildReader::FillChemicals(const ExportRecordsById& chemicals, const std::vector<std::string>& order)
+std::string ExportChildReader::FillChemicals(ExportBatch& batch, const ExportOwners& chemicals)
 {
-    std::string status = ListOwners(order);
+    std::string status = ListOwners(chemicals, "Chemicals", batch);
     if (status != "ok")
         return status;
     status = ReadChildRows<EpcraStateFieldsChemicals>("StateFieldsChemicals", "chemical state fields", chemicals,

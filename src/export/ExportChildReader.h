@@ -6,8 +6,11 @@
 // fields, storage locations and mixture components. The batch's owners are
 // listed in a temporary table of the connection, and each child table is
 // read by one query joined to that list, in the owners' order and by rowid
-// within an owner (the order shows in the files). Batches are independent,
-// so several readers, each on a connection of its own, can fill them at once.
+// within an owner (the order shows in the files). A child row belongs to
+// every listed owner whose id equals its owner column without regard to
+// ASCII case, as the column compares, and comes once to each. Batches are
+// independent, so several readers, each on a connection of its own, can
+// fill them at once.
 #pragma once
 
 #include <map>
@@ -34,21 +37,25 @@ public:
     std::string Fill(ExportBatch& batch);
 
 private:
-    std::string FillFacilities(ExportBatch& batch);
-    std::string FillChemicals(const ExportRecordsById& chemicals, const std::vector<std::string>& order);
-    // Makes the listed owners those ids, in that order.
-    std::string ListOwners(const std::vector<std::string>& ids);
-    // Hands every row of the table whose owner is a listed one, extracted
-    // into a Record, with the record its owner column names exactly, to
-    // onRecord.
+    std::string FillFacilities(ExportBatch& batch, const ExportOwners& facilities);
+    std::string FillChemicals(ExportBatch& batch, const ExportOwners& chemicals);
+    // Makes the listed owners those records, in that order; for a CSV file
+    // set, also notes in the batch those that share their id with another
+    // row of ownerTable (see ExportBatch::twinned).
+    std::string ListOwners(const ExportOwners& owners, const char* ownerTable, ExportBatch& batch);
+    std::string NoteTwinnedOwners(const ExportOwners& owners, const char* ownerTable, ExportBatch& batch);
+    // Hands every row of the table whose owner column names a listed owner,
+    // extracted into a Record, to onRecord with that owner: once for each
+    // owner it names, in the owners' order, by rowid within an owner.
     template <class Record, class OnRecord>
-    std::string ReadChildRows(const std::string& table, const std::string& what, const ExportRecordsById& owners,
+    std::string ReadChildRows(const std::string& table, const std::string& what, const ExportOwners& owners,
                               OnRecord onRecord);
 
     const ExportOptions& _options;
     std::string _module;
     sqlite3* _db;  // its statements come from the connection's cache
     bool _ownersListed = false;
+    std::map<std::string, bool> _tablesWithTwins;  // see TableHasTwins
 };
 
 // A child reader on a read-only connection of its own, for a filler thread.

@@ -3,8 +3,10 @@
 // The contacts pass of a facilities export. Which contacts and links belong
 // to the export is asked of SQLite against the export order table, and each
 // contact's phones come from a query stepped beside the contacts, so memory
-// does not grow with the number of contacts, links or phones. Ids match
-// exactly (COLLATE BINARY), as the records' own ids do.
+// does not grow with the number of contacts, links or phones. Ids match as
+// the id columns compare them, without regard to ASCII case: a link ties its
+// contact to every exported facility its facility id names so, and a phone
+// belongs to every contact its owner id names so.
 #include "export/ExportContacts.h"
 
 #include <map>
@@ -13,11 +15,13 @@
 #include "database/DatabaseManager.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportChildCursor.h"
+#include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
 #include "export/ExportRecordRows.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraPhone.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -29,21 +33,18 @@ std::string ExportedFacilities()
 }
 
 // The condition on Contacts that keeps the contacts linked to an exported
-// facility. Its exact comparisons cannot use the id columns' indexes, which
-// compare without regard to case, so every link and contact is read; for a
-// few facilities their links and contacts are first found through those
-// indexes, the exact test then made on the candidates alone.
+// facility. For a few facilities their links and contacts are found through
+// the id columns' indexes, starting from the exported ids; for more, every
+// contact is read in rowid order and tested against the links of the
+// exported facilities: the unary + keeps the column's comparison but not its
+// index, whose order would have to be sorted back, every contact in memory.
 std::string ContactIsExported(bool fewFacilities)
 {
     if (!fewFacilities)
-        return "Contacts.recordId COLLATE BINARY IN (SELECT contactRecordId FROM ContactLinks WHERE facilityRecordId "
-               "COLLATE BINARY IN " +
+        return "+Contacts.recordId IN (SELECT contactRecordId FROM ContactLinks WHERE facilityRecordId IN " +
             ExportedFacilities() + ")";
     return std::string("Contacts.recordId IN (SELECT l.contactRecordId FROM ") + kExportOrderTable +
-        " o JOIN ContactLinks l ON l.facilityRecordId = o.recordId) AND EXISTS (SELECT 1 FROM ContactLinks l WHERE "
-        "l.contactRecordId = Contacts.recordId AND l.contactRecordId COLLATE BINARY = Contacts.recordId AND "
-        "l.facilityRecordId COLLATE BINARY IN " +
-        ExportedFacilities() + ")";
+        " o JOIN ContactLinks l ON l.facilityRecordId = o.recordId)";
 }
 
 // Each exported contact's phones in Phones order, the contact's rowid last.
@@ -54,19 +55,22 @@ std::string ContactPhonesQuery(bool fewFacilities)
         ContactIsExported(fewFacilities) + " ORDER BY Contacts.rowid, p.rowid";
 }
 
-// The links of the exported facilities, in ContactLinks order.
+// The links of the exported facilities, in ContactLinks order: found
+// through the index for a few facilities, else by reading every link as
+// ContactIsExported reads every contact.
 std::string ContactLinksQuery(bool fewFacilities)
 {
-    const std::string exact = "facilityRecordId COLLATE BINARY IN " + ExportedFacilities();
-    const std::string found = fewFacilities ? "facilityRecordId IN " + ExportedFacilities() + " AND " : "";
-    return "SELECT rowid, * FROM ContactLinks WHERE " + found + exact + " ORDER BY rowid";
+    return std::string("SELECT rowid, * FROM ContactLinks WHERE ") + (fewFacilities ? "" : "+") +
+        "facilityRecordId IN " + ExportedFacilities() + " ORDER BY rowid";
 }
 
 }  // namespace
 
-void WriteContactCsvRows(CsvExportFiles& csv, EpcraContact& contact)
+void WriteContactCsvRows(CsvExportFiles& csv, EpcraContact& contact, bool withPhones)
 {
     contact.WriteToCsvFile(csv);
+    if (!withPhones)
+        return;
     for (const EpcraPhone& phone : contact.phones) {
         EpcraPhone copy = phone;
         copy.parentRecordId = contact.recordId;
@@ -88,7 +92,7 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
         "contact", [&](EpcraContact& contact) {
             const std::string read =
                 phones.ReadUpTo(contact.rowid, [&contact](SqliteStmtContainer& row, std::string_view ownerId) {
-                    if (contact.recordId != ownerId)
+                    if (!AsciiCaseInsensitiveEqual()(contact.recordId, ownerId))
                         return std::string("ok");
                     EpcraPhone phone;
                     const std::string extracted = phone.ExtractFromDatabaseStatement(gDB.db, row);
@@ -106,26 +110,31 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
                                                             "contactLink", onLink);
 }
 
-void WriteExportedContact(ExportFiles& files, EpcraContact& contact)
+std::string WriteExportedContact(ExportFiles& files, EpcraContact& contact, ExportCsvTwins& csvTwins)
 {
     if (files.fileType != "xml") {
-        WriteContactCsvRows(files.csvFiles, contact);
-        return;
+        bool twinned = false;
+        if (!contact.phones.empty()) {
+            const std::string status = csvTwins.HasTwin("Contacts", contact.recordId, twinned);
+            if (status != "ok")
+                return status;
+        }
+        WriteContactCsvRows(files.csvFiles, contact, csvTwins.WritesChildrenOf("Contacts", contact.recordId, twinned));
+        return "ok";
     }
-    std::map<std::string, std::vector<EpcraPhone>> phonesByContact;
+    PhonesByOwner phonesByContact;
     if (!contact.phones.empty())
         phonesByContact[contact.recordId] = std::move(contact.phones);
     contact.WriteToXmlFile(files, &phonesByContact);
+    return "ok";
 }
 
 std::string WriteContactsOfExportedFacilities(ExportFiles& files, bool fewFacilities)
 {
+    ExportCsvTwins csvTwins(gDB.db);
     return ReadContactsOfExportedFacilities(
         files.fileType != "xml", fewFacilities,
-        [&files](EpcraContact& contact) {
-            WriteExportedContact(files, contact);
-            return std::string("ok");
-        },
+        [&files, &csvTwins](EpcraContact& contact) { return WriteExportedContact(files, contact, csvTwins); },
         [&files](EpcraContactLink& link) {
             link.WriteToCsvFile(files.csvFiles);
             return std::string("ok");

@@ -10,11 +10,12 @@
 class CsvExportFiles;
 class EpcraContact;
 class EpcraContactLink;
+class ExportCsvTwins;
 class ExportFiles;
 
-// The contact's row, then each of its phones as a row owned by the contact
-// and without the phone's own modification date.
-void WriteContactCsvRows(CsvExportFiles& csv, EpcraContact& contact);
+// The contact's row, then (withPhones) each of its phones as a row owned by
+// the contact and without the phone's own modification date.
+void WriteContactCsvRows(CsvExportFiles& csv, EpcraContact& contact, bool withPhones);
 
 // Reads, in Contacts order, every contact linked to a facility listed in the
 // export order table (whose reader must still be alive), each with its
@@ -25,8 +26,10 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
                                              const std::function<std::string(EpcraContact&)>& onContact,
                                              const std::function<std::string(EpcraContactLink&)>& onLink);
 
-// Writes one contact read so, with its phones: to the XML file or as CSV rows.
-void WriteExportedContact(ExportFiles& files, EpcraContact& contact);
+// Writes one contact read so, with its phones: to the XML file or as CSV
+// rows, where its phones are left out when csvTwins wrote them with a twin.
+// Reads the database (on the thread that holds it); "ok" or the message.
+std::string WriteExportedContact(ExportFiles& files, EpcraContact& contact, ExportCsvTwins& csvTwins);
 
 // Writes, in Contacts order, every contact linked to a facility listed in
 // the export order table (whose reader must still be alive), each with its

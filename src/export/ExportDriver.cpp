@@ -4,8 +4,9 @@
 // build folder, reads the selected records in batches, hands each to its XML
 // or CSV writer, whose files are entries of the archive being written beside
 // the chosen file, writes the contacts of the exported facilities, closes
-// every output with its errors reported, and puts the archive in place
-// unless the user canceled first (options.fileInPlace tells).
+// every output with its errors reported, and hands the archive (or the
+// report) to be completed and put in place unless the user canceled first;
+// what that came to is the request's ExportOutcome.
 // Nothing is read whole beforehand: each batch's child records, phones and
 // contact links come with it, so memory does not grow with the database.
 // The threads, connections and deflate pool come from the request's
@@ -25,6 +26,7 @@
 #include "export/ExportBatchReader.h"
 #include "export/ExportBatchWriter.h"
 #include "export/ExportContacts.h"
+#include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
@@ -50,12 +52,13 @@ const char kXmlEntry[] = "epcra_tier2_data.xml";
 
 // Everything one export call keeps beside its batches.
 struct ExportRun {
-    ExportRun(const std::string& op, ExportOptions& request, ExportWorkers& kept)
-        : opName(op), options(request), workers(kept)
+    ExportRun(const std::string& op, const ExportOptions& request, const ExportGroup& file, ExportWorkers& kept)
+        : opName(op), options(request), group(file), workers(kept)
     {}
 
     const std::string& opName;
-    ExportOptions& options;
+    const ExportOptions& options;
+    const ExportGroup& group;
     ExportWorkers& workers;
     std::string module;
     std::string dataFolder;
@@ -64,10 +67,12 @@ struct ExportRun {
     bool copyAttachments = false;      // the facilities' attachment files go into the archive
     int* missingAttachments = nullptr;
     // A report: every phone by owner, for the contacts beside each facility.
-    std::map<std::string, std::vector<EpcraPhone>> phonesByParent;
+    PhonesByOwner phonesByParent;
     std::unique_ptr<std::set<std::string>> selection;  // null: "all"
     size_t recordCount = 0;                            // at most this many records are exported
     int contactIdCount = 0;
+    // A CSV file set: the twins whose shared child rows are written.
+    ExportCsvTwins csvTwins;
     int recordsWritten = 0;
     int batchesWritten = 0;
 };
@@ -115,22 +120,42 @@ void FillSelection(ExportRun& run)
         run.selection = std::move(ids);
 }
 
-std::string CreatingFileMessage(const ExportOptions& options)
+std::string CreatingFileMessage(const ExportOptions& options, const ExportGroup& group)
 {
     if (options.groupByField.empty())
         return "Creating file ...";
-    const std::string value =
-        options.groupByDisplayValue.empty() ? "(blank)" : "\"" + options.groupByDisplayValue + "\"";
+    const std::string value = group.displayValue.empty() ? "(blank)" : "\"" + group.displayValue + "\"";
     return "Creating file for value " + value + "...";
 }
 
-void WriteChemicalCsv(CsvExportFiles& csv, EpcraChemical& chemical)
+// The chemical's row, then its storage locations and mixture components
+// unless a twin of it wrote them.
+void WriteChemicalCsv(ExportRun& run, CsvExportFiles& csv, const ExportBatch& batch, EpcraChemical& chemical)
 {
     chemical.WriteToCsvFile(csv);
+    if (!run.csvTwins.WritesChildrenOf("Chemicals", chemical.recordId, batch.twinned.count(&chemical) > 0))
+        return;
     for (EpcraStorageLocation& location : chemical.storageLocations)
         location.WriteToCsvFile(csv);
     for (EpcraMixtureComponent& component : chemical.mixtureComponents)
         component.WriteToCsvFile(csv);
+}
+
+// The facility's row, then its child rows unless a twin of it wrote them.
+void WriteFacilityCsv(ExportRun& run, CsvExportFiles& csv, const ExportBatch& batch, EpcraFacility& facility)
+{
+    csv.facilityState = facility.streetAddress.state;
+    facility.WriteToCsvFile(csv);
+    if (!run.csvTwins.WritesChildrenOf("Facilities", facility.recordId, batch.twinned.count(&facility) > 0))
+        return;
+    if (!facility.phone.phoneNumber.empty())
+        facility.phone.WriteToCsvFile(csv);
+    for (EpcraFacilityId& id : facility.facilityIds)
+        id.WriteToCsvFile(csv);
+    for (EpcraAttachment& attachment : facility.attachments)
+        attachment.WriteToCsvFile(csv);
+    for (EpcraChemical& chemical : facility.chemicals)
+        WriteChemicalCsv(run, csv, batch, chemical);
 }
 
 void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, size_t index, int* confidential)
@@ -140,28 +165,21 @@ void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, s
     if (run.module == "facilities") {
         auto& facility = static_cast<EpcraFacility&>(record);
         if (files.fileType == "xml") {
-            facility.WriteToXmlFile(files, batch.contactLinks, run.contactIdCount);
+            facility.WriteToXmlFile(files, run.contactIdCount);
             if (confidential && facility.streetAddress.state != "TX")
                 for (const EpcraChemical& chemical : facility.chemicals)
                     if (chemical.confidentialStorageLocs)
                         ++*confidential;
             return;
         }
-        csv.facilityState = facility.streetAddress.state;
-        facility.WriteToCsvFile(csv);
-        if (!facility.phone.phoneNumber.empty())
-            facility.phone.WriteToCsvFile(csv);
-        for (EpcraFacilityId& id : facility.facilityIds)
-            id.WriteToCsvFile(csv);
-        for (EpcraAttachment& attachment : facility.attachments)
-            attachment.WriteToCsvFile(csv);
-        for (EpcraChemical& chemical : facility.chemicals)
-            WriteChemicalCsv(csv, chemical);
+        WriteFacilityCsv(run, csv, batch, facility);
     } else if (run.module == "contacts") {
-        WriteContactCsvRows(csv, static_cast<EpcraContact&>(record));
+        auto& contact = static_cast<EpcraContact&>(record);
+        WriteContactCsvRows(csv, contact,
+                            run.csvTwins.WritesChildrenOf("Contacts", contact.recordId, batch.twinned.count(&record) > 0));
     } else {
         csv.facilityState = index < batch.facilityStates.size() ? batch.facilityStates[index] : std::string();
-        WriteChemicalCsv(csv, static_cast<EpcraChemical&>(record));
+        WriteChemicalCsv(run, csv, batch, static_cast<EpcraChemical&>(record));
     }
 }
 
@@ -245,12 +263,17 @@ std::string ReadContactsAhead(const ExportFiles& files, ContactsReadAhead& ahead
         });
 }
 
-void WriteContactsReadAhead(ExportFiles& files, ContactsReadAhead& ahead)
+std::string WriteContactsReadAhead(ExportFiles& files, ContactsReadAhead& ahead)
 {
-    for (EpcraContact& contact : ahead.contacts)
-        WriteExportedContact(files, contact);
+    ExportCsvTwins csvTwins(gDB.db);
+    for (EpcraContact& contact : ahead.contacts) {
+        const std::string status = WriteExportedContact(files, contact, csvTwins);
+        if (status != "ok")
+            return status;
+    }
     for (EpcraContactLink& link : ahead.links)
         link.WriteToCsvFile(files.csvFiles);
+    return "ok";
 }
 
 std::string OpenOutputs(ExportRun& run, ExportFiles& files)
@@ -293,7 +316,8 @@ std::string WriteExport(ExportRun& run, ExportFiles& files, int* missing, int* c
     // The reader's list of the exported records also serves the contacts pass.
     run.copyAttachments = run.options.includeAttachments && run.module == "facilities";
     run.missingAttachments = missing;
-    ExportBatchReader reader(run.options, run.module, run.selection.get(), ExportBatchSizeFor(run.recordCount));
+    ExportBatchReader reader(run.options, run.group, run.module, run.selection.get(),
+                             ExportBatchSizeFor(run.recordCount));
     // A small export's contacts are read while its last batches are written;
     // a large one's as they are written, so that memory does not grow with
     // the number of contacts.
@@ -314,7 +338,7 @@ std::string WriteExport(ExportRun& run, ExportFiles& files, int* missing, int* c
         Log("starting export contacts read/write");
         Progress(run, "Writing contacts ...");
         if (readAhead)
-            WriteContactsReadAhead(files, ahead);
+            status = WriteContactsReadAhead(files, ahead);
         else
             status = WriteContactsOfExportedFacilities(files, fewFacilities);
         Log("finished export contacts read/write");
@@ -348,39 +372,36 @@ std::string ArchiveFailureOr(const std::string& status, const ExportArchive& arc
 ExportCompletion CompleteArchive(std::shared_ptr<ExportArchive>& archive, std::shared_ptr<ExportFiles>& files,
                                  const std::string& path, bool oneChunk, const CancelCheck& canceled)
 {
-    ExportCompletion done;
-    done.path = path;
-    std::string status = CloseOutputs(*files, oneChunk);
+    const std::string status = CloseOutputs(*files, oneChunk);
     files.reset();
     if (status != "ok") {
-        done.status = ArchiveFailureOr(status, *archive, path);
+        ExportCompletion failed{path, WriteOutcome::Failed(ArchiveFailureOr(status, *archive, path))};
         archive.reset();
-        return done;
+        return failed;
     }
     if (IsCanceled(canceled)) {
         Log("finished export");
         archive.reset();
-        return done;
+        return {path, WriteOutcome::Canceled()};
     }
     Log("starting export zip");
-    const WriteOutcome saved = archive->Commit(canceled);
+    ExportCompletion done{path, archive->Commit(canceled)};
     Log("finished export zip");
-    done.status = saved.IsFailed() ? saved.Message() : "ok";
-    done.inPlace = saved.IsDone();
     archive.reset();
-    if (done.status == "ok")
-        Log(done.inPlace ? "finished export" : "export canceled while zipping, the previous file kept");
+    if (!done.written.IsFailed())
+        Log(done.written.IsDone() ? "finished export" : "export canceled while zipping, the previous file kept");
     return done;
 }
 
 // Refuses what this driver cannot write before anything is touched.
-std::string CheckRequest(const ExportOptions& options, const std::string& module, const std::string& dataFolder)
+std::string CheckRequest(const ExportRun& run)
 {
+    const ExportOptions& options = run.options;
     if (options.fileType != "xml" && options.fileType != "csv" && options.fileType != "pdf")
         return "ExportFile() cannot export the file type \"" + options.fileType + "\"";
-    if (ExportModuleTable(module).empty())
+    if (ExportModuleTable(run.module).empty())
         return "ExportFile() cannot export the module \"" + options.exportModule + "\"";
-    return CheckExportFilePath(options.filePath, dataFolder);
+    return CheckExportFilePath(run.group.filePath, run.dataFolder);
 }
 
 std::string ClearBuildFolder(const ExportRun& run)
@@ -423,30 +444,24 @@ public:
 
 }  // namespace
 
-std::string InvoraApplication::ExportFile(const std::string& opName, ExportOptions& options,
-                                          int* missingAttachmentFiles, int* confidentialLocationChemicals)
+std::string InvoraApplication::ExportFile(const std::string& opName, const ExportOptions& options,
+                                          ExportOutcome& outcome)
 {
     ExportWorkers workers;
-    const std::string status =
-        ExportFileUsing(workers, opName, options, missingAttachmentFiles, confidentialLocationChemicals);
+    const std::string status = ExportFileUsing(workers, opName, options, RequestedFile(options), outcome);
     // The file was completed here, before ExportFileUsing returned.
-    for (const ExportCompletion& done : workers.TakeCompletions(true)) {
-        options.fileInPlace = done.inPlace;
-        if (done.status != "ok")
-            return done.status;
-    }
-    return status;
+    const std::string completed = workers.TakeCompletions(true, outcome);
+    return completed != "ok" ? completed : status;
 }
 
-std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, ExportOptions& options,
-                            int* missingAttachmentFiles, int* confidentialLocationChemicals)
+std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, const ExportOptions& options,
+                            const ExportGroup& group, ExportOutcome& outcome)
 {
     FreedMemoryRelease release;
-    options.fileInPlace = false;
-    ExportRun run(opName, options, workers);
+    ExportRun run(opName, options, group, workers);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
     run.dataFolder = GetApplicationServices().DataFolderPath();
-    std::string status = CheckRequest(options, run.module, run.dataFolder);
+    std::string status = CheckRequest(run);
     if (status != "ok")
         return PrintError(status);
     run.buildFolder = ExportBuildFolderPath(run.dataFolder);
@@ -460,37 +475,38 @@ std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, E
     if (status != "ok")
         return status;
     // The report writer checks the facilities' validity, reads its own
-    // batches and saves straight to the chosen file; nothing is zipped.
+    // batches and hands its report to be saved to the group's file; nothing
+    // is zipped.
     if (options.fileType == "pdf")
         return GetApplicationServices().IsOperationCanceled()
             ? "ok"
-            : ExportPdfRecords(opName, options, run.module, run.selection.get(), run.phonesByParent);
-    Progress(run, CreatingFileMessage(options));
+            : ExportPdfRecords(workers, opName, options, group, run.module, run.selection.get(), run.phonesByParent);
+    Progress(run, CreatingFileMessage(options, group));
     if (GetApplicationServices().IsOperationCanceled())
         return "ok";
-    status = CountExportRecords(options, run.module, run.selection.get(), run.recordCount);
+    status = CountExportRecords(options, group, run.module, run.selection.get(), run.recordCount);
     if (status != "ok")
         return PrintError(status);
     release.worthIt = run.recordCount > kMostRecordsReadByTheirIds;
     auto archive = std::make_shared<ExportArchive>(workers.Pool(run.recordCount));
-    status = archive->Open(options.filePath, run.buildFolder);
+    status = archive->Open(group.filePath, run.buildFolder);
     if (status != "ok")
         return status;
     // Declared after the archive, so destroyed before it: the outputs'
     // streams end into the archive's entries.
     auto files = std::make_shared<ExportFiles>(options.fileType, options.exportModule);
     run.archive = archive.get();
-    status = WriteExport(run, *files, missingAttachmentFiles, confidentialLocationChemicals);
+    status = WriteExport(run, *files, &outcome.missingAttachments, &outcome.confidentialLocations);
     if (status != "ok") {
         files.reset();
-        return ArchiveFailureOr(status, *archive, options.filePath);
+        return ArchiveFailureOr(status, *archive, group.filePath);
     }
     if (GetApplicationServices().IsOperationCanceled()) {
         Log("finished export");
         return "ok";
     }
     Progress(run, "Zipping files ...");
-    workers.Complete([archive, files, path = options.filePath,
+    workers.Complete([archive, files, path = group.filePath,
                       oneChunk = IsOneDeflateChunk(run.recordCount)](const CancelCheck& canceled) mutable {
         return CompleteArchive(archive, files, path, oneChunk, canceled);
     });

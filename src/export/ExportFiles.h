@@ -1,8 +1,8 @@
 // ExportFiles.h
 //
-// One export request (ExportOptions) and the open outputs of one export
-// (ExportFiles, with the nine-file CSV set CsvExportFiles) that the driver
-// hands to every record writer.
+// The open outputs of one export (ExportFiles, with the nine-file CSV set
+// CsvExportFiles) that the driver hands to every record writer, beside the
+// request they are written for (ExportOptions.h).
 #pragma once
 
 #include <functional>
@@ -12,32 +12,11 @@
 
 #include <Poco/Path.h>
 
+#include "export/ExportOptions.h"
 #include "export/PdfExportFile.h"
 #include "util/ChunkedFile.h"
 
 class ExportArchive;
-
-class ExportOptions {
-public:
-    std::string filePath;
-    std::string fileType;
-    std::string exportModule;
-    std::string selectionType;
-    std::string detailRecordId;
-    bool includeAttachments = false;
-    std::string sortByField;
-    std::string groupByModule;
-    std::string groupByField;
-    std::string groupByValue;
-    std::string groupByDisplayValue;
-    // What the export put in place, for the reply: whether its file now
-    // stands at filePath, and the files of a grouped export that do. A file
-    // left as it was by a cancel is in neither.
-    bool fileInPlace = false;
-    std::vector<std::string> exportedFilePaths;
-    bool kmlIncludeChemicals = false;
-    std::string kmlComment;
-};
 
 // The CSV file set: opens the files of the export module, writes their
 // header lines, and keeps the state of the facility being written for the

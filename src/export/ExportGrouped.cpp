@@ -2,12 +2,14 @@
 //
 // InvoraApplication::ExportFilesGroupedByValue: one export per distinct value
 // of a field among the selected records, each written to a file named after
-// the chosen file and the value, until the user cancels; the files already in
-// place stay and are the ones listed. Names are kept unique without regard
-// to case, so two values that differ only in case never write the same file
-// on a case-insensitive disk. The groups' exports share one ExportWorkers:
-// the threads, connections and deflate pool are started for the first group
-// that needs them, not once per group.
+// the chosen file and the value, until the user cancels or a group fails;
+// the files already in place stay and are the ones the outcome lists, in the
+// groups' order. Names are kept unique without regard to case, so two values
+// that differ only in case never write the same file on a case-insensitive
+// disk. The groups' exports share one ExportWorkers: the threads,
+// connections and deflate pool are started for the first group that needs
+// them, not once per group, and each group's file is completed while the
+// next group is written.
 #include "app/InvoraApplication.h"
 
 #include <Poco/Path.h>
@@ -15,6 +17,7 @@
 #include "database/DatabaseManager.h"
 #include "export/ExportDriver.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "export/ExportQuery.h"
 #include "export/ExportWorkers.h"
 #include "records/EpcraChemical.h"
@@ -29,21 +32,21 @@ namespace {
 
 constexpr size_t kMaxDisplayValueBytes = 150;
 
-// The empty value of a grouped column, as ReadTextFieldToStringSet expects.
-int EmptyGroupNumber(const ExportOptions& options)
+// The empty value of the grouped column, as ReadTextFieldToStringSet expects.
+int EmptyGroupNumber(const std::string& module, const std::string& column)
 {
-    if (options.groupByModule == "facilities")
-        return EpcraFacility::IsBooleanFieldStatic(options.groupByField) ? BOOLEAN_NO_VALUE : EMPTY_NUMERIC_VALUE;
-    if (options.groupByModule == "chemicals" && EpcraChemical::IsBooleanFieldStatic(options.groupByField))
+    if (module == "facilities")
+        return EpcraFacility::IsBooleanFieldStatic(column) ? BOOLEAN_NO_VALUE : EMPTY_NUMERIC_VALUE;
+    if (module == "chemicals" && EpcraChemical::IsBooleanFieldStatic(column))
         return BOOLEAN_NO_VALUE;
     return EMPTY_NUMERIC_VALUE;
 }
 
-bool IsYesNoGroup(const ExportOptions& options, int fieldType)
+bool IsYesNoGroup(const std::string& module, const std::string& column)
 {
-    return fieldType == DatabaseRecord::kFieldBoolean ||
-        (options.groupByModule == "facilities" && EpcraFacility::IsBooleanFieldStatic(options.groupByField)) ||
-        (options.groupByModule == "chemicals" && EpcraChemical::IsBooleanFieldStatic(options.groupByField));
+    return DatabaseRecord::GetFieldType(module, column) == DatabaseRecord::kFieldBoolean ||
+        (module == "facilities" && EpcraFacility::IsBooleanFieldStatic(column)) ||
+        (module == "chemicals" && EpcraChemical::IsBooleanFieldStatic(column));
 }
 
 std::string DisplayValue(const std::string& value, bool yesNo)
@@ -103,73 +106,59 @@ std::string UniqueName(const std::string& name, std::set<std::string>& usedLower
 
 }  // namespace
 
-std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opName, ExportOptions& options,
-                                                         int* missingAttachmentFiles,
-                                                         int* confidentialLocationChemicals)
+std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opName, const ExportOptions& options,
+                                                         ExportOutcome& outcome)
 {
-    if (options.groupByModule == "chemicals" && EpcraChemical::IsBooleanFieldStatic(options.groupByField)) {
-        const int hazard = EpcraChemical::GetHazardIndex(options.groupByField.c_str());
-        if (hazard != -1)
-            options.groupByField = EpcraChemical::GetHazardFieldName(hazard);
-    }
+    const std::string column = GroupColumn(options);
     std::string table;
-    if (!ResolveGroupColumn(options.groupByModule, options.groupByField, table))
-        return PrintError("ExportFilesGroupedByValue() cannot group by the field " + options.groupByField + " of " +
+    if (!ResolveGroupColumn(options.groupByModule, column, table))
+        return PrintError("ExportFilesGroupedByValue() cannot group by the field " + column + " of " +
                           options.groupByModule);
     std::vector<std::string> parameters;
     const std::string where = SelectionClause(options, table, parameters);
     std::set<std::string> values;
-    std::string status = gDB.ReadTextFieldToStringSet(gDB.db, table, options.groupByField, values, &where,
-                                                      EmptyGroupNumber(options), parameters);
+    std::string status = gDB.ReadTextFieldToStringSet(gDB.db, table, column, values, &where,
+                                                      EmptyGroupNumber(options.groupByModule, column), parameters);
     if (status != "ok")
         return PrintError("ExportFilesGroupedByValue() failed in ReadTextFieldToStringSet(): " + status);
     if (values.empty())
         return "ok";
 
-    const bool yesNo = IsYesNoGroup(options, DatabaseRecord::GetFieldType(options.groupByModule, options.groupByField));
+    const bool yesNo = IsYesNoGroup(options.groupByModule, column);
     const Poco::Path chosen(options.filePath);
     const std::string baseName = chosen.getBaseName();
     const std::string extension = chosen.getExtension();
     std::set<std::string> used;
     // Each group's file is completed while the next group is written. The
-    // files are listed as their completions end, in the groups' order, and
-    // only once in place: after a cancel the reply names the files that were
-    // written, and no file that kept its previous bytes.
+    // completions reach the outcome in the groups' order, a file only once it
+    // is in place: after a cancel the reply names the files that were
+    // written, and no file that kept its previous bytes. A group's failure,
+    // its own or its completion's, ends the export; a completion's came
+    // first, and a completion handed after a failed one is never run.
     ExportWorkers workers(true);
-    const auto takeCompleted = [&](bool wait) {
-        for (const ExportCompletion& done : workers.TakeCompletions(wait)) {
-            options.fileInPlace = done.inPlace;
-            if (done.status != "ok")
-                return done.status;
-            if (done.inPlace)
-                options.exportedFilePaths.push_back(done.path);
-        }
-        return std::string("ok");
-    };
     for (const std::string& value : values) {
         if (GetApplicationServices().IsOperationCanceled())
-            return takeCompleted(true);
+            break;
         // As when each group's file was in place before the next began, a
         // cancel from here on leaves the file of the group before alone.
         workers.KeepFromCancel();
-        const std::string display = DisplayValue(value, yesNo);
-        std::string raw = baseName + "_" + display;
+        ExportGroup group;
+        group.value = value;
+        group.displayValue = DisplayValue(value, yesNo);
+        std::string raw = baseName + "_" + group.displayValue;
         std::string name = ConvertToSafeFileName(&raw, false, false);
         if (value.empty())
             name += "(blank)";
         name = UniqueName(name, used);
         Poco::Path target(chosen);
         target.setFileName(extension.empty() ? name : name + "." + extension);
-        options.filePath = target.toString();
-        options.groupByValue = value;
-        options.groupByDisplayValue = display;
-        status = ExportFileUsing(workers, opName, options, missingAttachmentFiles, confidentialLocationChemicals);
-        // A failure of an earlier group's completion came first.
-        const std::string completed = takeCompleted(status != "ok");
+        group.filePath = target.toString();
+        status = ExportFileUsing(workers, opName, options, group, outcome);
+        const std::string completed = workers.TakeCompletions(status != "ok", outcome);
         if (completed != "ok")
             return completed;
         if (status != "ok")
             return status;
     }
-    return takeCompleted(true);
+    return workers.TakeCompletions(true, outcome);
 }

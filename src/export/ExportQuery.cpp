@@ -58,6 +58,14 @@ std::string ExportModuleTable(const std::string& module)
     return "";
 }
 
+std::string GroupColumn(const ExportOptions& options)
+{
+    if (options.groupByModule != "chemicals" || !EpcraChemical::IsBooleanFieldStatic(options.groupByField))
+        return options.groupByField;
+    const int hazard = EpcraChemical::GetHazardIndex(options.groupByField.c_str());
+    return hazard == -1 ? options.groupByField : EpcraChemical::GetHazardFieldName(hazard);
+}
+
 bool ResolveGroupColumn(const std::string& groupModule, const std::string& field, std::string& table)
 {
     table = RegisteredTableName(groupModule);
@@ -87,30 +95,37 @@ std::string SelectedIdsCondition(const std::string& column, const std::set<std::
 namespace {
 
 // The FROM and WHERE clauses of an export's main query.
-std::string ExportQuerySource(const ExportOptions& options, const std::string& module, const std::string& table,
-                              const std::set<std::string>* selection, std::string& sql,
+std::string ExportQuerySource(const ExportOptions& options, const ExportGroup& group, const std::string& module,
+                              const std::string& table, const std::set<std::string>* selection, std::string& sql,
                               std::vector<std::string>& parameters)
 {
+    // A chemical is read once, with one facility: its parent id may name
+    // several without regard to case (facilities whose ids differ only in
+    // case), and then names the one stored last, whose state the
+    // facility-state cache gives as well.
     if (table == "Chemicals")
-        sql += " FROM Chemicals JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId";
+        sql += " FROM Chemicals JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId AND NOT EXISTS "
+               "(SELECT 1 FROM Facilities later WHERE later.recordId = Chemicals.parentRecordId AND later.rowid > "
+               "Facilities.rowid)";
     else
         sql += " FROM " + table;
 
     std::vector<std::string> conditions;
     if (!options.groupByField.empty()) {
+        const std::string field = GroupColumn(options);
         std::string groupTable;
-        if (!ResolveGroupColumn(options.groupByModule, options.groupByField, groupTable))
-            return "ExportFile() cannot group by the field " + options.groupByField + " of " + options.groupByModule;
-        const std::string column = groupTable + "." + options.groupByField;
+        if (!ResolveGroupColumn(options.groupByModule, field, groupTable))
+            return "ExportFile() cannot group by the field " + field + " of " + options.groupByModule;
+        const std::string column = groupTable + "." + field;
         // Groups are the distinct stored bytes: "Tank" and "tank" are two
         // groups even where the column compares without regard to case. The
         // comparison as declared comes first, so that the column's index
         // finds the group's rows; the exact one keeps the group's own.
         std::string condition = "(" + column + " = ? AND " + column + " = ? COLLATE BINARY";
-        parameters.push_back(options.groupByValue);
-        parameters.push_back(options.groupByValue);
-        const int type = DatabaseRecord::GetFieldType(options.groupByModule, options.groupByField);
-        if (options.groupByValue.empty() &&
+        parameters.push_back(group.value);
+        parameters.push_back(group.value);
+        const int type = DatabaseRecord::GetFieldType(options.groupByModule, field);
+        if (group.value.empty() &&
             (type == DatabaseRecord::kFieldNumeric || type == DatabaseRecord::kFieldBoolean))
             condition += " OR " + column + " = " + (type == DatabaseRecord::kFieldNumeric ? kEmptyNumericText : "-1") +
                 " OR " + column + " IS NULL";
@@ -133,7 +148,7 @@ std::string ExportQuerySource(const ExportOptions& options, const std::string& m
 
 }  // namespace
 
-std::string BuildExportQuery(const ExportOptions& options, const std::string& module,
+std::string BuildExportQuery(const ExportOptions& options, const ExportGroup& group, const std::string& module,
                              const std::set<std::string>* selection, std::string& sql,
                              std::vector<std::string>& parameters)
 {
@@ -143,7 +158,7 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
     sql = "SELECT " + table + ".rowid, " + table + ".*";
     if (table == "Chemicals")
         sql += std::string(", Facilities.streetAddressState AS ") + kExportFacilityStateColumn;
-    const std::string status = ExportQuerySource(options, module, table, selection, sql, parameters);
+    const std::string status = ExportQuerySource(options, group, module, table, selection, sql, parameters);
     if (status != "ok")
         return status;
 
@@ -157,7 +172,7 @@ std::string BuildExportQuery(const ExportOptions& options, const std::string& mo
     return "ok";
 }
 
-std::string CountExportRecords(const ExportOptions& options, const std::string& module,
+std::string CountExportRecords(const ExportOptions& options, const ExportGroup& group, const std::string& module,
                                const std::set<std::string>* selection, size_t& count)
 {
     count = 0;
@@ -166,7 +181,7 @@ std::string CountExportRecords(const ExportOptions& options, const std::string& 
         return "ExportFile() cannot export the module " + module;
     std::string sql = "SELECT COUNT(*)";
     std::vector<std::string> parameters;
-    const std::string status = ExportQuerySource(options, module, table, selection, sql, parameters);
+    const std::string status = ExportQuerySource(options, group, module, table, selection, sql, parameters);
     if (status != "ok")
         return status;
     // Held, not cached: the text varies with the selection.

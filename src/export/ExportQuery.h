@@ -12,6 +12,7 @@
 #include <vector>
 
 class ExportOptions;
+struct ExportGroup;
 
 // The records of `module` the request selects: true for "all" (ids left
 // empty); else false with the one detail record, or the module's listed
@@ -40,20 +41,26 @@ std::string SelectedIdsCondition(const std::string& column, const std::set<std::
                                  std::vector<std::string>& parameters);
 
 // The main query of a facilities, contacts or chemicals export, with the
-// group clause of a grouped export, the ids of a small selection (null: every
-// record) and the export order; its bound values go to parameters. "ok" or a
-// message naming the field or module refused.
-std::string BuildExportQuery(const ExportOptions& options, const std::string& module,
+// clause that keeps the records of group's value when the request is
+// grouped, the ids of a small selection (null: every record) and the export
+// order; its bound values go to parameters. "ok" or a message naming the
+// field or module refused.
+std::string BuildExportQuery(const ExportOptions& options, const ExportGroup& group, const std::string& module,
                              const std::set<std::string>* selection, std::string& sql,
                              std::vector<std::string>& parameters);
 
 // How many records the main query of BuildExportQuery reads, at most the
 // size of a selection: what an export decides its threads and pools from.
 // "ok" or the message.
-std::string CountExportRecords(const ExportOptions& options, const std::string& module,
+std::string CountExportRecords(const ExportOptions& options, const ExportGroup& group, const std::string& module,
                                const std::set<std::string>* selection, size_t& count);
+
+// The column a grouped request groups by: its groupByField, except that a
+// hazard category of the chemicals ("Explosive") is its yes/no column
+// ("hazardExplosive").
+std::string GroupColumn(const ExportOptions& options);
 
 // The checked, table-qualified column of a group: groupByModule's table and
 // a column of its record class (a hazard name already turned into its
-// column). Empty table on refusal.
+// column by GroupColumn). Empty table on refusal.
 bool ResolveGroupColumn(const std::string& groupModule, const std::string& field, std::string& table);

@@ -105,7 +105,7 @@ void ExportWorkers::WaitForCompletion()
     if (!_completing.valid())
         return;
     ExportCompletion done = _completing.get();
-    _failed = _failed || done.status != "ok";
+    _failed = _failed || done.written.IsFailed();
     _completed.push_back(std::move(done));
 }
 
@@ -116,7 +116,7 @@ void ExportWorkers::Complete(std::function<ExportCompletion(const CancelCheck& c
         return;
     if (!_completeBehind) {
         ExportCompletion done = complete(ExportCancelCheck());
-        _failed = done.status != "ok";
+        _failed = done.written.IsFailed();
         _completed.push_back(std::move(done));
         return;
     }
@@ -135,9 +135,15 @@ void ExportWorkers::KeepFromCancel()
         _keptFromCancel->store(true);
 }
 
-std::vector<ExportCompletion> ExportWorkers::TakeCompletions(bool wait)
+std::string ExportWorkers::TakeCompletions(bool wait, ExportOutcome& outcome)
 {
     if (wait)
         WaitForCompletion();
-    return std::exchange(_completed, {});
+    std::string status = "ok";
+    for (const ExportCompletion& done : std::exchange(_completed, {})) {
+        const std::string completed = outcome.Add(done);
+        if (status == "ok")
+            status = completed;
+    }
+    return status;
 }

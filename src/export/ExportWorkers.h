@@ -5,9 +5,12 @@
 // records runs on the operation's thread with one deflate thread, a large one
 // gets filler threads with connections of their own and a full pool. What is
 // started is kept for the request's later exports, so the groups of a
-// grouped export start them once rather than once per group; and a grouped
-// export completes each group's file (its last chunks deflated, the archive
-// finished and put in place) while the next group is read and written.
+// grouped export start them once rather than once per group. Every export
+// ends its file through Complete: a grouped export completes each group's
+// file (an archive's last chunks deflated and the archive finished, a
+// report's last page and tables written, then the file put in place) while
+// the next group is read and written; what each completion came to reaches
+// the request's ExportOutcome in the order the files were handed.
 #pragma once
 
 #include <atomic>
@@ -18,18 +21,11 @@
 #include <vector>
 
 #include "export/ExportChildReader.h"
+#include "export/ExportOutcome.h"
 #include "util/CancelCheck.h"
 #include "util/ParallelDeflate.h"
 
 class ExportOptions;
-
-// What completing an export's file came to: "ok" or the message, and
-// whether the file now stands at path.
-struct ExportCompletion {
-    std::string path;
-    std::string status = "ok";
-    bool inPlace = false;
-};
 
 class ExportWorkers {
 public:
@@ -65,9 +61,10 @@ public:
     // stops the completion under way, as it no longer touched a file put in
     // place before the next export began.
     void KeepFromCancel();
-    // The completions ended since the last call, in the order handed; with
-    // wait, after the one under way has ended.
-    std::vector<ExportCompletion> TakeCompletions(bool wait);
+    // Adds the completions ended since the last call to outcome, in the
+    // order handed; with wait, after the one under way has ended. "ok" or
+    // the failure of the first that failed (none after it was run).
+    std::string TakeCompletions(bool wait, ExportOutcome& outcome);
 
 private:
     void WaitForCompletion();

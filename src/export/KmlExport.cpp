@@ -21,6 +21,7 @@
 #include "database/SqliteHelpers.h"
 #include "database/Transactions.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
@@ -139,14 +140,19 @@ bool ChemicalComesFirst(const KmlChemical* a, const KmlChemical* b)
     return a->name < b->name;
 }
 
+// The 24-hour numbers of contacts by contact id.
+using KmlContactPhones = std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess>;
+
 // What the pop-ups need of the other tables, read once before the file opens.
 struct KmlTables {
     // Chemical entries by the number chemicalIds gives their record id.
     IdentifierIndex chemicalIds;
     std::vector<KmlChemical> chemicals;
-    std::map<std::string, std::string> facilityPhones;
-    std::map<std::string, std::vector<std::string>> emergencyContactPhones;
-    std::map<std::string, std::vector<std::string>> coordinatorPhones;
+    // Keyed by owner id as the id columns compare, without regard to ASCII
+    // case: a phone belongs to every facility or contact its owner id names so.
+    RecordIdMap facilityPhones;
+    KmlContactPhones emergencyContactPhones;
+    KmlContactPhones coordinatorPhones;
 };
 
 class KmlWriter {
@@ -182,8 +188,7 @@ private:
     bool WriteChemicalSection(const EpcraFacility& facility);
     // The contacts of the facility that have an entry in `phones`, each as
     // its numbers joined by four non-breaking spaces.
-    std::vector<std::string> ContactPhoneItems(const std::set<std::string>* contactIds,
-                                               const std::map<std::string, std::vector<std::string>>& phones);
+    std::vector<std::string> ContactPhoneItems(const std::set<std::string>* contactIds, const KmlContactPhones& phones);
     void WritePhoneList(const std::string& heading, const std::vector<std::string>& items);
 
     TextFileObject& _file;
@@ -251,14 +256,16 @@ bool KmlWriter::WriteChemicalSection(const EpcraFacility& facility)
 }
 
 std::vector<std::string> KmlWriter::ContactPhoneItems(const std::set<std::string>* contactIds,
-                                                      const std::map<std::string, std::vector<std::string>>& phones)
+                                                      const KmlContactPhones& phones)
 {
     std::vector<std::string> items;
     if (!contactIds)
         return items;
+    // Links that name one contact id in two spellings list its numbers once.
+    std::set<std::string, AsciiCaseInsensitiveLess> listed;
     for (const std::string& contactId : *contactIds) {
         auto found = phones.find(contactId);
-        if (found != phones.end())
+        if (found != phones.end() && listed.insert(contactId).second)
             items.push_back(StringJoin(found->second, "&nbsp;&nbsp;&nbsp;&nbsp;"));
     }
     return items;
@@ -418,8 +425,11 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     PrintMessage("finished read of kml contacts", 0);
 
     PrintMessage("starting read of kml phones", 0);
-    // The phones of the selected facilities and of their contacts.
+    // The phones of the selected facilities and of their contacts; a phone
+    // is a selected facility's when its owner id names one without regard
+    // to case.
     owners.insert(selectedIds.begin(), selectedIds.end());
+    const std::set<std::string, AsciiCaseInsensitiveLess> selectedOwners(selectedIds.begin(), selectedIds.end());
     // In rowid order: of a facility's rows, the one stored last is its phone.
     const std::string phones = "SELECT parentRecordId, phoneType, phoneNumber" +
         filter.From("Phones", "parentRecordId", owners) + " ORDER BY rowid";
@@ -427,7 +437,7 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
         const std::string owner = SqliteColumnText(stmt, 0);
         const std::string type = SqliteColumnText(stmt, 1);
         const std::string number = SqliteColumnText(stmt, 2);
-        if (Qualifies(all, selectedIds, owner))
+        if (all || selectedOwners.count(owner) > 0)
             tables.facilityPhones[owner] = number;
         if (!StringContainsString(type, "24", true) || number.empty())
             return;
@@ -477,10 +487,9 @@ void InvoraApplication::AddKmlLine(TextFileObject& file, const std::string& line
     std::fputc('\n', file.file);
 }
 
-std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
+std::string InvoraApplication::ExportKmlFile(const ExportOptions& options, ExportOutcome& outcome)
 {
     PrintMessage("starting kml export", 0);
-    options.fileInPlace = false;
     std::string status = CheckExportFilePath(options.filePath, GetApplicationServices().DataFolderPath());
     if (status != "ok")
         return status;
@@ -531,11 +540,11 @@ std::string InvoraApplication::ExportKmlFile(ExportOptions& options)
     if (placemarks == 0)
         return PrintError(kNoPlacemarks);
     writer.WriteFrameEnd();
-    const WriteOutcome saved = output.Commit(ExportCancelCheck());
+    WriteOutcome saved = output.Commit(ExportCancelCheck());
     if (saved.IsFailed())
-        return PrintError(std::string(kCaller) + " could not write the file " + options.filePath + ": " +
-                          saved.Message());
-    options.fileInPlace = saved.IsDone();
-    PrintMessage(options.fileInPlace ? "finished kml export" : "kml export canceled, the previous file kept", 0);
-    return "ok";
+        saved = WriteOutcome::Failed(PrintError(std::string(kCaller) + " could not write the file " +
+                                                options.filePath + ": " + saved.Message()));
+    else
+        PrintMessage(saved.IsDone() ? "finished kml export" : "kml export canceled, the previous file kept", 0);
+    return outcome.Add({options.filePath, saved});
 }

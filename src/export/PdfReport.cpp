@@ -2,7 +2,8 @@
 //
 // Runs a PDF export: counts the validated facilities for the banner, prints
 // each selected record in the export's order with its child rows, and saves
-// the document only when all went well. The records come in batches from the
+// the document only when all went well, through the export's ExportWorkers
+// like every export's file. The records come in batches from the
 // export's batch reader, all reads inside one read transaction. The export
 // driver calls it with its checked request; ExportPdfReport runs it alone.
 
@@ -20,6 +21,7 @@
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
 #include "export/ExportRecordRows.h"
+#include "export/ExportWorkers.h"
 #include "export/PdfExport.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
@@ -28,6 +30,7 @@
 #include "util/CancelCheck.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -43,12 +46,12 @@ bool IsSelected(const std::set<std::string>* selectedIds, const std::string& id)
     return !selectedIds || selectedIds->count(id) > 0;
 }
 
-// The contacts linked to at least one facility of the report. A small
-// selection reads only the contacts its facilities' links name (compared
-// without regard to case, as the links' cache compares them), in the same
-// order; each is then tested as every contact is otherwise.
-std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds,
-                                     std::map<std::string, EpcraContact>& contactsById)
+// The contacts linked to at least one facility of the report: a link ties
+// its contact to every facility its facility id names without regard to
+// case, as the links' cache finds them. A small selection reads only the
+// contacts its facilities' links name (compared so too), in the same order;
+// each is then tested as every contact is otherwise.
+std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds, ContactsById& contactsById)
 {
     std::vector<std::string> parameters;
     const std::string linked = SelectedIdsCondition("facilityRecordId", selectedIds, parameters);
@@ -56,14 +59,18 @@ std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds,
         ? std::string("SELECT rowid, * FROM Contacts")
         : "SELECT rowid, * FROM Contacts WHERE recordId IN (SELECT contactRecordId FROM ContactLinks WHERE " + linked +
             ") ORDER BY rowid";
+    std::set<std::string, AsciiCaseInsensitiveLess> selected;
+    if (selectedIds)
+        selected.insert(selectedIds->begin(), selectedIds->end());
     return ReadExportRecordsUntilCanceled<EpcraContact>(
         sql, parameters, kCaller, "contact", [&](EpcraContact& contact) {
             const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(gDB.db, contact.recordId);
             if (!facilities)
                 return std::string("ok");
             for (const std::string& facilityId : *facilities) {
-                if (IsSelected(selectedIds, facilityId)) {
-                    contactsById[contact.recordId] = std::move(contact);
+                if (!selectedIds || selected.count(facilityId) > 0) {
+                    std::string id = contact.recordId;
+                    contactsById.emplace(std::move(id), std::move(contact));
                     break;
                 }
             }
@@ -101,8 +108,8 @@ std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const
 }
 
 void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
-                          const std::map<std::string, EpcraContact>& contactsById,
-                          const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
+                          const ContactsById& contactsById,
+                          const PhonesByOwner& phonesByContact)
 {
     if (auto* facility = dynamic_cast<EpcraFacility*>(&record)) {
         facility->WriteToPdfFile(files, contactsById, phonesByContact);
@@ -115,7 +122,7 @@ void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
     }
 }
 
-std::string ReadPhonesByOwner(std::map<std::string, std::vector<EpcraPhone>>& phonesByOwner,
+std::string ReadPhonesByOwner(PhonesByOwner& phonesByOwner,
                               const std::set<std::string>* owners)
 {
     std::vector<std::string> parameters;
@@ -149,9 +156,10 @@ bool ReportPhoneOwners(const std::string& module, const std::set<std::string>* s
     return true;
 }
 
-std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, const std::string& module,
+std::string ExportPdfRecords(ExportWorkers& workers, const std::string& opName, const ExportOptions& options,
+                             const ExportGroup& group, const std::string& module,
                              const std::set<std::string>* selectedIds,
-                             const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
+                             const PhonesByOwner& phonesByContact)
 {
     if (!NewModuleRecord(module))
         return PrintError(std::string(kCaller) + " cannot export the module \"" + module + "\"");
@@ -169,16 +177,17 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
         if ((status = CountFacilityValidity(selectedIds, counts)) != "ok")
             return status;
     }
-    std::map<std::string, EpcraContact> contactsById;
+    ContactsById contactsById;
     if (module == "facilities" && (status = ReadContactsOfFacilities(selectedIds, contactsById)) != "ok")
         return status;
-    ExportBatchReader reader(options, module, selectedIds, kPdfBatchSize);
+    ExportBatchReader reader(options, group, module, selectedIds, kPdfBatchSize);
     if ((status = reader.Start()) != "ok")
         return status;
 
     ShowExportProgress(opName, "Creating file ...");
-    ExportFiles files("pdf", module);
-    if ((status = OpenPdfReport(files, options.filePath, counts)) != "ok")
+    auto report = std::make_shared<ExportFiles>("pdf", module);
+    ExportFiles& files = *report;
+    if ((status = OpenPdfReport(files, group.filePath, counts)) != "ok")
         return status;
     size_t written = 0;
     for (int batchNumber = 1; !files.pdfFile.Failed(); ++batchNumber) {
@@ -205,14 +214,17 @@ std::string ExportPdfRecords(const std::string& opName, ExportOptions& options, 
     // A report without records still gets its page, so the file opens.
     if (files.pdfFile.PageCount() == 0)
         files.pdfFile.StartNewPage();
-    const WriteOutcome saved = files.pdfFile.Save(options.filePath, ExportCancelCheck());
-    if (saved.IsFailed())
-        return saved.Message();
-    options.fileInPlace = saved.IsDone();
+    // The save reads no database and draws nothing more: it writes the
+    // spooled pages' tables and copies the document into place.
+    workers.Complete([report, path = group.filePath](const CancelCheck& canceled) mutable {
+        ExportCompletion done{path, report->pdfFile.Save(path, canceled)};
+        report.reset();
+        return done;
+    });
     return "ok";
 }
 
-std::string ExportPdfReport(ExportOptions& options)
+std::string ExportPdfReport(const ExportOptions& options)
 {
     const std::string& module = options.exportModule;
     if (!NewModuleRecord(module))
@@ -222,10 +234,16 @@ std::string ExportPdfReport(ExportOptions& options)
         return status;
     std::set<std::string> ids;
     const bool all = GetExportSelection(options, module, ids);
-    std::map<std::string, std::vector<EpcraPhone>> phonesByContact;
+    PhonesByOwner phonesByContact;
     std::set<std::string> owners;
     const bool someOwners = ReportPhoneOwners(module, all ? nullptr : &ids, owners);
     if (module != "chemicals" && (status = ReadPhonesByOwner(phonesByContact, someOwners ? &owners : nullptr)) != "ok")
         return status;
-    return ExportPdfRecords(kProgressTitle, options, module, all ? nullptr : &ids, phonesByContact);
+    // Saved at once, on this thread.
+    ExportWorkers workers;
+    ExportOutcome outcome;
+    status = ExportPdfRecords(workers, kProgressTitle, options, RequestedFile(options), module, all ? nullptr : &ids,
+                              phonesByContact);
+    const std::string saved = workers.TakeCompletions(true, outcome);
+    return status != "ok" ? status : saved;
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "records/EpcraFacility.h"
+
 class DatabaseRecord;
-class EpcraContact;
-class EpcraPhone;
 class ExportFiles;
 class ExportOptions;
 
@@ -30,15 +30,13 @@ std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const
 
 // Prints one record of the export module: a facility's section, a contact's
 // block or a chemical's block, each followed by what the report puts after it.
-void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
-                          const std::map<std::string, EpcraContact>& contactsById,
-                          const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact);
+void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record, const ContactsById& contactsById,
+                          const PhonesByOwner& phonesByContact);
 
 // ReadPhonesByOwner, the phones a report prints: see PdfExport.h.
 
 // The PDF report of the request's module and selection, written to
 // options.filePath, with its own path check, selection and phone read (the
 // export driver calls ExportPdfRecords of PdfExport.h with its own). "ok" (also
-// when the user canceled; nothing is saved then, and options.fileInPlace
-// stays false) or the first failure.
-std::string ExportPdfReport(ExportOptions& options);
+// when the user canceled; nothing is saved then) or the first failure.
+std::string ExportPdfReport(const ExportOptions& options);

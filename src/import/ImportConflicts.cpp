@@ -18,6 +18,7 @@
 #include "util/Dates.h"
 #include "util/Log.h"
 #include "util/RecordIdentifiers.h"
+#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -78,10 +79,10 @@ void DescribeRecord(sqlite3* db, const std::string& module, const std::string& r
 
 std::string
 InvoraApplication::ReadImportExistingRecordIds(sqlite3* db, const std::string& module,
-                                               std::map<std::string, std::map<std::string, std::string>>& existingIds)
+                                               std::map<std::string, RecordIdMap>& existingIds)
 {
     const char* caller = "InvoraApplication::ReadImportExistingRecordIds()";
-    std::map<std::string, std::string>& ids = existingIds[module];
+    RecordIdMap& ids = existingIds[module];
     ids.clear();
     const ComparedModule* compared = FindComparedModule(module);
     if (!compared)
@@ -94,15 +95,17 @@ InvoraApplication::ReadImportExistingRecordIds(sqlite3* db, const std::string& m
 }
 
 std::string InvoraApplication::CompareImportRecordIds(
-    sqlite3* db, const std::string& module, std::map<std::string, std::map<std::string, std::string>>& existingIds,
-    std::map<std::string, std::map<std::string, std::string>>& changedIds, TextFileObject& log)
+    sqlite3* db, const std::string& module, std::map<std::string, RecordIdMap>& existingIds,
+    std::map<std::string, RecordIdMap>& changedIds, TextFileObject& log)
 {
     const std::string caller = "CompareImportRecordIds()";
     const ComparedModule* compared = FindComparedModule(module);
     if (!compared)
         return PrintError(caller + " unable to prepare statement for " + module + ", unknown module");
-    const std::map<std::string, std::string>& existing = existingIds[module];
-    std::map<std::string, std::string>& changed = changedIds[module];
+    // Found as the database compares ids, without regard to ASCII case: a
+    // staged id in another case is the stored record's id.
+    const RecordIdMap& existing = existingIds[module];
+    RecordIdMap& changed = changedIds[module];
     const std::string prefix = GetQuentaIdPrefixForModule(module);
     const int year = GetDataReportingYear();
 
@@ -120,7 +123,7 @@ std::string InvoraApplication::CompareImportRecordIds(
         }
         // Contacts are matched by their contents at integration; a child
         // that comes back under its own owner is the same row.
-        if (!compared->hasOwner || found->second == owner)
+        if (!compared->hasOwner || StringsAreEqualCaseInsensitive(found->second, owner))
             return std::string("ok");
         // Any other owner, also one that no longer exists in the database
         // (its orphaned row still holds the identifier): the staged row
@@ -168,7 +171,7 @@ std::string InvoraApplication::CompareImportRecordIds(
 
 std::string InvoraApplication::FillImportRecordIdConflictDetails(
     sqlite3* db, std::map<std::string, std::vector<ImportIdConflict>>& conflicts,
-    std::map<std::string, std::map<std::string, std::string>>* changedIds)
+    std::map<std::string, RecordIdMap>* changedIds)
 {
     for (auto& entry : conflicts) {
         const std::string& module = entry.first;
@@ -194,16 +197,17 @@ std::string InvoraApplication::FixImportContactLinkIdConflicts(sqlite3* db)
 {
     const std::string caller = "FixImportContactLinkIdConflicts()";
     const std::string select = "SELECT linkId, facilityRecordId FROM contactLinks";
-    std::map<std::string, std::string> existingLinks;
+    RecordIdMap existingLinks;
     std::string status = ReadRows(gDB.db, select, {}, caller, [&](sqlite3_stmt* row) {
         existingLinks[SqliteColumnText(row, 0)] = SqliteColumnText(row, 1);
     });
     if (status != "ok")
         return status;
-    std::set<std::string> stagedFacilities;
-    status = gDB.ReadTextFieldToStringSet(db, "facilities", "recordId", stagedFacilities, nullptr, EMPTY_NUMERIC_VALUE);
+    std::set<std::string> stagedFacilityIds;
+    status = gDB.ReadTextFieldToStringSet(db, "facilities", "recordId", stagedFacilityIds, nullptr, EMPTY_NUMERIC_VALUE);
     if (status != "ok")
         return PrintError(caller + " unable to read incoming facility record IDs: " + status);
+    const RecordIdSet stagedFacilities(stagedFacilityIds.begin(), stagedFacilityIds.end());
     std::set<std::string> stagedLinks;
     status = gDB.ReadTextFieldToStringSet(db, "contactLinks", "linkId", stagedLinks, nullptr, EMPTY_NUMERIC_VALUE);
     if (status != "ok")
@@ -211,7 +215,7 @@ std::string InvoraApplication::FixImportContactLinkIdConflicts(sqlite3* db)
 
     const std::string prefix = GetQuentaIdPrefixForModule("contactLinks");
     const int year = GetDataReportingYear();
-    std::map<std::string, std::string> changed;
+    RecordIdMap changed;
     for (const std::string& linkId : stagedLinks) {
         auto found = existingLinks.find(linkId);
         if (found != existingLinks.end() && !stagedFacilities.count(found->second))

@@ -44,19 +44,21 @@ std::string ReadContactPair(const std::string& contactId, std::unique_ptr<Databa
 }
 
 // Step 1: decides every staged contact whose identifier is already stored.
-std::string CompareMatchingContacts(ImportIntegrationSets& sets, int year, std::set<std::string>& unchanged,
-                                    std::set<std::string>& renamed)
+std::string CompareMatchingContacts(ImportIntegrationSets& sets, int year, RecordIdSet& unchanged,
+                                    RecordIdSet& renamed)
 {
-    std::set<std::string> existing;
-    std::string status =
-        gDB.ReadTextFieldToStringSet(gDB.db, "contacts", "recordId", existing, nullptr, EMPTY_NUMERIC_VALUE);
+    RecordIdSet existing;
+    std::string status = ReadRecordIdSet("contacts", existing);
     if (status != "ok")
         return PrintError(std::string(kCaller) + " unable to read existing contact record IDs: " + status);
-    std::set<std::string> matching;
-    IntersectStringSets(sets.incomingContacts, existing, matching);
+    // Staged contacts whose id is a stored one's, without regard to case.
+    RecordIdSet matching;
+    for (const std::string& id : sets.incomingContacts)
+        if (existing.count(id))
+            matching.insert(id);
 
     const std::string prefix = GetQuentaIdPrefixForModule("contacts");
-    std::map<std::string, std::string> newIds;
+    RecordIdMap newIds;
     int count = 0;
     for (const std::string& contactId : matching) {
         if (count != 0 && count % kProgressInterval == 0)
@@ -93,7 +95,7 @@ std::string CompareMatchingContacts(ImportIntegrationSets& sets, int year, std::
 
 std::string MergeStagedContacts(ImportIntegrationSets& sets, const std::string& importStamp, int reportingYear)
 {
-    std::set<std::string> unchanged, renamed;
+    RecordIdSet unchanged, renamed;
     std::string status = CompareMatchingContacts(sets, reportingYear, unchanged, renamed);
     if (status != "ok")
         return status;
@@ -132,11 +134,11 @@ std::string MergeStagedContacts(ImportIntegrationSets& sets, const std::string& 
                                 incomingFacilities.Holds("facilityRecordId") + " AND " +
                                     incomingContacts.Holds("contactRecordId") +
                                     " AND rowid IN ( SELECT min(rowid) FROM import.ContactLinks GROUP BY "
-                                    "facilityRecordId COLLATE BINARY, contactRecordId COLLATE BINARY )",
+                                    "facilityRecordId, contactRecordId )",
                                 "Integrating facility/contact links ...");
     }
     const std::string linkPrefix = GetQuentaIdPrefixForModule("contactLinks");
-    std::map<std::string, std::set<std::string>> added;
+    std::map<std::string, RecordIdSet, AsciiCaseInsensitiveLess> added;
     return CopyStagedTable(
         "contactLinks", importStamp,
         [&](DatabaseRecord& record) {

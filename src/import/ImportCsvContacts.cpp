@@ -11,6 +11,7 @@
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
 #include "records/EpcraPhone.h"
+#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -154,7 +155,8 @@ protected:
         }
         // One link per contact and facility: a second row for the same pair
         // is dropped without a message.
-        if (!_linkedPairs.insert(link.contactRecordId + "|" + link.facilityRecordId).second)
+        // Ids that differ only in case are one id.
+        if (!_linkedPairs.insert(CopyStringToLower(link.contactRecordId + "|" + link.facilityRecordId)).second)
             row.skipRecord = true;
     }
 

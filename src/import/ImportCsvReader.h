@@ -22,6 +22,7 @@
 #include "records/DatabaseRecord.h"
 #include "records/StateFields.h"
 #include "util/IdentifierTable.h"
+#include "util/TextCompare.h"
 
 class TextFileObject;
 class EpcraChemical;
@@ -42,10 +43,11 @@ struct CsvImportState {
     Poco::Path attachmentCopyFolderPath;
     TextFileObject* outputFile = nullptr;  // the import log, null when it is not open
     // Ids read so far under "facilities", "chemicals" and "contacts", for the
-    // parent checks of the later kinds.
-    std::unordered_map<std::string, IdentifierSet> recordIds;
+    // parent checks of the later kinds; a reference names its record without
+    // regard to ASCII case, as the database compares ids.
+    std::unordered_map<std::string, RecordIdLookup> recordIds;
     // Facility id to the facility's state code in capitals.
-    std::unordered_map<std::string, std::string> facilityStates;
+    RecordIdLookupMap<std::string> facilityStates;
     // Ids of facility and contact rows passed over because they were empty.
     std::unordered_set<std::string> skippedEmptyRecordIds;
 };

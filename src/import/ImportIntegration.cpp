@@ -84,7 +84,7 @@ std::string CheckImportStagingPassForIntegration(const std::string& importStamp)
 
 // Gives every matching facility, and every row below it, a new identifier in
 // the staging database; the facilities leave `matching`.
-std::string GenerateStagedFacilityIds(std::set<std::string>& matching, ImportIntegrationSets& sets, int year)
+std::string GenerateStagedFacilityIds(RecordIdSet& matching, ImportIntegrationSets& sets, int year)
 {
     const std::string prefix = GetQuentaIdPrefixForModule("facilities");
     int count = 0;
@@ -98,7 +98,7 @@ std::string GenerateStagedFacilityIds(std::set<std::string>& matching, ImportInt
         sets.incomingFacilities.insert(newId);
     }
     matching.clear();
-    std::map<std::string, std::string> chemicalNewIds;
+    RecordIdMap chemicalNewIds;
     for (const FacilityRekey& rekey : kFacilityRekeys) {
         const std::string status =
             RekeyStagedRows(gDB.db, rekey.change, rekey.byChemical ? chemicalNewIds : sets.facilityNewIds, year,
@@ -113,7 +113,7 @@ std::string GenerateStagedFacilityIds(std::set<std::string>& matching, ImportInt
 // choice for matching facilities, both copy passes, the contact merge, the
 // attachment files into the holding folder and the revalidation mark.
 std::string IntegrateStagedRecords(const std::string& choice, const std::string& importStamp,
-                                   std::set<std::string>& matching, ImportIntegrationSets& sets,
+                                   RecordIdSet& matching, ImportIntegrationSets& sets,
                                    ImportAttachmentHolding& holding)
 {
     std::string status;
@@ -125,7 +125,8 @@ std::string IntegrateStagedRecords(const std::string& choice, const std::string&
     }
     if (!matching.empty()) {
         std::set<std::string> facilities, contacts;
-        status = gQVF.DeleteRecordsAndChildRecordsAttached("facilities", matching, "keep-existing-orphans", true, false,
+        std::set<std::string> replaced(matching.begin(), matching.end());
+        status = gQVF.DeleteRecordsAndChildRecordsAttached("facilities", replaced, "keep-existing-orphans", true, false,
                                                            facilities, contacts, importStamp, nullptr);
         if (status != "ok")
             return PrintError("IntegrateImportRecords(): " + status);
@@ -236,19 +237,22 @@ std::string InvoraApplication::IntegrateImportRecordsAttached(const std::string&
         return PrintError(std::string(kCaller) + " unable to read contact links: " + status);
 
     ImportIntegrationSets sets;
-    status = gDB.ReadTextFieldToStringSet(gDB.db, "import.facilities", "recordId", sets.incomingFacilities, nullptr,
-                                          EMPTY_NUMERIC_VALUE);
+    status = ReadRecordIdSet("import.facilities", sets.incomingFacilities);
     if (status != "ok")
         return PrintError(std::string(kCaller) + " unable to read incoming facility record IDs: " + status);
     numFacilities = static_cast<int>(sets.incomingFacilities.size());
-    std::set<std::string> existing;
-    status = gDB.ReadTextFieldToStringSet(gDB.db, "facilities", "recordId", existing, nullptr, EMPTY_NUMERIC_VALUE);
+    RecordIdSet existing;
+    status = ReadRecordIdSet("facilities", existing);
     if (status != "ok")
         return PrintError(std::string(kCaller) + " unable to read existing facility record IDs: " + status);
-    std::set<std::string> matching;
-    IntersectStringSets(sets.incomingFacilities, existing, matching);
-    status = gDB.ReadTextFieldToStringSet(gDB.db, "import.contacts", "recordId", sets.incomingContacts, nullptr,
-                                          EMPTY_NUMERIC_VALUE);
+    // A staged facility whose id differs from a stored one only in case is
+    // that facility coming back; it is named as stored, whose spelling its
+    // rows and attachment folder carry.
+    RecordIdSet matching;
+    for (const std::string& id : existing)
+        if (sets.incomingFacilities.count(id))
+            matching.insert(id);
+    status = ReadRecordIdSet("import.contacts", sets.incomingContacts);
     if (status != "ok")
         return PrintError(std::string(kCaller) + " unable to read incoming contact record IDs: " + status);
 

@@ -146,7 +146,7 @@ ImportAttachmentHolding::~ImportAttachmentHolding()
     Discard();
 }
 
-std::string ImportAttachmentHolding::CopyStagedFolders(const std::map<std::string, std::string>& facilityNewIds)
+std::string ImportAttachmentHolding::CopyStagedFolders(const RecordIdMap& facilityNewIds)
 {
     if (!IsRealFolder(StagedBase()))
         return "ok";

@@ -10,6 +10,8 @@
 #include <map>
 #include <string>
 
+#include "util/TextCompare.h"
+
 class ImportAttachmentHolding {
 public:
     ImportAttachmentHolding() = default;
@@ -20,7 +22,7 @@ public:
     // Copies each staged facility folder of tmp/attachments (named by the
     // staged identifier) into the holding folder of the facility's stored
     // identifier (the new one from facilityNewIds when re-identified).
-    std::string CopyStagedFolders(const std::map<std::string, std::string>& facilityNewIds);
+    std::string CopyStagedFolders(const RecordIdMap& facilityNewIds);
     // Moves the held files into attachments/<facility id>, replacing files of
     // the same name; "ok" or the first failure (the others are still tried).
     std::string PlaceInAttachmentStore();

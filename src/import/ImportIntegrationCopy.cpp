@@ -49,10 +49,19 @@ StagedIdFilter::~StagedIdFilter()
         Run("DROP TABLE IF EXISTS temp." + _name, "StagedIdFilter::~StagedIdFilter()");
 }
 
-std::string StagedIdFilter::Fill(const std::set<std::string>& ids)
+std::string ReadRecordIdSet(const std::string& table, RecordIdSet& ids)
+{
+    std::set<std::string> read;
+    const std::string status = gDB.ReadTextFieldToStringSet(gDB.db, table, "recordId", read, nullptr, EMPTY_NUMERIC_VALUE);
+    ids = RecordIdSet(read.begin(), read.end());
+    return status;
+}
+
+std::string StagedIdFilter::Fill(const RecordIdSet& ids)
 {
     const char* caller = "StagedIdFilter::Fill()";
-    std::string status = Run("CREATE TEMP TABLE " + _name + " ( id TEXT PRIMARY KEY ) WITHOUT ROWID", caller);
+    std::string status =
+        Run("CREATE TEMP TABLE " + _name + " ( id TEXT COLLATE NOCASE PRIMARY KEY ) WITHOUT ROWID", caller);
     if (status != "ok")
         return status;
     _created = true;
@@ -67,8 +76,9 @@ std::string StagedIdFilter::Fill(const std::set<std::string>& ids)
 
 std::string StagedIdFilter::Holds(const std::string& column) const
 {
-    // Identifiers are matched exactly, as the sets they come from match them.
-    return column + " COLLATE BINARY IN ( SELECT id FROM temp." + _name + " )";
+    // The staged id columns compare without regard to case, as the sets
+    // the identifiers come from do.
+    return column + " IN ( SELECT id FROM temp." + _name + " )";
 }
 
 std::string InsertStagedRows(const std::string& table, const std::string& importStamp, const std::string& condition,

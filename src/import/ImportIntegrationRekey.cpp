@@ -40,8 +40,8 @@ std::string BareTable(const std::string& table)
 
 }  // namespace
 
-std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const std::map<std::string, std::string>& keyMap,
-                            int reportingYear, std::map<std::string, std::string>* newIds, const std::string& caller)
+std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const RecordIdMap& keyMap, int reportingYear,
+                            RecordIdMap* newIds, const std::string& caller)
 {
     if (keyMap.empty())
         return "ok";

@@ -11,6 +11,8 @@
 
 #include <sqlite3.h>
 
+#include "util/TextCompare.h"
+
 // One change of a staged table: the rows whose `keyColumn` is a key of the
 // map get the mapped value there; with newRecordIds each such row also gets
 // a freshly generated recordId (prefix of the table, reportingYear), recorded
@@ -25,5 +27,7 @@ struct StagedRekey {
 // Runs the change on the connection; "ok" or the PrintError'd message
 // beginning with caller: " error running command " + statement + ", " +
 // SQLite's text (or " unable to read from database " + table for a read).
-std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const std::map<std::string, std::string>& keyMap,
-                            int reportingYear, std::map<std::string, std::string>* newIds, const std::string& caller);
+// The key column is matched as the database compares ids, without regard to
+// ASCII case.
+std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const RecordIdMap& keyMap, int reportingYear,
+                            RecordIdMap* newIds, const std::string& caller);

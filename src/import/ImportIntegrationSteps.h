@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "util/TextCompare.h"
+
 class DatabaseRecord;
 
 // Copies every row of import.<table> that keep() accepts (it may adjust the
@@ -37,8 +39,9 @@ public:
     StagedIdFilter(const StagedIdFilter&) = delete;
     StagedIdFilter& operator=(const StagedIdFilter&) = delete;
 
-    std::string Fill(const std::set<std::string>& ids);
-    // The condition "column is one of the identifiers", compared exactly.
+    std::string Fill(const RecordIdSet& ids);
+    // The condition "column is one of the identifiers", compared as the
+    // database compares ids, without regard to ASCII case.
     std::string Holds(const std::string& column) const;
 
 private:
@@ -59,11 +62,17 @@ private:
     std::vector<std::string> _createStatements;
 };
 
-// The identifier sets and maps of one integration.
+// The recordId of every row of the table (our own name, optionally
+// "import."-qualified) into ids; "ok" or the message.
+std::string ReadRecordIdSet(const std::string& table, RecordIdSet& ids);
+
+// The identifier sets and maps of one integration, which find an id as the
+// database compares ids: a staged row that names its owner in another ASCII
+// case belongs to it.
 struct ImportIntegrationSets {
-    std::set<std::string> incomingFacilities;
-    std::map<std::string, std::string> facilityNewIds;  // re-identified under "generate"
-    std::set<std::string> incomingContacts;
+    RecordIdSet incomingFacilities;
+    RecordIdMap facilityNewIds;  // re-identified under "generate"
+    RecordIdSet incomingContacts;
 };
 
 // Compares matching contacts, copies contacts and their phones, then the

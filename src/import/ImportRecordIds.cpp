@@ -12,6 +12,7 @@
 #include "util/Files.h"
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
+#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 #include "util/TextNames.h"
 
@@ -76,7 +77,9 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
             shown += c == '\0' ? std::string("\\0") : std::string(1, c);
         return "record ID <b>" + HtmlText(shown) + "</b> contains characters that are not allowed in a record ID";
     }
-    if (!_importUniqueIds.insert(id).second) {
+    // Identifiers that differ only in ASCII case are one identifier, as the
+    // database compares them: the second is a repeat.
+    if (!_importUniqueIds.insert(CopyStringToLower(id)).second) {
         if (!IsContactLinkPrefix(prefixText)) {
             type = kImportProblemDuplicateRecordId;
             return "record ID <b>" + HtmlText(id) + "</b> was already used earlier in the file";
@@ -84,7 +87,7 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
         // A contact link is only a pair of references: a repeated identifier
         // gets a fresh one instead of failing the file.
         id = GenerateQuentaId(prefixText, GetDataReportingYear());
-        _importUniqueIds.insert(id);
+        _importUniqueIds.insert(CopyStringToLower(id));
     }
     UpdateDataReportingYearInImportRecordId(id);
     if (!StringIsValidXmlId(id)) {
@@ -144,9 +147,11 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
         moved = id;
         UpdateDataReportingYearInImportRecordIdInternal(moved);
     }
-    // One look-up registers a new moved identifier or finds its origin.
-    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(moves ? moved : id, id);
-    if (added || origin->second == id) {
+    // One look-up registers a new moved identifier or finds its origin. Both
+    // are keyed without regard to ASCII case, as the database compares
+    // identifiers: a reference in another case finds its record's entry.
+    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(CopyStringToLower(moves ? moved : id), id);
+    if (added || StringsAreEqualCaseInsensitive(std::string(origin->second), id)) {
         if (moves)
             id = std::move(moved);
         return;
@@ -154,7 +159,8 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
     // Two identifiers of the file meet on one moved identifier: the first
     // keeps it, every later one gets a generated identifier of its module,
     // and references to it are translated to the same one.
-    auto regenerated = _importFileIdToRegeneratedId.find(id);
+    const std::string fileId = CopyStringToLower(id);
+    auto regenerated = _importFileIdToRegeneratedId.find(fileId);
     if (regenerated != _importFileIdToRegeneratedId.end()) {
         id = regenerated->second;
         return;
@@ -162,7 +168,7 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
     std::string fresh = GenerateQuentaId("xxVR", ImportReportingYear());
     if (id.size() >= 3)
         fresh.replace(0, 2, id, 0, 2);
-    _importFileIdToRegeneratedId.emplace(id, fresh);
+    _importFileIdToRegeneratedId.emplace(fileId, fresh);
     id = fresh;
 }
 

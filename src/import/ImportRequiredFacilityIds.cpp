@@ -15,6 +15,7 @@
 #include "editing/RequiredChildRecords.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -32,7 +33,9 @@ std::string InvoraApplication::EnsureImportRequiredFacilityIdChildRecords(sqlite
         return PrintError(std::string(kCaller) + " unable to read facility record IDs: " + status);
 
     // Ordered by identifier, so the records are added facility by facility in that order.
-    std::map<std::string, int> presentTypes;
+    // Found without regard to ASCII case: a row names its facility as the
+    // database compares ids.
+    std::map<std::string, int, AsciiCaseInsensitiveLess> presentTypes;
     for (const std::string& id : facilityIds)
         presentTypes.emplace(id, 0);
     status = ReadRows(db, "SELECT parentRecordId, type FROM facilityIds", {}, kCaller, [&](sqlite3_stmt* stmt) {
@@ -55,10 +58,12 @@ std::string InvoraApplication::EnsureImportRequiredFacilityIdChildRecords(sqlite
             return status;
     }
 
-    std::set<std::string> phoneParents;
-    status = gDB.ReadTextFieldToStringSet(db, "phones", "parentRecordId", phoneParents, nullptr, EMPTY_NUMERIC_VALUE);
+    std::set<std::string> phoneParentIds;
+    status =
+        gDB.ReadTextFieldToStringSet(db, "phones", "parentRecordId", phoneParentIds, nullptr, EMPTY_NUMERIC_VALUE);
     if (status != "ok")
         return PrintError(std::string(kCaller) + " unable to read phone parent record IDs: " + status);
+    const RecordIdSet phoneParents(phoneParentIds.begin(), phoneParentIds.end());
     for (const std::string& facilityId : facilityIds) {
         if (phoneParents.count(facilityId) != 0)
             continue;

@@ -20,6 +20,7 @@
 #include "records/ImportProblemType.h"
 #include "import/ImportSaxElementIds.h"
 #include "records/XmlValueChecks.h"
+#include "util/TextCompare.h"
 #include "records/EpcraAddress.h"
 #include "records/EpcraAmount.h"
 #include "records/EpcraAttachment.h"
@@ -80,7 +81,8 @@ struct SaxReaderState {
     TextFileObject* outputFile = nullptr;  // the import log when it is open
     int bestDatasetYear = 0;
     int datasetYear = 0;  // the current dataset's report year as a number
-    std::unordered_set<std::string> expectedContactRecordIds;
+    // Found without regard to ASCII case, as the database compares ids.
+    RecordIdLookup expectedContactRecordIds;
     int numDocumentEpcraTier2Dataset = 0;
     // The problems filed up to and with the root element: they belong to the
     // document, so a later dataset that replaces the staged content keeps them.

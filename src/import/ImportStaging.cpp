@@ -204,7 +204,7 @@ private:
     long long _started = 0;
     // The reader's own result, judged once what it read has been kept.
     std::string _readStatus;
-    std::map<std::string, std::map<std::string, std::string>> _existingIds;
+    std::map<std::string, RecordIdMap> _existingIds;
 };
 
 std::string ImportStagingRun::Run()
@@ -435,7 +435,7 @@ std::string ImportStagingRun::CompareRecordIds()
     LogAndShow("Comparing record IDs ...");
     if (OpenStagingDatabase(_stagingPath, _staging, DatabaseManager::RecordIdIndexes) != "ok")
         return "Could not re-open import database.";
-    std::map<std::string, std::map<std::string, std::string>> changedIds;
+    std::map<std::string, RecordIdMap> changedIds;
     for (const char* module : kIdentifierModules) {
         if (Canceled())
             return Finish("ok");

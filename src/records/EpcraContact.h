@@ -32,7 +32,7 @@ public:
     void WriteCsvHeader(CsvExportFiles& files) override;
     void WriteToCsvFile(CsvExportFiles& files) override;
     // One contact element with the phones listed under its recordId.
-    void WriteToXmlFile(ExportFiles& files, std::map<std::string, std::vector<EpcraPhone>>* phonesByContact);
+    void WriteToXmlFile(ExportFiles& files, PhonesByOwner* phonesByContact);
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }
     // "Ann Lee"; only the non-blank parts.
@@ -70,7 +70,7 @@ public:
     int GetCombinedContactTypes() const;
     // Prints the contact's block of the report (EpcraContactPdf.cpp); in a
     // contact export it ends with the facilities the contact serves.
-    void WriteToPdfFile(ExportFiles& files, const std::map<std::string, std::vector<EpcraPhone>>* phonesByContact);
+    void WriteToPdfFile(ExportFiles& files, const PhonesByOwner* phonesByContact);
     // This contact's fields equal the other's, and its types and phones are
     // all among the other's (one direction only).
     bool Equals(const EpcraContact& other) const;

@@ -15,29 +15,30 @@
 
 namespace {
 
-// The facility's name, or "(untitled)" when it has none; empty when it
-// cannot be read (the line is then left out). One cached statement serves
-// every contact of the report.
-std::string LinkedFacilityName(const std::string& facilityId, bool* found)
+// The names of the facilities whose id equals facilityId without regard to
+// case, as the id column compares (twins each have their line), in the
+// order stored; "(untitled)" for one without a name. None when they cannot
+// be read (the lines are then left out). One cached statement serves every
+// contact of the report.
+std::vector<std::string> LinkedFacilityNames(const std::string& facilityId)
 {
-    std::string name;
-    *found = false;
-    std::string status = ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ?", {facilityId},
-                                  "EpcraContact::WriteToPdfFile()", [&](sqlite3_stmt* stmt) {
-                                      const unsigned char* text = sqlite3_column_text(stmt, 0);
-                                      name = text ? reinterpret_cast<const char*>(text) : "";
-                                      *found = true;
-                                      return false;
-                                  });
+    std::vector<std::string> names;
+    const std::string status =
+        ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ? ORDER BY rowid", {facilityId},
+                 "EpcraContact::WriteToPdfFile()", [&](sqlite3_stmt* stmt) {
+                     const unsigned char* text = sqlite3_column_text(stmt, 0);
+                     const std::string name = text ? reinterpret_cast<const char*>(text) : "";
+                     names.push_back(name.empty() ? "(untitled)" : name);
+                 });
     if (status != "ok")
-        *found = false;
-    return name.empty() ? "(untitled)" : name;
+        names.clear();
+    return names;
 }
 
 }  // namespace
 
 void EpcraContact::WriteToPdfFile(ExportFiles& files,
-                                  const std::map<std::string, std::vector<EpcraPhone>>* phonesByContact)
+                                  const PhonesByOwner* phonesByContact)
 {
     PdfExportFile& pdf = files.pdfFile;
     if (!pdf.HasDocument())
@@ -76,10 +77,10 @@ void EpcraContact::WriteToPdfFile(ExportFiles& files,
     if (!facilityIds || facilityIds->empty())
         return;
     pdf.AddTextLine(1, "Associated facilities:", 0);
-    for (const std::string& facilityId : *facilityIds) {
-        bool found = false;
-        const std::string name = LinkedFacilityName(facilityId, &found);
-        if (found)
-            pdf.AddTextLine(2, name, 0);
-    }
+    // Links that name one facility in two spellings list it once.
+    std::set<std::string, AsciiCaseInsensitiveLess> listed;
+    for (const std::string& facilityId : *facilityIds)
+        if (listed.insert(facilityId).second)
+            for (const std::string& name : LinkedFacilityNames(facilityId))
+                pdf.AddTextLine(2, name, 0);
 }

@@ -7,7 +7,7 @@
 #include "export/ExportFiles.h"
 #include "util/TextHelpers.h"
 
-void EpcraContact::WriteToXmlFile(ExportFiles& files, std::map<std::string, std::vector<EpcraPhone>>* phonesByContact)
+void EpcraContact::WriteToXmlFile(ExportFiles& files, PhonesByOwner* phonesByContact)
 {
     AddExportXmlTaggedLineOpener(files, "contact", "recordid", recordId);
     AddExportXmlTaggedLine(files, "firstName", firstName);

@@ -22,10 +22,11 @@
 #include "validation/DatabaseValidatedRecord.h"
 
 class EpcraContact;
+// The contacts of a report by id, keyed as the id columns compare (without
+// regard to ASCII case); contacts whose ids differ only in case are kept
+// side by side.
+using ContactsById = std::multimap<std::string, EpcraContact, AsciiCaseInsensitiveLess>;
 
-// The contact links of exported facilities: facility recordId to its
-// (linkId, contactRecordId) pairs in ContactLinks order.
-using ContactLinksByFacility = std::map<std::string, std::vector<std::pair<std::string, std::string>>>;
 class ExportFiles;
 struct FacilityAttachmentInfo;
 struct FacilityChemicalInfo;
@@ -46,9 +47,10 @@ public:
     DatabaseRecord* Generate() override { return new EpcraFacility(); }
     void WriteCsvHeader(CsvExportFiles& files) override;
     void WriteToCsvFile(CsvExportFiles& files) override;
-    // One facility element of the XML submission file; adds one to
-    // contactIdCount per contactId line written.
-    void WriteToXmlFile(ExportFiles& files, const ContactLinksByFacility& contactLinksByFacility, int& contactIdCount);
+    // One facility element of the XML submission file, its contactIds from
+    // contactLinks in their order; adds one to contactIdCount per contactId
+    // line written.
+    void WriteToXmlFile(ExportFiles& files, int& contactIdCount);
     std::string GetRecordId() const override { return recordId; }
     void SetRecordId(const std::string& id) override { recordId = id; }
     std::string GetName() const override { return facilityName; }
@@ -88,8 +90,8 @@ public:
     static bool IsBooleanFieldStatic(const std::string& field);
     // Prints the facility's section of the report (EpcraFacilityPdf.cpp);
     // sorts its own child lists into report order on the way.
-    void WriteToPdfFile(ExportFiles& files, const std::map<std::string, EpcraContact>& contactsById,
-                        const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact);
+    void WriteToPdfFile(ExportFiles& files, const ContactsById& contactsById,
+                        const PhonesByOwner& phonesByContact);
     // Orders contacts by last name, first name, title, record id (report order).
     static void SortContactRecords(std::vector<EpcraContact>& contacts);
 

@@ -92,18 +92,22 @@ void WriteFacilityRegulatoryToPdf(PdfExportFile& pdf, const EpcraFacility& facil
 
 // The facility's contacts in the report's contact order, each with its phones.
 void WriteFacilityContactsToPdf(ExportFiles& files, const std::string& facilityRecordId,
-                                const std::map<std::string, EpcraContact>& contactsById,
-                                const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
+                                const ContactsById& contactsById,
+                                const PhonesByOwner& phonesByContact)
 {
     PdfExportFile& pdf = files.pdfFile;
     pdf.AddTextLine(0, "", 0);
     pdf.AddTextLine(0, "CONTACT INFORMATION:", 0);
+    // Each contact a link names, without regard to case, once however many
+    // of the facility's links name it.
     std::vector<EpcraContact> contacts;
+    std::set<const EpcraContact*> listed;
     if (const std::set<std::string>* contactIds = Cache::GetContactsForFacility(gDB.db, facilityRecordId)) {
         for (const std::string& contactId : *contactIds) {
-            auto found = contactsById.find(contactId);
-            if (found != contactsById.end())
-                contacts.push_back(found->second);
+            const auto [first, last] = contactsById.equal_range(contactId);
+            for (auto found = first; found != last; ++found)
+                if (listed.insert(&found->second).second)
+                    contacts.push_back(found->second);
         }
     }
     EpcraFacility::SortContactRecords(contacts);
@@ -160,8 +164,8 @@ void WriteFacilityClosingToPdf(PdfExportFile& pdf, const EpcraFacility& facility
 
 }  // namespace
 
-void EpcraFacility::WriteToPdfFile(ExportFiles& files, const std::map<std::string, EpcraContact>& contactsById,
-                                   const std::map<std::string, std::vector<EpcraPhone>>& phonesByContact)
+void EpcraFacility::WriteToPdfFile(ExportFiles& files, const ContactsById& contactsById,
+                                   const PhonesByOwner& phonesByContact)
 {
     PdfExportFile& pdf = files.pdfFile;
     if (!pdf.HasDocument())

@@ -36,8 +36,7 @@ void WriteAddress(ExportFiles& files, const char* tag, EpcraStreetAddress& addre
 
 }  // namespace
 
-void EpcraFacility::WriteToXmlFile(ExportFiles& files, const ContactLinksByFacility& contactLinksByFacility,
-                                   int& contactIdCount)
+void EpcraFacility::WriteToXmlFile(ExportFiles& files, int& contactIdCount)
 {
     const std::string state = CopyStringToUpper(streetAddress.state);
     AddExportXmlTaggedLineOpener(files, "facility", "recordid", recordId);
@@ -82,11 +81,10 @@ void EpcraFacility::WriteToXmlFile(ExportFiles& files, const ContactLinksByFacil
     if (!lastModified.empty())
         AddExportXmlTaggedLineCopy(files, "lastModified", GetCsvDateString(lastModified));
 
-    auto links = contactLinksByFacility.find(recordId);
-    if (links != contactLinksByFacility.end()) {
+    if (!contactLinks.empty()) {
         AddExportXmlTaggedLineOpener(files, "contactIds");
-        for (const auto& link : links->second) {
-            AddExportXmlTaggedLineCopy(files, "contactId", "linkId", link.first, link.second);
+        for (const EpcraContactLink& link : contactLinks) {
+            AddExportXmlTaggedLineCopy(files, "contactId", "linkId", link.linkId, link.contactRecordId);
             ++contactIdCount;
         }
         AddExportXmlTaggedLineCloser(files, "contactIds");

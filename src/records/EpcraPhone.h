@@ -4,7 +4,12 @@
 // stored in "Phones" and tied to its owner by parentRecordId.
 #pragma once
 
+#include <map>
+#include <string>
+#include <vector>
+
 #include "records/DatabaseRecord.h"
+#include "util/TextCompare.h"
 
 class EpcraPhone : public DatabaseRecord {
 public:
@@ -36,3 +41,8 @@ public:
     std::string phoneType;
     std::string lastModified;
 };
+
+// Phones by the id of their owner, in Phones order within an owner. Keyed as
+// the id columns compare, without regard to ASCII case: a contact finds every
+// phone whose parentRecordId names it so.
+using PhonesByOwner = std::map<std::string, std::vector<EpcraPhone>, AsciiCaseInsensitiveLess>;

@@ -6,9 +6,12 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // -1, 0 or 1 after ASCII folding; bytes compare as signed chars. With
@@ -51,6 +54,16 @@ struct AsciiCaseInsensitiveEqual {
 struct AsciiCaseInsensitiveHash {
     size_t operator()(std::string_view text) const;
 };
+
+// Sets of record ids, and maps from record ids to other texts (their owners,
+// their new ids), that find an id as the database does: ids that differ
+// only in ASCII case are one id.
+using RecordIdSet = std::set<std::string, AsciiCaseInsensitiveLess>;
+using RecordIdMap = std::map<std::string, std::string, AsciiCaseInsensitiveLess>;
+// The same, hashed, for collections that are only looked up.
+using RecordIdLookup = std::unordered_set<std::string, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
+template <class Value>
+using RecordIdLookupMap = std::unordered_map<std::string, Value, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
 
 // Both insert into out, which is not cleared first.
 void IntersectStringSets(std::set<std::string>& a, std::set<std::string>& b, std::set<std::string>& out);

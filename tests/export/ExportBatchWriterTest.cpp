@@ -51,7 +51,6 @@ ExportBatch Batch(const std::string& id)
     ExportBatch batch;
     auto record = std::make_unique<CountedFacility>();
     record->recordId = id;
-    batch.byId[id] = record.get();
     batch.records.push_back(std::move(record));
     return batch;
 }

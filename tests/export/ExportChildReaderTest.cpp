@@ -2,7 +2,8 @@
 //
 // The reading of an export batch's child records: on a connection of its
 // own a reader fills the batches as the operation's connection does, every
-// child with its exact owner and in row order however the rows are stored;
+// child with the owner its owner id names without regard to case, and in
+// row order however the rows are stored;
 // and no connection of its own is opened inside the caller's transaction,
 // whose rows it would not see.
 #include <string>
@@ -31,8 +32,8 @@ protected:
         // Five facilities; every child table's rows are stored from the last
         // owner to the first, and each owner has two rows of most tables (a
         // chemical's second location before its first).
-        // The rows of "f-3" belong to no facility: only letter case makes
-        // them look like those of "F-3".
+        // The rows of "f-3" belong to "F-3": ids compare without regard to
+        // case, as the id columns do.
         Exec("CREATE TEMP TABLE n (i); INSERT INTO n VALUES (5), (4), (3), (2), (1);"
              "CREATE TEMP TABLE k (j); INSERT INTO k VALUES (1), (2);"
              "INSERT INTO Facilities (recordId, facilityName, streetAddressState) "
@@ -64,7 +65,7 @@ protected:
     // One line per facility: its phone, state fields, ids, attachments, links
     // and chemicals, each chemical with its state fields, locations and
     // components, all in the order read.
-    static std::string Described(const EpcraFacility& facility, const ContactLinksByFacility& links)
+    static std::string Described(const EpcraFacility& facility)
     {
         std::string text = facility.recordId + " phone " + facility.phone.recordId + " state " +
             facility.stateFieldsFacilities.state + " ids";
@@ -74,9 +75,8 @@ protected:
         for (const EpcraAttachment& attachment : facility.attachments)
             text += " " + attachment.recordId;
         text += " links";
-        if (auto found = links.find(facility.recordId); found != links.end())
-            for (const auto& [linkId, contactId] : found->second)
-                text += " " + linkId + ">" + contactId;
+        for (const EpcraContactLink& link : facility.contactLinks)
+            text += " " + link.linkId + ">" + link.contactRecordId;
         for (const EpcraChemical& chemical : facility.chemicals) {
             text += " | " + chemical.recordId + " state " + chemical.stateFieldsChemicals.state;
             for (const EpcraStorageLocation& location : chemical.storageLocations)
@@ -92,7 +92,7 @@ protected:
     std::vector<std::string> ReadAll(ExportChildReader* own)
     {
         std::vector<std::string> lines;
-        ExportBatchReader reader(options, "facilities", nullptr, 2);
+        ExportBatchReader reader(options, RequestedFile(options), "facilities", nullptr, 2);
         EXPECT_EQ(reader.Start(), "ok");
         for (int number = 0;; ++number) {
             ExportBatch batch;
@@ -103,7 +103,7 @@ protected:
             if (batch.records.empty())
                 break;
             for (const auto& record : batch.records)
-                lines.push_back(Described(static_cast<const EpcraFacility&>(*record), batch.contactLinks));
+                lines.push_back(Described(static_cast<const EpcraFacility&>(*record)));
             lines.push_back("end of batch");
         }
         return lines;
@@ -114,17 +114,20 @@ protected:
 
 TEST_F(ExportChildReaderTest, AReaderOfItsOwnFillsTheBatchesAsTheOperationsConnectionDoes)
 {
-    // Facility i as seeded, its rows in the order stored: the phone and
-    // links of no exact owner ("f-3") nowhere, a chemical's second location
-    // before its first, state fields only where stored.
+    // Facility i as seeded, its rows in the order stored: a chemical's
+    // second location before its first, state fields only where stored;
+    // "F-3" also with the rows that name it "f-3", stored last (its phone,
+    // the last stored, is that row's).
     const auto facility = [](const std::string& i) {
         const std::string chemical1 = "C-" + i + "-1";
         const std::string chemical2 = "C-" + i + "-2";
         const std::string state = i == "2" || i == "4" ? "KS" : "";
-        return "F-" + i + " phone P-" + i + " state " + state + " ids I-" + i + "-1 I-" + i + "-2 attachments A-" + i +
-            " links L-" + i + "-1>K-1 L-" + i + "-2>K-2 | " + chemical1 + " state KS S-" + chemical1 + "-2 S-" +
-            chemical1 + "-1 M-" + chemical1 + " | " + chemical2 + " state  S-" + chemical2 + "-2 S-" + chemical2 +
-            "-1 M-" + chemical2;
+        const bool named = i == "3";
+        return "F-" + i + " phone P-" + (named ? "case" : i) + " state " + state + " ids I-" + i + "-1 I-" + i +
+            "-2 attachments A-" + i + " links L-" + i + "-1>K-1 L-" + i + "-2>K-2" + (named ? " L-case>K-1" : "") +
+            " | " + chemical1 + " state KS S-" + chemical1 + "-2 S-" + chemical1 + "-1 M-" + chemical1 + " | " +
+            chemical2 + " state  S-" + chemical2 + "-2 S-" + chemical2 + "-1 M-" + chemical2 +
+            (named ? " | C-case state  S-C-case-2 S-C-case-1 M-C-case" : "");
     };
     const std::vector<std::string> expected = {facility("1"), facility("2"),  "end of batch", facility("3"),
                                                facility("4"), "end of batch", facility("5"),  "end of batch"};

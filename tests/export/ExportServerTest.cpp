@@ -673,9 +673,9 @@ TEST_F(ManyBatchesServer, ChildrenStayWithTheirParentsAcrossBatches)
 
 // More facilities and contacts than one batch holds, each facility linked to
 // its own contact, each with a phone, all stored in the reverse order; one
-// more phone names a contact in other letter case. Phones and links are read
-// with each batch: every one is still written with its own facility or
-// contact, and the phone of no exact owner nowhere.
+// more phone names a contact in other letter case, which ids ignore. Phones
+// and links are read with each batch: every one is still written with its
+// own facility or contact, the one in other case with C-MC-7 after its own.
 class ManyContactsServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override
@@ -717,8 +717,9 @@ TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
         "  i=c.get('recordid')\n"
         "  if not i.startswith('C-MC-'): continue\n"
         "  seen+=1\n"
-        "  if [p.get('recordid') for p in t(c,'phone')]!=['P-MC-'+i[5:]]: bad.append(i)\n"
-        "print(seen, bad[:3], 'P-CASE' in open(sys.argv[1]+'/epcra_tier2_data.xml').read())\n";
+        "  if [p.get('recordid') for p in t(c,'phone')]!=['P-MC-'+i[5:]]+(['P-CASE'] if i=='C-MC-7' else []):\n"
+        "    bad.append(i)\n"
+        "print(seen, bad[:3], open(sys.argv[1]+'/epcra_tier2_data.xml').read().count('P-CASE'))\n";
     // The owners of the phones of the CSV set and, in a facilities set, the
     // contact and facility of each link.
     const std::string csvCheck =
@@ -726,21 +727,22 @@ TEST_F(ManyContactsServer, PhonesAndLinksStayWithTheirOwnersAcrossBatches)
         "rows=lambda f:list(csv.reader(open(sys.argv[1]+'/'+f)))[1:]\n"
         "phones={r[0]:r[1] for r in rows('Tier2Phones.csv')}\n"
         "want={'P-MC-%d'%i:'C-MC-%d'%i for i in range(1,401)}\n"
+        "want['P-CASE']='C-MC-7'\n"
         "if os.path.exists(sys.argv[1]+'/Tier2Facilities.csv'):\n"
         "  want.update({'FP-MC-%d'%i:'F-MC-%d'%i for i in range(1,401)})\n"
         "  want.update({'L-MC-%d'%i:'C-MC-%d/F-MC-%d'%(i,i) for i in range(1,401)})\n"
         "  phones.update({r[2]:r[0]+'/'+r[1] for r in rows('Tier2ContactsLink.csv')})\n"
         "bad=[k for k in want if phones.get(k)!=want[k]]\n"
-        "print(len(want), bad[:3], 'P-CASE' in phones)\n";
+        "print(len(want), bad[:3])\n";
     const struct {
         const char* type;
         const char* module;
         const std::string& check;
         const char* expected;
     } cases[] = {
-        {"xml", "facilities", xmlCheck, "800 [] False\n"},
-        {"csv", "facilities", csvCheck, "1200 [] False\n"},
-        {"csv", "contacts", csvCheck, "400 [] False\n"},
+        {"xml", "facilities", xmlCheck, "800 [] 1\n"},
+        {"csv", "facilities", csvCheck, "1201 []\n"},
+        {"csv", "contacts", csvCheck, "401 []\n"},
     };
     for (const auto& c : cases) {
         const std::string archive = out + "/" + c.type + "-" + c.module + ".zip";
@@ -952,8 +954,8 @@ TEST_F(FourFacilityServer, RepliesNameUpToThreeFilesAndCountMissingAttachments)
 // large one is read in batches by filler threads, its contacts as they are
 // written, with a larger pool, started once TX's archive (completed while
 // the next group is written) no longer needs the small one. One more
-// contact is linked to F-NH only by its id in other letter case, which an
-// exact comparison refuses.
+// contact is linked to F-NH only by its id in other letter case, which ids
+// ignore: it is F-NH's contact.
 class MixedGroupsServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override
@@ -982,8 +984,8 @@ protected:
 };
 
 // Each group's archive holds, element for element, the facilities of its
-// state and the contacts they name exactly as the archive of every facility
-// holds them, in the same order.
+// state and the contacts they name (without regard to case) as the archive
+// of every facility holds them, in the same order.
 TEST_F(MixedGroupsServer, EveryGroupIsWrittenWholeAsInTheArchiveOfAll)
 {
     const std::string whole = out + "/whole.zip";
@@ -1007,8 +1009,8 @@ TEST_F(MixedGroupsServer, EveryGroupIsWrittenWholeAsInTheArchiveOfAll)
         "for state,folder in zip(sys.argv[2::2],sys.argv[3::2]):\n"
         "  gf,gc=read(folder)\n"
         "  ff=[f for f in wf if f.get('recordid').startswith('F-'+state)]\n"
-        "  named={c.text for f in ff for c in t(f,'contactId')}\n"
-        "  fc=[c for c in wc if c.get('recordid') in named]\n"
+        "  named={c.text.lower() for f in ff for c in t(f,'contactId')}\n"
+        "  fc=[c for c in wc if c.get('recordid').lower() in named]\n"
         "  same=[text(e) for e in gf+gc]==[text(e) for e in ff+fc]\n"
         "  print(state,len(gf),len(gc),same,'C-CASE' in [c.get('recordid') for c in gc])\n";
     std::string command = "python3 -c " + exportcheck::Quoted(script) + " " + exportcheck::Quoted(exportcheck::Unpacked(whole));
@@ -1016,5 +1018,5 @@ TEST_F(MixedGroupsServer, EveryGroupIsWrittenWholeAsInTheArchiveOfAll)
         command += std::string(" ") + state + " " + exportcheck::Quoted(exportcheck::Unpacked(out + "/groups_" + state + ".zip"));
     std::string output;
     ASSERT_EQ(exportcheck::Run(command, &output), 0) << output;
-    EXPECT_EQ(output, "NH 1 3 True False\nTX 1 3 True False\nWY 1100 1100 True False\n");
+    EXPECT_EQ(output, "NH 1 4 True True\nTX 1 3 True False\nWY 1100 1100 True False\n");
 }

@@ -196,7 +196,7 @@ TEST_F(ExportWriters, FacilityIdTypesAreRenamedForTheDataStandard)
         id.id = "12";
         facility.facilityIds.push_back(id);
         int count = 0;
-        const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
+        const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, count); });
         EXPECT_NE(xml.find("\t\t<facilityId recordid=\"I1\" type=\"" + std::string(c.written) + "\">\n"),
                   std::string::npos)
             << c.stored << "\n"
@@ -215,7 +215,7 @@ TEST_F(ExportWriters, FacilityAnswersAreLeftOutWhenUnanswered)
         facility.subjectToChemAccidentPrevention = answer;
         facility.subjectToEmergencyPlanning302 = answer;
         int count = 0;
-        const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
+        const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, count); });
         for (const std::string tag : tags) {
             const std::string line = "\t<" + tag + ">" + (answer == 1 ? "true" : "false") + "</" + tag + ">\n";
             if (answer == -1) {
@@ -246,7 +246,7 @@ TEST_F(ExportWriters, ContactWithTwoTypesAndOnePhone)
     phone.recordId = "P1";
     phone.phoneNumber = "555-0100";
     phone.phoneType = "24-Hour";
-    std::map<std::string, std::vector<EpcraPhone>> phones{{"C1", {phone}}};
+    PhonesByOwner phones{{"C1", {phone}}};
     const std::string xml = Xml([&](ExportFiles& f) { contact.WriteToXmlFile(f, &phones); });
     EXPECT_EQ(xml,
               "<contact recordid=\"C1\">\n"
@@ -306,11 +306,16 @@ TEST_F(ExportWriters, FacilityElementIsWellFormedWithItsChildren)
     attachment.recordId = "A1";
     attachment.fileName = "site & plan.pdf";
     facility.attachments.push_back(attachment);
-    ContactLinksByFacility links{{"F1", {{"L1", "C1"}, {"L2", "C2"}, {"L3", "C3"}}}};
+    for (const char* n : {"1", "2", "3"}) {
+        EpcraContactLink link;
+        link.linkId = std::string("L") + n;
+        link.contactRecordId = std::string("C") + n;
+        facility.contactLinks.push_back(link);
+    }
     int count = 0;
     const std::string xml = Xml([&](ExportFiles& f) {
         DatabaseRecord::AddExportXmlTaggedLineOpener(f, "facilities");
-        facility.WriteToXmlFile(f, links, count);
+        facility.WriteToXmlFile(f, count);
         DatabaseRecord::AddExportXmlTaggedLineCloser(f, "facilities");
     });
     EXPECT_EQ(count, 3);
@@ -399,7 +404,10 @@ TEST_F(ExportWriters, EveryTextFieldSurvivesMarkupCharacters)
     attachment.recordId = "A" + m;
     attachment.fileName = "file" + m;
     facility.attachments.push_back(attachment);
-    ContactLinksByFacility links{{facility.recordId, {{"L" + m, "C" + m}}}};
+    EpcraContactLink link;
+    link.linkId = "L" + m;
+    link.contactRecordId = "C" + m;
+    facility.contactLinks.push_back(link);
     EpcraContact contact;
     contact.recordId = "C" + m;
     contact.firstName = "first" + m;
@@ -417,11 +425,11 @@ TEST_F(ExportWriters, EveryTextFieldSurvivesMarkupCharacters)
     phone.recordId = "CP" + m;
     phone.phoneNumber = "contact number" + m;
     phone.phoneType = "contact phone type" + m;
-    std::map<std::string, std::vector<EpcraPhone>> phones{{contact.recordId, {phone}}};
+    PhonesByOwner phones{{contact.recordId, {phone}}};
     int count = 0;
     const std::string xml = Xml([&](ExportFiles& f) {
         DatabaseRecord::AddExportXmlTaggedLineOpener(f, "records");
-        facility.WriteToXmlFile(f, links, count);
+        facility.WriteToXmlFile(f, count);
         contact.WriteToXmlFile(f, &phones);
         DatabaseRecord::AddExportXmlTaggedLineCloser(f, "records");
     });
@@ -549,7 +557,7 @@ TEST_F(ExportWriters, MacRomanNameIsUtf8InXmlAndStoredBytesInCsv)
         Csv("facilities", "Tier2Facilities.csv", [&](CsvExportFiles& set) { facility.WriteToCsvFile(set); });
     EXPECT_NE(csv.find("\nF1,2024,Caf\x8E Sud,"), std::string::npos);
     int count = 0;
-    const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, {}, count); });
+    const std::string xml = Xml([&](ExportFiles& f) { facility.WriteToXmlFile(f, count); });
     EXPECT_NE(xml.find("\t<facilityName>Caf\xC3\xA9 Sud</facilityName>\n"), std::string::npos) << xml;
     std::string output;
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(folder + "/out.xml", &output)) << output;

@@ -15,6 +15,7 @@
 #include "support/TestDevices.h"
 #include "ReportFixture.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 
 // A street holding every character that markup gives a meaning.
 const char* const kMarkupStreet = "1 Main St & <Annex> \"B\" 'C' \xC3\xA9";
@@ -76,7 +77,8 @@ protected:
         options.selectionType = selection;
         options.kmlIncludeChemicals = chemicals;
         options.kmlComment = comment;
-        return gQVF.ExportKmlFile(options);
+        ExportOutcome outcome;
+        return gQVF.ExportKmlFile(options, outcome);
     }
 
     std::string File()
@@ -191,14 +193,15 @@ TEST_F(KmlExportTest, BadPathsAndWriteFailuresAreReported)
     SeedFacilities();
     ExportOptions options;
     options.selectionType = "all";
+    ExportOutcome outcome;
     options.filePath = "map.kml";
-    EXPECT_EQ(gQVF.ExportKmlFile(options), "Could not open the export file: map.kml");
+    EXPECT_EQ(gQVF.ExportKmlFile(options, outcome), "Could not open the export file: map.kml");
     options.filePath = _folder;
-    EXPECT_EQ(gQVF.ExportKmlFile(options), "Could not open the export file: " + _folder);
+    EXPECT_EQ(gQVF.ExportKmlFile(options, outcome), "Could not open the export file: " + _folder);
     TempFolder devices;
     const MemoryDevice full(MemoryDevice::Kind::full, devices.path);
     options.filePath = full.Path();
-    const std::string result = gQVF.ExportKmlFile(options);
+    const std::string result = gQVF.ExportKmlFile(options, outcome);
     EXPECT_EQ(result.rfind("ExportKmlFile() could not write the file " + full.Path() + ": ", 0), 0u) << result;
     EXPECT_TRUE(full.AreStillDevices());
 }

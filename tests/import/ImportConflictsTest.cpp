@@ -21,7 +21,7 @@ protected:
     // The staging pass's order: read every module, then compare each.
     void CompareAll(TextFileObject& log)
     {
-        std::map<std::string, std::map<std::string, std::string>> existing;
+        std::map<std::string, RecordIdMap> existing;
         for (const char* module : kModules)
             ASSERT_EQ(gQVF.ReadImportExistingRecordIds(gDB.db, module, existing), "ok") << module;
         for (const char* module : kModules)
@@ -43,7 +43,7 @@ protected:
         seed::Store(db, phone);
     }
 
-    std::map<std::string, std::map<std::string, std::string>> changed;
+    std::map<std::string, RecordIdMap> changed;
 };
 
 TEST_F(ConflictsTest, ChildRowsUnderAnotherOrAMissingOwnerGetNewIdentifiersAndAreListed)

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportCoreFixture.h"
+#include "util/TextCompare.h"
 
 namespace importcore {
 
@@ -62,23 +63,31 @@ TEST_F(ImportRecordIds, RegistersIdentifiersWithTheirCategory)
         EXPECT_EQ(status.rfind(c.status, 0), 0u) << c.id << ": " << status;
         EXPECT_EQ(type, c.type) << c.id;
         EXPECT_EQ(id, c.stored) << c.id;
-        EXPECT_EQ(gQVF._importUniqueIds.count(c.id), c.type == kImportProblemInvalidRecordId ? 0u : 1u) << c.id;
+        // Kept folded: ids that differ only in ASCII case are one id.
+        EXPECT_EQ(gQVF._importUniqueIds.count(CopyStringToLower(c.id)), c.type == kImportProblemInvalidRecordId ? 0u : 1u)
+            << c.id;
     }
 }
 
+// A repeat is the same identifier, or one that differs only in ASCII case
+// (the database compares identifiers so).
 TEST_F(ImportRecordIds, ADuplicateIsAnErrorButARepeatedContactLinkGetsAFreshIdentifier)
 {
-    std::string first = "FAVR2024ABCDEFGHJKLM";
-    std::string second = first;
-    ImportProblemType type = kImportProblemFileNotFound;
-    EXPECT_EQ(gQVF.AddImportUniqueId("FAVR", first, type), "ok");
-    EXPECT_EQ(gQVF.AddImportUniqueId("FAVR", second, type),
-              "record ID <b>FAVR2024ABCDEFGHJKLM</b> was already used earlier in the file");
-    EXPECT_EQ(type, kImportProblemDuplicateRecordId);
+    for (const char* repeat : {"FAVR2024ABCDEFGHJKLM", "favr2024abcdefghjklm", "FAVR2024abcdefGHJKLM"}) {
+        gQVF.ClearImportUniqueIdSets();
+        std::string first = "FAVR2024ABCDEFGHJKLM";
+        std::string second = repeat;
+        ImportProblemType type = kImportProblemFileNotFound;
+        EXPECT_EQ(gQVF.AddImportUniqueId("FAVR", first, type), "ok");
+        EXPECT_EQ(gQVF.AddImportUniqueId("FAVR", second, type),
+                  "record ID <b>" + std::string(repeat) + "</b> was already used earlier in the file");
+        EXPECT_EQ(type, kImportProblemDuplicateRecordId) << repeat;
+    }
 
     for (const char* prefix : {"CKVR", "CK00"}) {
         std::string link = std::string(prefix) + "2024LINK0000";
-        std::string again = link;
+        std::string again = std::string(prefix) + "2024link0000";
+        ImportProblemType type = kImportProblemFileNotFound;
         type = kImportProblemFileNotFound;
         EXPECT_EQ(gQVF.AddImportUniqueId(prefix, link, type), "ok") << prefix;
         EXPECT_EQ(gQVF.AddImportUniqueId(prefix, again, type), "ok") << prefix;
@@ -135,12 +144,24 @@ TEST_F(ImportRecordIds, RecordsAndReferencesMeetOnTheSameIdentifier)
     EXPECT_EQ(older, "FAVR2024BBBBBBBBBBBB");
     EXPECT_NE(current, "FAVR2024BBBBBBBBBBBB");
     EXPECT_EQ(current.substr(0, 8), "FAVR2024");
+    // A reference in another case follows the record it names.
     for (const auto& [fileId, expected] :
-         {std::pair<std::string, std::string>{"FAVR2024BBBBBBBBBBBB", current}, {"FAVR2023BBBBBBBBBBBB", older}}) {
+         {std::pair<std::string, std::string>{"FAVR2024BBBBBBBBBBBB", current},
+          {"FAVR2023BBBBBBBBBBBB", older},
+          {"FAVR2024bbbbbbbbbbbb", current},
+          {"FAVR2023bbbbbbbbbbbb", "FAVR2024bbbbbbbbbbbb"}}) {
         std::string ref = fileId;
         gQVF.UpdateDataReportingYearInImportRecordId(ref);
         EXPECT_EQ(ref, expected) << fileId;
     }
+    // An identifier that meets an earlier one on its moved form only in
+    // another case is another identifier of the file: it gets its own.
+    std::string lower = "FAVR2023cccccccccccc";
+    std::string upper = "FAVR2024CCCCCCCCCCCC";
+    ASSERT_EQ(gQVF.AddImportUniqueId("FAVR", lower, type), "ok");
+    ASSERT_EQ(gQVF.AddImportUniqueId("FAVR", upper, type), "ok");
+    EXPECT_EQ(lower, "FAVR2024cccccccccccc");
+    EXPECT_FALSE(StringsAreEqualCaseInsensitive(upper, lower)) << upper;
 
     gQVF.ClearImportUniqueIdSets();
     EXPECT_TRUE(gQVF._importUniqueIds.empty());

@@ -1099,13 +1099,12 @@ TEST_F(SaxReader, ExportedFileReadsBackFieldForField)
                                                  "version", "1.0.0");
     DatabaseRecord::AddExportXmlTaggedLineOpener(files, "dataset", "reportyear", "2024");
     DatabaseRecord::AddExportXmlTaggedLineOpener(files, "facilities");
-    ContactLinksByFacility links;
-    links[kFacility].push_back({link.linkId, kContact});
+    facility.contactLinks.push_back(link);
     int contactIds = 0;
-    facility.WriteToXmlFile(files, links, contactIds);
+    facility.WriteToXmlFile(files, contactIds);
     DatabaseRecord::AddExportXmlTaggedLineCloser(files, "facilities");
     DatabaseRecord::AddExportXmlTaggedLineOpener(files, "contacts");
-    std::map<std::string, std::vector<EpcraPhone>> phones{{kContact, contact.phones}};
+    PhonesByOwner phones{{kContact, contact.phones}};
     contact.WriteToXmlFile(files, &phones);
     DatabaseRecord::AddExportXmlTaggedLineCloser(files, "contacts");
     DatabaseRecord::AddExportXmlTaggedLineCloser(files, "dataset");
