@@ -558,6 +558,11 @@ TEST_F(SaxReader, ValueConversions)
         {"", "<hazards><hazard><category>Explosive</category><value>true</value></hazard><hazard><category>"
              "Oxidizer (liquid, solid or gas)</category><value/></hazard></hazards>",
          "SELECT hazardExplosive || hazardOxidizer FROM Chemicals", "10", -1},
+        // A hazard without a category is reported and sets nothing, not the
+        // category of the hazard before it.
+        {"", "<hazards><hazard><category>Explosive</category><value>true</value></hazard><hazard><value>false"
+             "</value></hazard></hazards>",
+         "SELECT hazardExplosive FROM Chemicals", "1", kImportProblemMissingElement},
         {"", "<hazards><hazard><category>Sparkly</category><value>true</value></hazard></hazards>",
          "SELECT count(*) FROM Chemicals", "1", kImportProblemUnrecognizedConstant},
         {"", "<hazards><hazard><category>Explosive</category><value>yes</value></hazard></hazards>",
