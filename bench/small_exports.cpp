@@ -55,9 +55,9 @@ std::string FirstText(const std::string& sql)
     std::string value;
     bool first = true;
     Check(ReadRows(gDB.db, sql, {}, "small_exports",
-                   [&](sqlite3_stmt* stmt) {
+                   [&](const StatementRow& row) {
                        if (first)
-                           value = SqliteColumnText(stmt, 0);
+                           value = row.Text(0);
                        first = false;
                    }) == "ok",
           sql);

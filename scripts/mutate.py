@@ -559,7 +559,11 @@ class Worker:
             if dst.exists() and dst.read_bytes() == src.read_bytes():
                 continue
             dst.parent.mkdir(parents=True, exist_ok=True)
-            shutil.copy2(src, dst)
+            # Dated now, not as the original: an object built from a mutant
+            # the interrupted run left behind is newer than the original's
+            # date and would otherwise be kept.
+            shutil.copyfile(src, dst)
+            shutil.copymode(src, dst)
         for path in list(self.tree.rglob("*")):
             if path.is_file() and path.relative_to(self.tree).as_posix() not in wanted:
                 path.unlink()

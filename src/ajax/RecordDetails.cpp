@@ -64,7 +64,7 @@ std::string FacilityExists(const std::string& facilityId, bool& exists)
 {
     exists = false;
     return ReadRows(gDB.db, "SELECT 1 FROM Facilities WHERE recordId = ?", {facilityId}, "GetRecordDetails",
-                    [&](sqlite3_stmt*) { exists = true; });
+                    [&](const StatementRow&) { exists = true; });
 }
 
 // One "GetRecordDetails" request as a list of steps. Each step either goes

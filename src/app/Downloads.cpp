@@ -38,6 +38,17 @@ bool UrlNamesAFile(const std::string& url)
     }
 }
 
+// "ok" for a 2xx reply, else the logged refusal: an error page or a
+// redirect that is not followed is not the file that was asked for. Both
+// transfer paths judge a reply by this one rule.
+std::string CheckReplyStatus(const std::string& url, long status)
+{
+    if (status >= 200 && status <= 299)
+        return "ok";
+    return PrintError("DataHolder::DownloadFile() URL returned bad http response: " + url +
+                      ", response = " + std::to_string(status));
+}
+
 }  // namespace
 
 size_t CurlWriteFunction(void* bytes, size_t size, size_t count, std::string* target)
@@ -117,10 +128,8 @@ std::string DataHolder::DownloadWithCurl(const std::string& url, bool followRedi
         return PrintError("Unable to reach the url: " + url + ", error: " + curl_easy_strerror(code));
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
-    // An error page is not the file that was asked for.
-    if (status < 200 || status > 299)
-        return PrintError("DataHolder::DownloadFile() URL returned bad http response: " + url +
-                          ", response = " + std::to_string(status));
+    if (std::string refused = CheckReplyStatus(url, status); refused != "ok")
+        return refused;
     if (body.empty())
         return PrintError("Url " + url + " returned an empty result with header " + header);
     return Keep(body);
@@ -161,9 +170,8 @@ std::string DataHolder::DownloadWithPoco(const std::string& url, const std::stri
         const int status = response.getStatus();
         if (status >= 300 && status <= 399 && followRedirects)
             return FollowRedirect(url, uri, response);
-        if (status < 200 || status > 299)
-            return PrintError("DataHolder::DownloadFile() URL returned bad http response: " + url +
-                              ", response = " + std::to_string(status));
+        if (std::string refused = CheckReplyStatus(url, status); refused != "ok")
+            return refused;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(kDownloadTotalTimeoutSeconds);
         char buffer[8192];
         while (stream.read(buffer, sizeof(buffer)) || stream.gcount() > 0) {

@@ -21,7 +21,7 @@ std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection, const s
         const std::string sql = "SELECT rowId, * from contactLinks WHERE linkId IN " + PlaceholderList(chunk.size());
         Statement select(connection, sql, "DatabaseManager::GetAssociatedRecordIds()");
         select.BindTexts(chunk);
-        std::string status = select.EachRow([&](sqlite3_stmt*) -> std::string {
+        std::string status = select.EachRow([&](const StatementRow&) -> std::string {
             EpcraContactLink link;
             std::string extracted = link.ExtractFromDatabaseStatement(connection, select.Container());
             if (extracted != "ok")
@@ -63,8 +63,8 @@ std::string DatabaseManager::GetIdForTheOneFacilityInDatabase(sqlite3* connectio
     // More than one facility answers empty, as none does.
     std::string id;
     int rows = 0;
-    std::string status = select.EachRow([&](sqlite3_stmt* row) {
-        id = ++rows > 1 ? "" : SqliteColumnText(row, 0);
+    std::string status = select.EachRow([&](const StatementRow& row) {
+        id = ++rows > 1 ? "" : row.Text(0);
         return rows < 2;
     });
     return status == "ok" ? id : "";

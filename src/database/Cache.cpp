@@ -22,12 +22,12 @@ namespace {
 
 // One row of a relationship table as the pair of its two texts; false for a
 // row where either is NULL, which links nothing.
-bool ReadIdPair(sqlite3_stmt* row, std::string& first, std::string& second)
+bool ReadIdPair(const StatementRow& row, std::string& first, std::string& second)
 {
-    if (sqlite3_column_type(row, 0) == SQLITE_NULL || sqlite3_column_type(row, 1) == SQLITE_NULL)
+    if (row.IsNull(0) || row.IsNull(1))
         return false;
-    first = SqliteColumnText(row, 0);
-    second = SqliteColumnText(row, 1);
+    first = row.Text(0);
+    second = row.Text(1);
     return true;
 }
 
@@ -123,15 +123,15 @@ std::string Cache::FillFacilityStates(sqlite3* connection)
     const std::string sql = "SELECT recordId, streetAddressState FROM Facilities";
     Statement select(c, sql, "FillFacilityStates()");
     bool canceled = false;
-    std::string status = select.EachRow([&](sqlite3_stmt* row) {
+    std::string status = select.EachRow([&](const StatementRow& row) {
         // A cancelled fill keeps nothing: a part-filled map would pass for
         // a full one and hide the facilities not yet read.
         if (GetApplicationServices().IsOperationCanceled()) {
             canceled = true;
             return false;
         }
-        const std::string id = SqliteColumnText(row, 0);
-        const std::string state = Poco::toUpper(SqliteColumnText(row, 1));
+        const std::string id = row.Text(0);
+        const std::string state = Poco::toUpper(row.Text(1));
         if (!id.empty() && !state.empty())
             states[id] = state;
         return true;
@@ -154,7 +154,7 @@ std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
         return select.Status();
     maps.contactsToFacilities.clear();
     maps.facilitiesToContacts.clear();
-    std::string status = select.EachRow([&](sqlite3_stmt* row) {
+    std::string status = select.EachRow([&](const StatementRow& row) {
         std::string contact, facility;
         if (!ReadIdPair(row, contact, facility))
             return;
@@ -181,7 +181,7 @@ std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
         return select.Status();
     maps.chemicalsToFacilities.clear();
     maps.facilitiesToChemicals.clear();
-    std::string status = select.EachRow([&](sqlite3_stmt* row) {
+    std::string status = select.EachRow([&](const StatementRow& row) {
         std::string parent, chemical;
         if (!ReadIdPair(row, parent, chemical))
             return;

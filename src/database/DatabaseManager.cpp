@@ -26,7 +26,7 @@ bool HasNoTables(sqlite3* connection)
     if (query.Hold(connection, "SELECT count(*) FROM sqlite_master WHERE type='table'", "OpenDatabase()") != "ok" ||
         !query.Step())
         return false;
-    return query.ColumnInt(0) == 0;
+    return query.Row().Int(0) == 0;
 }
 
 }  // namespace
@@ -145,7 +145,7 @@ std::string DatabaseManager::GetTableLength(sqlite3* connection, const std::stri
                           ", not a table of this database");
     int count = 0;
     const std::string status =
-        ReadRows(c, "SELECT rowid FROM " + table, {}, "GetTableLength()", [&](sqlite3_stmt*) { ++count; });
+        ReadRows(c, "SELECT rowid FROM " + table, {}, "GetTableLength()", [&](const StatementRow&) { ++count; });
     if (status == "ok")
         *length = count;
     return status;

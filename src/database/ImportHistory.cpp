@@ -52,10 +52,10 @@ std::string DatabaseManager::CreateImportHistoryTable(sqlite3* connection)
     // Read once, as the connection opens: held rather than cached.
     Statement select;
     select.Hold(connection, sql, "CreateImportHistoryTable()");
-    std::string status = select.EachRow([&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 0) == SQLITE_NULL)
+    std::string status = select.EachRow([&](const StatementRow& row) {
+        if (row.IsNull(0))
             return;
-        const std::string key = CopyAndTrimString(AddMillisecondsToDateTime(SqliteColumnText(row, 0)));
+        const std::string key = CopyAndTrimString(AddMillisecondsToDateTime(row.Text(0)));
         if (key.empty())
             return;
         ImportHistoryRecord& record = imports[key];
@@ -104,13 +104,13 @@ std::string DatabaseManager::ReadImportHistoryRecords(sqlite3* db, std::vector<I
 {
     sqlite3* connection = Connection(db);  // null: the main connection, as the settings reply passes it
     const std::string sql = "SELECT importDateTime, fileName, numFacilities FROM ImportHistory";
-    return ReadRows(connection, sql, {}, "ReadImportHistoryRecords()", [&](sqlite3_stmt* row) {
-        if (sqlite3_column_type(row, 0) == SQLITE_NULL)
+    return ReadRows(connection, sql, {}, "ReadImportHistoryRecords()", [&](const StatementRow& row) {
+        if (row.IsNull(0))
             return;
         ImportHistoryRecord record;
-        record.importDateTime = SqliteColumnText(row, 0);
-        record.fileName = SqliteColumnText(row, 1);
-        record.numFacilities = sqlite3_column_int(row, 2);
+        record.importDateTime = row.Text(0);
+        record.fileName = row.Text(1);
+        record.numFacilities = row.Int(2);
         records.push_back(record);
     });
 }

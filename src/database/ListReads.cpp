@@ -54,7 +54,7 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
 
     const bool chemicals = module == "chemicals";
     const int flagsColumn = static_cast<int>(columns.size());
-    auto readRow = [&](sqlite3_stmt*) {
+    auto readRow = [&](const StatementRow& stored) {
         GenericTreeElement row(GENERIC_TREE_OBJECT);
         GenericTreeElement values(GENERIC_TREE_ARRAY);
         bool selected = false;
@@ -63,19 +63,19 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
         for (int column = 0; column < static_cast<int>(columns.size()); ++column) {
             const std::string& name = columns[column];
             if (chemicals && Contains(name, "facilityName")) {
-                facilityName = select.ColumnText(column);
+                facilityName = stored.Text(column);
                 continue;
             }
             if (chemicals && Contains(name, "streetAddressState")) {
-                state = select.ColumnText(column);
+                state = stored.Text(column);
                 continue;
             }
             if (chemicals && Contains(name, "ehs")) {
-                if (!select.ColumnIsNull(column))
-                    ehs = select.ColumnInt(column);
+                if (!stored.IsNull(column))
+                    ehs = stored.Int(column);
                 continue;
             }
-            std::string text = select.ColumnText(column);
+            std::string text = stored.Text(column);
             if (Contains(name, "contactTypes"))
                 text = ContactTypesForDisplay(text);
             if (Contains(name, "recordId") && selectedIds.count(text))
@@ -94,7 +94,7 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
                 values.PushArrayElement(value);
             }
         }
-        const long long flags = select.ColumnInt64(flagsColumn);
+        const long long flags = stored.Int64(flagsColumn);
         row.SetObjectPropertyE("fieldValues", values);
         row.SetObjectPropertyB("validationErrors", (flags & 0xFF00) != 0);
         row.SetObjectPropertyB("validationWarnings", (flags & 0xFF) != 0);
@@ -122,5 +122,5 @@ std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const
     if ((schema != "main" && !attachedDatabases.count(schema)) || !RegisteredTableHasColumn(bareTable, field))
         return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", unknown table or field");
     return ReadRows(c, sql, parameters, "ReadTextFieldToStringSet()",
-                    [&](sqlite3_stmt* row) { values.insert(SqliteColumnText(row, 0)); });
+                    [&](const StatementRow& row) { values.insert(row.Text(0)); });
 }

@@ -103,12 +103,10 @@ public:
         _run = 1;
     }
     void Add(const std::string& text) { Add(text.data(), text.size()); }
-    void AddColumn(sqlite3_stmt* row, int column)
+    void AddColumn(const StatementRow& row, int column)
     {
-        const unsigned char* text = sqlite3_column_text(row, column);
-        if (!text)
-            return Add("", 0);
-        Add(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(row, column)));
+        const std::string_view text = row.View(column);
+        Add(text.data(), text.size());
     }
     // The same text of a value handed to a SQL function.
     void AddValue(sqlite3_value* value)
@@ -203,9 +201,9 @@ struct ContactRows {
 std::string ReadContactRowsById(sqlite3* c, ContactRows& contacts)
 {
     std::string folded;
-    return ReadRows(c, "SELECT recordId FROM contacts WHERE recordId IS NOT NULL", {},
-                    "ReadMenuValueCountsForField()", [&](sqlite3_stmt* row) {
-                        FoldText(SqliteColumnView(row, 0), folded);
+    return ReadRows(c, "SELECT recordId FROM contacts WHERE recordId IS NOT NULL", {}, "ReadMenuValueCountsForField()",
+                    [&](const StatementRow& row) {
+                        FoldText(row.View(0), folded);
                         const auto [number, added] = contacts.ids.insert(folded);
                         if (added)
                             contacts.rowsOfId.push_back(0);
@@ -507,10 +505,10 @@ std::string DatabaseManager::ReadMenuValueCountsInOnePass(sqlite3* connection,
     else
         for (size_t i = 0; i < counters.size(); ++i)
             BindCounter(select.Handle(), static_cast<int>(i) + 1, *counters[i]);
-    const std::string status = select.EachRow([&](sqlite3_stmt* row) {
+    const std::string status = select.EachRow([&](const StatementRow& row) {
         if (!filtered)
             return;
-        const std::string rowState = SqliteColumnText(row, 0);
+        const std::string rowState = row.Text(0);
         for (size_t i = 0; i < readings.size(); ++i)
             if (RowStateMatches(rowState, readings[i].states))
                 counters[i]->Values().AddColumn(row, readings[i].column);

@@ -24,7 +24,7 @@ std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std:
         select.BindText(1, type.c_str());
     if (!type.empty() && !id.empty())
         select.BindText(2, id.c_str());
-    auto readRow = [&](sqlite3_stmt*) -> std::string {
+    auto readRow = [&](const StatementRow&) -> std::string {
         DatabaseSettingsRecord record;
         if (record.ExtractFromDatabaseStatement(c, select.Container()) != "ok")
             return PrintError("ReadSettingsRecords() unable to extract columns for " + sql);
@@ -41,19 +41,19 @@ std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::s
     sqlite3* c = Connection(connection);
     Statement select(c, sql, "ReadRecordsCustom()");
     select.BindTexts(parameters);
-    auto readRow = [&](sqlite3_stmt*) {
+    auto readRow = [&](const StatementRow& stored) {
         GenericTreeElement row(GENERIC_TREE_ARRAY);
         for (size_t i = 0; i < columns.size(); ++i) {
             const int column = static_cast<int>(i);
             GenericTreeElement value;
             if (columns[i].find("rowid") != std::string::npos) {
-                value.SetString(std::to_string(select.ColumnInt64(column)), true);
+                value.SetString(std::to_string(stored.Int64(column)), true);
             } else if (columns[i].find("contactTypes") != std::string::npos) {
                 std::vector<std::string> types;
-                EpcraContact::GetContactTypes(select.ColumnText(column), types);
+                EpcraContact::GetContactTypes(stored.Text(column), types);
                 value.SetString(StringJoin(types, ", ", 0, static_cast<int>(types.size())), true);
             } else {
-                value.SetString(select.ColumnText(column), true);
+                value.SetString(stored.Text(column), true);
             }
             row.PushArrayElement(value);
         }

@@ -1,8 +1,8 @@
 // SqliteHelpers.cpp
 //
-// Shared helpers of the database operations: error texts, column texts,
-// bound parameters and the allow-list of table and column names taken from
-// the registered record classes.
+// Shared helpers of the database operations: error texts, bound parameters
+// and the allow-list of table and column names taken from the registered
+// record classes.
 #include "database/SqliteHelpers.h"
 
 #include "records/DatabaseRecord.h"
@@ -13,19 +13,6 @@ std::string SqliteErrorText(sqlite3* connection)
 {
     const char* text = connection ? sqlite3_errmsg(connection) : nullptr;
     return text ? text : "?";
-}
-
-std::string SqliteColumnText(sqlite3_stmt* stmt, int column)
-{
-    return std::string(SqliteColumnView(stmt, column));
-}
-
-std::string_view SqliteColumnView(sqlite3_stmt* stmt, int column)
-{
-    const unsigned char* text = sqlite3_column_text(stmt, column);
-    if (!text)
-        return {};
-    return {reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(stmt, column))};
 }
 
 std::string PlaceholderList(size_t n)

@@ -1,13 +1,12 @@
 // SqliteHelpers.h
 //
-// Small pieces every database operation shares: SQLite's error text, a
-// column read as text, lists of placeholders, and the check that a table or column name is one of ours
+// Small pieces every database operation shares: SQLite's error text, lists
+// of placeholders, and the check that a table or column name is one of ours
 // before it is written into SQL text.
 #pragma once
 
 #include <set>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include <sqlite3.h>
@@ -17,11 +16,6 @@
 
 // sqlite3_errmsg of the connection, "?" when there is none.
 std::string SqliteErrorText(sqlite3* connection);
-
-// The column's text; NULL reads as the empty text.
-std::string SqliteColumnText(sqlite3_stmt* stmt, int column);
-// The same without a copy: valid until the statement steps or is reset.
-std::string_view SqliteColumnView(sqlite3_stmt* stmt, int column);
 
 // "( ?,?,? )" with n placeholders; "(  )" for none, which matches no row.
 std::string PlaceholderList(size_t n);

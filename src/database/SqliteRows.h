@@ -18,10 +18,10 @@
 #include "util/Log.h"
 
 // Prepares `sql` once per connection (a cached Statement), binds the texts
-// to its placeholders in order, and hands its rows to onRow(sqlite3_stmt*)
-// as Statement::EachRow does. The messages begin with `caller`, the class
-// and function on whose behalf it reads. The statement is reset and its
-// bindings cleared on every return.
+// to its placeholders in order, and hands its rows to onRow(const
+// StatementRow&) as Statement::EachRow does. The messages begin with
+// `caller`, the class and function on whose behalf it reads. The statement
+// is reset and its bindings cleared on every return.
 template <class OnRow>
 std::string ReadRows(sqlite3* db, const std::string& sql, const std::vector<std::string>& texts,
                      const std::string& caller, OnRow&& onRow)

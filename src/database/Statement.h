@@ -19,9 +19,11 @@
 
 #include "database/SqlValue.h"
 #include "database/SqliteContainers.h"
+#include "database/StatementRow.h"
 
-// Steps `stmt` until its rows end, handing each row to onRow(stmt). onRow may
-// return nothing (go on), a bool (false stops early, which is no failure) or a
+// Steps `stmt` until its rows end, handing each row to onRow(const
+// StatementRow&), through which it reads the row's columns. onRow may return
+// nothing (go on), a bool (false stops early, which is no failure) or a
 // status text ("ok" goes on; anything else stops and is returned). "ok", the
 // callback's failure, or stepFailure(): the caller's whole message for a step
 // that failed, made right after it so that SQLite's error text is the step's.
@@ -29,18 +31,19 @@
 template <class OnRow, class StepFailure>
 std::string StepRowsReporting(sqlite3_stmt* stmt, OnRow&& onRow, StepFailure&& stepFailure)
 {
-    using Result = std::invoke_result_t<OnRow&, sqlite3_stmt*>;
+    using Result = std::invoke_result_t<OnRow&, const StatementRow&>;
+    const StatementRow row(stmt);
     int step;
     while ((step = sqlite3_step(stmt)) == SQLITE_ROW) {
         if constexpr (std::is_same_v<Result, bool>) {
-            if (!onRow(stmt))
+            if (!onRow(row))
                 return "ok";
         } else if constexpr (std::is_convertible_v<Result, std::string>) {
-            std::string status = onRow(stmt);
+            std::string status = onRow(row);
             if (status != "ok")
                 return status;
         } else {
-            onRow(stmt);
+            onRow(row);
         }
     }
     if (step == SQLITE_DONE)
@@ -50,7 +53,7 @@ std::string StepRowsReporting(sqlite3_stmt* stmt, OnRow&& onRow, StepFailure&& s
 
 // The row callback of statements stepped only for their effect (INSERT,
 // UPDATE, DELETE): with it the loop answers "ok" only at SQLITE_DONE.
-inline void IgnoreRow(sqlite3_stmt*) {}
+inline void IgnoreRow(const StatementRow&) {}
 
 // Prepared statements of one connection, each prepared once per SQL text and
 // lent to one Statement at a time.
@@ -92,9 +95,10 @@ StatementCache& StatementsOf(sqlite3* db);
 //   it, as does a statement run once (a table made or dropped, a connection
 //   just opened) or whose SQL varies with the request (a search), which
 //   would only fill the cache.
-// The first failure (prepare, bind or step) is logged when it happens, with
-// the caller's name and the SQL, and kept: later binds and steps do nothing,
-// and Status() answers it. Used by one thread at a time.
+// Its columns are read through Row(), the view the row loops hand their
+// callbacks. The first failure (prepare, bind or step) is logged when it
+// happens, with the caller's name and the SQL, and kept: later binds and
+// steps do nothing, and Status() answers it. Used by one thread at a time.
 class Statement {
 public:
     // Nothing prepared yet: Hold prepares. Until then Status() says so.
@@ -134,10 +138,10 @@ public:
     // end of the rows or on a failure, which Succeeded() tells apart. The
     // statement stays where it stopped, for the next step.
     bool Step();
-    // Hands each row left to onRow(sqlite3_stmt*) as StepRowsReporting does;
-    // "ok", the callback's failure, or the message of a failed step. The
-    // statement stays where it stopped: a reader can go on from there. Past
-    // the last row SQLite starts the rows again at the next step, so a
+    // Hands each row left to onRow(const StatementRow&) as StepRowsReporting
+    // does; "ok", the callback's failure, or the message of a failed step.
+    // The statement stays where it stopped: a reader can go on from there.
+    // Past the last row SQLite starts the rows again at the next step, so a
     // reader notes their end itself.
     template <class OnRow>
     std::string EachRow(OnRow&& onRow);
@@ -147,18 +151,9 @@ public:
     // Back before the first row; the bindings stay until bound again.
     void Reset();
 
-    // The current row's columns, counted from 0.
-    int ColumnCount() const;
-    // The first result column of that name, or -1.
-    int ColumnIndex(const char* name) const;
-    bool ColumnIsNull(int column) const;
-    long long ColumnInt64(int column) const;
-    int ColumnInt(int column) const;
-    double ColumnDouble(int column) const;
-    // NULL reads as the empty text. The view is valid until the statement
-    // steps or is reset.
-    std::string ColumnText(int column) const;
-    std::string_view ColumnView(int column) const;
+    // The row the statement stands on, after a Step; its result columns
+    // (Count, Index) as soon as it is prepared.
+    StatementRow Row() const { return StatementRow(Handle()); }
 
     // The handle, for the records' ExtractFromDatabaseStatement and their
     // column binders, which are given it; the Statement stays its owner.

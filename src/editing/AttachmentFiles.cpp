@@ -107,11 +107,11 @@ std::string RefuseDuplicateName(const std::string& facilityId, const std::string
                                 GenericTreeElement& actions)
 {
     bool duplicate = false;
-    const std::string status =
-        ReadRows(gDB.db, "SELECT fileName FROM attachments WHERE parentRecordId = ?", {facilityId},
-                 "AddFacilityAttachment()", [&](sqlite3_stmt* stmt) {
-                     duplicate = duplicate || StringsAreEqualCaseInsensitive(SqliteColumnText(stmt, 0), fileName);
-                 });
+    const std::string status = ReadRows(gDB.db, "SELECT fileName FROM attachments WHERE parentRecordId = ?",
+                                        {facilityId}, "AddFacilityAttachment()", [&](const StatementRow& row) {
+                                            duplicate =
+                                                duplicate || StringsAreEqualCaseInsensitive(row.Text(0), fileName);
+                                        });
     if (status != "ok") {
         AddShowErrorAction(actions, "AddFacilityAttachment() unable to read facility " + facilityId + ": " + status,
                            nullptr, true);

@@ -64,8 +64,8 @@ std::string AddFacilitiesSharingUtahStateIds(const std::set<std::string>& record
             continue;
         const std::string status =
             ReadRows(gDB.db, "SELECT id FROM facilityIds WHERE parentRecordId = ? AND type = 'State ID'", {facilityId},
-                     "DeleteRecordsAndChildRecordsAttached()", [&](sqlite3_stmt* stmt) {
-                         const std::string value = SqliteColumnText(stmt, 0);
+                     "DeleteRecordsAndChildRecordsAttached()", [&](const StatementRow& row) {
+                         const std::string value = row.Text(0);
                          if (!StringIsEmptyOrWhitespace(value))
                              values.insert(value);
                      });
@@ -74,8 +74,8 @@ std::string AddFacilitiesSharingUtahStateIds(const std::set<std::string>& record
     }
     for (const std::string& value : values)
         ReadRows(gDB.db, "SELECT parentRecordId FROM facilityIds WHERE id = ?", {value},
-                 "DeleteRecordsAndChildRecordsAttached()", [&](sqlite3_stmt* stmt) {
-                     const std::string facilityId = SqliteColumnText(stmt, 0);
+                 "DeleteRecordsAndChildRecordsAttached()", [&](const StatementRow& row) {
+                     const std::string facilityId = row.Text(0);
                      if (!recordIds.count(facilityId))
                          associatedFacilityIds.insert(facilityId);
                  });

@@ -301,9 +301,9 @@ std::string InvoraApplication::DeleteSubRecordsAttached(const std::string& conte
 
     std::string stateIdValue;
     if (module == "facilityIds" && Poco::toUpper(Cache::GetFacilityState(gDB.db, contextRecordId)) == "UT") {
-        status = ReadRows(gDB.db, "SELECT id FROM facilityIds WHERE recordId = ? AND type = 'State ID'",
-                          {selectedRecordId}, "DeleteSubRecordsAttached()",
-                          [&](sqlite3_stmt* stmt) { stateIdValue = SqliteColumnText(stmt, 0); });
+        status =
+            ReadRows(gDB.db, "SELECT id FROM facilityIds WHERE recordId = ? AND type = 'State ID'", {selectedRecordId},
+                     "DeleteSubRecordsAttached()", [&](const StatementRow& row) { stateIdValue = row.Text(0); });
         if (status != "ok")
             return PrintError("DeleteSubRecordsAttached(): " + status);
     }

@@ -44,7 +44,7 @@ std::string RecordExists(const std::string& module, const std::string& recordId,
     if (!prototype)
         return "RecordExists() unknown module " + module;
     return ReadRows(gDB.db, "SELECT 1 FROM " + prototype->GetTableName() + " WHERE recordId = ?", {recordId},
-                    "RecordExists()", [&](sqlite3_stmt*) { exists = true; });
+                    "RecordExists()", [&](const StatementRow&) { exists = true; });
 }
 
 std::string ReadStoredRecordIds(const std::string& module, const std::set<std::string>& recordIds,
@@ -57,7 +57,7 @@ std::string ReadStoredRecordIds(const std::string& module, const std::set<std::s
         const std::string status = ReadRows(
             gDB.db,
             "SELECT recordId FROM " + prototype->GetTableName() + " WHERE recordId IN " + PlaceholderList(chunk.size()),
-            chunk, "ReadStoredRecordIds()", [&](sqlite3_stmt* stmt) { stored.insert(SqliteColumnText(stmt, 0)); });
+            chunk, "ReadStoredRecordIds()", [&](const StatementRow& row) { stored.insert(row.Text(0)); });
         if (status != "ok")
             return status;
     }

@@ -54,8 +54,8 @@ std::string DatabaseManager::ReadSingleFieldValue(const std::string& table, cons
         return "";
     }
     std::string value;
-    ReadRows(db, sql, {keyValue}, "ReadSingleFieldValue()", [&](sqlite3_stmt* stmt) {
-        value = SqliteColumnText(stmt, 0);
+    ReadRows(db, sql, {keyValue}, "ReadSingleFieldValue()", [&](const StatementRow& row) {
+        value = row.Text(0);
         return false;
     });
     return value;

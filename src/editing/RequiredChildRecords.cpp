@@ -96,10 +96,9 @@ std::string InvoraApplication::EnsureRequiredFacilityIdChildRecords(sqlite3* con
     sqlite3* db = gDB.Connection(connection);
     const std::string caller = "EnsureRequiredFacilityIdChildRecords()";
     int presentTypes = 0;
-    std::string status = ReadRows(db, "SELECT type FROM facilityIds WHERE parentRecordId = ?", {facilityId}, caller,
-                                  [&](sqlite3_stmt* stmt) {
-                                      presentTypes |= RequiredFacilityIdTypeBit(SqliteColumnText(stmt, 0));
-                                  });
+    std::string status =
+        ReadRows(db, "SELECT type FROM facilityIds WHERE parentRecordId = ?", {facilityId}, caller,
+                 [&](const StatementRow& row) { presentTypes |= RequiredFacilityIdTypeBit(row.Text(0)); });
     if (status != "ok")
         return status;
     const int year = GetDataReportingYear();
@@ -111,7 +110,7 @@ std::string InvoraApplication::EnsureRequiredFacilityIdChildRecords(sqlite3* con
     // would give the facility a second phone.
     bool hasPhone = false;
     status = ReadRows(db, "SELECT recordId FROM phones WHERE parentRecordId = ? LIMIT 1", {facilityId}, caller,
-                      [&](sqlite3_stmt*) { hasPhone = true; });
+                      [&](const StatementRow&) { hasPhone = true; });
     if (status != "ok" || hasPhone)
         return status;
     return AddRequiredFacilityPhone(db, facilityId, year, caller);
@@ -124,8 +123,8 @@ std::string InvoraApplication::EnsureRequiredStateFieldRecords(sqlite3* connecti
     int facilities = 0;
     std::string state;
     std::string status = ReadRows(db, "SELECT streetAddressState FROM Facilities WHERE recordId = ?", {facilityId},
-                                  caller, [&](sqlite3_stmt* stmt) {
-                                      state = SqliteColumnText(stmt, 0);
+                                  caller, [&](const StatementRow& row) {
+                                      state = row.Text(0);
                                       ++facilities;
                                   });
     if (status == "ok" && facilities != 1)
@@ -137,7 +136,7 @@ std::string InvoraApplication::EnsureRequiredStateFieldRecords(sqlite3* connecti
     // The first row of a parent counts, as when the record model reads it.
     StateFieldRow facilityRow{facilityId, ""};
     status = ReadRows(db, "SELECT state FROM StateFieldsFacilities WHERE parentRecordId = ? ORDER BY rowid LIMIT 1",
-                      {facilityId}, caller, [&](sqlite3_stmt* stmt) { facilityRow.state = SqliteColumnText(stmt, 0); });
+                      {facilityId}, caller, [&](const StatementRow& row) { facilityRow.state = row.Text(0); });
     std::vector<StateFieldRow> chemicalRows;
     if (status == "ok")
         status = ReadRows(db,
@@ -145,11 +144,11 @@ std::string InvoraApplication::EnsureRequiredStateFieldRecords(sqlite3* connecti
                           "LEFT JOIN StateFieldsChemicals ON StateFieldsChemicals.parentRecordId = "
                           "Chemicals.recordId WHERE Chemicals.parentRecordId = ? "
                           "ORDER BY Chemicals.rowid, StateFieldsChemicals.rowid",
-                          {facilityId}, caller, [&](sqlite3_stmt* stmt) {
-                              const std::string chemicalId = SqliteColumnText(stmt, 0);
+                          {facilityId}, caller, [&](const StatementRow& row) {
+                              const std::string chemicalId = row.Text(0);
                               if (!chemicalRows.empty() && chemicalRows.back().parentRecordId == chemicalId)
                                   return;
-                              chemicalRows.push_back({chemicalId, SqliteColumnText(stmt, 1)});
+                              chemicalRows.push_back({chemicalId, row.Text(1)});
                           });
     if (status != "ok")
         return PrintError("EnsureRequiredStateFieldRecords() unable to read facility: " + status);

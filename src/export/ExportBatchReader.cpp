@@ -26,12 +26,6 @@ namespace {
 
 const char kCaller[] = "ExportFile()";
 
-std::string ColumnText(sqlite3_stmt* stmt, int column)
-{
-    const unsigned char* text = column >= 0 ? sqlite3_column_text(stmt, column) : nullptr;
-    return text ? reinterpret_cast<const char*>(text) : "";
-}
-
 const char* const kOrderTable = kExportOrderTable;
 
 }  // namespace
@@ -64,12 +58,16 @@ ExportBatchReader::~ExportBatchReader()
 std::string ExportBatchReader::PrepareOrderList()
 {
     sqlite3* db = gDB.db;
-    const std::string create = std::string("CREATE TEMP TABLE IF NOT EXISTS ExportOrder "
-                                           "(position INTEGER PRIMARY KEY, recordId TEXT); DELETE FROM ") +
-        kOrderTable;
-    if (sqlite3_exec(db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-        return PrintError(std::string(kCaller) + " could not list the selected records: " + SqliteErrorText(db));
+    Statement create;
+    create.Hold(db, "CREATE TEMP TABLE IF NOT EXISTS ExportOrder (position INTEGER PRIMARY KEY, recordId TEXT)",
+                kCaller);
+    std::string status = create.Run();
+    if (status != "ok")
+        return status;
     _orderListed = true;
+    status = Statement(db, std::string("DELETE FROM ") + kOrderTable, kCaller).Run();
+    if (status != "ok")
+        return status;
     return _listInOrder.Hold(db, std::string("INSERT INTO ") + kOrderTable + " (recordId) VALUES (?)", kCaller);
 }
 
@@ -89,8 +87,8 @@ std::string ExportBatchReader::Start()
     _main.Hold(gDB.db, sql, kCaller);
     if (!_main.BindTexts(parameters))
         return _main.Status();
-    _recordIdColumn = _main.ColumnIndex("recordId");
-    _facilityStateColumn = _main.ColumnIndex(kExportFacilityStateColumn);
+    _recordIdColumn = _main.Row().Index("recordId");
+    _facilityStateColumn = _main.Row().Index(kExportFacilityStateColumn);
     return PrepareOrderList();
 }
 
@@ -108,8 +106,8 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
         DatabaseSavepoint savepoint(gDB.db, "ExportOrder");
         if (savepoint.result != "ok")
             return PrintError(std::string(kCaller) + " could not list the selected records: " + savepoint.result);
-        status = _main.EachRow([&](sqlite3_stmt* stmt) {
-            const std::string id = ColumnText(stmt, _recordIdColumn);
+        status = _main.EachRow([&](const StatementRow& row) {
+            const std::string id = row.Text(_recordIdColumn);
             if (_selection && _selection->count(id) == 0)
                 return true;
             std::unique_ptr<DatabaseRecord> record = NewModuleRecord(_module);
@@ -126,7 +124,7 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
             }
             batch.records.push_back(std::move(record));
             if (_facilityStateColumn >= 0)
-                batch.facilityStates.push_back(Poco::toUpper(ColumnText(stmt, _facilityStateColumn)));
+                batch.facilityStates.push_back(Poco::toUpper(row.Text(_facilityStateColumn)));
             stoppedEarly = batch.records.size() >= _batchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;
         });

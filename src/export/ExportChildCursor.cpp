@@ -10,8 +10,8 @@ std::string ExportChildCursor::Prepare(sqlite3* db, const std::string& sql, cons
     const std::string status = _statement.Hold(db, sql, caller);
     if (status != "ok")
         return status;
-    _ownerColumn = _statement.ColumnIndex(ownerColumn);
-    _placeColumn = _statement.ColumnCount() - 1;
+    _ownerColumn = _statement.Row().Index(ownerColumn);
+    _placeColumn = _statement.Row().Count() - 1;
     return "ok";
 }
 

@@ -48,11 +48,12 @@ template <class OnRow>
 std::string ExportChildCursor::ReadUpTo(int64_t lastPlace, OnRow&& onRow)
 {
     while (!GetApplicationServices().IsOperationCanceled() && NextRow()) {
-        if (_statement.ColumnInt64(_placeColumn) > lastPlace)
+        const StatementRow row = _statement.Row();
+        if (row.Int64(_placeColumn) > lastPlace)
             break;
         _onRow = false;
         ++_rowsRead;
-        const std::string status = onRow(_statement.Container(), _statement.ColumnView(_ownerColumn));
+        const std::string status = onRow(_statement.Container(), row.View(_ownerColumn));
         if (status != "ok")
             return status;
     }

@@ -88,10 +88,13 @@ std::string ExportChildReader::ListOwners(const ExportOwners& owners, const char
         return PrintError(std::string(kChildReaderCaller) + " could not list a batch's records: " + why);
     };
     if (!_ownersListed) {
-        const std::string create = "CREATE TEMP TABLE IF NOT EXISTS ExportBatchOwners "
-                                   "(position INTEGER PRIMARY KEY, recordId TEXT)";
-        if (sqlite3_exec(_db, create.c_str(), nullptr, nullptr, nullptr) != SQLITE_OK)
-            return failed(SqliteErrorText(_db));
+        Statement create;
+        create.Hold(_db,
+                    "CREATE TEMP TABLE IF NOT EXISTS ExportBatchOwners (position INTEGER PRIMARY KEY, recordId TEXT)",
+                    kChildReaderCaller);
+        const std::string created = create.Run();
+        if (created != "ok")
+            return created;
         _ownersListed = true;
     }
     DatabaseSavepoint savepoint(_db, "ExportBatchOwners");
@@ -128,8 +131,8 @@ std::string ExportChildReader::NoteTwinnedOwners(const ExportOwners& owners, con
                     std::string("SELECT o.position FROM ") + kOwnersTable + " o WHERE (SELECT COUNT(*) FROM " +
                         ownerTable + " t WHERE t.recordId = o.recordId) > 1",
                     kChildReaderCaller);
-    return twins.EachRow([&](sqlite3_stmt* stmt) {
-        const long long position = sqlite3_column_int64(stmt, 0);
+    return twins.EachRow([&](const StatementRow& row) {
+        const long long position = row.Int64(0);
         if (position >= 0 && static_cast<size_t>(position) < owners.size())
             batch.twinned.insert(owners[static_cast<size_t>(position)]);
     });
@@ -146,12 +149,12 @@ std::string ExportChildReader::ReadChildRows(const std::string& table, const std
                     std::string("SELECT c.rowid, c.*, o.position FROM ") + kOwnersTable + " o JOIN " + table +
                         " c ON c." + OwnerColumn(table) + " = o.recordId ORDER BY o.position, c.rowid",
                     kChildReaderCaller);
-    const int positionColumn = query.ColumnCount() - 1;
+    const int positionColumn = query.Row().Count() - 1;
     std::string failure = "ok";
-    const std::string status = query.EachRow([&](sqlite3_stmt* stmt) {
+    const std::string status = query.EachRow([&](const StatementRow& row) {
         if (GetApplicationServices().IsOperationCanceled())
             return false;
-        const long long position = sqlite3_column_int64(stmt, positionColumn);
+        const long long position = row.Int64(positionColumn);
         if (position < 0 || static_cast<size_t>(position) >= owners.size())
             return true;
         Record record;

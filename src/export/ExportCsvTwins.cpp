@@ -20,7 +20,7 @@ std::string ExportCsvTwins::HasTwin(const std::string& table, const std::string&
     // The id column compares without regard to case: its index counts the
     // record with its twins.
     return ReadRows(_db, "SELECT COUNT(*) FROM " + table + " WHERE recordId = ?", {id}, "ExportFile()",
-                    [&twinned](sqlite3_stmt* stmt) { twinned = sqlite3_column_int64(stmt, 0) > 1; });
+                    [&twinned](const StatementRow& row) { twinned = row.Int64(0) > 1; });
 }
 
 std::string TableHasTwins(sqlite3* db, const std::string& table, std::map<std::string, bool>& known, bool& any)
@@ -34,7 +34,7 @@ std::string TableHasTwins(sqlite3* db, const std::string& table, std::map<std::s
     // Grouped as the id column compares, along its index.
     const std::string status =
         ReadRows(db, "SELECT EXISTS (SELECT 1 FROM " + table + " GROUP BY recordId HAVING COUNT(*) > 1)", {},
-                 "ExportFile()", [&any](sqlite3_stmt* stmt) { any = sqlite3_column_int64(stmt, 0) != 0; });
+                 "ExportFile()", [&any](const StatementRow& row) { any = row.Int64(0) != 0; });
     if (status == "ok")
         known[table] = any;
     return status;

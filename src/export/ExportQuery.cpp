@@ -190,7 +190,7 @@ std::string CountExportRecords(const ExportOptions& options, const ExportGroup& 
     if (!query.BindTexts(parameters))
         return query.Status();
     const std::string counted =
-        query.EachRow([&count](sqlite3_stmt* stmt) { count = static_cast<size_t>(sqlite3_column_int64(stmt, 0)); });
+        query.EachRow([&count](const StatementRow& row) { count = static_cast<size_t>(row.Int64(0)); });
     if (counted != "ok")
         return counted;
     if (selection)

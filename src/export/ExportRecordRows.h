@@ -23,7 +23,7 @@ std::string ReadExportRecords(const std::string& sql, const std::string& caller,
                               OnRecord&& onRecord)
 {
     Statement statement(gDB.db, sql, caller);
-    return statement.EachRow([&](sqlite3_stmt*) -> std::string {
+    return statement.EachRow([&](const StatementRow&) -> std::string {
         Record record;
         std::string status = record.ExtractFromDatabaseStatement(gDB.db, statement.Container());
         if (status != "ok")
@@ -44,7 +44,7 @@ std::string ReadExportRecordsUntilCanceled(const std::string& sql, const std::ve
     statement.Hold(gDB.db, sql, caller);
     statement.BindTexts(texts);
     std::string failure = "ok";
-    const std::string status = statement.EachRow([&](sqlite3_stmt*) {
+    const std::string status = statement.EachRow([&](const StatementRow&) {
         if (GetApplicationServices().IsOperationCanceled())
             return false;
         Record record;

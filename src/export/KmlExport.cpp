@@ -389,16 +389,14 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
         PrintMessage("starting read of kml chemical information", 0);
         // Only the three columns the pop-ups show, not whole records.
         const std::string from = filter.From("Chemicals", "recordId", filter.Related(&Cache::GetChemicalsForFacility));
-        status = ReadSelectedRows(
-            "SELECT recordId, chemName, casNumber, ehs" + from + " ORDER BY rowid", filter.Parameters(), kCaller,
-            [&](sqlite3_stmt* stmt) {
-                // A later row with the same id replaces the earlier one.
-                const auto [number, added] = tables.chemicalIds.insert(SqliteColumnView(stmt, 0));
-                if (added)
-                    tables.chemicals.emplace_back();
-                tables.chemicals[number] = {SqliteColumnText(stmt, 1), SqliteColumnText(stmt, 2),
-                                            sqlite3_column_int(stmt, 3) == 1};
-            });
+        status = ReadSelectedRows("SELECT recordId, chemName, casNumber, ehs" + from + " ORDER BY rowid",
+                                  filter.Parameters(), kCaller, [&](const StatementRow& row) {
+                                      // A later row with the same id replaces the earlier one.
+                                      const auto [number, added] = tables.chemicalIds.insert(row.View(0));
+                                      if (added)
+                                          tables.chemicals.emplace_back();
+                                      tables.chemicals[number] = {row.Text(1), row.Text(2), row.Int(3) == 1};
+                                  });
         if (status != "ok")
             return status;
         PrintMessage("finished read of kml chemical information", 0);
@@ -408,10 +406,10 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     PrintMessage("starting read of kml contacts", 0);
     std::set<std::string> owners = filter.Related(&Cache::GetContactsForFacility);
     const std::string contacts = "SELECT recordId, contactTypes" + filter.From("Contacts", "recordId", owners);
-    status = ReadSelectedRows(contacts + " ORDER BY rowid", filter.Parameters(), kCaller, [&](sqlite3_stmt* stmt) {
-        const std::string contactId = SqliteColumnText(stmt, 0);
+    status = ReadSelectedRows(contacts + " ORDER BY rowid", filter.Parameters(), kCaller, [&](const StatementRow& row) {
+        const std::string contactId = row.Text(0);
         std::vector<std::string> types;
-        EpcraContact::GetContactTypes(SqliteColumnText(stmt, 1), types);
+        EpcraContact::GetContactTypes(row.Text(1), types);
         for (const std::string& type : types) {
             if (StringsAreEqualCaseInsensitive(type, "Emergency Contact"))
                 tables.emergencyContactPhones[contactId].clear();
@@ -433,10 +431,10 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
     // In rowid order: of a facility's rows, the one stored last is its phone.
     const std::string phones = "SELECT parentRecordId, phoneType, phoneNumber" +
         filter.From("Phones", "parentRecordId", owners) + " ORDER BY rowid";
-    status = ReadSelectedRows(phones, filter.Parameters(), kCaller, [&](sqlite3_stmt* stmt) {
-        const std::string owner = SqliteColumnText(stmt, 0);
-        const std::string type = SqliteColumnText(stmt, 1);
-        const std::string number = SqliteColumnText(stmt, 2);
+    status = ReadSelectedRows(phones, filter.Parameters(), kCaller, [&](const StatementRow& row) {
+        const std::string owner = row.Text(0);
+        const std::string type = row.Text(1);
+        const std::string number = row.Text(2);
         if (all || selectedOwners.count(owner) > 0)
             tables.facilityPhones[owner] = number;
         if (!StringContainsString(type, "24", true) || number.empty())
@@ -461,18 +459,17 @@ std::string CountPlaceableFacilities(bool all, const std::set<std::string>& sele
     count = 0;
     KmlRowFilter filter(all, selectedIds);
     const std::string facilities = filter.FromFacilities();
-    return ReadSelectedRows(
-        "SELECT recordId, latitude, longitude" + facilities, filter.Parameters(), kCaller, [&](sqlite3_stmt* stmt) {
-            const unsigned char* id = sqlite3_column_text(stmt, 0);
-            EpcraLatLong latLong;
-            if (sqlite3_column_type(stmt, 1) != SQLITE_NULL)
-                latLong.latitude = sqlite3_column_double(stmt, 1);
-            if (sqlite3_column_type(stmt, 2) != SQLITE_NULL)
-                latLong.longitude = sqlite3_column_double(stmt, 2);
-            if (latLong.IsValid() && Qualifies(all, selectedIds, id ? reinterpret_cast<const char*>(id) : ""))
-                ++count;
-            return count == 0;
-        });
+    return ReadSelectedRows("SELECT recordId, latitude, longitude" + facilities, filter.Parameters(), kCaller,
+                            [&](const StatementRow& row) {
+                                EpcraLatLong latLong;
+                                if (!row.IsNull(1))
+                                    latLong.latitude = row.Double(1);
+                                if (!row.IsNull(2))
+                                    latLong.longitude = row.Double(2);
+                                if (latLong.IsValid() && Qualifies(all, selectedIds, row.Text(0)))
+                                    ++count;
+                                return count == 0;
+                            });
 }
 
 }  // namespace

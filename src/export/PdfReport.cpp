@@ -88,11 +88,10 @@ std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfR
     const std::string selected = SelectedIdsCondition("recordId", selectedIds, parameters);
     const std::string sql =
         "SELECT recordId, validationFlags FROM Facilities" + (selected.empty() ? "" : " WHERE " + selected);
-    return ReadSelectedRows(sql, parameters, kCaller, [&](sqlite3_stmt* stmt) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        if (!IsSelected(selectedIds, text ? reinterpret_cast<const char*>(text) : ""))
+    return ReadSelectedRows(sql, parameters, kCaller, [&](const StatementRow& row) {
+        if (!IsSelected(selectedIds, row.Text(0)))
             return;
-        if ((sqlite3_column_int64(stmt, 1) & 0xFF00) == 0)
+        if ((row.Int64(1) & 0xFF00) == 0)
             ++counts.validated;
         else
             ++counts.notValidated;

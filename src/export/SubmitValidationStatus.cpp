@@ -139,12 +139,11 @@ std::string InvoraApplication::GetSubmitValidationStatus(const std::string& sele
     // with issues is the first one in error when there is one.
     const std::string sql = "SELECT recordId, validationFlags FROM Facilities " +
         Search::GetOrderByFieldsClause("facilities", "validation", "ascending", nullptr);
-    return ReadRows(gDB.db, sql, {}, "GetSubmitValidationStatus()", [&](sqlite3_stmt* stmt) {
-        const unsigned char* text = sqlite3_column_text(stmt, 0);
-        const std::string id = text ? reinterpret_cast<const char*>(text) : "";
+    return ReadRows(gDB.db, sql, {}, "GetSubmitValidationStatus()", [&](const StatementRow& row) {
+        const std::string id = row.Text(0);
         if (selection != "all" && ids.count(id) == 0)
             return;
-        const uint32_t flags = static_cast<uint32_t>(sqlite3_column_int64(stmt, 1));
+        const uint32_t flags = static_cast<uint32_t>(row.Int64(1));
         const bool issues = (flags & 0xFFFF) != 0;
         if (flags & 0xFF00)
             ++numInvalid;

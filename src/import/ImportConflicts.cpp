@@ -56,8 +56,8 @@ std::string ReadIdsAndOwners(sqlite3* db, const ComparedModule& compared, const 
     const std::string module = compared.module;
     const std::string sql =
         std::string("SELECT ") + (compared.hasOwner ? "recordId, parentRecordId" : "recordId") + " FROM " + module;
-    return ReadRows(db, sql, {}, caller, [&](sqlite3_stmt* row) -> std::string {
-        return onRow(SqliteColumnText(row, 0), compared.hasOwner ? SqliteColumnText(row, 1) : std::string());
+    return ReadRows(db, sql, {}, caller, [&](const StatementRow& row) -> std::string {
+        return onRow(row.Text(0), compared.hasOwner ? row.Text(1) : std::string());
     });
 }
 
@@ -198,9 +198,8 @@ std::string InvoraApplication::FixImportContactLinkIdConflicts(sqlite3* db)
     const std::string caller = "FixImportContactLinkIdConflicts()";
     const std::string select = "SELECT linkId, facilityRecordId FROM contactLinks";
     RecordIdMap existingLinks;
-    std::string status = ReadRows(gDB.db, select, {}, caller, [&](sqlite3_stmt* row) {
-        existingLinks[SqliteColumnText(row, 0)] = SqliteColumnText(row, 1);
-    });
+    std::string status = ReadRows(gDB.db, select, {}, caller,
+                                  [&](const StatementRow& row) { existingLinks[row.Text(0)] = row.Text(1); });
     if (status != "ok")
         return status;
     std::set<std::string> stagedFacilityIds;

@@ -179,7 +179,7 @@ std::string CopyStagedTable(const std::string& table, const std::string& importS
     if (!prototype)
         return PrintError("IntegrateImportRecords() unable to prepare statement " + sql + ", unknown table");
     Statement select(gDB.db, sql, "IntegrateImportRecords()");
-    return select.EachRow([&](sqlite3_stmt*) -> std::string {
+    return select.EachRow([&](const StatementRow&) -> std::string {
         std::unique_ptr<DatabaseRecord> record(prototype->Generate());
         if (!record || record->ExtractFromDatabaseStatement(gDB.db, select.Container()) != "ok")
             return PrintError("IntegrateImportRecords() unable to read from module " + table + ", " +

@@ -140,8 +140,8 @@ std::string DeferredIndexes::DropOfEmptyTables()
                   "SELECT name, sql FROM main.sqlite_master WHERE type = 'index' AND tbl_name = ? AND sql IS NOT NULL",
                   caller);
         list.BindText(1, table);
-        std::string status = list.EachRow(
-            [&](sqlite3_stmt* row) { indexes.emplace_back(SqliteColumnText(row, 0), SqliteColumnText(row, 1)); });
+        std::string status =
+            list.EachRow([&](const StatementRow& row) { indexes.emplace_back(row.Text(0), row.Text(1)); });
         if (status != "ok")
             return status;
         for (const auto& [index, create] : indexes) {

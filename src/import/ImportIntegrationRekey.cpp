@@ -58,15 +58,15 @@ std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const Record
     const std::string select =
         "SELECT rowid, " + change.keyColumn + (readRecordId ? ", recordId" : "") + " FROM " + change.table;
     std::vector<RowChange> changes;
-    std::string status = ReadRows(db, select, {}, caller, [&](sqlite3_stmt* row) {
-        auto found = keyMap.find(SqliteColumnText(row, 1));
+    std::string status = ReadRows(db, select, {}, caller, [&](const StatementRow& row) {
+        auto found = keyMap.find(row.Text(1));
         if (found == keyMap.end())
             return;
-        RowChange rowChange{sqlite3_column_int64(row, 0), found->second, ""};
+        RowChange rowChange{row.Int64(0), found->second, ""};
         if (readRecordId) {
             rowChange.recordId = GenerateQuentaId(prefix, reportingYear);
             if (newIds)
-                (*newIds)[SqliteColumnText(row, 2)] = rowChange.recordId;
+                (*newIds)[row.Text(2)] = rowChange.recordId;
         }
         changes.push_back(std::move(rowChange));
     });

@@ -38,10 +38,10 @@ std::string InvoraApplication::EnsureImportRequiredFacilityIdChildRecords(sqlite
     std::map<std::string, int, AsciiCaseInsensitiveLess> presentTypes;
     for (const std::string& id : facilityIds)
         presentTypes.emplace(id, 0);
-    status = ReadRows(db, "SELECT parentRecordId, type FROM facilityIds", {}, kCaller, [&](sqlite3_stmt* stmt) {
-        auto facility = presentTypes.find(SqliteColumnText(stmt, 0));
+    status = ReadRows(db, "SELECT parentRecordId, type FROM facilityIds", {}, kCaller, [&](const StatementRow& row) {
+        auto facility = presentTypes.find(row.Text(0));
         if (facility != presentTypes.end())
-            facility->second |= RequiredFacilityIdTypeBit(SqliteColumnText(stmt, 1));
+            facility->second |= RequiredFacilityIdTypeBit(row.Text(1));
     });
     if (status != "ok")
         return status;

@@ -97,14 +97,15 @@ std::string UpdateSql(const DatabaseRecord& record, const std::string& condition
 // ---- column functions -----------------------------------------------------
 
 // The value of the column at `column`, read once through the row's own value
-// rather than with one sqlite3_column_* call (and one turn of the
-// connection's mutex) per question. That value is unprotected: it is read
-// only while ExtractFromDatabaseStatement holds the connection.
+// rather than with one column read (and one turn of the connection's mutex)
+// per question. That value is unprotected: it is read only while
+// ExtractFromDatabaseStatement holds the connection.
 static sqlite3_value* ColumnValue(sqlite3_stmt* stmt, int column)
 {
-    if (!stmt || column < 0 || column >= sqlite3_column_count(stmt))
+    const StatementRow row(stmt);
+    if (!stmt || column < 0 || column >= row.Count())
         throw ColumnFailure("column " + std::to_string(column) + " is past the row's end");
-    return sqlite3_column_value(stmt, column);
+    return row.Value(column);
 }
 
 std::string_view DatabaseRecord::ExtractStringColumn(sqlite3_stmt* stmt)
@@ -215,7 +216,7 @@ std::string DatabaseRecord::ReadFromDatabase(sqlite3* db, bool extract)
     };
     std::string status = StepRowsReporting(
         select.Handle(),
-        [&](sqlite3_stmt*) {
+        [&](const StatementRow&) {
             found = true;
             return false;
         },
@@ -246,7 +247,7 @@ std::string ReadManySelected(DatabaseRecord& prototype, sqlite3* db, const std::
     bind(select);
     if (!select.Succeeded())
         return select.Status();
-    auto readRow = [&](sqlite3_stmt*) -> std::string {
+    auto readRow = [&](const StatementRow&) -> std::string {
         std::unique_ptr<DatabaseRecord> record(prototype.Generate());
         if (!record)
             return PrintError("DatabaseRecord::ReadManyFromDatabase() cannot make records for " +
@@ -400,7 +401,7 @@ std::string DatabaseRecord::UpdateOrAddToDatabase(sqlite3* db)
             return probe.Status();
         status = StepRowsReporting(
             probe.Handle(),
-            [&](sqlite3_stmt*) {
+            [&](const StatementRow&) {
                 exists = true;
                 return false;
             },

@@ -46,9 +46,8 @@ std::string ParentFacilityName(const std::string& facilityId)
 {
     std::string name;
     std::string status = ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ?", {facilityId},
-                                  "EpcraChemical::WriteToPdfFile()", [&](sqlite3_stmt* stmt) {
-                                      const unsigned char* text = sqlite3_column_text(stmt, 0);
-                                      name = text ? reinterpret_cast<const char*>(text) : "";
+                                  "EpcraChemical::WriteToPdfFile()", [&](const StatementRow& row) {
+                                      name = row.Text(0);
                                       return false;
                                   });
     return status == "ok" ? name : "";

@@ -25,9 +25,8 @@ std::vector<std::string> LinkedFacilityNames(const std::string& facilityId)
     std::vector<std::string> names;
     const std::string status =
         ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ? ORDER BY rowid", {facilityId},
-                 "EpcraContact::WriteToPdfFile()", [&](sqlite3_stmt* stmt) {
-                     const unsigned char* text = sqlite3_column_text(stmt, 0);
-                     const std::string name = text ? reinterpret_cast<const char*>(text) : "";
+                 "EpcraContact::WriteToPdfFile()", [&](const StatementRow& row) {
+                     const std::string name = row.Text(0);
                      names.push_back(name.empty() ? "(untitled)" : name);
                  });
     if (status != "ok")

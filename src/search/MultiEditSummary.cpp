@@ -50,19 +50,18 @@ std::string IntegerKey(int32_t value)
 // FoldInto() gives each distinct value its text once.
 class Tally {
 public:
-    void Text(const char* text, size_t size)
+    void Text(std::string_view text)
     {
-        if (_lastText && _lastText->size() == size && _lastText->compare(0, size, text, size) == 0) {
+        if (_lastText && *_lastText == text) {
             ++*_lastCount;
             return;
         }
-        _scratch.assign(text, size);
+        _scratch.assign(text);
         auto entry = _texts.try_emplace(_scratch, 0).first;
         _lastText = &entry->first;
         _lastCount = &entry->second;
         ++entry->second;
     }
-    void Text(const std::string& text) { Text(text.data(), text.size()); }
     void Integer(int32_t value)
     {
         // Check boxes hold 0 or 1: counted without a look-up.
@@ -196,22 +195,18 @@ const CountedColumn kChemicalColumns[] = {
 
 // A stored integer as the records read it: NULL, and a negative value other
 // than the empty one, give the empty value.
-int ReadIntegerColumn(sqlite3_stmt* row, int column, int emptyValue)
+int ReadIntegerColumn(const StatementRow& row, int column, int emptyValue)
 {
-    return DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, column), emptyValue);
+    return DatabaseRecord::IntegerAsRead(row.Value(column), emptyValue);
 }
 
-void CountColumn(sqlite3_stmt* row, int column, ColumnKind kind, Tally& tally)
+void CountColumn(const StatementRow& row, int column, ColumnKind kind, Tally& tally)
 {
     switch (kind) {
-    case ColumnKind::kText: {
-        const unsigned char* text = sqlite3_column_text(row, column);
-        if (!text)
-            return tally.Text("", 0);
-        return tally.Text(reinterpret_cast<const char*>(text), static_cast<size_t>(sqlite3_column_bytes(row, column)));
-    }
+    case ColumnKind::kText:
+        return tally.Text(row.View(column));
     case ColumnKind::kDate:
-        return tally.Text(NormalizeDateStringForDisplay(SqliteColumnText(row, column)));
+        return tally.Text(NormalizeDateStringForDisplay(row.Text(column)));
     case ColumnKind::kInteger:
         return tally.Integer(ReadIntegerColumn(row, column, EMPTY_NUMERIC_VALUE));
     case ColumnKind::kYesNo:
@@ -219,8 +214,8 @@ void CountColumn(sqlite3_stmt* row, int column, ColumnKind kind, Tally& tally)
     case ColumnKind::kCheckBox:
         return tally.Integer(ReadIntegerColumn(row, column, 0) == 1 ? 1 : 0);
     case ColumnKind::kNumber: {
-        const double value = sqlite3_column_double(row, column);
-        if (value == 0 && sqlite3_column_type(row, column) == SQLITE_NULL)
+        const double value = row.Double(column);
+        if (value == 0 && row.IsNull(column))
             return tally.Number(EMPTY_NUMERIC_VALUE);
         return tally.Number(value);
     }
@@ -255,14 +250,7 @@ public:
                 return true;
         return false;
     }
-    bool Contains(sqlite3_stmt* row, int column) const
-    {
-        const unsigned char* text = sqlite3_column_text(row, column);
-        if (!text)
-            return Contains(std::string_view());
-        return Contains(std::string_view(reinterpret_cast<const char*>(text),
-                                         static_cast<size_t>(sqlite3_column_bytes(row, column))));
-    }
+    bool Contains(const StatementRow& row, int column) const { return Contains(row.View(column)); }
 
 private:
     struct Slot {
@@ -273,7 +261,8 @@ private:
     size_t _mask = 0;
 };
 
-// Runs `select` and hands each row to onRow: with `chosen`, one pass over
+// Runs `select` and hands each row to onRow(row, the statement for the
+// records' ExtractFromDatabaseStatement): with `chosen`, one pass over
 // the table whose rows onRow filters by it; without, for a few records, their
 // rows alone, read through the column's index in runs of bound identifiers.
 template <class OnRow>
@@ -284,7 +273,7 @@ std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::st
     auto run = [&](const std::string& sql, const std::vector<std::string>& parameters) {
         Statement statement(db, sql, caller);
         statement.BindTexts(parameters);
-        return statement.EachRow([&](sqlite3_stmt*) { return onRow(statement.Container()); });
+        return statement.EachRow([&](const StatementRow& row) { return onRow(row, statement.Container()); });
     };
     if (chosen)
         return run(select, {});
@@ -305,10 +294,10 @@ std::string ReadFacilityPhones(sqlite3* db, const std::set<std::string>& ids, co
 {
     const std::string caller = "Search::GetMultiEditRecordsSummary()";
     return ReadChosenRows(db, "SELECT parentRecordId, phoneNumber FROM Phones", "parentRecordId", ids, chosen, caller,
-                          [&](SqliteStmtContainer& stmt) {
-                              if (chosen && !chosen->Contains(stmt.stmt, 0))
+                          [&](const StatementRow& row, SqliteStmtContainer&) {
+                              if (chosen && !chosen->Contains(row, 0))
                                   return std::string("ok");
-                              phones[SqliteColumnText(stmt.stmt, 0)] = SqliteColumnText(stmt.stmt, 1);
+                              phones[row.Text(0)] = row.Text(1);
                               return std::string("ok");
                           });
 }
@@ -463,15 +452,15 @@ private:
             select += ", " + column.name;
         select += " FROM " + _record->GetTableName();
         return ReadChosenRows(_connection, select, "recordId", _recordIds, Chosen(), _caller,
-                              [&](SqliteStmtContainer& stmt) {
-                                  if (!_chosen || _chosen->Contains(stmt.stmt, 0))
-                                      CountRow(stmt.stmt);
+                              [&](const StatementRow& row, SqliteStmtContainer&) {
+                                  if (!_chosen || _chosen->Contains(row, 0))
+                                      CountRow(row);
                                   return std::string("ok");
                               });
     }
 
     // Counts the columns of the row just read.
-    void CountRow(sqlite3_stmt* row)
+    void CountRow(const StatementRow& row)
     {
         ++_recordsCounted;
         Tally* first = _tallies.data();
@@ -482,12 +471,8 @@ private:
         }
         if (!_facilities)
             return;
-        const unsigned char* id = sqlite3_column_text(row, 0);
-        const std::string_view recordId =
-            id ? std::string_view(reinterpret_cast<const char*>(id), static_cast<size_t>(sqlite3_column_bytes(row, 0)))
-               : std::string_view();
         // A facility without a phone row shows the empty phone.
-        const auto phone = _phones.find(recordId);
+        const auto phone = _phones.find(row.View(0));
         first[kFacilityPhonePosition].Text(phone != _phones.end() ? phone->second : std::string());
     }
 
@@ -503,16 +488,17 @@ private:
         const std::string select = "SELECT rowid, * FROM " + row->GetTableName();
         Tally* state = _tallies.data() + _moduleSummaries;
         int counted = 0;
-        const std::string status = ReadChosenRows(
-            _connection, select, "parentRecordId", _recordIds, Chosen(), _caller, [&](SqliteStmtContainer& stmt) {
-                if (row->ExtractFromDatabaseStatement(_connection, stmt) != "ok")
-                    return PrintError(_caller + " unable to extract columns for " + select);
-                if (_chosen && !_chosen->Contains(std::string_view(row->parentRecordId)))
-                    return std::string("ok");
-                CountStateFields(*row, state);
-                ++counted;
-                return std::string("ok");
-            });
+        const std::string status =
+            ReadChosenRows(_connection, select, "parentRecordId", _recordIds, Chosen(), _caller,
+                           [&](const StatementRow&, SqliteStmtContainer& stmt) {
+                               if (row->ExtractFromDatabaseStatement(_connection, stmt) != "ok")
+                                   return PrintError(_caller + " unable to extract columns for " + select);
+                               if (_chosen && !_chosen->Contains(std::string_view(row->parentRecordId)))
+                                   return std::string("ok");
+                               CountStateFields(*row, state);
+                               ++counted;
+                               return std::string("ok");
+                           });
         if (status != "ok")
             return status;
         // Chosen identifiers of no record count for nothing, here as in the

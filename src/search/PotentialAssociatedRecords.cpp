@@ -73,18 +73,18 @@ std::string Search::GetPotentialAssociatedRecords(sqlite3* db, const std::string
     sql += " " + GetOrderByFieldsClause(listingModule, "", "", nullptr);
     std::vector<std::string> types;
     return ReadRows(gDB.Connection(db), sql, parameters, "Search::GetPotentialAssociatedRecords()",
-                    [&](sqlite3_stmt* stmt) {
-                        std::vector<std::string> row;
-                        const int columns = sqlite3_column_count(stmt);
-                        row.reserve(columns);
+                    [&](const StatementRow& row) {
+                        std::vector<std::string> texts;
+                        const int columns = row.Count();
+                        texts.reserve(columns);
                         for (int i = 0; i < columns; ++i)
-                            row.push_back(SqliteColumnText(stmt, i));
+                            texts.push_back(row.Text(i));
                         if (contacts) {
                             types.clear();
-                            EpcraContact::GetContactTypes(row[4], types);
-                            row[4] = StringJoin(types, ", ", 0, -1);
+                            EpcraContact::GetContactTypes(texts[4], types);
+                            texts[4] = StringJoin(types, ", ", 0, -1);
                         }
-                        rows.push_back(std::move(row));
+                        rows.push_back(std::move(texts));
                     });
 }
 

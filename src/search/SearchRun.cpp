@@ -86,11 +86,10 @@ std::string ReadFoundRecords(const SqlFragment& statement, const std::unordered_
     if (!select.BindValues(statement.values))
         return select.Status();
     list.reserve(expected);
-    return select.EachRow([&](sqlite3_stmt* stmt) {
-        const unsigned char* id = sqlite3_column_text(stmt, 0);
-        if (!id)
+    return select.EachRow([&](const StatementRow& row) {
+        if (row.IsNull(0))
             return;
-        list.emplace_back(reinterpret_cast<const char*>(id));
+        list.emplace_back(row.Text(0));
         ListedRecord& added = list.back();
         added.recordIsSelected = selected.count(added.recordId) > 0;
     });

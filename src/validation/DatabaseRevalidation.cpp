@@ -125,10 +125,10 @@ std::string DatabaseRevalidation::ReadFacilityNotes()
 {
     PrintMessage("(1c) Reading facilities with non-empty notes ...", kPrintStopwatchSuffix);
     const char query[] = "SELECT recordId, notes FROM facilities";
-    return ReadRows(_db, query, {}, "RevalidateDatabase()", [&](sqlite3_stmt* row) {
+    return ReadRows(_db, query, {}, "RevalidateDatabase()", [&](const StatementRow& row) {
         // Judged as the chemical rules judge a chemical's facility notes.
-        if (FacilityNotesAreGiven(SqliteColumnText(row, 1)))
-            _facilitiesWithNotes.insert(SqliteColumnText(row, 0));
+        if (FacilityNotesAreGiven(row.Text(1)))
+            _facilitiesWithNotes.insert(row.Text(0));
     });
 }
 

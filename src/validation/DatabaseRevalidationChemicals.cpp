@@ -23,11 +23,11 @@ using Problems = std::vector<DatabaseRecord::ValidationProblem>;
 
 // The yes/no byte the record keeps of an integer column: NULL and negative
 // values are unanswered, larger ones keep their lowest byte.
-bool StoredByteIsOne(sqlite3_stmt* stmt, int column)
+bool StoredByteIsOne(const StatementRow& row, int column)
 {
-    if (sqlite3_column_type(stmt, column) == SQLITE_NULL)
+    if (row.IsNull(column))
         return false;
-    const long long value = sqlite3_column_int64(stmt, column);
+    const long long value = row.Int64(column);
     return value >= 0 && static_cast<int8_t>(static_cast<int>(value)) == 1;
 }
 
@@ -97,12 +97,10 @@ std::string DatabaseRevalidation::ReadMixtureComponentCounts()
         return stmt.Status();
     std::string lastId;
     ChemicalFacts* last = nullptr;
-    auto readRow = [&](sqlite3_stmt* row) {
+    auto readRow = [&](const StatementRow& row) {
         // The id is compared where SQLite holds it; a copy is made only
         // when the chemical changes.
-        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(row, 0));
-        const std::string_view id =
-            text ? std::string_view(text, static_cast<size_t>(sqlite3_column_bytes(row, 0))) : std::string_view();
+        const std::string_view id = row.View(0);
         if (!last || id != lastId) {
             lastId.assign(id.data(), id.size());
             last = &ChemicalFactsEntry(id).second;

@@ -108,7 +108,7 @@ std::string DatabaseManager::RevalidateFacilitiesForChangedStateIdValue(sqlite3*
     for (const std::string& value : values) {
         select.Reset();
         select.BindText(1, value);
-        std::string status = select.EachRow([&](sqlite3_stmt* row) { facilities.insert(SqliteColumnText(row, 0)); });
+        std::string status = select.EachRow([&](const StatementRow& row) { facilities.insert(row.Text(0)); });
         if (status != "ok")
             return status;
     }

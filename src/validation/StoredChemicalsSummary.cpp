@@ -29,18 +29,17 @@ std::string SummarizeStoredChemicals(sqlite3* db, const std::string& facilityId,
     summary = StoredChemicalsSummary();
     FacilityChemicalInfo& info = summary.info;
     return ReadRows(db, kStoredChemicalsSummarySql, std::vector<std::string>{facilityId}, "SummarizeStoredChemicals()",
-                    [&](sqlite3_stmt* row) {
+                    [&](const StatementRow& row) {
                         // ehs is kept in a signed byte; the other two read 1 as set.
-                        const bool ehs = static_cast<int8_t>(DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 0),
-                                                                                           BOOLEAN_NO_VALUE)) == 1;
-                        const bool below = DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 1), 0) == 1;
-                        summary.storedFlags |=
-                            static_cast<uint32_t>(DatabaseRecord::IntegerAsRead(sqlite3_column_value(row, 2), 0));
+                        const bool ehs =
+                            static_cast<int8_t>(DatabaseRecord::IntegerAsRead(row.Value(0), BOOLEAN_NO_VALUE)) == 1;
+                        const bool below = DatabaseRecord::IntegerAsRead(row.Value(1), 0) == 1;
+                        summary.storedFlags |= static_cast<uint32_t>(DatabaseRecord::IntegerAsRead(row.Value(2), 0));
                         ++info.numChemicals;
                         info.numEhsChemicals += ehs ? 1 : 0;
                         info.numBelowThresholds += below ? 1 : 0;
                         info.numEhsBelowThresholds += ehs && below ? 1 : 0;
-                        if (!StringIsEmptyOrWhitespace(SqliteColumnText(row, 3)))
+                        if (!StringIsEmptyOrWhitespace(row.Text(3)))
                             ++info.numCarrierListed;
                     });
 }

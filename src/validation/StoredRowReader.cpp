@@ -36,10 +36,10 @@ bool RowidBoundsOfTable(sqlite3* db, const std::string& table, long long& first,
     Statement bounds;
     bounds.Hold(db, "SELECT ( SELECT min(rowid) FROM " + table + " ), ( SELECT max(rowid) FROM " + table + " )",
                 "RowidBoundsOfTable()");
-    if (!bounds.Step() || bounds.ColumnIsNull(0))
+    if (!bounds.Step() || bounds.Row().IsNull(0))
         return false;
-    first = bounds.ColumnInt64(0);
-    last = bounds.ColumnInt64(1);
+    first = bounds.Row().Int64(0);
+    last = bounds.Row().Int64(1);
     return true;
 }
 

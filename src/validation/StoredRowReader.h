@@ -201,7 +201,7 @@ private:
         }
         bool full = false;
         std::string failure = "ok";
-        const std::string status = statement.EachRow([&](sqlite3_stmt*) {
+        const std::string status = statement.EachRow([&](const StatementRow&) {
             if (rows < batch.size())
                 batch[rows] = _fresh;
             else

@@ -47,8 +47,8 @@ std::string DatabaseManager::ValidateDatabaseDetailedDiagnostic(sqlite3* db, con
 
     std::vector<std::string> ids;
     {
-        auto chooseRow = [&](sqlite3_stmt* row) {
-            const std::string id = SqliteColumnText(row, 0);
+        auto chooseRow = [&](const StatementRow& row) {
+            const std::string id = row.Text(0);
             const auto found = listed.find(id);
             if (selection == "all" || (found != listed.end() && (selection != "selected" || found->second)))
                 ids.push_back(id);

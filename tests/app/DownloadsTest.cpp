@@ -2,7 +2,8 @@
 //
 // DataHolder::DownloadFile against a plain-HTTP server on loopback: the
 // cache-defeating query, the User-Agent, redirects, refused statuses and
-// URLs that name no file, and what the holder keeps after each outcome.
+// URLs that name no file, the edges of the accepted and redirect statuses,
+// and what the holder keeps after each outcome.
 #include "app/Downloads.h"
 
 #include "LocalHttpServer.h"
@@ -61,6 +62,13 @@ TEST(Downloads, StatusesAndRedirects)
     server.Answer("/gone.txt", 301, "", {{"Location", "/final.txt"}});
     server.Answer("/missing.txt", 404, "<html>not found</html>");
     server.Answer("/empty.txt", 200, "");
+    // The edges of the accepted and the redirect ranges; each refused reply
+    // has a body, so only its status can refuse it.
+    server.Answer("/last2xx.txt", 299, "final");
+    server.Answer("/info.txt", 199, "<html>informational</html>");
+    server.Answer("/choices.txt", 300, "<html>choices</html>", {{"Location", "/final.txt"}});
+    server.Answer("/last3xx.txt", 399, "<html>moved</html>", {{"Location", "/final.txt"}});
+    server.Answer("/bad.txt", 400, "<html>bad</html>", {{"Location", "/final.txt"}});
 
     const struct {
         const char* path;
@@ -72,6 +80,13 @@ TEST(Downloads, StatusesAndRedirects)
         {"/gone.txt", false, "URL returned bad http response: "},
         {"/missing.txt", true, "response = 404"},
         {"/empty.txt", true, "URL returned empty result: "},
+        {"/last2xx.txt", false, "ok"},
+        {"/info.txt", true, "response = 199"},
+        {"/choices.txt", true, "ok"},
+        {"/choices.txt", false, "response = 300"},
+        {"/last3xx.txt", true, "ok"},
+        {"/last3xx.txt", false, "response = 399"},
+        {"/bad.txt", true, "response = 400"},  // its Location is not followed
     };
     for (const auto& c : cases) {
         DataHolder holder;

@@ -3,8 +3,10 @@
 // The server against requests a foreign web page, a misbehaving client or a
 // busy machine sends: other methods than POST to an operation, markup in an
 // operation's name, repeated Host and Origin headers, absolute targets,
-// bodies that pause, stop short or are huge, and hundreds of idle and
-// trickling connections held while the real client works.
+// bodies that pause, stop short or are huge, connections kept alive between
+// requests, and hundreds of idle and trickling connections held while the
+// real client works.
+#include "app/HttpConnections.h"
 #include "app/RequestBody.h"
 #include "support/HeldConnections.h"
 #include "support/RunningServer.h"
@@ -36,6 +38,18 @@ long long Sequence(const GenericTreeElement& actions)
     return order.IsNull() ? -1 : order.O("sequence").GetAsInteger();
 }
 
+// Whether the text holds a reply's headers and the whole body they announce.
+bool ReplyIsWhole(const std::string& reply)
+{
+    const size_t end = reply.find("\r\n\r\n");
+    if (end == std::string::npos)
+        return false;
+    const std::string headers = Poco::toLower(reply.substr(0, end));
+    const size_t length = headers.find("\r\ncontent-length: ");
+    const size_t body = length == std::string::npos ? 0 : std::stoul(headers.substr(length + 18));
+    return reply.size() >= end + 4 + body;
+}
+
 // A raw connection, for requests an HTTP client library will not send.
 class RawClient {
 public:
@@ -59,14 +73,36 @@ public:
         }
     }
     void StopSending() { _socket.shutdownSend(); }
+    // One whole reply (headers and the body its Content-Length gives), or
+    // what came before the server closed or the timeout passed; the
+    // connection stays open for the next request.
+    std::string ReceiveReply(int timeoutMilliseconds = 10000) { return ReceiveUntil(true, timeoutMilliseconds); }
+    // True when within the wait the server has closed the connection or
+    // sent something (a refusal before it closes).
+    bool ClosedOrAnswered(int waitMilliseconds)
+    {
+        try {
+            if (!_socket.poll(Poco::Timespan(0, waitMilliseconds * 1000), Poco::Net::Socket::SELECT_READ))
+                return false;
+            char byte;
+            _socket.receiveBytes(&byte, 1);
+        } catch (const Poco::Exception&) {
+        }
+        return true;
+    }
     // Whatever arrives until the server closes or the timeout passes.
-    std::string Receive(int timeoutMilliseconds = 10000)
+    std::string Receive(int timeoutMilliseconds = 10000) { return ReceiveUntil(false, timeoutMilliseconds); }
+
+private:
+    // Reads until the server closes, the timeout passes or, when asked, a
+    // whole reply is in.
+    std::string ReceiveUntil(bool wholeReply, int timeoutMilliseconds)
     {
         std::string received;
         try {
             _socket.setReceiveTimeout(Poco::Timespan(0, timeoutMilliseconds * 1000));
             char buffer[8192];
-            for (;;) {
+            while (!(wholeReply && ReplyIsWhole(received))) {
                 const int n = _socket.receiveBytes(buffer, sizeof(buffer));
                 if (n <= 0)
                     break;
@@ -77,7 +113,6 @@ public:
         return received;
     }
 
-private:
     Poco::Net::StreamSocket _socket;
 };
 
@@ -315,4 +350,59 @@ TEST_F(HttpHardening, BodyAtTheCapIsReadAndOneByteMoreIsRefused)
             }
         }
     }
+}
+
+// A connection kept alive after a reply takes its next request when it
+// begins within the idle timeout, and that request then has the whole read
+// deadline to come in. The pauses keep a second or more from every bound.
+TEST_F(HttpHardening, KeptAliveConnectionTakesItsNextRequestsInTime)
+{
+    static_assert(kKeepAliveIdleTimeout == std::chrono::milliseconds(2000) &&
+                      kRequestReadDeadline == std::chrono::milliseconds(5000),
+                  "the pauses below are chosen for these bounds");
+    const std::string poll = "POST /ajax/Poll/1 HTTP/1.1\r\n" + HostLine() + "Content-Length: 0\r\n\r\n";
+    const std::string none = "[ { \"action\": \"none\" } ]";
+    RawClient client(server.Port());
+    client.Send(poll);
+    std::string reply = client.ReceiveReply();
+    ASSERT_EQ(StatusOf(reply), 200) << reply;
+
+    // Reused after a short pause.
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    client.Send(poll);
+    reply = client.ReceiveReply();
+    ASSERT_EQ(StatusOf(reply), 200) << reply;
+    EXPECT_TRUE(Contains(reply, none)) << reply;
+
+    // Begun a second after the reply, finished 5 s later: past the idle
+    // timeout and past the read deadline counted from the reply alone, a
+    // second inside the two of them added.
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    const size_t half = poll.size() / 2;
+    client.Send(poll.substr(0, half));
+    std::this_thread::sleep_for(std::chrono::milliseconds(5000));
+    client.Send(poll.substr(half));
+    reply = client.ReceiveReply();
+    EXPECT_EQ(StatusOf(reply), 200) << reply;
+    EXPECT_TRUE(Contains(reply, none)) << reply;
+}
+
+// A connection kept alive after a reply that trickles its next request a
+// byte at a time is cut off once the idle timeout and the read deadline
+// have passed: it gives its worker thread back.
+TEST_F(HttpHardening, KeptAliveConnectionTricklingItsNextRequestIsCutOff)
+{
+    RawClient client(server.Port());
+    client.Send("POST /ajax/Poll/1 HTTP/1.1\r\n" + HostLine() + "Content-Length: 0\r\n\r\n");
+    const std::string reply = client.ReceiveReply();
+    ASSERT_EQ(StatusOf(reply), 200) << reply;
+
+    const std::string endless = "POST /ajax/Poll/2 HTTP/1.1\r\n" + HostLine() + "X-Slow: " + std::string(400, 'a');
+    const auto limit = std::chrono::steady_clock::now() + 3 * (kKeepAliveIdleTimeout + kRequestReadDeadline);
+    bool cut = false;
+    for (size_t sent = 0; !cut && sent < endless.size() && std::chrono::steady_clock::now() < limit; ++sent) {
+        client.Send(endless.substr(sent, 1));
+        cut = client.ClosedOrAnswered(100);
+    }
+    EXPECT_TRUE(cut) << "the trickle was never cut off";
 }

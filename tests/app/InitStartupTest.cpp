@@ -2,7 +2,8 @@
 //
 // The application object's start-up seen from outside: the database files
 // and the Settings row a first start writes, what a restart keeps or adds,
-// a data folder that cannot be written, and the configuration paths (control
+// a data folder that cannot be written and the other steps that stop the
+// start-up with their message, and the configuration paths (control
 // file, offline with and without a stored copy, a stored copy that is not
 // JSON, resource updates served from loopback).
 #include "app/ResourceUpdates.h"
@@ -188,6 +189,53 @@ TEST(ApplicationStartup, UnwritableDataFolderStopsWithTheAlert)
                      server.SharedDataFolder() + "\n\nThe application path is: "))
         << console;
     EXPECT_FALSE(Poco::File(server.SharedDataFolder() + "/data.db3").exists());
+}
+
+// A step of the start-up that fails stops it with that step's own message,
+// and the process ends normally; nothing after the step runs.
+TEST(ApplicationStartup, EachFailingStepStopsStartUpWithItsMessage)
+{
+    const struct {
+        const char* what;
+        const char* folderInPlaceOf;  // below the data folder; nullptr for none
+        const char* garbageMainDatabase;
+        bool unreadableCountyPoints;
+        const char* message;  // the step's message; "<data>" stands for the data folder
+    } cases[] = {
+        {"main database cannot be opened", "data.db3", nullptr, false, "could not open database <data>/data.db3"},
+        {"archive cannot be opened", "data_deleted.db3", nullptr, false,
+         "could not open database <data>/data_deleted.db3"},
+        {"settings cannot be read", nullptr, "not a database, only text standing in its place", false,
+         "ReadSettingsRecords() unable to prepare statement 'SELECT rowid, * FROM Settings': file is not a "
+         "database"},
+        {"county points cannot be read", nullptr, nullptr, true, "could not read county_points.bin"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ServerProcess server;
+        server.PrepareSharedDataFolder();
+        const std::string folder = server.SharedDataFolder();
+        std::string binary = ServerProcess::ReleaseBinary();
+        if (c.folderInPlaceOf)
+            Poco::File(folder + "/" + c.folderInPlaceOf).createDirectories();
+        if (c.garbageMainDatabase)
+            server.WriteFile(folder + "/data.db3", c.garbageMainDatabase);
+        if (c.unreadableCountyPoints) {
+            binary = server.CopyBundle(binary);
+            const std::string points = server.SharedRoot() + "/bundle/Contents/Resources/resources/county_points.bin";
+            Poco::File(points).remove();
+            Poco::File(points).createDirectories();
+        }
+        std::string message = c.message;
+        if (const size_t data = message.find("<data>"); data != std::string::npos)
+            message.replace(data, 6, folder);
+        server.Launch(binary);
+        EXPECT_EQ(server.WaitForExit(20000), 0);
+        const std::string console = server.Console();
+        EXPECT_TRUE(Contains(console, "Invora 2024 Cannot Start: The program is unable to start because of an error: "))
+            << console;
+        EXPECT_TRUE(Contains(console, message)) << console;
+    }
 }
 
 TEST(ApplicationStartup, ControlFileIsStoredByteForByte)

@@ -1,9 +1,12 @@
 // PlatformTest.cpp
 //
-// The platform layer, the product constants, the application object's small
-// helpers and the action builders.
+// The platform layer, the product constants, the shared root folder taken
+// from the environment, the application object's small helpers and the
+// action builders.
 #include "app/AjaxActions.h"
 #include "app/InvoraApplication.h"
+#include "app/ProgramFolders.h"
+#include "support/ScopedEnvironment.h"
 #include "util/GenericTreeElement.h"
 #include "util/ProductConstants.h"
 #include "util/Utilities_linux.h"
@@ -50,6 +53,39 @@ TEST(Platform, ProductConstants)
     EXPECT_STREQ(PRODUCT_RECORD_ID_MARK(), "VR");
     EXPECT_FALSE(PlatformIsWindowsOS());
     EXPECT_TRUE(PlatformIsMacOSX());
+}
+
+// The shared root stands for the system's shared-users folder: the variable
+// of our own, else the user's data folder, else its usual place below the
+// home folder; an empty value counts as none, and trailing "/" are dropped.
+TEST(Platform, SharedRootFolderFromTheEnvironment)
+{
+    const struct {
+        const char* shared;  // nullptr: not set
+        const char* xdg;
+        const char* home;
+        const char* expected;
+    } cases[] = {
+        {"/s/root", "/x/data", "/h", "/s/root"},
+        {nullptr, "/x/data", "/h", "/x/data"},
+        {"", "/x/data", "/h", "/x/data"},
+        {nullptr, nullptr, "/h", "/h/.local/share"},
+        {"", "", "/h", "/h/.local/share"},
+        {"/s/root//", "/x/data", "/h", "/s/root"},
+        {nullptr, "/x/data/", "/h", "/x/data"},
+        {"/", "/x/data", "/h", "/"},
+    };
+    for (const auto& c : cases) {
+        ScopedEnvironment shared("INVORA_SHARED_FOLDER", c.shared);
+        ScopedEnvironment xdg("XDG_DATA_HOME", c.xdg);
+        ScopedEnvironment home("HOME", c.home);
+        const std::string trace = std::string(c.shared ? c.shared : "(unset)") + " | " +
+            (c.xdg ? c.xdg : "(unset)") + " | " + c.home;
+        EXPECT_EQ(GetSharedRootFolder(), c.expected) << trace;
+    }
+    ScopedEnvironment shared("INVORA_SHARED_FOLDER", "/s/root/");
+    EXPECT_EQ(GetSharedDefaultDataFolder(), "/s/root/Invora 2024 Data");
+    EXPECT_EQ(GetPortOverrideFilePath(), "/s/root/Invora 2024 Data/port.txt");
 }
 
 TEST(InvoraApplication, IsNecState)

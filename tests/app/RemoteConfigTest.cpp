@@ -9,23 +9,12 @@
 #include "util/GenericTreeElement.h"
 
 #include "LocalHttpServer.h"
+#include "support/ScopedEnvironment.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 namespace {
-
-// Sets an environment variable for the scope of one test.
-class ScopedEnvironment {
-public:
-    ScopedEnvironment(const char* name, const std::string& value) : _name(name) { ::setenv(name, value.c_str(), 1); }
-    ~ScopedEnvironment() { ::unsetenv(_name); }
-
-private:
-    const char* _name;
-};
 
 GenericTreeElement Defaults()
 {
@@ -96,7 +85,7 @@ TEST(RemoteConfiguration, ControlFileIsCopiedOnlyWhenItIsAJsonObject)
 TEST(RemoteConfiguration, ServerReplyIsStoredOnlyWhenItIsAJsonObject)
 {
     LocalHttpServer server;
-    ScopedEnvironment host("INVORA_CONFIG_SERVER_URL", server.Url(""));
+    ScopedEnvironment host("INVORA_CONFIG_SERVER_URL", server.Url("").c_str());
     const char* path = "/api/invora/2024/config.json";
     const struct {
         int status;

@@ -29,7 +29,7 @@ TEST_F(SqliteRowsTest, ReadsRowsInOrderWithBoundTexts)
 {
     std::vector<std::string> seen;
     EXPECT_EQ(ReadRows(connection.db, "SELECT v FROM t WHERE v <> ? ORDER BY rowid", {"a"}, "Test()",
-                       [&](sqlite3_stmt* s) { seen.push_back(SqliteColumnText(s, 0)); }),
+                       [&](const StatementRow& row) { seen.push_back(row.Text(0)); }),
               "ok");
     EXPECT_EQ(seen, (std::vector<std::string>{"b's", "c"}));
 }
@@ -37,11 +37,11 @@ TEST_F(SqliteRowsTest, ReadsRowsInOrderWithBoundTexts)
 TEST_F(SqliteRowsTest, StopsEarlyAndPassesOnTheCallbacksFailure)
 {
     int rows = 0;
-    EXPECT_EQ(ReadRows(connection.db, "SELECT v FROM t", {}, "Test()", [&](sqlite3_stmt*) { return ++rows < 2; }),
+    EXPECT_EQ(ReadRows(connection.db, "SELECT v FROM t", {}, "Test()", [&](const StatementRow&) { return ++rows < 2; }),
               "ok");
     EXPECT_EQ(rows, 2);
     EXPECT_EQ(ReadRows(connection.db, "SELECT v FROM t", {}, "Test()",
-                       [&](sqlite3_stmt*) -> std::string { return "Test() gave up"; }),
+                       [&](const StatementRow&) -> std::string { return "Test() gave up"; }),
               "Test() gave up");
 }
 
@@ -53,8 +53,8 @@ TEST_F(SqliteRowsTest, StepErrorAfterSomeRowsIsAFailure)
                            nullptr),
               SQLITE_OK);
     int rows = 0;
-    const std::string status =
-        ReadRows(connection.db, "SELECT abs(n) FROM t ORDER BY rowid", {}, "Test()", [&](sqlite3_stmt*) { ++rows; });
+    const std::string status = ReadRows(connection.db, "SELECT abs(n) FROM t ORDER BY rowid", {}, "Test()",
+                                        [&](const StatementRow&) { ++rows; });
     EXPECT_EQ(rows, 2);
     EXPECT_NE(status, "ok");
     EXPECT_NE(status.find("Test() failed while stepping through 'SELECT abs(n) FROM t ORDER BY rowid'"),
@@ -62,7 +62,7 @@ TEST_F(SqliteRowsTest, StepErrorAfterSomeRowsIsAFailure)
         << status;
     EXPECT_NE(status.find("integer overflow"), std::string::npos) << status;
 
-    EXPECT_NE(ReadRows(connection.db, "SELECT nope FROM t", {}, "Test()", [](sqlite3_stmt*) {}), "ok");
+    EXPECT_NE(ReadRows(connection.db, "SELECT nope FROM t", {}, "Test()", [](const StatementRow&) {}), "ok");
     EXPECT_EQ(ExecuteBound(connection.db, "DELETE FROM t WHERE v = ?", {"b's"}, "Test()"), "ok");
     EXPECT_EQ(sqlite3_changes(connection.db), 1);
 }
@@ -91,11 +91,10 @@ TEST_F(SqliteRowsTest, BindsEachKindOfValueAsThatKind)
             << c.text;
         EXPECT_EQ(changes, 1) << c.text;
         std::string type, text;
-        EXPECT_EQ(ReadRows(connection.db, "SELECT typeof(k), k FROM kinds WHERE id = ?", {std::to_string(id)},
-                           "Test()",
-                           [&](sqlite3_stmt* s) {
-                               type = SqliteColumnText(s, 0);
-                               text = SqliteColumnText(s, 1);
+        EXPECT_EQ(ReadRows(connection.db, "SELECT typeof(k), k FROM kinds WHERE id = ?", {std::to_string(id)}, "Test()",
+                           [&](const StatementRow& row) {
+                               type = row.Text(0);
+                               text = row.Text(1);
                            }),
                   "ok");
         EXPECT_EQ(type, c.type) << c.text;

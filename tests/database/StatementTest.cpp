@@ -45,9 +45,9 @@ TEST_F(StatementTest, DetachingASchemaLeavesTheLentStatementToItsUser)
         // Mid-read, SQLite refuses the detach; the cache has let go already.
         EXPECT_NE(staging.Detach(), "ok");
         EXPECT_EQ(StatementsOf(db).Size(), before);
-        EXPECT_EQ(SqliteColumnText(lent.Handle(), 0), "F1");
+        EXPECT_EQ(lent.Row().Text(0), "F1");
         ASSERT_EQ(sqlite3_step(lent.Handle()), SQLITE_ROW);
-        EXPECT_EQ(SqliteColumnText(lent.Handle(), 0), "F2");
+        EXPECT_EQ(lent.Row().Text(0), "F2");
         sqlite3_reset(lent.Handle());
         EXPECT_EQ(staging.Detach(), "ok");
         // Its schema gone, the statement fails to run instead of running on freed memory.
@@ -57,8 +57,7 @@ TEST_F(StatementTest, DetachingASchemaLeavesTheLentStatementToItsUser)
     EXPECT_EQ(StatementsOf(db).Size(), before);
     ASSERT_EQ(staging.Attach(PathOf("import.db3"), "import"), "ok");
     std::vector<std::string> ids;
-    EXPECT_EQ(ReadRows(db, sql, {}, "Test()", [&](sqlite3_stmt* row) { ids.push_back(SqliteColumnText(row, 0)); }),
-              "ok");
+    EXPECT_EQ(ReadRows(db, sql, {}, "Test()", [&](const StatementRow& row) { ids.push_back(row.Text(0)); }), "ok");
     EXPECT_EQ(ids, (std::vector<std::string>{"F1", "F2"}));
 }
 
@@ -74,9 +73,9 @@ TEST_F(StatementTest, ClosingTheConnectionWaitsForTheLentStatement)
         EXPECT_EQ(gDB.CloseDatabase(&staging), "ok");
         EXPECT_EQ(staging, nullptr);
         // The connection lives on until its last statement is finalised.
-        EXPECT_EQ(SqliteColumnText(lent.Handle(), 0), "F1");
+        EXPECT_EQ(lent.Row().Text(0), "F1");
         ASSERT_EQ(sqlite3_step(lent.Handle()), SQLITE_ROW);
-        EXPECT_EQ(SqliteColumnText(lent.Handle(), 0), "F2");
+        EXPECT_EQ(lent.Row().Text(0), "F2");
         EXPECT_EQ(sqlite3_db_handle(lent.Handle()), closed);
     }
 }
@@ -88,9 +87,8 @@ TEST_F(StatementTest, EachConnectionHasItsOwnStatements)
     const size_t mainBefore = StatementsOf(db).Size();
     const std::string sql = "SELECT count(*) FROM Facilities";
     std::string mainCount, stagingCount;
-    ASSERT_EQ(ReadRows(db, sql, {}, "Test()", [&](sqlite3_stmt* row) { mainCount = SqliteColumnText(row, 0); }), "ok");
-    ASSERT_EQ(ReadRows(staging, sql, {}, "Test()", [&](sqlite3_stmt* row) { stagingCount = SqliteColumnText(row, 0); }),
-              "ok");
+    ASSERT_EQ(ReadRows(db, sql, {}, "Test()", [&](const StatementRow& row) { mainCount = row.Text(0); }), "ok");
+    ASSERT_EQ(ReadRows(staging, sql, {}, "Test()", [&](const StatementRow& row) { stagingCount = row.Text(0); }), "ok");
     EXPECT_EQ(mainCount, "0");
     EXPECT_EQ(stagingCount, "2");
     EXPECT_EQ(StatementsOf(db).Size(), mainBefore + 1);
@@ -117,7 +115,7 @@ TEST_F(StatementTest, BoundStatementsArePreparedOncePerConnection)
     ASSERT_EQ(staging.Attach(PathOf("import.db3"), "import"), "ok");
     std::vector<std::string> ids;
     EXPECT_EQ(ReadRows(db, "SELECT recordId FROM import.Facilities ORDER BY recordId", {}, "Test()",
-                       [&](sqlite3_stmt* row) { ids.push_back(SqliteColumnText(row, 0)); }),
+                       [&](const StatementRow& row) { ids.push_back(row.Text(0)); }),
               "ok");
     EXPECT_EQ(ids, (std::vector<std::string>{"F2", "F4"}));
 }
@@ -135,15 +133,15 @@ TEST_F(StatementTest, ACachedUseEndedMidRowsLeavesTheNextNothing)
         ASSERT_TRUE(first.BindText(1, "left over"));
         ASSERT_TRUE(first.Step());
         ASSERT_TRUE(first.Step());
-        EXPECT_EQ(first.ColumnText(0), "B");
-        EXPECT_EQ(first.ColumnText(1), "left over");
+        EXPECT_EQ(first.Row().Text(0), "B");
+        EXPECT_EQ(first.Row().Text(1), "left over");
         handle = first.Handle();
     }
     Statement next(db, sql, "Test()");
     EXPECT_EQ(next.Handle(), handle);
     ASSERT_TRUE(next.Step());
-    EXPECT_EQ(next.ColumnText(0), "A");
-    EXPECT_TRUE(next.ColumnIsNull(1));
+    EXPECT_EQ(next.Row().Text(0), "A");
+    EXPECT_TRUE(next.Row().IsNull(1));
 }
 
 // A held statement stays prepared across its owner's uses: a reader that
@@ -166,8 +164,8 @@ TEST_F(StatementTest, AHeldStatementIsSteppedOnAcrossUses)
     ASSERT_TRUE(read.BindText(1, "odd"));
     const auto batch = [&read](size_t most) {
         std::vector<std::string> ids;
-        EXPECT_EQ(read.EachRow([&](sqlite3_stmt* row) {
-            ids.push_back(SqliteColumnText(row, 0));
+        EXPECT_EQ(read.EachRow([&](const StatementRow& row) {
+            ids.push_back(row.Text(0));
             return ids.size() < most;
         }),
                   "ok");
@@ -276,7 +274,7 @@ TEST_F(StatementTest, FailuresNameTheCallerAndTheSqlAndAreKept)
         const std::string first = s->Status();
         EXPECT_FALSE(s->BindText(1, "A")) << c.name;
         EXPECT_FALSE(s->Step()) << c.name;
-        EXPECT_EQ(s->EachRow([](sqlite3_stmt*) {}), first) << c.name;
+        EXPECT_EQ(s->EachRow([](const StatementRow&) {}), first) << c.name;
         EXPECT_EQ(s->Run(), first) << c.name;
     }
 }
@@ -294,15 +292,15 @@ TEST_F(StatementTest, AReadNestedInAReadOfTheSameSqlGetsAStatementOfItsOwn)
     ASSERT_TRUE(outer.BindText(1, "A"));
     const sqlite3_stmt* outerHandle = outer.Handle();
     std::vector<std::string> pairs;
-    const std::string status = outer.EachRow([&](auto&&) {
-        const std::string mine = outer.ColumnText(0);
+    const std::string status = outer.EachRow([&](const StatementRow& row) {
+        const std::string mine = row.Text(0);
         Statement inner(db, sql, "Inner()");
         EXPECT_TRUE(inner.Succeeded()) << inner.Status();
         EXPECT_NE(inner.Handle(), outerHandle);
         inner.BindText(1, mine);
-        EXPECT_EQ(inner.EachRow([&](auto&&) { pairs.push_back(mine + inner.ColumnText(0)); }), "ok");
+        EXPECT_EQ(inner.EachRow([&](const StatementRow& innerRow) { pairs.push_back(mine + innerRow.Text(0)); }), "ok");
         // The outer row is still the one it stood on.
-        EXPECT_EQ(outer.ColumnText(0), mine);
+        EXPECT_EQ(row.Text(0), mine);
         return pairs.size() < 100;  // a restarted outer read would never end
     });
     EXPECT_EQ(status, "ok");
@@ -314,21 +312,22 @@ TEST_F(StatementTest, AReadNestedInAReadOfTheSameSqlGetsAStatementOfItsOwn)
 // name, a missing name is -1, and NULL reads as the empty text.
 TEST_F(StatementTest, ColumnsAreFoundByTheirFirstNameAndNullReadsEmpty)
 {
-    Statement row(db, "SELECT 'x' AS a, NULL AS b, 'second' AS a, 42 AS n", "Test()");
-    ASSERT_TRUE(row.Step());
-    EXPECT_EQ(row.ColumnCount(), 4);
+    Statement statement(db, "SELECT 'x' AS a, NULL AS b, 'second' AS a, 42 AS n", "Test()");
+    ASSERT_TRUE(statement.Step());
+    const StatementRow row = statement.Row();
+    EXPECT_EQ(row.Count(), 4);
     const struct {
         const char* name;
         int index;
     } columns[] = {{"a", 0}, {"b", 1}, {"n", 3}, {"A", -1}, {"missing", -1}, {"", -1}};
     for (const auto& c : columns)
-        EXPECT_EQ(row.ColumnIndex(c.name), c.index) << c.name;
-    EXPECT_TRUE(row.ColumnIsNull(1));
-    EXPECT_EQ(row.ColumnText(1), "");
-    EXPECT_EQ(row.ColumnView(1), "");
-    EXPECT_EQ(row.ColumnText(2), "second");
-    EXPECT_EQ(row.ColumnInt64(3), 42);
-    EXPECT_FALSE(row.ColumnIsNull(3));
+        EXPECT_EQ(row.Index(c.name), c.index) << c.name;
+    EXPECT_TRUE(row.IsNull(1));
+    EXPECT_EQ(row.Text(1), "");
+    EXPECT_EQ(row.View(1), "");
+    EXPECT_EQ(row.Text(2), "second");
+    EXPECT_EQ(row.Int64(3), 42);
+    EXPECT_FALSE(row.IsNull(3));
 }
 
 // A callback's own failure ends the loop with that text and leaves the
@@ -339,12 +338,12 @@ TEST_F(StatementTest, ACallbacksFailureStopsTheRowsWhereTheyStood)
     Statement read;
     ASSERT_EQ(read.Hold(db, "SELECT recordId FROM Facilities ORDER BY recordId", "Test()"), "ok");
     std::vector<std::string> seen;
-    EXPECT_EQ(read.EachRow([&](auto&&) -> std::string {
-        seen.push_back(read.ColumnText(0));
+    EXPECT_EQ(read.EachRow([&](const StatementRow& row) -> std::string {
+        seen.push_back(row.Text(0));
         return seen.size() == 2 ? "Test() stopped at B" : "ok";
     }),
               "Test() stopped at B");
     EXPECT_TRUE(read.Succeeded());
-    EXPECT_EQ(read.EachRow([&](auto&&) { seen.push_back(read.ColumnText(0)); }), "ok");
+    EXPECT_EQ(read.EachRow([&](const StatementRow& row) { seen.push_back(row.Text(0)); }), "ok");
     EXPECT_EQ(seen, (std::vector<std::string>{"A", "B", "C"}));
 }

@@ -130,7 +130,7 @@ TEST_F(StoredRowReaderTest, TheCallerQueriesTheSameConnectionWhileRowsAreRead)
         ++rows;
         Statement count(db, "SELECT count(*) FROM Phones WHERE parentRecordId = ?", "test");
         ASSERT_TRUE(count.BindText(1, phone.parentRecordId));
-        ASSERT_EQ(count.EachRow([&](sqlite3_stmt* row) { owners += sqlite3_column_int(row, 0) > 0 ? 1 : 0; }), "ok");
+        ASSERT_EQ(count.EachRow([&](const StatementRow& row) { owners += row.Int(0) > 0 ? 1 : 0; }), "ok");
     });
     EXPECT_EQ(status, "ok");
     EXPECT_EQ(rows, 2000u);
@@ -193,7 +193,7 @@ void ExpectRecordsAsReadFresh(StoredRowReaderTest& test, sqlite3* db, const std:
     };
     std::vector<std::string> expected;
     Statement fresh(db, StoredRowQuery(Record(), kNothingUnread) + " ORDER BY rowid", "test");
-    const std::string readFresh = fresh.EachRow([&](sqlite3_stmt*) {
+    const std::string readFresh = fresh.EachRow([&](const StatementRow&) {
         Record record;
         EXPECT_EQ(record.ExtractFromDatabaseStatement(db, fresh.Container()), "ok");
         expected.push_back(described(record));
