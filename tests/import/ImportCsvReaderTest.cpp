@@ -364,6 +364,42 @@ TEST_F(ImportCsvReaderTest, FacilityAnswersAndCoordinates)
                   "2: Facilities: <b>number is not a valid latitude (must be between -90 and 90): 95.5</b>"});
 }
 
+// A latitude from -90 to 90 and a longitude from -180 to 180, bounds
+// included, pass; one beyond is kept and reported, and -1000 stands for no
+// coordinate. One row a case, each row reported at its own line.
+TEST_F(ImportCsvReaderTest, CoordinatesOutsideTheirRangeAreKeptAndReported)
+{
+    const struct {
+        const char* latitude;
+        const char* longitude;
+        const char* problem;  // without the bold tags; nullptr: none
+    } cases[] = {
+        {"90", "180", nullptr},
+        {"-90", "-180", nullptr},
+        {"-1000", "-1000", nullptr},
+        {"90.5", "", "number is not a valid latitude (must be between -90 and 90): 90.5"},
+        {"-90.5", "", "number is not a valid latitude (must be between -90 and 90): -90.5"},
+        {"", "180.5", "number is not a valid longitude (must be between -180 and 180): 180.5"},
+        {"", "-180.5", "number is not a valid longitude (must be between -180 and 180): -180.5"},
+    };
+    WriteExportedHeaders();
+    std::string facilities = "RecordId,Latitude,Longitude\n";
+    std::vector<std::string> stored, problems;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        facilities += "FAVR2024AAAAAAAAAA1" + std::to_string(i) + "," + c.latitude + "," + c.longitude + "\n";
+        stored.push_back(std::string(*c.latitude ? c.latitude : "NULL") + " " + (*c.longitude ? c.longitude : "NULL"));
+        if (c.problem)
+            problems.push_back(std::to_string(i + 2) + ": Facilities: <b>" + c.problem + "</b>");
+    }
+    Write("Tier2Facilities.csv", facilities);
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Column("SELECT ifnull(latitude, 'NULL') || ' ' || ifnull(longitude, 'NULL') FROM Facilities ORDER BY "
+                     "recordId"),
+              stored);
+    EXPECT_EQ(Problems(kImportProblemNumberRange), problems);
+}
+
 // The facilities agree on a report year, or the file's year is -1.
 TEST_F(ImportCsvReaderTest, FileReportYearFromTheFacilities)
 {

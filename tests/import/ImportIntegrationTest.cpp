@@ -6,6 +6,8 @@
 // attachment files, all-or-nothing on failure, and the revalidation mark.
 #include <unistd.h>
 
+#include <algorithm>
+
 #include "ImportIntegrationFixture.h"
 #include "records/EpcraMixtureComponent.h"
 #include "records/StateFields.h"
@@ -246,29 +248,48 @@ TEST_F(IntegrationTest, ContactsAreMergedByContent)
 
 TEST_F(IntegrationTest, AFailedIntegrationChangesNothing)
 {
-    // Refusals of the user's database that end the integration late: while
-    // copying chemicals, and at its last write, after the re-identification,
-    // every copy pass and the attachment files.
+    // Refusals that end the integration at each of its steps: re-identifying
+    // the staged rows, archiving a replaced facility, copying chemicals, the
+    // contact links, and its last write, after every copy pass and the
+    // attachment files.
+    enum Where { kUser, kStaging, kArchive };
     struct Case {
         const char* name;
+        const char* choice;
+        Where where;
         const char* trigger;
     };
     const Case cases[] = {
-        {"a chemical", "BEFORE INSERT ON Chemicals WHEN NEW.parentRecordId = 'F-2'"},
-        {"the last write", "BEFORE UPDATE ON Settings"},
+        {"re-identifying a staged chemical", "generate", kStaging, "BEFORE UPDATE ON Chemicals"},
+        {"archiving the replaced facility", "replace", kArchive, "BEFORE INSERT ON Facilities"},
+        {"a chemical", "generate", kUser, "BEFORE INSERT ON Chemicals WHEN NEW.parentRecordId = 'F-2'"},
+        {"a contact link", "generate", kUser, "BEFORE INSERT ON ContactLinks"},
+        {"the last write", "generate", kUser, "BEFORE UPDATE ON Settings"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         SeedMatchingImport();
-        Exec(gDB.db, std::string("CREATE TRIGGER refuse ") + c.trigger + " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        // The database that refuses; it is open only while it is changed here.
+        const auto inRefusingDatabase = [&](const std::string& sql) {
+            if (c.where == kUser)
+                return Exec(gDB.db, sql);
+            sqlite3* db = nullptr;
+            ASSERT_EQ(Open(c.where == kStaging ? "tmp/import.db3" : "data_deleted.db3", &db), "ok");
+            Exec(db, sql);
+            gDB.CloseDatabase(&db);
+        };
+        gDB.CloseDatabase(&staging);
+        inRefusingDatabase(std::string("CREATE TRIGGER refuse ") + c.trigger +
+                           " BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        ASSERT_EQ(Open("tmp/import.db3", &staging), "ok");
         const std::string userBefore = Dump(gDB.db);
         const std::string stagingBefore = Dump(staging);
         const bool flagBefore = gQVF._settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsBoolean();
 
         int numFacilities = 0;
-        const std::string status = Integrate("generate", numFacilities);
+        const std::string status = Integrate(c.choice, numFacilities);
         EXPECT_NE(status, "ok");
         EXPECT_EQ(numFacilities, 2);
         EXPECT_FALSE(gQVF._importIntegrationCommitted);
@@ -281,10 +302,59 @@ TEST_F(IntegrationTest, AFailedIntegrationChangesNothing)
         EXPECT_EQ(gQVF._settingsRecord.jsonTree.O("databaseNeedsRevalidation").GetAsBoolean(), flagBefore);
 
         // The same staged import integrates once the refusal is gone.
-        Exec(gDB.db, "DROP TRIGGER refuse");
-        ASSERT_EQ(Integrate("generate"), "ok");
-        EXPECT_EQ(Count("SELECT count(*) FROM Facilities"), 3);
+        gDB.CloseDatabase(&staging);
+        inRefusingDatabase("DROP TRIGGER refuse");
+        ASSERT_EQ(Integrate(c.choice), "ok");
+        EXPECT_EQ(Count("SELECT count(*) FROM Facilities"), std::string(c.choice) == "generate" ? 3 : 2);
         EXPECT_EQ(ReadFile("attachments/F-2/plan.pdf"), "plan");
+    }
+}
+
+// A staged link keeps its identifier unless its facility or its contact
+// comes in under a new one; then it gets a new one as well.
+TEST_F(IntegrationTest, ALinkGetsANewIdentifierOnlyWithItsFacilityOrContact)
+{
+    const std::vector<std::string> staged = {"C-1->F-1", "C-1->F-2", "C-2->F-1", "C-2->F-2"};
+    struct Case {
+        const char* choice;
+        bool contactDiffers;              // C-1 comes in under a new identifier
+        std::vector<std::string> renewed;  // the staged links that get a new identifier
+    };
+    const Case cases[] = {
+        {"replace", false, {}},
+        {"replace", true, {"C-1->F-1", "C-1->F-2"}},
+        {"generate", false, {"C-1->F-1", "C-2->F-1"}},
+        {"generate", true, {"C-1->F-1", "C-1->F-2", "C-2->F-1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.choice) + (c.contactDiffers ? ", contact differs" : ", contact equal"));
+        TearDown();
+        SetUp();
+        // C-1 is also linked to F-3, so that replacing F-1 keeps it stored.
+        for (const char* facility : {"F-1", "F-3"}) {
+            seed::Facility(gDB.db, facility, "TX");
+            seed::Link(gDB.db, "C-1", facility);
+        }
+        seed::Contact(gDB.db, "C-1", {"Owner/Operator"});
+        seed::Facility(staging, "F-1", "TX");
+        seed::Facility(staging, "F-2", "TX");
+        seed::Contact(staging, "C-1", {"Owner/Operator"});
+        seed::Contact(staging, "C-2", {"Emergency Contact"});
+        for (const char* contact : {"C-1", "C-2"})
+            for (const char* facility : {"F-1", "F-2"})
+                seed::Link(staging, contact, facility);
+        if (c.contactDiffers)
+            Exec(staging, "UPDATE Contacts SET title = 'Director' WHERE recordId = 'C-1'");
+        ASSERT_EQ(Integrate(c.choice), "ok");
+
+        std::vector<std::string> kept;
+        for (const std::string& link : staged)
+            if (std::find(c.renewed.begin(), c.renewed.end(), link) == c.renewed.end())
+                kept.push_back(link);
+        const std::string incoming = " FROM ContactLinks WHERE importDateTime = '" + std::string(kStamp) + "'";
+        EXPECT_EQ(Column("SELECT linkId" + incoming + " AND linkId NOT LIKE 'CKVR2025%' ORDER BY linkId"), kept);
+        EXPECT_EQ(Count("SELECT count(*)" + incoming + " AND linkId LIKE 'CKVR2025%'"),
+                  static_cast<int>(c.renewed.size()));
     }
 }
 
@@ -418,12 +488,16 @@ TEST_F(IntegrationTest, TheUserTablesKeepEveryIndexWhetherTheyWereEmptyOrNot)
     struct Case {
         const char* name;
         bool emptyUserTables;
-        bool refused;
+        const char* refusal;  // nullptr: none
     };
     const Case cases[] = {
-        {"rows already stored", false, false},
-        {"empty tables", true, false},
-        {"empty tables, refused at the last write", true, true},
+        {"rows already stored", false, nullptr},
+        {"empty tables", true, nullptr},
+        {"empty tables, refused at the last write", true,
+         "CREATE TRIGGER refuse BEFORE UPDATE ON Settings BEGIN SELECT RAISE(ABORT, 'refused'); END"},
+        // The incoming contact is linked to two facilities.
+        {"empty tables, an index that cannot be built again", true,
+         "CREATE UNIQUE INDEX one_link_per_contact ON ContactLinks ( contactRecordId )"},
     };
     const char* const kUserTables[] = {
         "Facilities",       "StateFieldsFacilities", "FacilityIds", "Attachments",          "Phones",
@@ -437,15 +511,16 @@ TEST_F(IntegrationTest, TheUserTablesKeepEveryIndexWhetherTheyWereEmptyOrNot)
         if (c.emptyUserTables)
             for (const char* table : kUserTables)
                 Exec(gDB.db, std::string("DELETE FROM ") + table);
-        if (c.refused)
-            Exec(gDB.db, "CREATE TRIGGER refuse BEFORE UPDATE ON Settings BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        const bool refused = c.refusal != nullptr;
+        if (refused)
+            Exec(gDB.db, c.refusal);
         const std::string indexes = "SELECT name || ' ' || sql FROM sqlite_master WHERE type = 'index' ORDER BY name";
         const std::vector<std::string> before = Column(indexes);
         ASSERT_GT(before.size(), 10u);
 
-        EXPECT_EQ(Integrate("generate") == "ok", !c.refused);
+        EXPECT_EQ(Integrate("generate") == "ok", !refused);
         EXPECT_EQ(Column(indexes), before);
-        EXPECT_EQ(Count("SELECT count(*) FROM Facilities"), c.refused ? 0 : c.emptyUserTables ? 2 : 3);
+        EXPECT_EQ(Count("SELECT count(*) FROM Facilities"), refused ? 0 : c.emptyUserTables ? 2 : 3);
         EXPECT_EQ(Count("SELECT count(*) FROM sqlite_temp_master"), 0);
     }
 }

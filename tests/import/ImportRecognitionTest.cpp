@@ -161,6 +161,9 @@ TEST_F(ImportRecognition, ArchivesAreJudgedFromTheirListing)
         {"o.zip", {"Facilities.csv", "Contacts.csv"},
          "The file set cannot be imported because it appears to be compatible with Quenta Keeper, not with Invora.",
          "zip", false},
+        {"o2.zip", {"FACILITIES.MER", "Attachments.mer"},
+         "The file set cannot be imported because it appears to be compatible with Quenta Keeper, not with Invora.",
+         "zip", false},
         // One top folder is looked into; its case does not matter for the names inside.
         {"p.zip", FileSet("csv", "export/"), "Set of CSV files inside a ZIP file", "csv", true},
         {"q.zip", Plus(FileSet("CSV"), {"sitePlansTemp/FAVR2024AAAAAAAAAAAA/plan.pdf"}),
@@ -222,6 +225,12 @@ TEST_F(ImportRecognition, LooseFilesAndTheirFolders)
          "One or more of the required files in the CSV file set was missing.", "csv", false},
         {"quentamer", {"Facilities.mer", "Contacts.mer", "readme.txt"}, "Facilities.mer", "Unzipped MER file set",
          "mer", true},
+        // The other program's names count in MER files too, in any case; only
+        // with the extension of a file set.
+        {"quentameronly", {"Facilities.mer", "CONTACTS.MER", "Attachments.mer"}, "Facilities.mer",
+         quentaNote.c_str(), "mer", false},
+        {"quentatext", {"Facilities.csv", "Contacts.txt"}, "Facilities.csv",
+         "One or more of the required files in the CSV file set was missing.", "csv", false},
         {"other", {"notes.txt"}, "notes.txt", "Unknown file extension. Import files usually end with .zip or .qvf.",
          "txt", false},
         {"folder", {"looks like.xml/"}, "looks like.xml", "The path names a folder, not a file that can be imported.",

@@ -501,6 +501,17 @@ TEST_F(SaxReader, ValueConversions)
     } cases[] = {
         {"<latLong><latitude>95</latitude><longitude>-97</longitude></latLong>", "",
          "SELECT latitude FROM Facilities", "95", kImportProblemNumberRange},
+        // Both ranges include their bounds.
+        {"<latLong><latitude>90</latitude><longitude>-180</longitude></latLong>", "",
+         "SELECT latitude || ' ' || longitude FROM Facilities", "90 -180", -1},
+        {"<latLong><latitude>-90</latitude><longitude>180</longitude></latLong>", "",
+         "SELECT latitude || ' ' || longitude FROM Facilities", "-90 180", -1},
+        {"<latLong><latitude>-90.5</latitude><longitude>0</longitude></latLong>", "",
+         "SELECT latitude FROM Facilities", "-90.5", kImportProblemNumberRange},
+        {"<latLong><latitude>0</latitude><longitude>180.5</longitude></latLong>", "",
+         "SELECT longitude FROM Facilities", "180.5", kImportProblemNumberRange},
+        {"<latLong><latitude>0</latitude><longitude>-180.5</longitude></latLong>", "",
+         "SELECT longitude FROM Facilities", "-180.5", kImportProblemNumberRange},
         {"<latLong><latitude>north</latitude><longitude>-97</longitude></latLong>", "",
          "SELECT latitude FROM Facilities", "NULL", kImportProblemNumberFormat},
         {"<latLong><latitude>  </latitude><longitude>-97</longitude></latLong>", "",
@@ -528,6 +539,8 @@ TEST_F(SaxReader, ValueConversions)
         {"<dateSigned>2024-01-31</dateSigned>", "", "SELECT dateSigned FROM Facilities", "2024-01-31", -1},
         {"<dateSigned> - - </dateSigned>", "", "SELECT dateSigned FROM Facilities", "", -1},
         {"<dateSigned>01/31/2024</dateSigned>", "", "SELECT dateSigned FROM Facilities", "", kImportProblemDateFormat},
+        // An element without any text is not converted: no date of today.
+        {"<lastModified/>", "", "SELECT lastModified FROM Facilities", "", -1},
         {"<notes>line one\n\tline two </notes>", "", "SELECT notes FROM Facilities", "line one\n\tline two", -1},
         {"<fireDistrict>  North\tEast\n  District </fireDistrict>", "", "SELECT fireDistrict FROM Facilities",
          "North East, District", -1},
@@ -540,6 +553,16 @@ TEST_F(SaxReader, ValueConversions)
         {"", "<hazards><hazard><category>Oxidizer (liquid, solid or gas)</category><value>true</value></hazard>"
              "</hazards>",
          "SELECT hazardOxidizer FROM Chemicals", "1", -1},
+        // A hazard whose value element is empty is not set, whatever the
+        // hazard before it said.
+        {"", "<hazards><hazard><category>Explosive</category><value>true</value></hazard><hazard><category>"
+             "Oxidizer (liquid, solid or gas)</category><value/></hazard></hazards>",
+         "SELECT hazardExplosive || hazardOxidizer FROM Chemicals", "10", -1},
+        // A hazard without a category is reported and sets nothing, not the
+        // category of the hazard before it.
+        {"", "<hazards><hazard><category>Explosive</category><value>true</value></hazard><hazard><value>false"
+             "</value></hazard></hazards>",
+         "SELECT hazardExplosive FROM Chemicals", "1", kImportProblemMissingElement},
         {"", "<hazards><hazard><category>Sparkly</category><value>true</value></hazard></hazards>",
          "SELECT count(*) FROM Chemicals", "1", kImportProblemUnrecognizedConstant},
         {"", "<hazards><hazard><category>Explosive</category><value>yes</value></hazard></hazards>",
@@ -571,6 +594,103 @@ TEST_F(SaxReader, ValueConversions)
         if (c.category >= 0) {
             EXPECT_EQ(Problems(static_cast<ImportProblemType>(c.category)).size(), 1u) << AllProblems();
         }
+    }
+}
+
+// Each record and record part starts empty: what the second facility and
+// contact leave out is not taken over from the first.
+TEST_F(SaxReader, WhatASecondRecordLeavesOutStaysEmpty)
+{
+    const std::string first =
+        "<facility recordid=\"" + Id("FAVR", 2024, 1) +
+        "\"><facilityName>First</facilityName>"
+        "<streetAddress><street>1 Main</street><city>Wichita</city><state>KS</state><zipcode>67202</zipcode>"
+        "</streetAddress><mailingAddress><street>PO Box 1</street><city>Topeka</city><state>KS</state>"
+        "<zipcode>66601</zipcode><country>US</country></mailingAddress>"
+        "<latLong><latitude>37.5</latitude><longitude>-97.3</longitude></latLong>"
+        "<facilityIds><facilityId recordid=\"" +
+        Id("FDVR", 2024, 1) +
+        "\" type=\"Other\"><id>1</id><description>Permit</description></facilityId></facilityIds>"
+        "<contactIds><contactId>" +
+        Id("CTVR", 2024, 1) + "</contactId><contactId>" + Id("CTVR", 2024, 2) +
+        "</contactId></contactIds></facility>\n";
+    const std::string second =
+        "<facility recordid=\"" + Id("FAVR", 2024, 2) +
+        "\"><facilityName>Second</facilityName>"
+        "<streetAddress><street>2 Elm</street></streetAddress><mailingAddress><street>PO Box 2</street>"
+        "</mailingAddress><latLong><latitude>38</latitude></latLong>"
+        "<facilityIds><facilityId recordid=\"" +
+        Id("FDVR", 2024, 2) + "\" type=\"Other\"><id>2</id></facilityId></facilityIds></facility>\n";
+    const std::string contacts =
+        "<contact recordid=\"" + Id("CTVR", 2024, 1) +
+        "\"><firstName>Ann</firstName><lastName>Lee</lastName><contactTypes><contactType>Owner/Operator"
+        "</contactType></contactTypes></contact>\n"
+        "<contact recordid=\"" +
+        Id("CTVR", 2024, 2) +
+        "\"><firstName>Bo</firstName><lastName>Ng</lastName><contactTypes><contactType/></contactTypes>"
+        "</contact>\n";
+    EXPECT_EQ(Stage(Document(Dataset("2024", first + second, contacts))), "ok");
+    const struct {
+        const char* sql;
+        const char* first;
+        const char* second;
+    } fields[] = {
+        {"SELECT streetAddressCity || '|' || streetAddressState || '|' || streetAddressZipcode FROM Facilities "
+         "ORDER BY recordId",
+         "Wichita|KS|67202", "||"},
+        {"SELECT mailingAddressCity || '|' || mailingAddressState || '|' || mailingAddressZipcode || '|' || "
+         "mailingAddressCountry FROM Facilities ORDER BY recordId",
+         "Topeka|KS|66601|USA", "|||"},
+        {"SELECT ifnull(longitude, 'NULL') FROM Facilities ORDER BY recordId", "-97.3", "NULL"},
+        {"SELECT description FROM FacilityIds ORDER BY recordId", "Permit", ""},
+        {"SELECT contactTypes FROM Contacts ORDER BY recordId", "|Owner / Operator|", "||"},
+    };
+    for (const auto& field : fields)
+        EXPECT_EQ(Staged(field.sql), (std::vector<std::string>{field.first, field.second})) << field.sql;
+}
+
+// A phone is written for the facility it is directly in or for the contact
+// whose phones it is among; anywhere else it is reported with the name of
+// the element two levels up, empty when there is none, and not written.
+TEST_F(SaxReader, PhoneOutsideAFacilityOrContactIsReportedWhereItIs)
+{
+    const std::string phone =
+        "<phone recordid=\"" + Id("PHVR", 2024, 7) + "\"><phoneNumber>555-0100</phoneNumber></phone>";
+    const std::string head = "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n";
+    const struct {
+        const char* name;
+        std::string document;
+        std::string parent;   // of the written phone; empty when none is written
+        std::string problem;  // the structure problem filed; empty when none
+    } cases[] = {
+        {"in a facility", Document(Dataset("2024", Facility(kFacility, phone))), kFacility, ""},
+        {"among a contact's phones",
+         Document(Dataset("2024", Facility(kFacility, "<contactIds><contactId>" + kContact + "</contactId></contactIds>"),
+                          Contact(kContact, "<phones>" + phone + "</phones>"))),
+         kContact, ""},
+        {"in a chemical", Document(Dataset("2024", Facility(kFacility, Chemical(kChemical, phone)))), "",
+         "phone element appeared in an unknown context: chemicals, Plant A, Ammonia"},
+        {"in an unknown element of a facility",
+         Document(Dataset("2024", Facility(kFacility, "<extra>" + phone + "</extra>"))), "",
+         "phone element appeared in an unknown context: facility, Plant A"},
+        {"two unknown elements down",
+         Document(Dataset("2024", Facility(kFacility, "<outer><inner>" + phone + "</inner></outer>"))), "",
+         "phone element appeared in an unknown context: outer, Plant A"},
+        {"directly in the root", Document(phone + Dataset("2024", Facility(kFacility, ""))), "",
+         "phone element appeared in an unknown context: "},
+        {"as the root", head + phone, "", "phone element appeared in an unknown context: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("DELETE FROM Phones", staging);
+        gQVF.ResetImportProblemsAndCounts();
+        EXPECT_EQ(Stage(c.document), "ok");
+        std::vector<std::string> filed;
+        for (const ImportProblem& problem : Problems(kImportProblemXmlStructure))
+            filed.push_back(problem.text);
+        EXPECT_EQ(filed, c.problem.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.problem});
+        EXPECT_EQ(Staged("SELECT parentRecordId FROM Phones"),
+                  c.parent.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.parent});
     }
 }
 

@@ -23,6 +23,9 @@ TEST(ImportTextCleaning, LightAndFullModes)
         {"one\r\n\r\ntwo", "one\r\n\r\ntwo", "one, , two"},
         {"one\n\n\ntwo", "one\n\n\ntwo", "one, two"},
         {"  word  ", "  word  ", "word"},
+        // One space at one end alone, with nothing else to tidy, is trimmed too.
+        {" word", " word", "word"},
+        {"word ", "word ", "word"},
         {"\tword", "\tword", " word"},  // a TAB alone at an end does not trim
         {"a\xC2\xA0"
          "b",

@@ -5,6 +5,8 @@
 // reads) and of the FILE owner TextFileObject, on real files.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "util/ChunkedFile.h"
 #include "support/FileSizeLimit.h"
 #include "support/TempFolder.h"
@@ -141,6 +143,45 @@ TEST(ChunkedFile, Utf16CharacterSplitBetweenReadsStaysWhole)
     ChunkedFile file(broken.c_str(), 4096);
     EXPECT_EQ(file.ReadEntireFileAsString(), "a??");
     EXPECT_EQ(file.errorText, "error converting from UTF-16 to UTF-8");
+}
+
+// A file that another program shortens after it was opened is read up to
+// where its bytes now end: nothing is delivered for the bytes it lost, and
+// the reading ends instead of waiting for them. The cut lies beyond what the
+// standard library buffers at the opening, inside one of the reads or
+// exactly at the end of one (with 16-byte and 4096-byte buffers alike).
+TEST(ChunkedFile, FileShortenedAfterOpeningEndsWhereItsBytesEnd)
+{
+    std::string text;
+    for (int i = 0; i < 10000; ++i)
+        text += "line " + std::to_string(i) + "\r\n";
+    const std::u16string wide(text.begin(), text.end());
+    const struct {
+        const char* name;
+        std::string bytes;
+        size_t kept;           // bytes of the file left after the cut
+        std::string expected;  // everything read after the cut
+    } cases[] = {
+        {"8-bit", text, 65537, text.substr(0, 65537)},
+        {"8-bit at a read's end", text, 65536, text.substr(0, 65536)},
+        {"UTF-16 LE", Utf16(wide, true), 2 + 2 * 40001, text.substr(0, 40001)},
+        {"UTF-16 BE", Utf16(wide, false), 2 + 2 * 40001, text.substr(0, 40001)},
+        {"UTF-16 at a read's end", Utf16(wide, true), 2 + 65536, text.substr(0, 32768)},
+        {"UTF-16 with an odd byte", Utf16(wide, false), 2 + 2 * 40001 + 1, text.substr(0, 40001) + "?"},
+    };
+    TempFolder folder;
+    for (const auto& c : cases) {
+        for (int chunkSize : {16, 4096}) {
+            const std::string path = folder.Write("shortened.txt", c.bytes);
+            ChunkedFile file(path.c_str(), chunkSize);
+            std::filesystem::resize_file(path, c.kept);
+            const std::string read = file.ReadEntireFileAsString();
+            EXPECT_TRUE(read == c.expected) << c.name << ", chunk " << chunkSize << ": " << read.size()
+                                            << " bytes read, ending "
+                                            << testing::PrintToString(read.substr(read.size() < 8 ? 0 : read.size() - 8));
+            EXPECT_TRUE(file.IsEof()) << c.name << ", chunk " << chunkSize;
+        }
+    }
 }
 
 TEST(ChunkedFile, LongLinesAndWholeFile)

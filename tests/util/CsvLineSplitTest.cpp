@@ -68,6 +68,8 @@ TEST(CsvLineSplit, SingleLineRecords)
         {"x, \"\"\"abc\"\"\"", {"x", "abc"}},
         {"x,\"\"\"\"", {"x", ""}},
         {"ab\"c,d", {"ab\"c", "d"}},
+        {"a,b\"", {"a", "b\""}},
+        {"a,b\"\"", {"a", "b\""}},
         {"  a,\tb , c d ", {"a", "b", "c d"}},
         {"\"line1\x0Bline2\",x", {"line1\nline2", "x"}},
         {"\x01,a\x01"

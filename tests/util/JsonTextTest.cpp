@@ -72,6 +72,28 @@ TEST(JsonText, IndentedForm)
     list.PushArrayElement(flag);
     object.SetObjectPropertyE("b", list);
     EXPECT_EQ(object.GetAsJson(2), "{\n  \"a\": 1,\n  \"b\":\n    [\n      true\n    ]\n}");
+
+    // An object inside an array and an empty object under a key: each closes
+    // on its own line at the indentation it opened with.
+    GenericTreeElement inner(GENERIC_TREE_OBJECT);
+    inner.SetObjectPropertyS("c", "x");
+    list.PushArrayElement(inner);
+    object.SetObjectPropertyE("b", list);
+    object.SetObjectPropertyE("d", GenericTreeElement(GENERIC_TREE_OBJECT));
+    EXPECT_EQ(object.GetAsJson(2),
+              "{\n"
+              "  \"a\": 1,\n"
+              "  \"b\":\n"
+              "    [\n"
+              "      true,\n"
+              "      {\n"
+              "        \"c\": \"x\"\n"
+              "      }\n"
+              "    ],\n"
+              "  \"d\":\n"
+              "    {\n"
+              "    }\n"
+              "}");
 }
 
 TEST(JsonText, ScalarText)

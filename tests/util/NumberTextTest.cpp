@@ -53,6 +53,26 @@ TEST(NumberText, IsDecimalString)
         EXPECT_EQ(IsDecimalString(c.text, c.allowNegative), c.expected) << '"' << c.text << "\" " << c.allowNegative;
 }
 
+// Padding on the left up to the width, on both sides of each edge: shorter
+// by one, as long as, and longer by one than the width; no padding for a
+// width of 0 or below. A minus sign counts as a character and is padded before.
+TEST(NumberText, PaddedIntegers)
+{
+    const struct {
+        int value;
+        int width;
+        char pad;
+        const char* expected;
+    } cases[] = {
+        {7, 3, '0', "007"},  {12, 3, '0', "012"},  {123, 3, '0', "123"}, {1234, 3, '0', "1234"},
+        {-5, 3, '0', "0-5"}, {-5, 2, '0', "-5"},   {-50, 2, '0', "-50"}, {0, 1, '0', "0"},
+        {0, 2, '0', "00"},   {5, 0, '0', "5"},     {5, -3, '0', "5"},    {7, 4, ' ', "   7"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(GetPaddedIntString(c.value, c.width, c.pad), c.expected)
+            << c.value << " width " << c.width << " pad '" << c.pad << "'";
+}
+
 TEST(NumberText, IntegerConversions)
 {
     EXPECT_EQ(my_atoi("  -42abc"), -42);
@@ -60,9 +80,6 @@ TEST(NumberText, IntegerConversions)
     EXPECT_EQ(my_atoi(nullptr), 0);
     EXPECT_EQ(IntToString(-5), "-5");
     EXPECT_EQ(Int64ToString(-9223372036854775807LL - 1), "-9223372036854775808");
-    EXPECT_EQ(GetPaddedIntString(7, 3, '0'), "007");
-    EXPECT_EQ(GetPaddedIntString(1234, 3, '0'), "1234");
-    EXPECT_EQ(GetPaddedIntString(-5, 3, '0'), "0-5");
     EXPECT_EQ(StringToIntTrailing("rc10"), 10);
     EXPECT_EQ(StringToIntTrailing("1.2.37"), 37);
     EXPECT_EQ(StringToIntTrailing("abc"), 0);

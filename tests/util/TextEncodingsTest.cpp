@@ -63,6 +63,8 @@ TEST(TextEncodings, ConvertToUtf8)
         {"cut-off lead byte", "abc\xC3", "abc"},
         {"cut-off 3-byte sequence", "abc\xE2\x82", "abc"},
         {"cut-off 4-byte sequence", "ab\xF0\x9F\x98", "ab"},
+        {"shortest repaired lead byte", "ab\xC3", "ab"},
+        {"shortest repaired 4-byte sequence", "\xF0\x9F\x98", ""},
         {"too short to repair", "a\xC3", "a\xE2\x88\x9A"},
         {"UTF-8 and a stray byte", "\xC3\xA9 \x8E", "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
         {"overlong form", "x\xC0\xAFy", "x\xC2\xBF\xC3\x98y"},
@@ -156,6 +158,17 @@ TEST(TextEncodings, ConvertUtf8ToWindows1252)
          "a??b", 2},
         {"\xC5\x93\xE2\x80\x9C", "\x9C\x93", 0},
         {"", "", 0},
+        // Broken sequences whose continuation bytes stop early or run on: a
+        // sequence cut off by the end of the text, on either side of its
+        // last byte, and an overlong form followed by one byte too many.
+        {"z\xC3", "z?", 1},
+        {"ab\xE2\x82", "ab?", 1},
+        {"x\xF0\x9F\x98", "x?", 1},
+        {"\xF0\x9F\x98\x80", "?", 0},
+        {"\xE0\x80\x80\x80", "??", 2},
+        // A text held on the heap with no room to spare, cut off two bytes
+        // into a 4-byte sequence: nothing past its end is looked at.
+        {"A value long enough for the heap \xF0\x9F", "A value long enough for the heap ?", 1},
     };
     for (const auto& c : cases) {
         std::string out;

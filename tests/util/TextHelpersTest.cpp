@@ -262,6 +262,30 @@ TEST(TextHelpers, CaseFoldingAndCharacterClasses)
         EXPECT_FALSE(IsPunctuationCharacter(c)) << int(c);
 }
 
+// Every byte against the classes written out in full, so that each edge of
+// each range is met from both sides: the letters next to the punctuation
+// ("@" A Z "[" "`" a z "{"), the digits next to "/" and ":", and the bytes
+// beyond ASCII, which belong to no class and keep their case.
+TEST(TextHelpers, EveryByteInItsCharacterClass)
+{
+    const std::string punctuation = " \t!\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~";
+    const std::string capitals = "ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    const std::string small = "abcdefghijklmnopqrstuvwxyz";
+    const std::string digits = "0123456789";
+    ASSERT_EQ(punctuation.size(), 34u);
+    for (int byte = 0; byte < 256; ++byte) {
+        const char c = static_cast<char>(byte);
+        const size_t capital = capitals.find(c), letter = small.find(c);
+        const bool isPunctuation = punctuation.find(c) != std::string::npos;
+        EXPECT_EQ(IsPunctuationCharacter(c), isPunctuation) << "byte " << byte;
+        EXPECT_EQ(IsAsciiLetterOrDigit(c),
+                  capital != std::string::npos || letter != std::string::npos || digits.find(c) != std::string::npos)
+            << "byte " << byte;
+        EXPECT_EQ(AsciiToLower(c), capital != std::string::npos ? small[capital] : c) << "byte " << byte;
+        EXPECT_EQ(AsciiToUpper(c), letter != std::string::npos ? capitals[letter] : c) << "byte " << byte;
+    }
+}
+
 TEST(TextHelpers, TrimmingAndWhitespaceTests)
 {
     EXPECT_EQ(CopyAndTrimString("\ta b\r\n"), "a b");
