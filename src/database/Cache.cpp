@@ -197,6 +197,18 @@ std::string Cache::FillChemicalsToFacilitiesCache(sqlite3* connection)
     return "ok";
 }
 
+std::string Cache::FillLinkMapsIfEmpty(sqlite3* connection)
+{
+    sqlite3* c = gDB.Connection(connection);
+    const Maps& maps = MapsOf(c);
+    std::string status = "ok";
+    if (maps.facilitiesToChemicals.empty())
+        status = FillChemicalsToFacilitiesCache(c);
+    if (status == "ok" && maps.facilitiesToContacts.empty())
+        status = FillContactsToFacilitiesCache(c);
+    return status;
+}
+
 // The state code whose rules a contact of the facility answers to: the
 // facility's state as the facility rules read it, trimmed and in capitals, so
 // that a contact validated alone and within its facility is judged alike.

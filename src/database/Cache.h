@@ -56,6 +56,10 @@ public:
     static std::string FillFacilityStates(sqlite3* connection);
     static std::string FillContactsToFacilitiesCache(sqlite3* connection);
     static std::string FillChemicalsToFacilitiesCache(sqlite3* connection);
+    // Fills the chemical and contact link maps that are still empty, as the
+    // lookups above do on first use, but answers a fill's failure, which the
+    // lookups cannot tell from a record without links.
+    static std::string FillLinkMapsIfEmpty(sqlite3* connection);
 
     // Keyed by record identifiers, looked up as the database matches them:
     // ASCII case ignored, so a link or child row that names its record in

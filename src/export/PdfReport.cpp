@@ -167,9 +167,11 @@ std::string ExportPdfRecords(ExportWorkers& workers, const std::string& opName, 
     DatabaseTransactionObject reading(gDB.db, kCaller);
     if (reading.result != "ok")
         return PrintError(std::string(kCaller) + " could not begin the read transaction: " + reading.result);
-    Cache::GetChemicalsForFacility(gDB.db, "");
-    Cache::GetContactsForFacility(gDB.db, "");
+    // A facility's contacts and phones are found through the link maps: a
+    // report written after a failed fill would leave them out.
     std::string status;
+    if ((status = Cache::FillLinkMapsIfEmpty(gDB.db)) != "ok")
+        return PrintError(std::string(kCaller) + " could not read the chemicals and contact links: " + status);
     PdfReportValidity counts;
     if (module == "facilities") {
         ShowExportProgress(opName, "Checking facility validity ...");

@@ -315,12 +315,13 @@ TEST_F(CompletionFailureServer, FailureBehindTheNextGroupEndsTheExportWithThatFa
 
 // 1,100 facilities, each with a chemical stored in a place, listed and
 // stored in one order. Before the server starts, the last page of the
-// storage locations' rows is overwritten with zeros, as a damaged disk would
-// leave it: only the last facilities' locations are on it, and they are read
-// with their batch, so the export reads and writes its first batches before
-// a read fails.
+// storage locations' rows (or of the table DamagedTable names) is
+// overwritten with zeros, as a damaged disk would leave it: only the last
+// facilities' locations are on it, and they are read with their batch, so
+// the export reads and writes its first batches before a read fails.
 class DamagedTableServer : public GroupedOutcomeServer {
 protected:
+    virtual const char* DamagedTable() const { return "StorageLocations"; }
     void SeedMore(sqlite3* db) override
     {
         const char* sql =
@@ -342,9 +343,10 @@ protected:
         {
             sqlite3* db = nullptr;
             ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
-            const auto one = [db](const char* sql, long long& value) {
+            const auto one = [db](const char* sql, long long& value, const char* table = nullptr) {
                 sqlite3_stmt* stmt = nullptr;
                 const bool read = sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK &&
+                    (!table || sqlite3_bind_text(stmt, 1, table, -1, SQLITE_STATIC) == SQLITE_OK) &&
                     sqlite3_step(stmt) == SQLITE_ROW;
                 if (read)
                     value = sqlite3_column_int64(stmt, 0);
@@ -352,11 +354,11 @@ protected:
                 return read;
             };
             const bool found =
-                one("SELECT pageno FROM dbstat WHERE name = 'StorageLocations' AND pagetype = 'leaf' ORDER BY path DESC",
-                    page) &&
+                one("SELECT pageno FROM dbstat WHERE name = ? AND pagetype = 'leaf' ORDER BY path DESC", page,
+                    DamagedTable()) &&
                 one("PRAGMA page_size", pageSize);
             sqlite3_close(db);
-            ASSERT_TRUE(found) << "the storage locations' last page was not found";
+            ASSERT_TRUE(found) << "the last page of " << DamagedTable() << " was not found";
         }
         std::fstream file(dataFile, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp((page - 1) * pageSize);
@@ -390,5 +392,69 @@ TEST_F(DamagedTableServer, ReadFailingPartwayIsAFailureAndKeepsThePreviousFile)
         EXPECT_EQ(PartFiles(), "") << c.type;
     }
 }
+
+// The many facilities each linked to a contact of their own, stored after
+// the links of the facilities seeded first; the last page of a table or
+// index that an export reads whole is damaged.
+struct DamagedRead {
+    const char* table;   // the table or index damaged
+    const char* type;    // the export's file type
+    const char* module;  // the export's module
+    const char* record;  // the one record exported, or empty for all
+    const char* read;    // what the failure names
+};
+
+void PrintTo(const DamagedRead& c, std::ostream* os)
+{
+    *os << c.table;
+}
+
+class DamagedReadServer : public DamagedTableServer, public ::testing::WithParamInterface<DamagedRead> {
+protected:
+    const char* DamagedTable() const override { return GetParam().table; }
+    void SeedMore(sqlite3* db) override
+    {
+        DamagedTableServer::SeedMore(db);
+        const char* sql = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1100) "
+                          "INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) "
+                          "SELECT printf('L-MANY-%04d', i), printf('C-MANY-%04d', i), printf('F-MANY-%04d', i) FROM n;";
+        ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    }
+};
+
+// Reads of whole tables that come before the records: the report's read of
+// every chemical and contact link, which finds what belongs to its one
+// record, and the count of the records to export. When one fails the
+// export fails naming that read and its reason, and the previous file
+// stays, rather than going on to a report that lacks what the links give it
+// or an export sized on a count it does not have.
+TEST_P(DamagedReadServer, ExportFailsNamingTheWholeTableReadThatFailed)
+{
+    const DamagedRead& c = GetParam();
+    const std::string path = out + "/one." + (c.type == std::string("pdf") ? "pdf" : "zip");
+    server.WriteFile(path, kBefore);
+    std::string body = ExportFileBody(path, c.type, c.module, *c.record ? "selected" : "all");
+    const std::string noDetail = "\"detailRecordId\": \"\"";
+    body.replace(body.find(noDetail), noDetail.size(), "\"detailRecordId\": " + JsonQuoted(c.record));
+    const GenericTreeElement actions = server.Ajax("ExportFile", body);
+    EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << actions.GetAsJson();
+    const std::string shown = ShownError(actions);
+    EXPECT_NE(shown.find(c.read), std::string::npos) << shown;
+    EXPECT_NE(shown.find("malformed"), std::string::npos) << shown;
+    EXPECT_TRUE(exportcheck::ReadAll(path) == kBefore) << "the export replaced the previous file";
+    EXPECT_EQ(PartFiles(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reads, DamagedReadServer,
+    ::testing::Values(
+        DamagedRead{"Chemicals", "pdf", "chemicals", "F-NH-chem",
+                    "FillChemicalsToFacilitiesCache() failed while stepping"},
+        DamagedRead{"ContactLinks", "pdf", "contacts", "F-NH-owner",
+                    "FillContactsToFacilitiesCache() failed while stepping"},
+        // The count reads the smallest index of the table, which no other
+        // read of this export does.
+        DamagedRead{"facilities_record_id_index", "csv", "facilities", "", "SELECT COUNT(*)"}),
+    [](const ::testing::TestParamInfo<DamagedRead>& info) { return std::to_string(info.index); });
 
 }  // namespace

@@ -439,9 +439,17 @@ TEST_F(ExportServer, DiagnosticModeComparesTheTwoValidationFiles)
     // The comparison is the answer: no record is counted.
     for (const char* count : {"numValid", "numWarnings", "numInvalid"})
         EXPECT_EQ(result.O(count).GetAsInteger(), 0) << count;
+    // Both checks judge F-NH, whose secret chemical is incomplete, in error
+    // and agree on every facility: the comparison is its two headings.
+    const std::string details = exportcheck::ReadAll(dataFolder + "/validation_issues_details.txt");
+    const std::string summary = exportcheck::ReadAll(dataFolder + "/validation_issues_summary.txt");
+    EXPECT_NE(details.find("\nF-NH,"), std::string::npos) << details;
+    EXPECT_NE(details.find("_ERROR"), std::string::npos) << details;
+    EXPECT_NE(summary.find("\nfacilities,F-NH,ERROR"), std::string::npos) << summary;
     const std::string comparison = exportcheck::ReadAll(dataFolder + "/validation_comparison.txt");
-    EXPECT_EQ(comparison.rfind("--------------- stepping through details records\n\n", 0), 0u) << comparison;
-    EXPECT_NE(comparison.find("\n--------------- stepping through summary records\n\n"), std::string::npos);
+    EXPECT_EQ(comparison, "--------------- stepping through details records\n\n"
+                          "\n--------------- stepping through summary records\n\n")
+        << details << summary;
 }
 
 TEST_F(ExportServer, ChemicalsGroupedByTheirFacilitysState)

@@ -256,3 +256,68 @@ TEST_F(KmlExportTest, NamesKeepEveryCharacterXmlAllowsAndNoOther)
     const std::string lint = Run("xmllint --noout '" + PathOf("map.kml") + "' 2>&1", &status);
     EXPECT_EQ(status, 0) << lint;
 }
+
+// Whether a facility can be placed, at the bounds of the coordinates and
+// with either one unset, each facility alone as the map's detail record.
+// One that can be placed is written with its coordinates; one that cannot is
+// refused before the destination is opened, so that into a folder where no
+// file can be made (a /proc folder, even for root) it is still refused as
+// having nothing to place, while a placeable one fails at the open. The
+// facilities that cannot be placed are stored first: the map of all of them
+// holds exactly the placeable ones, in the order stored.
+TEST_F(KmlExportTest, FacilitiesArePlacedOnlyWithinTheCoordinateBounds)
+{
+    const double unset = EMPTY_NUMERIC_VALUE;
+    const struct {
+        double latitude;
+        double longitude;
+        const char* coordinates;  // null when the facility cannot be placed
+    } cases[] = {
+        {90.000001, 0, nullptr}, {-90.000001, 0, nullptr}, {0, 180.000001, nullptr}, {0, -180.000001, nullptr},
+        {45, 181, nullptr},      {91, 45, nullptr},        {unset, 10, nullptr},     {10, unset, nullptr},
+        {unset, unset, nullptr}, {90, 180, "180,90"},      {-90, -180, "-180,-90"},  {0, 0, "0,0"},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EpcraFacility facility = Facility("FAVR2024P" + std::to_string(i), "Site " + std::to_string(i), "VA");
+        facility.latLong.latitude = cases[i].latitude;
+        facility.latLong.longitude = cases[i].longitude;
+        Add(facility);
+    }
+    const std::string nothing =
+        "None of the selected records have valid latitude/longitude coordinates so there is nothing to export.\n";
+    const std::string unwritable = "/proc/self/map.kml";
+    std::string placed;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        const std::string where = "case " + std::to_string(i);
+        ExportOptions options;
+        options.fileType = "kml";
+        options.exportModule = "facilities";
+        options.selectionType = "found";
+        options.detailRecordId = "FAVR2024P" + std::to_string(i);
+        ExportOutcome outcome;
+        options.filePath = unwritable;
+        EXPECT_EQ(gQVF.ExportKmlFile(options, outcome),
+                  c.coordinates ? "Could not open the export file: " + unwritable : nothing)
+            << where;
+        options.filePath = PathOf("map.kml");
+        if (Poco::File(options.filePath).exists())
+            Poco::File(options.filePath).remove();
+        if (!c.coordinates) {
+            EXPECT_EQ(gQVF.ExportKmlFile(options, outcome), nothing) << where;
+            EXPECT_FALSE(Poco::File(options.filePath).exists()) << where;
+            continue;
+        }
+        ASSERT_EQ(gQVF.ExportKmlFile(options, outcome), "ok") << where;
+        const std::string kml = File();
+        EXPECT_NE(kml.find(std::string("<coordinates>") + c.coordinates + "</coordinates>"), std::string::npos)
+            << where << "\n" << kml;
+        placed += std::string("<coordinates>") + c.coordinates + "</coordinates>\n";
+    }
+    ASSERT_EQ(Export("all", false), "ok");
+    const std::string kml = File();
+    std::string written;
+    for (size_t at = kml.find("<coordinates>"); at != std::string::npos; at = kml.find("<coordinates>", at + 1))
+        written += kml.substr(at, kml.find('\n', at) - at) + "\n";
+    EXPECT_EQ(written, placed) << kml;
+}

@@ -549,17 +549,29 @@ TEST_F(PdfReportTest, CertificationLinesKeepTheirMarginAndColumn)
             line = {x, (*it)[3].str()};
     }
     std::vector<std::string> shown;
+    // The lines drawn in the body font, each by how far below the
+    // statement's first line it is: the heading and the fitted name have
+    // sizes of their own, whose tops are not their baselines' distances.
+    std::vector<std::string> below;
     bool inBox = false;
+    double statementTop = 0;
     for (const auto& [y, line] : lines) {
         inBox = inBox || line.second == "Certification";
-        if (inBox)
-            shown.push_back(line.second + " " + std::to_string(line.first).substr(0, 6));
+        if (!inBox)
+            continue;
+        shown.push_back(line.second + " " + std::to_string(line.first).substr(0, 6));
+        if (line.second == "I")
+            statementTop = y;
+        if (line.second != "Certification" && line.second != "Ann")
+            below.push_back(line.second + " " + std::to_string(std::lround(y - statementTop)));
     }
     const std::string date = std::to_string(612 * 0.6 + 43).substr(0, 6);
     EXPECT_EQ(shown,
               (std::vector<std::string>{"Certification 43.000", "I 43.000", "and 43.000", "information 43.000",
                                         "03/05/2024 " + date, std::string(47, '_') + " 43.000", "Signature 43.000",
                                         "Ann 43.000", "Name 43.000"}));
+    EXPECT_EQ(below, (std::vector<std::string>{"I 0", "and 12", "information 24", "03/05/2024 54",
+                                               std::string(47, '_') + " 56", "Signature 68", "Name 104"}));
 }
 
 TEST_F(PdfReportTest, ContactReportListsAssociatedFacilitiesUnderPlainHeaders)
