@@ -152,3 +152,22 @@ TEST_F(AssociatedRecordsTest, FiveHundredOfAKindAreRevalidatedAndOneMoreIsDeferr
             << c.facilities << " facilities, " << c.contacts << " contacts";
     }
 }
+
+// Below the bound every facility and contact is revalidated and the stamps
+// and flags are committed together; a contact that cannot be revalidated
+// fails the call.
+TEST_F(AssociatedRecordsTest, RevalidationOfTheLinkedRecordsIsCommittedOrReported)
+{
+    Exec("INSERT INTO Contacts (recordId, validationFlags) VALUES ('K1', 0), ('K2', 0)");
+    ASSERT_EQ(gDB.AssociatedRecordsWereModified(db, {"F1"}, {"K1", "K2"}), "ok");
+    EXPECT_FALSE(gDB.InTransaction(db));
+    EXPECT_EQ(Column("SELECT lastModified FROM Facilities WHERE recordId = 'F1'"),
+              std::vector<std::string>{GetCurrentDateStringForStorage()});
+    // Contacts without names are in error once revalidated.
+    EXPECT_EQ(Column("SELECT validationFlags != 0 FROM Contacts ORDER BY recordId"),
+              (std::vector<std::string>{"1", "1"}));
+
+    Exec("DROP TABLE Phones");
+    EXPECT_NE(gDB.AssociatedRecordsWereModified(db, {}, {"K1"}), "ok");
+    EXPECT_FALSE(gDB.InTransaction(db));
+}

@@ -424,6 +424,11 @@ TEST_F(PdfReportTest, LinesStartAtTheirLevelAndBlankLinesSeparateBlocks)
         {"Latitude:", 1, false},
         {"Maximum No. of Occupants:", 1, false},
         {"Subject to Emergency Planning", 1, false},
+        // The state's fields: a check box, a yes/no choice, a text and a date.
+        {"Initial Filing", 2, false},
+        {"Facility was Purchased or First Time", 1, false},
+        {"Facility was Sold, Closed", 1, false},
+        {"Effective Date:", 1, false},
         {"Lee, Ann", 1, true},
         // The chemical's.
         {"CHEMICAL INVENTORY INFORMATION:", 0, true},
@@ -434,6 +439,7 @@ TEST_F(PdfReportTest, LinesStartAtTheirLevelAndBlankLinesSeparateBlocks)
         {"STORAGE LOCATIONS:", 0, true},
         {"MIXTURE COMPONENTS:", 0, true},
         {"STATE-SPECIFIC CHEMICAL DATA FIELDS FOR", 0, true},
+        {"Inactive Date:", 1, false},
         {"Chemical Category:", 1, false},
         {"EHS:", 1, false},
         {"Physical State:", 1, false},

@@ -316,4 +316,42 @@ TEST_F(RecordRoundTripTest, JsonInReadsBackWhatJsonOutWrote)
     EpcraContactLink link;
     link.SetFromJson(withNull);
     EXPECT_EQ(link.linkId, "null");
+
+    // Every field of an attachment comes back, the file's name included.
+    EpcraAttachment attachment;
+    attachment.parentRecordId = "FAVR2024A";
+    attachment.recordId = "ATVR2024A";
+    attachment.fileName = "site plan.pdf";
+    GenericTreeElement attachmentNode;
+    attachment.GetAsJson(attachmentNode);
+    EpcraAttachment readAttachment;
+    readAttachment.SetFromJson(attachmentNode);
+    EXPECT_EQ(readAttachment.parentRecordId, "FAVR2024A");
+    EXPECT_EQ(readAttachment.recordId, "ATVR2024A");
+    EXPECT_EQ(readAttachment.fileName, "site plan.pdf");
+}
+
+// A facility's children are read table by table; a table that cannot be
+// read fails the whole read with its message instead of being taken for one
+// without rows, in either form of the read.
+TEST_F(RecordRoundTripTest, AFacilityChildTableThatCannotBeReadFailsTheRead)
+{
+    Exec("INSERT INTO Facilities (recordId, facilityName) VALUES ('FA-1', 'Depot')");
+    for (const char* table :
+         {"Phones", "StateFieldsFacilities", "ContactLinks", "Chemicals", "FacilityIds", "Attachments"}) {
+        Exec(std::string("ALTER TABLE ") + table + " RENAME TO heldAside");
+        EpcraFacility facility;
+        facility.recordId = "FA-1";
+        const std::string status = facility.ReadChildRecords(db);
+        EXPECT_NE(status.find(table), std::string::npos) << table << ": " << status;
+        if (std::string(table) != "Chemicals") {
+            EpcraFacility withoutChemicals;
+            withoutChemicals.recordId = "FA-1";
+            EXPECT_NE(withoutChemicals.ReadChildRecordsExceptChemicals(db), "ok") << table;
+        }
+        Exec(std::string("ALTER TABLE heldAside RENAME TO ") + table);
+    }
+    EpcraFacility facility;
+    facility.recordId = "FA-1";
+    EXPECT_EQ(facility.ReadChildRecords(db), "ok");
 }

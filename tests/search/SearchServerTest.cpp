@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 
 #include "database/SqliteContainers.h"
 #include "records/DatabaseSettingsRecord.h"
@@ -542,12 +544,20 @@ TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
         {"ListRowsSelected",
          R"({"module":"facilities","pageNumber":0,"pageSize":-3,"selections":[],"action":"Select All"})",
          "ListRowCheckboxToggled() cannot use the page size -3"},
+        {"SaveSearch", R"({"search":{"name":"mine","module":"settings"}})",
+         "SaveSearch failed: Search::CheckSearchable() cannot search the module settings"},
     };
     for (const auto& c : cases) {
-        GenericTreeElement reply = server.Ajax(c.operation, c.body);
+        // A refused search still passes through the dispatcher's tail, which
+        // hands back the client's object; a refused page, selection or saved
+        // search ends at once without it.
+        const std::string body = c.body.substr(0, c.body.size() - 1) + R"(,"returnObjectToClient":{"echo":1}})";
+        GenericTreeElement reply = server.Ajax(c.operation, body);
         ASSERT_TRUE(HasAction(reply, "show-error")) << c.body << " " << reply.GetAsJson();
-        const std::string message = FindAction(reply, "show-error").O("message").GetAsString(false);
+        GenericTreeElement shown = FindAction(reply, "show-error");
+        const std::string message = shown.O("message").GetAsString(false);
         EXPECT_EQ(message.compare(0, c.messageStart.size(), c.messageStart), 0) << message;
+        EXPECT_EQ(shown.HasObjectProperty("returnObjectToClient"), c.operation == "Search") << reply.GetAsJson();
         EXPECT_TRUE(readback::FileBytes(dataFile) == before) << c.body;
     }
     // The list is what it was before the refused requests.
@@ -584,6 +594,33 @@ TEST_F(SearchServer, AListThatCannotBeReadIsAnErrorNamingTheOperation)
         }
         EXPECT_EQ(ListIds("facilities").size(), 6u) << c.operation;
     }
+}
+
+// A search for the developer's scripted searches answers with the files its
+// list names, in order, instead of searching; without the list it is an
+// ordinary search.
+TEST_F(SearchServer, ScriptedSearchesAreSentInsteadOfASearchWhileTheirListExists)
+{
+    const std::filesystem::path folder =
+        std::filesystem::path(dataFolder) / "resources" / "AutomatedTesting" / "search";
+    std::filesystem::create_directories(folder);
+    const auto write = [&](const char* name, const std::string& text) {
+        std::ofstream(folder / name, std::ios::binary) << text;
+    };
+    write("a.json", "{\"first\": 1}\n");
+    write("b.json", "{\"second\": 2}");
+    write("files-to-run.txt", "a.json\n\n   \n// b.json is commented out\nmissing.json\nb.json\n");
+    const std::string body =
+        SearchBody("facilities", Criterion("facilities", "facilityName", 200, Text("run-automated-search-tests")));
+
+    GenericTreeElement reply = RunSearch(body);
+    ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"run-automated-search-tests"}) << reply.GetAsJson();
+    EXPECT_EQ(FindAction(reply, "run-automated-search-tests").O("json").O("json").GetAsString(false),
+              "[\n{\"first\": 1}\n,\n,\n{\"second\": 2}]\n");
+
+    std::filesystem::remove(folder / "files-to-run.txt");
+    reply = RunSearch(body);
+    EXPECT_EQ(ActionNames(reply), std::vector<std::string>{"search-results"}) << reply.GetAsJson();
 }
 
 TEST_F(SearchServer, SavedSearchesAreDeletedOneRowAtATime)

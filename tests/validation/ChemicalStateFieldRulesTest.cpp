@@ -435,3 +435,24 @@ TEST(ChemicalStateFieldRules, ProblemsCarryTheirChildListAndLeaveTheTemplateClea
         EXPECT_EQ(problems[i].module, "chemicals");
     }
 }
+
+// Each shipping-mode rule is met by any one of its own boxes and by no box
+// past them: the last box of its range lifts it, the next one does not.
+TEST(ChemicalStateFieldRules, EachModeRuleCountsExactlyItsBoxes)
+{
+    const struct {
+        const char* state;
+        int lastBox;
+        std::string problem;
+    } rules[] = {{"AK", 7, "#228"}, {"CO", 3, "#236"}, {"FL", 5, "#229"}, {"NC", 4, "#276"}};
+    for (const auto& r : rules) {
+        for (int box = 1; box <= r.lastBox + 1; ++box) {
+            EpcraChemical chemical = ValidChemical();
+            chemical.stateFieldsChemicals.state = r.state;
+            chemical.stateFieldsChemicals.boolValues[box - 1] = 1;
+            const std::string flagged = StateFieldsFlagged(chemical, r.state, DatabaseRecord::MISSING_VALUE_ERROR);
+            EXPECT_EQ(flagged.find(r.problem) != std::string::npos, box > r.lastBox)
+                << r.state << " bool" << box << ": " << flagged;
+        }
+    }
+}
