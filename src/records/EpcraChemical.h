@@ -60,10 +60,12 @@ public:
     // parent facility's name and notes from the chemical's own database.
     std::string ReadChildRecords(sqlite3* db) override;
     // The same for every chemical of the facility (all read from the
-    // facility's database), with one statement per child table; a table that
-    // cannot be read is logged and leaves those children empty.
-    static void ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility& facility,
-                                            std::vector<EpcraChemical>& chemicals);
+    // facility's database), with one statement per child table. A table that
+    // cannot be read leaves those children empty and its message is returned,
+    // as the facility's read must fail rather than show or copy chemicals
+    // without their locations or components.
+    static std::string ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility& facility,
+                                                   std::vector<EpcraChemical>& chemicals);
     // Sorts storageLocations and mixtureComponents into display order and
     // records their recordIds under "storageLocations" and "mixtureComponents".
     void SortChildRecords(ChildRecordOrder& childOrder) override;

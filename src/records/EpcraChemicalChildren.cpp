@@ -78,8 +78,8 @@ std::vector<Child> TakeGroup(ChildrenByChemical<Child>& groups, const std::strin
 
 }  // namespace
 
-void EpcraChemical::ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility& facility,
-                                                std::vector<EpcraChemical>& chemicals)
+std::string EpcraChemical::ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility& facility,
+                                                       std::vector<EpcraChemical>& chemicals)
 {
     // Each identifier once, folded as the NOCASE column compares, so that no
     // child row is read twice.
@@ -97,10 +97,10 @@ void EpcraChemical::ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility
         status = ReadChildrenOfChemicals(db, facility, chemicalIds, locations);
     if (status == "ok")
         status = ReadChildrenOfChemicals(db, facility, chemicalIds, components);
-    // The chemicals are still listed: the facility's read goes on, and the
-    // failure is in the log.
+    // The chemicals get the children read so far; the failure is returned.
     if (status != "ok")
-        PrintError("EpcraChemical::ReadChildRecordsOfChemicals() for facility " + facility.recordId + ": " + status);
+        status = PrintError("EpcraChemical::ReadChildRecordsOfChemicals() for facility " + facility.recordId + ": " +
+                            status);
 
     for (EpcraChemical& chemical : chemicals) {
         const bool last = --remaining[CopyStringToLower(chemical.recordId)] == 0;
@@ -115,6 +115,7 @@ void EpcraChemical::ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility
         chemical.facilityName = facility.facilityName;
         chemical.facilityNotes = facility.notes;
     }
+    return status;
 }
 
 std::string EpcraChemical::ReadChildRecords(sqlite3* db)

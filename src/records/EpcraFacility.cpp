@@ -240,7 +240,9 @@ std::string EpcraFacility::ReadChildLists(sqlite3* db, bool withChemicals)
         if (status != "ok")
             return status;
         MoveRows(chemicalRows, chemicals);
-        EpcraChemical::ReadChildRecordsOfChemicals(db, *this, chemicals);
+        status = EpcraChemical::ReadChildRecordsOfChemicals(db, *this, chemicals);
+        if (status != "ok")
+            return status;
     }
 
     DatabaseRecordsHolder ids;

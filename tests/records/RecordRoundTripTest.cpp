@@ -6,6 +6,7 @@
 // kinds and empty values.
 #include <functional>
 #include <memory>
+#include <set>
 
 #include "support/RecordDatabaseFixture.h"
 #include "records/DatabaseRecordHolder.h"
@@ -337,18 +338,22 @@ TEST_F(RecordRoundTripTest, JsonInReadsBackWhatJsonOutWrote)
 TEST_F(RecordRoundTripTest, AFacilityChildTableThatCannotBeReadFailsTheRead)
 {
     Exec("INSERT INTO Facilities (recordId, facilityName) VALUES ('FA-1', 'Depot')");
-    for (const char* table :
-         {"Phones", "StateFieldsFacilities", "ContactLinks", "Chemicals", "FacilityIds", "Attachments"}) {
+    Exec("INSERT INTO Chemicals (importDateTime, recordId, parentRecordId) VALUES ('', 'CH-1', 'FA-1')");
+    // The chemicals' own children too: a chemical shown or copied without
+    // its locations or components is a wrong result, not a partial one.
+    const std::set<std::string> chemicalTables = {"Chemicals", "StateFieldsChemicals", "StorageLocations",
+                                                  "MixtureComponents"};
+    for (const char* table : {"Phones", "StateFieldsFacilities", "ContactLinks", "Chemicals", "FacilityIds",
+                              "Attachments", "StateFieldsChemicals", "StorageLocations", "MixtureComponents"}) {
         Exec(std::string("ALTER TABLE ") + table + " RENAME TO heldAside");
         EpcraFacility facility;
         facility.recordId = "FA-1";
         const std::string status = facility.ReadChildRecords(db);
         EXPECT_NE(status.find(table), std::string::npos) << table << ": " << status;
-        if (std::string(table) != "Chemicals") {
-            EpcraFacility withoutChemicals;
-            withoutChemicals.recordId = "FA-1";
-            EXPECT_NE(withoutChemicals.ReadChildRecordsExceptChemicals(db), "ok") << table;
-        }
+        EpcraFacility withoutChemicals;
+        withoutChemicals.recordId = "FA-1";
+        EXPECT_EQ(withoutChemicals.ReadChildRecordsExceptChemicals(db) == "ok", chemicalTables.count(table) == 1)
+            << table;
         Exec(std::string("ALTER TABLE heldAside RENAME TO ") + table);
     }
     EpcraFacility facility;
