@@ -229,6 +229,8 @@ TEST_F(ExportServer, AFolderBesideTheDataFolderIsNotInsideIt)
 TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
 {
     const MemoryDevice full(MemoryDevice::Kind::full, out);
+    if (full.Path().empty())
+        GTEST_SKIP() << "no device node can be made here";
     GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(full.Path(), "all"));
     EXPECT_FALSE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
     EXPECT_NE(ErrorMessage(actions).find("Could not save the export file " + full.Path()), std::string::npos)
@@ -836,6 +838,8 @@ TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
 {
     const std::string hint = "If a previous version of the file is open, close it";
     const MemoryDevice full(MemoryDevice::Kind::full, out);
+    if (full.Path().empty())
+        GTEST_SKIP() << "no device node can be made here";
     const struct {
         std::string path, message;
         bool hinted;

@@ -200,6 +200,8 @@ TEST_F(KmlExportTest, BadPathsAndWriteFailuresAreReported)
     EXPECT_EQ(gQVF.ExportKmlFile(options, outcome), "Could not open the export file: " + _folder);
     TempFolder devices;
     const MemoryDevice full(MemoryDevice::Kind::full, devices.path);
+    if (full.Path().empty())
+        GTEST_SKIP() << "no device node can be made here";
     options.filePath = full.Path();
     const std::string result = gQVF.ExportKmlFile(options, outcome);
     EXPECT_EQ(result.rfind("ExportKmlFile() could not write the file " + full.Path() + ": ", 0), 0u) << result;

@@ -698,6 +698,8 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     // A device that takes no bytes: the failure is reported and the device stays.
     TempFolder devices;
     const MemoryDevice device(MemoryDevice::Kind::full, devices.path);
+    if (device.Path().empty())
+        GTEST_SKIP() << "no device node can be made here";
     ExportOptions full;
     full.filePath = device.Path();
     full.exportModule = "facilities";

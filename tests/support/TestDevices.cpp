@@ -105,27 +105,23 @@ MemoryDevice::MemoryDevice(Kind kind, const std::string& folder)
 {
     // The memory devices' numbers: 1, 3 for null and 1, 7 for full.
     const bool null = kind == Kind::null;
-    _system = null ? "/dev/null" : "/dev/full";
     const std::string owned = folder + (null ? "/null-device" : "/full-device");
-    if (::mknod(owned.c_str(), S_IFCHR | 0666, ::makedev(1, null ? 3 : 7)) == 0) {
-        // A folder whose file system refuses device nodes (nodev) keeps the node unusable.
-        if (WritesAsKind(owned, kind)) {
-            _path = owned;
-            _owned = true;
-            return;
-        }
+    if (::mknod(owned.c_str(), S_IFCHR | 0666, ::makedev(1, null ? 3 : 7)) != 0)
+        return;
+    // A folder whose file system refuses device nodes (nodev) keeps the node unusable.
+    if (WritesAsKind(owned, kind))
+        _path = owned;
+    else
         ::unlink(owned.c_str());
-    }
-    _path = _system;
 }
 
 MemoryDevice::~MemoryDevice()
 {
-    if (_owned)
+    if (!_path.empty())
         ::unlink(_path.c_str());
 }
 
 bool MemoryDevice::AreStillDevices() const
 {
-    return IsCharacterDevice(_path) && IsCharacterDevice(_system);
+    return IsCharacterDevice(_path);
 }

@@ -37,9 +37,10 @@ private:
     std::thread _reader;
 };
 
-// A node of one of the system's memory devices made in the folder, where
-// the test may make nodes and use them there; elsewhere the system's own
-// device, which a process that cannot make nodes cannot replace either.
+// A node of one of the system's memory devices made in the folder and
+// removed at the end; never the system's own device. Where the test may not
+// make nodes (a folder on a nodev file system, a process without the right to
+// make them) Path() is empty and the test skips what needs the device.
 // null takes every write and seek, as /dev/null; full fails every write
 // with ENOSPC, as /dev/full does and as a full disk would.
 class MemoryDevice {
@@ -51,13 +52,12 @@ public:
     MemoryDevice(const MemoryDevice&) = delete;
     MemoryDevice& operator=(const MemoryDevice&) = delete;
 
+    // The node's path; empty when no node could be made.
     const std::string& Path() const { return _path; }
-    // Whether the path, and the system's device of the kind, are still
-    // character devices: a writer that replaced its destination left a file.
+    // Whether the node is still a character device: a writer that replaced
+    // its destination left a file.
     bool AreStillDevices() const;
 
 private:
-    std::string _system;
     std::string _path;
-    bool _owned = false;
 };

@@ -209,6 +209,8 @@ TEST(AtomicOutputFile, WriteWholeFileReplacesTheFileOrReportsWhy)
     TempFolder folder;
     TempFolder devices;
     const MemoryDevice full(MemoryDevice::Kind::full, devices.path);
+    if (full.Path().empty())
+        GTEST_SKIP() << "no device node can be made here";
     const std::string path = folder.Write("config.json", "previous");
     for (const std::string& bytes : {std::string("{\"new\": true}"), std::string("a\0b", 3), std::string()}) {
         EXPECT_EQ(WriteWholeFile(path, bytes), "ok") << bytes.size();

@@ -359,6 +359,8 @@ TEST_F(Revalidation, SummaryAndDetailsWriteErrorsAreReported)
     seed::Link(db, "C-error", "F1");
     TempFolder devices;
     const MemoryDevice device(MemoryDevice::Kind::full, devices.path);
+    if (device.Path().empty())
+        GTEST_SKIP() << "no device node can be made here";
     for (const char* name : {"validation_issues_summary.txt", "validation_issues_details.txt"})
         ASSERT_EQ(::symlink(device.Path().c_str(), PathOf(name).c_str()), 0) << name;
 
