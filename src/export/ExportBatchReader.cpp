@@ -84,12 +84,20 @@ std::string ExportBatchReader::Start()
     std::string status = BuildExportQuery(_options, _group, _module, _selection, sql, parameters);
     if (status != "ok")
         return PrintError(status);
+    // Every temporary table of the export is made before the main query
+    // is prepared: one made while it is between steps would expire it, and
+    // it would then abort where it opens a cursor again.
+    status = _children.Prepare();
+    if (status == "ok")
+        status = PrepareOrderList();
+    if (status != "ok")
+        return status;
     _main.Hold(gDB.db, sql, kCaller);
     if (!_main.BindTexts(parameters))
         return _main.Status();
     _recordIdColumn = _main.Row().Index("recordId");
     _facilityStateColumn = _main.Row().Index(kExportFacilityStateColumn);
-    return PrepareOrderList();
+    return "ok";
 }
 
 std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)

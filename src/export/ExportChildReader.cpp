@@ -82,21 +82,28 @@ ExportChildReader::~ExportChildReader()
         gDB.DoDatabaseExec(std::string("DROP TABLE IF EXISTS ") + kOwnersTable, "", _db);
 }
 
+std::string ExportChildReader::Prepare()
+{
+    if (_ownersListed)
+        return "ok";
+    Statement create;
+    create.Hold(_db, "CREATE TEMP TABLE IF NOT EXISTS ExportBatchOwners (position INTEGER PRIMARY KEY, recordId TEXT)",
+                kChildReaderCaller);
+    const std::string created = create.Run();
+    if (created != "ok")
+        return created;
+    _ownersListed = true;
+    return "ok";
+}
+
 std::string ExportChildReader::ListOwners(const ExportOwners& owners, const char* ownerTable, ExportBatch& batch)
 {
     const auto failed = [this](const std::string& why) {
         return PrintError(std::string(kChildReaderCaller) + " could not list a batch's records: " + why);
     };
-    if (!_ownersListed) {
-        Statement create;
-        create.Hold(_db,
-                    "CREATE TEMP TABLE IF NOT EXISTS ExportBatchOwners (position INTEGER PRIMARY KEY, recordId TEXT)",
-                    kChildReaderCaller);
-        const std::string created = create.Run();
-        if (created != "ok")
-            return created;
-        _ownersListed = true;
-    }
+    const std::string prepared = Prepare();
+    if (prepared != "ok")
+        return prepared;
     DatabaseSavepoint savepoint(_db, "ExportBatchOwners");
     if (savepoint.result != "ok")
         return failed(savepoint.result);

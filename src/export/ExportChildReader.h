@@ -32,6 +32,14 @@ public:
     ExportChildReader(const ExportChildReader&) = delete;
     ExportChildReader& operator=(const ExportChildReader&) = delete;
 
+    // Creates the connection's list of owners, once. On a connection whose
+    // statement is stepped across batches, before its first step: a table
+    // created while a statement is between steps expires it, and SQLite
+    // aborts an expired statement that opens a cursor again ("abort due to
+    // ROLLBACK"), as a query with a correlated subquery does for each row.
+    // Fill prepares by itself where nothing else is stepped. "ok" or the
+    // message.
+    std::string Prepare();
     // Reads the child records of the batch's records into them. A cancel
     // stops quietly; "ok" or the message that ends the export.
     std::string Fill(ExportBatch& batch);

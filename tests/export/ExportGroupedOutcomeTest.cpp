@@ -452,9 +452,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "FillChemicalsToFacilitiesCache() failed while stepping"},
         DamagedRead{"ContactLinks", "pdf", "contacts", "F-NH-owner",
                     "FillContactsToFacilitiesCache() failed while stepping"},
-        // The count reads the smallest index of the table, which no other
-        // read of this export does.
-        DamagedRead{"facilities_record_id_index", "csv", "facilities", "", "SELECT COUNT(*)"}),
+        // The count reads the table's smallest index (of one column, the
+        // first of them made), which no other read of this export does.
+        DamagedRead{"facilities_county_index", "csv", "facilities", "", "SELECT COUNT(*)"}),
     [](const ::testing::TestParamInfo<DamagedRead>& info) { return std::to_string(info.index); });
 
 }  // namespace

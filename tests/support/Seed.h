@@ -36,13 +36,15 @@ inline void Store(sqlite3* db, DatabaseRecord& record)
     ASSERT_EQ(record.AddToDatabase(db), "ok") << record.GetTableName() << " " << record.GetRecordId();
 }
 
-// Opens the data file (made with the record-id indexes when it does not
-// exist), lets the builders store their records, and closes it.
+// Opens the data file (made when it does not exist with every index the
+// server gives a new data file, so that the server reads it by the query
+// plans a user's file gets), lets the builders store their records, and
+// closes it.
 inline void File(const std::string& path, const std::function<void(sqlite3*)>& storeRecords)
 {
     sqlite3* db = nullptr;
     Poco::Path file(path);
-    ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::RecordIdIndexes), "ok") << path;
+    ASSERT_EQ(gDB.OpenDatabase(file, &db, DatabaseManager::ContactLinkIndexes), "ok") << path;
     storeRecords(db);
     gDB.CloseDatabase(&db);
 }
