@@ -5,7 +5,7 @@
 # data: a change meant to leave every export as it was (a rework of how the
 # database is read) is run against the build before it.
 #
-#   scripts/compare-outputs.py OLD_BUILD NEW_BUILD [--keep]
+#   scripts/compare-outputs.py OLD_BUILD NEW_BUILD [--keep] [--data-folder=FOLDER]
 #
 # OLD_BUILD and NEW_BUILD are build folders (each with bundle/Contents/MacOS/
 # invora-server). One data folder is made: data.db3 with the server's own
@@ -14,7 +14,10 @@
 # letters, line breaks, long, empty and NULL values) over several states:
 # facilities with phones, facility ids, state fields and attachments (real
 # files, one missing), chemicals with storage locations, mixture components
-# and state fields, contacts with phones and links. Each build's server starts
+# and state fields, contacts with phones and links. With --data-folder the
+# data folder is a copy of FOLDER instead (its data.db3 and attachments), for
+# a database larger than this one, such as the benchmarks' (written by
+# build/bench/generate_database). Each build's server starts
 # on a copy of that folder and writes every kind of file it writes: the
 # submission archive, the XML archive with and without attachments, a grouped
 # XML export, the CSV set of each module and one grouped, the three PDF
@@ -23,7 +26,9 @@
 # the same file names; zip archives entry by entry in entry order (name,
 # sizes, CRC, compression and the unpacked bytes; not the archive's own
 # bytes, whose DOS times differ between runs), every other file byte for
-# byte. Exit status 0 when every file is the same. The PDF reports print the
+# byte. An export that answers an error writes "error.txt" into its folder
+# with the reply instead, which then differs from the other build's file.
+# Exit status 0 when every file is the same. The PDF reports print the
 # day they were made, so a comparison must not run across midnight; run it
 # with the same build twice to see that nothing else differs between runs.
 import json
@@ -337,7 +342,9 @@ def WriteOutputs(server, out):
         actions = server.Ajax(operation, body(folder))
         names = [action.get("action") for action in actions]
         if "show-error" in names or (expected and expected not in names):
-            raise RuntimeError(f"{name}: {json.dumps(actions)}")
+            with open(os.path.join(folder, "error.txt"), "w") as error:
+                error.write(json.dumps(actions) + "\n")
+            print(f"{name}: {json.dumps(actions)[:300]}", file=sys.stderr)
 
 
 def Files(folder):
@@ -392,8 +399,9 @@ def Compare(oldOut, newOut):
 
 def main():
     arguments = [a for a in sys.argv[1:] if not a.startswith("--")]
+    given = [a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--data-folder=")]
     if len(arguments) != 2:
-        print("usage: compare-outputs.py OLD_BUILD NEW_BUILD [--keep]", file=sys.stderr)
+        print("usage: compare-outputs.py OLD_BUILD NEW_BUILD [--keep] [--data-folder=FOLDER]", file=sys.stderr)
         return 2
     builds = [os.path.abspath(a) for a in arguments]
     work = tempfile.mkdtemp(prefix="compare-outputs-")
@@ -402,12 +410,15 @@ def main():
         # The schema is the server's own: it makes data.db3 as it starts.
         seedRoot = os.path.join(work, "seed")
         seedFolder = os.path.join(seedRoot, DATA_FOLDER)
-        shutil.copytree(os.path.join(builds[0], "bundle", "Contents", "Resources", "Data"), seedFolder)
-        seeding = Server(builds[0], seedRoot)
-        servers.append(seeding)
-        seeding.Start()
-        seeding.Stop()
-        FillDatabase(os.path.join(seedFolder, "data.db3"), seedFolder)
+        if given:
+            shutil.copytree(os.path.abspath(given[0]), seedFolder)
+        else:
+            shutil.copytree(os.path.join(builds[0], "bundle", "Contents", "Resources", "Data"), seedFolder)
+            seeding = Server(builds[0], seedRoot)
+            servers.append(seeding)
+            seeding.Start()
+            seeding.Stop()
+            FillDatabase(os.path.join(seedFolder, "data.db3"), seedFolder)
         outs = []
         for label, build in zip(["old", "new"], builds):
             root = os.path.join(work, label)
