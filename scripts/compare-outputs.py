@@ -5,7 +5,7 @@
 # data: a change meant to leave every export as it was (a rework of how the
 # database is read) is run against the build before it.
 #
-#   scripts/compare-outputs.py OLD_BUILD NEW_BUILD [--keep] [--data-folder=FOLDER]
+#   scripts/compare-outputs.py OLD_BUILD NEW_BUILD [--keep] [--data-folder=FOLDER] [--only=NAME,...]
 #
 # OLD_BUILD and NEW_BUILD are build folders (each with bundle/Contents/MacOS/
 # invora-server). One data folder is made: data.db3 with the server's own
@@ -26,7 +26,8 @@
 # the same file names; zip archives entry by entry in entry order (name,
 # sizes, CRC, compression and the unpacked bytes; not the archive's own
 # bytes, whose DOS times differ between runs), every other file byte for
-# byte. An export that answers an error writes "error.txt" into its folder
+# byte. --only writes only the named files of REQUESTS (e.g.
+# --only=pdf-chemicals). An export that answers an error writes "error.txt" into its folder
 # with the reply instead, which then differs from the other build's file.
 # Exit status 0 when every file is the same. The PDF reports print the
 # day they were made, so a comparison must not run across midnight; run it
@@ -335,8 +336,10 @@ REQUESTS = [
 ]
 
 
-def WriteOutputs(server, out):
+def WriteOutputs(server, out, only):
     for name, operation, body, expected in REQUESTS:
+        if only and name not in only:
+            continue
         folder = os.path.join(out, name)
         os.makedirs(folder)
         actions = server.Ajax(operation, body(folder))
@@ -400,8 +403,11 @@ def Compare(oldOut, newOut):
 def main():
     arguments = [a for a in sys.argv[1:] if not a.startswith("--")]
     given = [a.split("=", 1)[1] for a in sys.argv[1:] if a.startswith("--data-folder=")]
-    if len(arguments) != 2:
-        print("usage: compare-outputs.py OLD_BUILD NEW_BUILD [--keep] [--data-folder=FOLDER]", file=sys.stderr)
+    only = {n for a in sys.argv[1:] if a.startswith("--only=") for n in a.split("=", 1)[1].split(",")}
+    unknown = only - {request[0] for request in REQUESTS}
+    if len(arguments) != 2 or unknown:
+        print("usage: compare-outputs.py OLD_BUILD NEW_BUILD [--keep] [--data-folder=FOLDER] [--only=NAME,...]",
+              file=sys.stderr)
         return 2
     builds = [os.path.abspath(a) for a in arguments]
     work = tempfile.mkdtemp(prefix="compare-outputs-")
@@ -428,7 +434,7 @@ def main():
             out = os.path.join(work, label + "-out")
             server.Start()
             try:
-                WriteOutputs(server, out)
+                WriteOutputs(server, out, only)
             finally:
                 server.Stop()
             outs.append(out)
