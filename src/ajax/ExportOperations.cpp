@@ -102,7 +102,7 @@ const WrittenFilesReply kSubmissionFileReply = {
 
 // The reply to an export that ended without an error, from what it did:
 // the cancel when it put no file in place; else the files it put in place
-// (a group's set, in the groups' order, or the one file), the attachments
+// (a group's set, as the outcome lists them, or the one file), the attachments
 // missing from them and the confidential locations. A cancel that came
 // after a file was put in place was too late to keep the previous one, so
 // the reply names what was written. A grouped export without a group wrote

@@ -14,6 +14,8 @@
 #include <hpdf.h>
 
 #include "export/PdfPageSpool.h"
+#include "util/CancelCheck.h"
+#include "util/WriteOutcome.h"
 
 // Bit flags of one printed line; 0 is a regular left-aligned line that advances.
 enum PdfLineFlags : int {

@@ -11,6 +11,8 @@
 
 #include <cstdlib>
 
+#include "util/Files.h"
+
 namespace {
 
 // Fixed object numbers; the pages and their nodes follow.

@@ -18,6 +18,7 @@
 
 #include "util/CancelCheck.h"
 #include "util/FileHandle.h"
+#include "util/WriteOutcome.h"
 
 class PdfPageSpool {
 public:
