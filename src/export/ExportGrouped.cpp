@@ -129,9 +129,9 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
     const std::string extension = chosen.getExtension();
     std::set<std::string> used;
     // Each group's file is completed while the next group is written, and
-    // reaches the outcome only once it is in place: after a cancel the reply
-    // names the files that were written, and no file that kept its previous
-    // bytes. A group's failure, its own or its completion's, ends the
+    // reaches the outcome only once it is in place: after a cancel or a
+    // failure the reply names the files that were written, and no file that
+    // kept its previous bytes. A group's failure, its own or its completion's, ends the
     // export; a completion's came first, and a completion handed after a
     // failed one is never run.
     ExportWorkers workers(true);
