@@ -42,6 +42,8 @@ std::string Plural(int count, const char* one, const char* many)
     return count == 1 ? one : many;
 }
 
+// The list rule of a reply that names the files an export wrote: the lead,
+// the first three paths, "..." for more.
 std::string WrittenFilesMessage(const char* lead, const std::vector<std::string>& paths)
 {
     std::string message = std::string(lead) + paths[0] + "</li>";
@@ -102,7 +104,7 @@ const WrittenFilesReply kSubmissionFileReply = {
 
 // The reply to an export that ended without an error, from what it did:
 // the cancel when it put no file in place; else the files it put in place
-// (a group's set, in the groups' order, or the one file), the attachments
+// (a group's set, as the outcome lists them, or the one file), the attachments
 // missing from them and the confidential locations. A cancel that came
 // after a file was put in place was too late to keep the previous one, so
 // the reply names what was written. A grouped export without a group wrote
@@ -140,6 +142,18 @@ void AddWrittenFilesReply(GenericTreeElement& actions, const WrittenFilesReply& 
     AddAction(actions, reply.action, "result", &result);
 }
 
+// What a failed export says after its error: the files it had put in place
+// before it failed (the groups before a failing one), by the list rule of the
+// reply to a success, as they now hold the new export; empty when it put
+// none, so that the reply is the error alone.
+std::string FilesWrittenBeforeError(const ExportOutcome& outcome)
+{
+    const std::vector<std::string>& placed = outcome.PlacedFiles();
+    if (placed.empty())
+        return "";
+    return WrittenFilesMessage("<br /><br />Files written before the error:<ul><li>", placed);
+}
+
 // A refusal of a value the request gave (file type, module, grouping or sort
 // field) or of a data folder that cannot be written: the user's to mend, so
 // it is shown as a plain error without the function's name.
@@ -156,31 +170,25 @@ bool IsRefusedRequest(const std::string& message, std::string& shown)
     return false;
 }
 
-void AddExportError(GenericTreeElement& actions, const std::string& status)
+// The "show-error" of a failed "ExportFile": the writer's message (a refused
+// request without its function's name), the hint where another program may
+// hold the file, then the files put in place before the error.
+void AddExportError(GenericTreeElement& actions, const std::string& status, const ExportOutcome& outcome)
 {
     const std::string message = CopyAndTrimString(status);
-    std::string refusal;
-    if (IsRefusedRequest(message, refusal)) {
-        AddShowErrorAction(actions, "An error was encountered during the export: " + refusal, nullptr, false);
-        return;
-    }
-    if (StringContainsString(message, "None of the selected records have valid latitude/longitude coordinates")) {
-        AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, false);
-        return;
-    }
+    std::string shown = message;
+    const bool usersToMend = IsRefusedRequest(message, shown) ||
+        StringContainsString(message, "None of the selected records have valid latitude/longitude coordinates");
     // Only a file that could not be opened may be held by another program;
     // a failed save names its own cause.
-    if (StringContainsString(message, "Could not open", false)) {
-        AddShowErrorAction(
-            actions,
-            "An error was encountered during the export: " + message +
-                "<br /><br />If a previous version of the file is open, close it and try saving again.",
-            nullptr, false);
-        return;
-    }
-    const bool fileFailure = StringContainsString(message, "Could not save", false) ||
-        StringContainsString(message, "Could not create", false);
-    AddShowErrorAction(actions, "An error was encountered during the export: " + message, nullptr, !fileFailure);
+    const bool mayBeHeld = !usersToMend && StringContainsString(message, "Could not open", false);
+    if (mayBeHeld)
+        shown += "<br /><br />If a previous version of the file is open, close it and try saving again.";
+    const bool internalError = !usersToMend && !mayBeHeld && !StringContainsString(message, "Could not save", false) &&
+        !StringContainsString(message, "Could not create", false);
+    AddShowErrorAction(actions,
+                       "An error was encountered during the export: " + shown + FilesWrittenBeforeError(outcome),
+                       nullptr, internalError);
 }
 
 }  // namespace
@@ -211,7 +219,7 @@ bool HandleExportFile(const std::string&, GenericTreeElement& request, GenericTr
     else
         status = gQVF.ExportFile("Export", options, outcome);
     if (status != "ok") {
-        AddExportError(actions, status);
+        AddExportError(actions, status, outcome);
         return false;
     }
     AddWrittenFilesReply(actions, kExportFileReply, options, outcome);
@@ -238,7 +246,8 @@ bool HandleWriteSubmissionFile(const std::string&, GenericTreeElement& request, 
         : gQVF.ExportFile("WriteSubmissionFile", options, outcome);
     if (status != "ok") {
         AddShowErrorAction(actions,
-                           "An error was encountered when writing the submission file: " + CopyAndTrimString(status),
+                           "An error was encountered when writing the submission file: " + CopyAndTrimString(status) +
+                               FilesWrittenBeforeError(outcome),
                            nullptr, true);
         return false;
     }

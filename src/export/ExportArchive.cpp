@@ -107,7 +107,7 @@ size_t ExportArchive::PendingChunks() const
     return _pool.Threads() + 2;
 }
 
-void ExportArchive::AddAttachment(const EpcraAttachment& attachment, const std::string& dataFolder, int* missing)
+void ExportArchive::AddAttachment(const EpcraAttachment& attachment, const std::string& dataFolder, int& missing)
 {
     const std::string& facility = attachment.parentRecordId;
     const std::string& name = attachment.fileName;
@@ -116,8 +116,7 @@ void ExportArchive::AddAttachment(const EpcraAttachment& attachment, const std::
         source = AttachmentFilePath(dataFolder, facility, name);
     }
     if (source.empty() || !IsRegularFile(source)) {
-        if (missing)
-            ++*missing;
+        ++missing;
         return;
     }
     const std::string entryName = "SitePlansTemp/" + facility + "/" + name;

@@ -14,6 +14,7 @@
 #include "util/AtomicOutputFile.h"
 #include "util/CancelCheck.h"
 #include "util/ParallelDeflate.h"
+#include "util/WriteOutcome.h"
 #include "util/ZipStreamWriter.h"
 
 class EpcraAttachment;
@@ -39,8 +40,8 @@ public:
     // Notes the attachment's file for SitePlansTemp/<facility>/<name>, after
     // the text entries. A name or facility id that is not one plain
     // component, or a file that is not in the attachment store, counts as
-    // missing (missing increased when not null) and is no failure.
-    void AddAttachment(const EpcraAttachment& attachment, const std::string& dataFolder, int* missing);
+    // missing (one more in missing) and is no failure.
+    void AddAttachment(const EpcraAttachment& attachment, const std::string& dataFolder, int& missing);
     // Adds the spilled entries and the attachments, the central directory,
     // then puts the archive in place. canceled is asked between the blocks of
     // every copy and just before the rename; once it says so, nothing more is

@@ -11,7 +11,6 @@
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
-#include "export/ExportBatchReader.h"
 #include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
 #include "records/EpcraChemical.h"

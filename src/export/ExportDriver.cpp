@@ -28,6 +28,7 @@
 #include "export/ExportContacts.h"
 #include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
+#include "export/ExportOutcome.h"
 #include "export/ExportPaths.h"
 #include "export/ExportProgress.h"
 #include "export/ExportQuery.h"
@@ -52,20 +53,25 @@ const char kXmlEntry[] = "epcra_tier2_data.xml";
 
 // Everything one export call keeps beside its batches.
 struct ExportRun {
-    ExportRun(const std::string& op, const ExportOptions& request, const ExportGroup& file, ExportWorkers& kept)
-        : opName(op), options(request), group(file), workers(kept)
+    ExportRun(const std::string& op, const ExportOptions& request, const ExportGroup& file, ExportWorkers& kept,
+              ExportOutcome& counts)
+        : opName(op), options(request), group(file), workers(kept), outcome(counts)
     {}
 
     const std::string& opName;
     const ExportOptions& options;
     const ExportGroup& group;
     ExportWorkers& workers;
+    // The request's outcome: the attachment files missing and the
+    // confidential locations are counted in it as the records are written,
+    // on the batch writer's thread, which has ended when the run returns.
+    // What the file's completion came to reaches it through workers.
+    ExportOutcome& outcome;
     std::string module;
     std::string dataFolder;
     std::string buildFolder;
     ExportArchive* archive = nullptr;  // the XML or CSV archive being written
     bool copyAttachments = false;      // the facilities' attachment files go into the archive
-    int* missingAttachments = nullptr;
     // A report: every phone by owner, for the contacts beside each facility.
     PhonesByOwner phonesByParent;
     std::unique_ptr<std::set<std::string>> selection;  // null: "all"
@@ -158,7 +164,7 @@ void WriteFacilityCsv(ExportRun& run, CsvExportFiles& csv, const ExportBatch& ba
         WriteChemicalCsv(run, csv, batch, chemical);
 }
 
-void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, size_t index, int* confidential)
+void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, size_t index)
 {
     CsvExportFiles& csv = files.csvFiles;
     DatabaseRecord& record = *batch.records[index];
@@ -166,10 +172,10 @@ void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, s
         auto& facility = static_cast<EpcraFacility&>(record);
         if (files.fileType == "xml") {
             facility.WriteToXmlFile(files, run.contactIdCount);
-            if (confidential && facility.streetAddress.state != "TX")
+            if (facility.streetAddress.state != "TX")
                 for (const EpcraChemical& chemical : facility.chemicals)
                     if (chemical.confidentialStorageLocs)
-                        ++*confidential;
+                        ++run.outcome.confidentialLocations;
             return;
         }
         WriteFacilityCsv(run, csv, batch, facility);
@@ -188,11 +194,11 @@ void AddAttachments(ExportRun& run, const ExportBatch& batch)
 {
     for (const auto& record : batch.records)
         for (const EpcraAttachment& attachment : static_cast<const EpcraFacility&>(*record).attachments)
-            run.archive->AddAttachment(attachment, run.dataFolder, run.missingAttachments);
+            run.archive->AddAttachment(attachment, run.dataFolder, run.outcome.missingAttachments);
 }
 
 // Runs on the batch writer's thread, so it reads nothing from the database.
-void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* confidential)
+void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch)
 {
     if (run.copyAttachments)
         AddAttachments(run, batch);
@@ -200,7 +206,7 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
     for (size_t i = 0; i < batch.records.size(); ++i) {
         if (GetApplicationServices().IsOperationCanceled())
             break;
-        WriteRecord(run, files, batch, i, confidential);
+        WriteRecord(run, files, batch, i);
         ++run.recordsWritten;
     }
     Log("end write of " + std::to_string(batch.records.size()) + " records");
@@ -215,7 +221,7 @@ void WriteBatch(ExportRun& run, ExportFiles& files, ExportBatch& batch, int* con
 // (or here too, where there are none or the export is one batch), while the
 // batch writer writes the ones read before. Once the last batch is handed
 // over, whileWriting runs here while the writer ends.
-std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& reader, int* confidential,
+std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& reader,
                        const std::function<std::string()>& whileWriting)
 {
     std::string status = reader.Start();
@@ -223,7 +229,7 @@ std::string RunBatches(ExportRun& run, ExportFiles& files, ExportBatchReader& re
         return status;
     const std::vector<ExportChildReader*> fillers =
         run.workers.Fillers(run.options, run.module, gDB.db, run.recordCount);
-    ExportBatchWriter writer([&](ExportBatch& batch) { WriteBatch(run, files, batch, confidential); }, fillers.size(),
+    ExportBatchWriter writer([&](ExportBatch& batch) { WriteBatch(run, files, batch); }, fillers.size(),
                              [&](size_t filler, ExportBatch& batch) { return fillers[filler]->Fill(batch); });
     for (int batchNumber = 0; !GetApplicationServices().IsOperationCanceled(); ++batchNumber) {
         Log("%%%%%%%%%%%%%%%%%%%%%%%% starting export batch " + std::to_string(batchNumber));
@@ -308,14 +314,13 @@ std::string CloseOutputs(ExportFiles& files, bool oneChunk)
 
 // Writes the export's records and contacts into its outputs, which are
 // left open for CompleteArchive.
-std::string WriteExport(ExportRun& run, ExportFiles& files, int* missing, int* confidential)
+std::string WriteExport(ExportRun& run, ExportFiles& files)
 {
     std::string status = OpenOutputs(run, files);
     if (status != "ok")
         return status;
     // The reader's list of the exported records also serves the contacts pass.
     run.copyAttachments = run.options.includeAttachments && run.module == "facilities";
-    run.missingAttachments = missing;
     ExportBatchReader reader(run.options, run.group, run.module, run.selection.get(),
                              ExportBatchSizeFor(run.recordCount));
     // A small export's contacts are read while its last batches are written;
@@ -324,8 +329,8 @@ std::string WriteExport(ExportRun& run, ExportFiles& files, int* missing, int* c
     const bool fewFacilities = run.recordCount <= kMostRecordsReadByTheirIds;
     const bool readAhead = fewFacilities && run.module == "facilities";
     ContactsReadAhead ahead;
-    status = RunBatches(run, files, reader, confidential,
-                        [&] { return readAhead ? ReadContactsAhead(files, ahead) : std::string("ok"); });
+    status =
+        RunBatches(run, files, reader, [&] { return readAhead ? ReadContactsAhead(files, ahead) : std::string("ok"); });
     if (status != "ok")
         return status;
     const bool xml = files.fileType == "xml";
@@ -458,7 +463,7 @@ std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, c
                             const ExportGroup& group, ExportOutcome& outcome)
 {
     FreedMemoryRelease release;
-    ExportRun run(opName, options, group, workers);
+    ExportRun run(opName, options, group, workers, outcome);
     run.module = options.fileType == "xml" ? "facilities" : options.exportModule;
     run.dataFolder = GetApplicationServices().DataFolderPath();
     std::string status = CheckRequest(run);
@@ -496,7 +501,7 @@ std::string ExportFileUsing(ExportWorkers& workers, const std::string& opName, c
     // streams end into the archive's entries.
     auto files = std::make_shared<ExportFiles>(options.fileType, options.exportModule);
     run.archive = archive.get();
-    status = WriteExport(run, *files, &outcome.missingAttachments, &outcome.confidentialLocations);
+    status = WriteExport(run, *files);
     if (status != "ok") {
         files.reset();
         return ArchiveFailureOr(status, *archive, group.filePath);

@@ -3,13 +3,12 @@
 // InvoraApplication::ExportFilesGroupedByValue: one export per distinct value
 // of a field among the selected records, each written to a file named after
 // the chosen file and the value, until the user cancels or a group fails;
-// the files already in place stay and are the ones the outcome lists, in the
-// groups' order. Names are kept unique without regard to case, so two values
-// that differ only in case never write the same file on a case-insensitive
-// disk. The groups' exports share one ExportWorkers: the threads,
-// connections and deflate pool are started for the first group that needs
-// them, not once per group, and each group's file is completed while the
-// next group is written.
+// the files already in place stay and are the ones the outcome lists. Names
+// are kept unique without regard to case, so two values that differ only in
+// case never write the same file on a case-insensitive disk. The groups'
+// exports share one ExportWorkers: the threads, connections and deflate pool
+// are started for the first group that needs them, not once per group, and
+// each group's file is completed while the next group is written.
 #include "app/InvoraApplication.h"
 
 #include <Poco/Path.h>
@@ -129,12 +128,12 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
     const std::string baseName = chosen.getBaseName();
     const std::string extension = chosen.getExtension();
     std::set<std::string> used;
-    // Each group's file is completed while the next group is written. The
-    // completions reach the outcome in the groups' order, a file only once it
-    // is in place: after a cancel the reply names the files that were
-    // written, and no file that kept its previous bytes. A group's failure,
-    // its own or its completion's, ends the export; a completion's came
-    // first, and a completion handed after a failed one is never run.
+    // Each group's file is completed while the next group is written, and
+    // reaches the outcome only once it is in place: after a cancel or a
+    // failure the reply names the files that were written, and no file that
+    // kept its previous bytes. A group's failure, its own or its completion's, ends the
+    // export; a completion's came first, and a completion handed after a
+    // failed one is never run.
     ExportWorkers workers(true);
     for (const std::string& value : values) {
         if (GetApplicationServices().IsOperationCanceled())

@@ -2,14 +2,14 @@
 //
 // What an export request did, for its reply: every writer (archive, report,
 // map) ends its file as one ExportCompletion, and the request's ExportOutcome
-// keeps, in the order they came, the files that completions put in place,
-// with the counts the reply adds. The reply reads nothing else.
+// keeps the files that completions put in place, with the counts the reply
+// adds. The reply reads nothing else.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "util/CancelCheck.h"
+#include "util/WriteOutcome.h"
 
 // What completing one export's file came to: done when the new file stands
 // at path, canceled when a cancel kept the previous one there (no failure),
@@ -29,8 +29,7 @@ public:
             _placedFiles.push_back(done.path);
         return done.written.IsFailed() ? done.written.Message() : "ok";
     }
-    // The files put in place, in the order their completions were added:
-    // for a grouped export, the groups' order.
+    // The files put in place, in the order their completions were added.
     const std::vector<std::string>& PlacedFiles() const { return _placedFiles; }
 
     // Attachment files that were not found and were left out, over every

@@ -10,7 +10,7 @@
 // file (an archive's last chunks deflated and the archive finished, a
 // report's last page and tables written, then the file put in place) while
 // the next group is read and written; what each completion came to reaches
-// the request's ExportOutcome in the order the files were handed.
+// the request's ExportOutcome through TakeCompletions.
 #pragma once
 
 #include <atomic>
@@ -61,9 +61,12 @@ public:
     // stops the completion under way, as it no longer touched a file put in
     // place before the next export began.
     void KeepFromCancel();
-    // Adds the completions ended since the last call to outcome, in the
-    // order handed; with wait, after the one under way has ended. "ok" or
-    // the failure of the first that failed (none after it was run).
+    // Adds the completions ended since the last call to outcome; with wait,
+    // after the one under way has ended. This is where the order of the
+    // outcome's files is decided, for every export: the order the files were
+    // handed to Complete, which for a grouped export is the groups' order,
+    // whichever completion ended first. "ok" or the failure of the first
+    // that failed (none after it was run).
     std::string TakeCompletions(bool wait, ExportOutcome& outcome);
 
 private:

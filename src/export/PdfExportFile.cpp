@@ -453,7 +453,8 @@ WriteOutcome PdfExportFile::Save(const std::string& path, const CancelCheck& can
         return WriteOutcome::Failed(PrintError("Could not open the export file: " + path));
     const WriteOutcome copied = _spool.CopyTo(file.File(), canceled);
     const WriteOutcome saved = copied.IsDone() ? file.Commit(canceled) : copied;
+    // The copy's or the commit's own message: a full disk says so.
     if (saved.IsFailed())
-        return WriteOutcome::Failed(PrintError(failure + "the file could not be written completely"));
+        return WriteOutcome::Failed(PrintError(failure + saved.Message()));
     return saved;
 }

@@ -14,6 +14,8 @@
 #include <hpdf.h>
 
 #include "export/PdfPageSpool.h"
+#include "util/CancelCheck.h"
+#include "util/WriteOutcome.h"
 
 // Bit flags of one printed line; 0 is a regular left-aligned line that advances.
 enum PdfLineFlags : int {
@@ -79,7 +81,8 @@ public:
     // was, which is no failure; or failed with "Could not open the export
     // file: " + path, or "Could not save the PDF file to " + path + ": " and
     // the cause: libharu's first error (DescribePdfError), the spool, or the
-    // file that could not be written completely.
+    // message of the copy into the file or of its commit, with the system's
+    // reason.
     WriteOutcome Save(const std::string& path, const CancelCheck& canceled = CancelCheck());
 
     int PageCount() const { return _spool.PageCount(); }

@@ -9,7 +9,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
+
+#include "util/Files.h"
 
 namespace {
 
@@ -152,7 +156,9 @@ WriteOutcome PdfPageSpool::CopyTo(FILE* output, const CancelCheck& canceled)
         return WriteOutcome::Failed("the report's temporary file could not be written");
     std::rewind(_file.get());
     const BlockSink write = [output](const unsigned char* data, size_t size) -> std::string {
-        return std::fwrite(data, 1, size, output) == size ? "ok" : "the file could not be written";
+        if (std::fwrite(data, 1, size, output) == size)
+            return "ok";
+        return std::string("the file could not be written: ") + std::strerror(errno);
     };
     return CopyFileBlocks(_file.get(), "the report's temporary file", write, canceled);
 }

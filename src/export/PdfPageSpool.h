@@ -18,6 +18,7 @@
 
 #include "util/CancelCheck.h"
 #include "util/FileHandle.h"
+#include "util/WriteOutcome.h"
 
 class PdfPageSpool {
 public:
@@ -49,8 +50,8 @@ public:
     // cross-reference table and trailer; false when a write failed.
     bool Finish();
     // Copies the finished document to the file, stopping between blocks
-    // once canceled says so: done, canceled, or failed when a read or write
-    // failed.
+    // once canceled says so: done, canceled, or failed, with the system's
+    // reason, when a read or write failed.
     WriteOutcome CopyTo(FILE* output, const CancelCheck& canceled);
 
 private:

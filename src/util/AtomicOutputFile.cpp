@@ -218,44 +218,45 @@ WriteOutcome AtomicOutputFile::Commit(const CancelCheck& canceled)
     if (!file)
         return WriteOutcome::Failed("AtomicOutputFile::Commit() no file is open for " + _destination);
     const bool replaces = _unnamed || !_temporary.empty();  // else a device, written directly
-    int error = 0;
     errno = 0;
     if (std::fflush(file) != 0 || std::ferror(file))
-        error = errno ? errno : EIO;
-    if (error == 0 && replaces && ::fsync(::fileno(file)) != 0)
-        error = errno;
+        return FailCommit(errno ? errno : EIO);
+    if (replaces && ::fsync(::fileno(file)) != 0)
+        return FailCommit(errno);
     // The last moment a cancel can keep the previous file; after the rename
     // the new one is the user's.
-    if (error == 0 && IsCanceled(canceled)) {
+    if (IsCanceled(canceled)) {
         Discard();
         return WriteOutcome::Canceled();
     }
     // An unnamed file is named while its descriptor still holds it: a name
     // of its own first, as linkat never replaces the destination.
-    if (error == 0 && _unnamed) {
+    if (_unnamed) {
         const std::string unnamed = DescriptorPath(::fileno(file));
         if (ClaimHiddenName(_destination, _temporary, [&unnamed](const char* path) {
                 return ::linkat(AT_FDCWD, unnamed.c_str(), AT_FDCWD, path, AT_SYMLINK_FOLLOW);
             }) != 0) {
-            error = errno;
+            const int error = errno;
             _temporary.clear();
+            return FailCommit(error);
         }
     }
     _stream.file = nullptr;
-    if (std::fclose(file) != 0 && error == 0)
-        error = errno;
-    if (error == 0 && replaces && ::rename(_temporary.c_str(), _destination.c_str()) != 0)
-        error = errno;
-    if (error != 0) {
-        Discard();
-        return WriteOutcome::Failed("AtomicOutputFile::Commit() could not write " + _destination + ": " +
-                                    ErrnoText(error));
-    }
+    if (std::fclose(file) != 0)
+        return FailCommit(errno);
+    if (replaces && ::rename(_temporary.c_str(), _destination.c_str()) != 0)
+        return FailCommit(errno);
     if (replaces)
         SyncFolder(FolderOf(_destination));
     _temporary.clear();
     _unnamed = false;
     return WriteOutcome::Done();
+}
+
+WriteOutcome AtomicOutputFile::FailCommit(int error)
+{
+    Discard();
+    return WriteOutcome::Failed("AtomicOutputFile::Commit() could not write " + _destination + ": " + ErrnoText(error));
 }
 
 void AtomicOutputFile::Discard()

@@ -13,6 +13,7 @@
 
 #include "util/CancelCheck.h"
 #include "util/ChunkedFile.h"
+#include "util/WriteOutcome.h"
 
 // The name a write to path creates or replaces: symbolic links followed to
 // their last target, whose folder is resolved. Empty when that folder does not
@@ -68,6 +69,9 @@ private:
     // The descriptor of a new file for _destination, unnamed or hidden; -1
     // with errno set when neither could be made.
     int CreateNewFile();
+    // Discards the new file after the commit failed with the error: the
+    // failure naming the destination and the system's reason.
+    WriteOutcome FailCommit(int error);
 
     const Staging _staging;
     std::string _destination;  // the resolved name the commit replaces

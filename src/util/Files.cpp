@@ -1,9 +1,9 @@
 // Files.cpp
 //
-// Deleting files and folder trees with retries, listing folders, reading
-// small binary files and the writable-folder test. Deletion looks at a path
-// with lstat, so a symbolic link is removed itself and never followed out of
-// the tree being deleted.
+// Deleting files and folder trees with retries, the file copies, listing
+// folders, reading small binary files and the writable-folder test. Deletion
+// looks at a path with lstat, so a symbolic link is removed itself and never
+// followed out of the tree being deleted.
 #include "util/Files.h"
 
 #include <cerrno>
@@ -13,6 +13,7 @@
 #include <exception>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,6 +30,10 @@ namespace {
 
 constexpr int kDeleteAttempts = 10;
 constexpr int kRetryMilliseconds = 1000;
+// The block of CopyFileBlocks: large enough that a copy of hundreds of
+// megabytes takes few calls, small enough that a cancel is seen within
+// milliseconds.
+constexpr size_t kCopyBlock = 1 << 20;
 
 // The path as text without trailing slashes: "link/" would make lstat follow a link.
 std::string PathText(const Poco::Path& path)
@@ -288,6 +293,26 @@ std::string CopyRegularFile(const std::string& source, const std::string& destin
         fs::remove(destination, ignored);
     }
     return "CopyRegularFile() could not copy " + names + ": " + error.message();
+}
+
+WriteOutcome CopyFileBlocks(FILE* in, const std::string& what, const BlockSink& sink, const CancelCheck& canceled)
+{
+    // One buffer for the whole copy, the check asked before every read.
+    std::vector<unsigned char> block(kCopyBlock);
+    while (!IsCanceled(canceled)) {
+        const size_t got = std::fread(block.data(), 1, block.size(), in);
+        if (got > 0) {
+            const std::string status = sink(block.data(), got);
+            if (status != "ok")
+                return WriteOutcome::Failed(status);
+        }
+        if (got == block.size())
+            continue;
+        if (std::ferror(in))
+            return WriteOutcome::Failed("CopyFileBlocks() could not read " + what + ": " + std::strerror(errno));
+        return WriteOutcome::Done();
+    }
+    return WriteOutcome::Canceled();
 }
 
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name)

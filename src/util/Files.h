@@ -1,16 +1,21 @@
 // Files.h
 //
 // File system work of the whole server: the writable-folder test, deleting
-// files and folder trees with retries, listing a folder, reading a small
-// binary file, and showing or opening a file through the platform layer.
+// files and folder trees with retries, the file copies, listing a folder,
+// reading a small binary file, and showing or opening a file through the
+// platform layer.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <Poco/Path.h>
+
+#include "util/CancelCheck.h"
+#include "util/WriteOutcome.h"
 
 // Creates the folder (and its parents) when missing, then tries to write
 // "check_writable.txt" in it and deletes it again.
@@ -46,6 +51,16 @@ std::string CopyRegularFile(const std::string& source, const std::string& destin
 // when none, or when name is not a plain path component. Files written on a
 // case-insensitive system keep whatever case their program gave them.
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name);
+
+// Takes one block of a copy: "ok" or the message of its failure.
+using BlockSink = std::function<std::string(const unsigned char* data, size_t size)>;
+
+// The one block copy that a cancel stops: reads in from where it stands to
+// its end, handing each block of 1 MiB to sink and asking canceled before
+// each block, so a large copy stops within a block of a cancel. Done when
+// the end was reached, canceled when the check stopped the copy, failed
+// with the sink's message or one naming what when a read failed.
+WriteOutcome CopyFileBlocks(FILE* in, const std::string& what, const BlockSink& sink, const CancelCheck& canceled);
 
 FILE* my_fopen(const char* path, const char* mode);
 // Size in bytes, 0 when the path cannot be examined.

@@ -85,7 +85,7 @@ TEST(ExportArchive, AttachmentWhoseReadFailsFailsTheArchive)
             EpcraAttachment attachment;
             attachment.parentRecordId = facility;
             attachment.fileName = facility == std::string("F-0") ? "plan.pdf" : "mem";
-            archive.AddAttachment(attachment, data, &missing);
+            archive.AddAttachment(attachment, data, missing);
         }
         committed = archive.Commit(nullptr);
     }

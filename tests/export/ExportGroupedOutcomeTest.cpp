@@ -3,9 +3,10 @@
 // What an export's reply says against what it did to the user's files. A
 // grouped export of every file type names exactly the files that now differ
 // from what was there before, in group order, each whole, and answers
-// "operation-canceled" only when no file was replaced. A failure while a
-// group's file is completed behind the next group ends the export, and a
-// read that fails partway never answers that a file was written.
+// "operation-canceled" only when no file was replaced. A failure at a later
+// group, or while a group's file is completed behind the next group, ends
+// the export, and its error names the files written before it; a read that
+// fails partway never answers that a file was written.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -258,6 +259,56 @@ TEST_P(GroupedOutcomeSweep, ReplyListsExactlyTheReplacedFilesWhateverTheCancelSt
 INSTANTIATE_TEST_SUITE_P(FileTypes, GroupedOutcomeSweep, ::testing::Values("xml", "csv", "pdf"),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
+const char kWrittenBeforeError[] = "<br /><br />Files written before the error:<ul><li>";
+
+// A group whose destination cannot be opened (a folder stands at its name)
+// ends a grouped export with that error, and the reply names after it, by
+// the list rule, exactly the files of the groups before, which now hold
+// their whole new export; a failure at the first group is answered with the
+// error alone. Both operations that write grouped files, each file type.
+TEST_F(GroupedOutcomeServer, FailureAtALaterGroupNamesTheFilesWrittenBeforeIt)
+{
+    const std::vector<std::string> groups = {"CO", "NH", "TX"};
+    const std::string hint = "<br /><br />If a previous version of the file is open, close it and try saving again.";
+    const struct {
+        const char* operation;
+        const char* type;
+        size_t failing;  // the group whose destination is a folder
+    } cases[] = {
+        {"ExportFile", "xml", 2}, {"ExportFile", "pdf", 2},          {"ExportFile", "csv", 1},
+        {"ExportFile", "xml", 0}, {"WriteSubmissionFile", "xml", 2}, {"WriteSubmissionFile", "xml", 0},
+    };
+    for (const auto& c : cases) {
+        const bool submission = std::string(c.operation) == "WriteSubmissionFile";
+        const std::string where = std::string(c.operation) + " " + c.type + ", " + groups[c.failing] + " a folder: ";
+        const std::string chosen = out + "/" + c.operation + "_" + c.type + "_" + std::to_string(c.failing) +
+            (c.type == std::string("pdf") ? ".pdf" : ".zip");
+        std::vector<std::string> files = GroupFiles(chosen, groups);
+        WriteBefore(files);
+        const std::string folder = files[c.failing];
+        fs::remove(folder);
+        fs::create_directory(folder);
+        files.erase(files.begin() + static_cast<std::ptrdiff_t>(c.failing));
+        const std::vector<std::string> written(files.begin(), files.begin() + static_cast<std::ptrdiff_t>(c.failing));
+
+        const GenericTreeElement actions = server.Ajax(
+            c.operation,
+            submission ? SubmissionBody(chosen, "all", "streetAddressState")
+                       : ExportFileBody(chosen, c.type, "facilities", "all", "facilities", "streetAddressState"));
+        ASSERT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << where << actions.GetAsJson();
+        const std::string error = submission
+            ? "An error was encountered when writing the submission file: Could not open the export file: " + folder
+            : "An error was encountered during the export: Could not open the export file: " + folder + hint;
+        EXPECT_EQ(ShownError(actions), written.empty() ? error : error + ListedFiles(kWrittenBeforeError, written))
+            << where;
+        EXPECT_EQ(Replaced(files), written) << where;
+        for (size_t i = 0; i < written.size(); ++i)
+            EXPECT_EQ(WholeFileProblem(c.type, written[i], "F-" + groups[i]), "") << where << written[i];
+        EXPECT_TRUE(fs::is_directory(folder)) << where;
+        EXPECT_EQ(PartFiles(), "") << where;
+    }
+}
+
 // A fourth group, UT, after TX. NH's site plan is two megabytes that do not
 // compress, and the server may write no file past one megabyte: NH's
 // archive fails as its attachments are added, which happens while TX is
@@ -281,8 +332,9 @@ protected:
 
 // The failure of NH's archive ends the export: TX, whose export was under
 // way, and UT keep what they held, CO (written before) stays, and the reply
-// is NH's failure; also when TX's own export then fails too (its
-// destination is a pipe, refused at once), as NH's failure came first.
+// is NH's failure, naming CO as written before it; also when TX's own
+// export then fails too (its destination is a pipe, refused at once), as
+// NH's failure came first.
 TEST_F(CompletionFailureServer, FailureBehindTheNextGroupEndsTheExportWithThatFailure)
 {
     const std::vector<std::string> groups = {"CO", "NH", "TX", "UT"};
@@ -298,8 +350,10 @@ TEST_F(CompletionFailureServer, FailureBehindTheNextGroupEndsTheExportWithThatFa
         const GenericTreeElement actions = server.Ajax(
             "ExportFile", ExportFileBody(chosen, "xml", "facilities", "all", "facilities", "streetAddressState"));
         EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << where << actions.GetAsJson();
-        EXPECT_NE(ShownError(actions).find("Could not save the export file " + files[1]), std::string::npos)
-            << where << ShownError(actions);
+        const std::string shown = ShownError(actions);
+        EXPECT_NE(shown.find("Could not save the export file " + files[1]), std::string::npos) << where << shown;
+        const std::string listed = ListedFiles(kWrittenBeforeError, {files[0]});
+        EXPECT_EQ(shown.find(listed), shown.size() - listed.size()) << where << shown;
         EXPECT_EQ(WholeFileProblem("xml", files[0], "F-CO"), "") << where;
         EXPECT_TRUE(exportcheck::ReadAll(files[1]) == kBefore) << where << "NH was replaced";
         if (pipeForTx) {

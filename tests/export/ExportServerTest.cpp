@@ -832,8 +832,9 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
     EXPECT_NE(exportcheck::ReadAll(kml).find("<Placemark>"), std::string::npos);
 }
 
-// A report that could not be saved names the cause; only a file that could
-// not be opened gets the hint to close a previous version of it.
+// A report that could not be saved names the cause, down to the system's
+// reason of a full disk; only a file that could not be opened gets the hint
+// to close a previous version of it.
 TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
 {
     const std::string hint = "If a previous version of the file is open, close it";
@@ -841,17 +842,17 @@ TEST_F(ExportServer, PdfFailuresNameTheirCauseAndHintOnlyAtOpening)
     if (full.Path().empty())
         GTEST_SKIP() << "no device node can be made here";
     const struct {
-        std::string path, message;
+        std::string path, message, cause;
         bool hinted;
     } cases[] = {
-        {full.Path(), "Could not save the PDF file to " + full.Path() + ": the file could not be written completely",
-         false},
-        {"report.pdf", "Could not open the export file: report.pdf", true},
+        {full.Path(), "Could not save the PDF file to " + full.Path() + ": ", "No space left on device", false},
+        {"report.pdf", "Could not open the export file: report.pdf", "", true},
     };
     for (const auto& c : cases) {
         GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(c.path, "pdf", "facilities", "all"));
         const std::string message = ErrorMessage(actions);
         EXPECT_NE(message.find(c.message), std::string::npos) << c.path << actions.GetAsJson();
+        EXPECT_NE(message.find(c.cause, message.find(c.message)), std::string::npos) << c.path << actions.GetAsJson();
         EXPECT_EQ(message.find(hint) != std::string::npos, c.hinted) << c.path << actions.GetAsJson();
     }
     EXPECT_TRUE(full.AreStillDevices());

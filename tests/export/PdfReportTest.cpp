@@ -695,18 +695,30 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     unknown.exportModule = "Facilities";
     EXPECT_NE(ExportPdfReport(unknown).find("cannot export the module \"Facilities\""), std::string::npos);
 
-    // A device that takes no bytes: the failure is reported and the device stays.
+    // A device that takes no bytes, as a full disk: the failure names the
+    // step that met it with the system's reason, and the device stays. The
+    // facilities' report is larger than the stream's buffer, so its copy
+    // into the file fails; the report of no contacts fits in the buffer,
+    // so the copy succeeds and the commit's flush fails.
     TempFolder devices;
     const MemoryDevice device(MemoryDevice::Kind::full, devices.path);
     if (device.Path().empty())
         GTEST_SKIP() << "no device node can be made here";
-    ExportOptions full;
-    full.filePath = device.Path();
-    full.exportModule = "facilities";
-    full.selectionType = "all";
-    const std::string result = ExportPdfReport(full);
-    const std::string failure = "Could not save the PDF file to " + device.Path() + ": ";
-    EXPECT_EQ(result.rfind(failure + "the file could not be written completely", 0), 0u) << result;
+    const struct {
+        const char* module;
+        std::string cause;
+    } fullDevice[] = {
+        {"facilities", "the file could not be written: No space left on device"},
+        {"contacts", "AtomicOutputFile::Commit() could not write " + device.Path() + ": No space left on device"},
+    };
+    for (const auto& c : fullDevice) {
+        ExportOptions full;
+        full.filePath = device.Path();
+        full.exportModule = c.module;
+        full.selectionType = "all";
+        EXPECT_EQ(ExportPdfReport(full), "Could not save the PDF file to " + device.Path() + ": " + c.cause + "\n")
+            << c.module;
+    }
     EXPECT_TRUE(device.AreStillDevices());
 }
 

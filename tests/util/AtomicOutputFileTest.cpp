@@ -27,6 +27,7 @@
 #include "support/TestDevices.h"
 #include "util/AtomicOutputFile.h"
 #include "util/CancelCheck.h"
+#include "util/Files.h"
 
 namespace {
 
