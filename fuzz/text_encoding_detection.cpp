@@ -1,13 +1,13 @@
 // text_encoding_detection.cpp
 //
 // Fuzz target for EightBitEncodingDetector. The first byte seeds how the text
-// is cut into pieces, the rest is the text. Any text is judged "utf8",
-// "windows1252" or "macRoman", the same whole, byte by byte and in the seeded
-// pieces; well-formed UTF-8 with a character above ASCII is always "utf8" and
-// plain ASCII "macRoman"; the text converted by the judged encoding is
+// is cut into pieces, the rest is the text. Any text is judged "windows1252"
+// or "macRoman", the same whole, byte by byte and in the seeded pieces; plain
+// ASCII is "macRoman"; the text converted by the judged encoding is
 // well-formed UTF-8. The text is also read as code points and written as
 // UTF-8, so that every input gives one well-formed text of 2-, 3- and 4-byte
-// characters, which must be judged "utf8" however it is cut.
+// characters, which must be judged alike however it is cut and converted
+// unchanged.
 // Libraries: util
 
 #include <algorithm>
@@ -34,7 +34,7 @@ std::string EncodingInPieces(const std::string& text, uint32_t seed, size_t maxP
         detector.Add(text.data() + at, piece);
         at += piece;
     }
-    return detector.Encoding();
+    return detector.EightBitEncoding();
 }
 
 void CheckJudgedAlike(const std::string& text, uint8_t seed, const std::string& whole)
@@ -88,29 +88,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
     const std::string whole = DetectEightBitEncoding(text);
-    Check(whole == "utf8" || whole == "windows1252" || whole == "macRoman", "one of the three encodings");
+    Check(whole == "windows1252" || whole == "macRoman", "one of the two encodings");
     CheckJudgedAlike(text, seed, whole);
-    size_t characters = 0;
-    const bool textIsUtf8 = IsUtf8(text, &characters);
     if (!HasByteAboveAscii(text))
         Check(whole == "macRoman", "plain ASCII is judged macRoman");
-    else if (textIsUtf8)
-        Check(whole == "utf8", "well-formed UTF-8 is judged utf8");
 
-    EightBitEncodingDetector detector;
-    detector.Add(text.data(), text.size());
-    const FileTextEncoding fileEncoding = detector.FileEncoding();
-    Check(fileEncoding.favoursUtf8 == (whole == "utf8"), "the file favours UTF-8 where it is judged utf8");
+    size_t characters = 0;
     std::string converted = text;
-    ConvertFileTextToUtf8(fileEncoding, &converted);
+    ConvertFileTextToUtf8(whole, &converted);
     Check(IsUtf8(converted, &characters), "the text converted by its encoding is UTF-8");
-    if (textIsUtf8)
+    if (IsUtf8(text, &characters))
         Check(converted == text, "well-formed UTF-8 is not converted");
 
     const std::string utf8 = AsUtf8Characters(text);
     Check(IsUtf8(utf8, &characters), "the characters written as UTF-8 are well-formed");
-    const std::string expected = HasByteAboveAscii(utf8) ? "utf8" : "macRoman";
-    Check(DetectEightBitEncoding(utf8) == expected, "well-formed UTF-8 is judged utf8 whole");
-    CheckJudgedAlike(utf8, seed, expected);
+    CheckJudgedAlike(utf8, seed, DetectEightBitEncoding(utf8));
+    std::string unchanged = utf8;
+    ConvertFileTextToUtf8(DetectEightBitEncoding(utf8), &unchanged);
+    Check(unchanged == utf8, "well-formed UTF-8 stays as it is");
     return 0;
 }

@@ -2,11 +2,10 @@
 //
 // Fuzz target for the text encodings. Whatever the bytes, ConvertToUtf8 and
 // ConvertFileTextToUtf8 must give well-formed UTF-8, leave well-formed UTF-8
-// alone and be idempotent, for Mac OS Roman and Windows-1252 alike; in a file
-// that favours UTF-8 a value that is not 8-bit text loses at most its last
-// broken character, elsewhere every value that is not UTF-8 is read whole;
-// ConvertUtf8ToWindows1252 of well-formed UTF-8 reports nothing invalid and
-// writes one byte per character.
+// alone and be idempotent, for Mac OS Roman and Windows-1252 alike; a value
+// that is not 8-bit text loses at most its last broken character, and 8-bit
+// text is read whole; ConvertUtf8ToWindows1252 of well-formed UTF-8 reports
+// nothing invalid and writes one byte per character.
 // Libraries: util
 
 #include <cstdint>
@@ -40,21 +39,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const bool eightBit = StringIsEightBitText(input);
     Check(!(eightBit && inputIsUtf8), "well-formed UTF-8 is not 8-bit text");
-    for (const bool favoursUtf8 : {true, false}) {
-        for (const char* eightBitEncoding : {"macRoman", "windows1252"}) {
-            const FileTextEncoding encoding{favoursUtf8, eightBitEncoding};
-            std::string text = input;
-            ConvertFileTextToUtf8(encoding, &text);
-            Check(IsUtf8(text, &characters), "ConvertFileTextToUtf8 gives UTF-8");
-            if (!eightBit && favoursUtf8)
-                Check(input.compare(0, text.size(), text) == 0 && input.size() - text.size() <= 3,
-                      "UTF-8 loses at most its last broken character");
-            if (!inputIsUtf8 && !favoursUtf8)
-                Check(text.size() > input.size(), "8-bit text is read whole, every byte beyond ASCII widened");
-            std::string again = text;
-            ConvertFileTextToUtf8(encoding, &again);
-            Check(again == text, "ConvertFileTextToUtf8 is idempotent");
-        }
+    for (const char* eightBitEncoding : {"macRoman", "windows1252"}) {
+        std::string text = input;
+        ConvertFileTextToUtf8(eightBitEncoding, &text);
+        Check(IsUtf8(text, &characters), "ConvertFileTextToUtf8 gives UTF-8");
+        if (!eightBit)
+            Check(input.compare(0, text.size(), text) == 0 && input.size() - text.size() <= 3,
+                  "UTF-8 loses at most its last broken character");
+        else
+            Check(text.size() > input.size(), "8-bit text is read whole, every byte beyond ASCII widened");
+        std::string again = text;
+        ConvertFileTextToUtf8(eightBitEncoding, &again);
+        Check(again == text, "ConvertFileTextToUtf8 is idempotent");
     }
 
     std::string windows;

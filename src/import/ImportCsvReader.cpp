@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <optional>
 
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
@@ -213,10 +212,10 @@ private:
     std::string _fileName;
     std::string _filePath;
     std::vector<CsvFieldType> _fieldTypes;
-    // How the file's values that are not well-formed UTF-8 are read, decided
-    // once from all of them when the first comes, so that a plain or UTF-8
-    // file is read only once.
-    std::optional<FileTextEncoding> _valueEncoding;
+    // The encoding of the file's values of 8-bit text, decided once from all
+    // of them when the first comes, so that a file without one is read only
+    // once.
+    std::string _eightBitEncoding;
     int _lineNumber = 0;
 };
 
@@ -330,9 +329,10 @@ void CsvKindReading::CleanValues(std::vector<std::string>& values)
     for (size_t i = 0; i < values.size(); ++i) {
         // Well-formed UTF-8 stays as it is in a file of any encoding.
         if (StringIsNotAscii(values[i].c_str()) && !StringIsWellFormedUtf8(values[i])) {
-            if (!_valueEncoding)
-                _valueEncoding = DetectEncodingOfCsvValues(_filePath);
-            ConvertFileTextToUtf8(*_valueEncoding, &values[i]);
+            // UTF-8 cut off at its end only loses its broken last character.
+            if (_eightBitEncoding.empty() && StringIsEightBitText(values[i]))
+                _eightBitEncoding = DetectEightBitEncodingOfCsvValues(_filePath);
+            ConvertFileTextToUtf8(_eightBitEncoding, &values[i]);
         }
         InvoraApplication::CleanImportString(values[i], !KeepsLineStructure(_fieldTypes[i]));
     }

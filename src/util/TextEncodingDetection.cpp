@@ -1,13 +1,10 @@
 // TextEncodingDetection.cpp
 //
-// Tells a UTF-8 file from one of 8-bit text, and chooses between Mac OS Roman
-// and Windows-1252 for the latter, or for the values of a CSV file alone.
-// Each byte of 0x80 and above is read both ways and weighed with its two
-// neighbours: the encoding whose characters look like the words around them
-// wins.
+// Chooses between Mac OS Roman and Windows-1252 for a text, or for the 8-bit
+// values of a CSV file alone. Each byte of 0x80 and above is read both ways
+// and weighed with its two neighbours: the encoding whose characters look
+// like the words around them wins.
 #include "util/TextEncodings.h"
-
-#include <Poco/UTF8Encoding.h>
 
 #include <fstream>
 #include <initializer_list>
@@ -140,9 +137,8 @@ bool EndsCsvValue(char c)
     return c == ',' || c == '"' || c == '\n' || c == '\r';
 }
 
-// Gives the detectors the pieces of a file that are not well-formed UTF-8,
-// each with the byte that ended it, so that no piece is weighed beside the
-// next one, and counts the UTF-8 of every piece beyond ASCII.
+// Gives the detector the pieces of a file that are 8-bit text, each with the
+// byte that ended it, so that no piece is weighed beside the next one.
 class EightBitPieces {
 public:
     void Add(const char* bytes, size_t length)
@@ -165,80 +161,33 @@ public:
         _piece.append(bytes + start, length - start);
     }
 
-    FileTextEncoding Encoding()
+    std::string Encoding()
     {
         if (_highByte)
             Weigh('\n');
-        FileTextEncoding encoding;
-        encoding.favoursUtf8 = _utf8.Favoured();
-        if (!encoding.favoursUtf8)
-            _eightBit.AddWeighingOf(_cutOff);
-        encoding.eightBit = _eightBit.EightBitEncoding();
-        return encoding;
+        return _detector.EightBitEncoding();
     }
 
 private:
     void Weigh(char end)
     {
-        for (char byte : _piece)
-            _utf8.Add(static_cast<unsigned char>(byte));
-        _utf8.Add(static_cast<unsigned char>(end));
-        if (StringIsWellFormedUtf8(_piece))
+        if (!StringIsEightBitText(_piece))
             return;
-        // Whether a piece that looks cut off is 8-bit text is known only once
-        // the whole file is counted.
-        EightBitEncodingDetector& detector = StringIsEightBitText(_piece) ? _eightBit : _cutOff;
-        detector.Add(_piece.data(), _piece.size());
-        detector.Add(&end, 1);
+        _detector.Add(_piece.data(), _piece.size());
+        _detector.Add(&end, 1);
     }
 
-    Utf8SequenceTally _utf8;
-    EightBitEncodingDetector _eightBit;  // the pieces of 8-bit text
-    EightBitEncodingDetector _cutOff;    // the pieces that look like UTF-8 cut off
+    EightBitEncodingDetector _detector;
     std::string _piece;      // the current piece: its bytes of earlier buffers, whole when weighed
     bool _highByte = false;  // the current piece holds a byte of 0x80 or above
 };
 
 }  // namespace
 
-void Utf8SequenceTally::Add(unsigned char byte)
-{
-    if (_sequenceBytes > 0) {
-        const int length = Utf8SequenceLength(_sequence[0]);
-        if ((byte & 0xC0) == 0x80) {
-            _sequence[_sequenceBytes++] = byte;
-            if (_sequenceBytes < length)
-                return;
-            if (Poco::UTF8Encoding::isLegal(_sequence, length))
-                ++_utf8Sequences;
-            else
-                _strayBytes += length;
-            _sequenceBytes = 0;
-            return;
-        }
-        _strayBytes += _sequenceBytes;  // a sequence broken off
-        _sequenceBytes = 0;
-    }
-    if (byte < 0x80)
-        return;
-    if (Utf8SequenceLength(byte) == 0) {
-        ++_strayBytes;
-        return;
-    }
-    _sequence[0] = byte;
-    _sequenceBytes = 1;
-}
-
-bool Utf8SequenceTally::Favoured() const
-{
-    return _utf8Sequences > _strayBytes + _sequenceBytes;
-}
-
 void EightBitEncodingDetector::Add(const char* bytes, size_t length)
 {
     for (size_t i = 0; i < length; ++i) {
         const int byte = static_cast<unsigned char>(bytes[i]);
-        _utf8.Add(static_cast<unsigned char>(byte));
         if (_pending >= 0x80) {
             _macRoman += Score(_before, _pending, byte, MacRomanCodePoint);
             _windows1252 += Score(_before, _pending, byte, Windows1252CodePoint);
@@ -248,48 +197,25 @@ void EightBitEncodingDetector::Add(const char* bytes, size_t length)
     }
 }
 
-void EightBitEncodingDetector::AddWeighingOf(const EightBitEncodingDetector& other)
-{
-    _windows1252 += other.Windows1252Lead();
-}
-
-long long EightBitEncodingDetector::Windows1252Lead() const
-{
-    long long lead = _windows1252 - _macRoman;
-    if (_pending >= 0x80)
-        lead += Score(_before, _pending, kBoundary, Windows1252CodePoint) -
-            Score(_before, _pending, kBoundary, MacRomanCodePoint);
-    return lead;
-}
-
-std::string EightBitEncodingDetector::Encoding() const
-{
-    if (_utf8.Favoured())
-        return "utf8";
-    return EightBitEncoding();
-}
-
 std::string EightBitEncodingDetector::EightBitEncoding() const
 {
-    return Windows1252Lead() > 0 ? "windows1252" : "macRoman";
-}
-
-FileTextEncoding EightBitEncodingDetector::FileEncoding() const
-{
-    FileTextEncoding encoding;
-    encoding.favoursUtf8 = _utf8.Favoured();
-    encoding.eightBit = EightBitEncoding();
-    return encoding;
+    long long macRoman = _macRoman;
+    long long windows1252 = _windows1252;
+    if (_pending >= 0x80) {
+        macRoman += Score(_before, _pending, kBoundary, MacRomanCodePoint);
+        windows1252 += Score(_before, _pending, kBoundary, Windows1252CodePoint);
+    }
+    return windows1252 > macRoman ? "windows1252" : "macRoman";
 }
 
 std::string DetectEightBitEncoding(const std::string& text)
 {
     EightBitEncodingDetector detector;
     detector.Add(text.data(), text.size());
-    return detector.Encoding();
+    return detector.EightBitEncoding();
 }
 
-FileTextEncoding DetectEncodingOfCsvValues(const std::string& path)
+std::string DetectEightBitEncodingOfCsvValues(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     EightBitPieces pieces;

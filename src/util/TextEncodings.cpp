@@ -12,7 +12,6 @@
 #include <Poco/UTF8Encoding.h>
 #include <Poco/Windows1252Encoding.h>
 
-#include <algorithm>
 #include <array>
 #include <map>
 
@@ -49,38 +48,6 @@ bool IsWellFormedUtf8(const unsigned char* bytes, size_t length)
     return true;
 }
 
-// How many bytes at the end form the start of a character that was cut off:
-// a lone lead byte, a 3- or 4-byte lead with one continuation byte, or a
-// 4-byte lead with two. 0 when the end does not look cut off.
-size_t CutOffTailLength(const unsigned char* bytes, size_t length)
-{
-    if (length < 3)
-        return 0;
-    unsigned char last = bytes[length - 1];
-    unsigned char secondLast = bytes[length - 2];
-    unsigned char thirdLast = bytes[length - 3];
-    if (Utf8SequenceLength(last) != 0)
-        return 1;
-    if (Utf8SequenceLength(secondLast) >= 3 && IsContinuationByte(last))
-        return 2;
-    if (Utf8SequenceLength(thirdLast) == 4 && IsContinuationByte(secondLast) && IsContinuationByte(last))
-        return 3;
-    return 0;
-}
-
-// The length of CutOffTailLength when the rest of the text is well-formed
-// UTF-8 with a character beyond ASCII, else 0: in plain ASCII a last lead
-// byte is as likely an 8-bit letter as a character cut off.
-size_t CutOffUtf8TailLength(const std::string& text)
-{
-    const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t tail = CutOffTailLength(bytes, text.size());
-    const size_t rest = text.size() - tail;
-    if (tail == 0 || !IsWellFormedUtf8(bytes, rest))
-        return 0;
-    return std::any_of(bytes, bytes + rest, [](unsigned char byte) { return byte >= 0x80; }) ? tail : 0;
-}
-
 std::string DecodeMacRoman(const std::string& text)
 {
     std::string out;
@@ -100,6 +67,22 @@ std::string DecodeWindows1252(const std::string& text)
 }
 
 }  // namespace
+
+size_t Utf8CutOffEndLength(const unsigned char* bytes, size_t length)
+{
+    if (length < 3)
+        return 0;
+    unsigned char last = bytes[length - 1];
+    unsigned char secondLast = bytes[length - 2];
+    unsigned char thirdLast = bytes[length - 3];
+    if (Utf8SequenceLength(last) != 0)
+        return 1;
+    if (Utf8SequenceLength(secondLast) >= 3 && IsContinuationByte(last))
+        return 2;
+    if (Utf8SequenceLength(thirdLast) == 4 && IsContinuationByte(secondLast) && IsContinuationByte(last))
+        return 3;
+    return 0;
+}
 
 int Utf8SequenceLength(unsigned char byte)
 {
@@ -166,7 +149,7 @@ void ConvertToUtf8(const std::string& encodingName, std::string* text, bool flag
     // to a byte limit) loses only that character. When the rest is not UTF-8
     // either, the text is 8-bit as a whole and is converted whole, so the
     // result is always UTF-8.
-    size_t tail = CutOffTailLength(bytes, length);
+    size_t tail = Utf8CutOffEndLength(bytes, length);
     if (tail > 0 && IsWellFormedUtf8(bytes, length - tail)) {
         text->resize(length - tail);
         return;
@@ -188,16 +171,16 @@ bool StringIsEightBitText(const std::string& text)
     return !StringIsWellFormedUtf8(text) && CutOffUtf8TailLength(text) == 0;
 }
 
-void ConvertFileTextToUtf8(const FileTextEncoding& encoding, std::string* text)
+void ConvertFileTextToUtf8(const std::string& eightBitEncoding, std::string* text)
 {
     if (StringIsWellFormedUtf8(*text))
         return;
-    const size_t tail = encoding.favoursUtf8 ? CutOffUtf8TailLength(*text) : 0;
+    const size_t tail = CutOffUtf8TailLength(*text);
     if (tail > 0) {
         text->resize(text->size() - tail);
         return;
     }
-    *text = encoding.eightBit == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
+    *text = eightBitEncoding == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
 }
 
 int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out)

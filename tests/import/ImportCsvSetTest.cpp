@@ -2,8 +2,9 @@
 //
 // Hand-written CSV and MER file sets imported through the operations of the
 // built server and read back from data.db3: values written the way
-// spreadsheets write them, identifiers of an earlier reporting year, and
-// 8-bit text saved by Windows and by Mac spreadsheets, alone or among UTF-8.
+// spreadsheets write them, identifiers of an earlier reporting year, 8-bit
+// text saved by Windows and by Mac spreadsheets, alone or among UTF-8, and
+// UTF-8 cut off inside its last character.
 #include "ImportEndToEndFixture.h"
 
 #include <cstdio>
@@ -203,50 +204,62 @@ TEST_F(ImportCsvSetTest, Utf8TextBeforeEightBitTextOfTheSameFile)
             << i;
 }
 
-// Rows pasted from a Windows spreadsheet's file among UTF-8 rows, and UTF-8
-// cut off inside its last character. Each value is judged by its own bytes:
-// 8-bit text is read whole in the encoding that the file's 8-bit values
-// favour, its last letter kept; UTF-8 stays. UTF-8 cut off loses only its
-// broken last character where the file's values favour UTF-8 (the first four
-// files); elsewhere a value that looks so is 8-bit text: as much UTF-8 as
-// broken UTF-8 is no UTF-8 file. A Mac spreadsheet's opening quotation mark
-// and a capital, and Windows-1252's capital A circumflex and the copyright
-// sign, make a UTF-8 character, and a closing mark or a last e acute a lone
-// lead byte: those files hold more broken UTF-8 than UTF-8.
-TEST_F(ImportCsvSetTest, Windows1252RowsAmongUtf8Rows)
+// Each value beyond ASCII that is not well-formed UTF-8 is judged by its own
+// bytes, among UTF-8 rows, ASCII rows or 8-bit rows alike. UTF-8 cut off
+// inside its last character loses that character where the UTF-8 reading
+// makes sense, the character the cut bytes begin included (a Latin letter, a
+// currency sign, a dash, an emoji); the value is then trimmed. Anything else
+// is 8-bit text, read whole in the encoding that the file's 8-bit values
+// favour: a Mac spreadsheet's opening quotation mark and a capital read as a
+// combining mark or a Cyrillic letter beside a Latin one, and a last e acute
+// of Windows-1252 begins a CJK character after a Latin letter.
+TEST_F(ImportCsvSetTest, EightBitTextAndCutOffUtf8)
 {
     const struct {
         std::vector<std::string> names;  // the bytes of the file's names, a row each
-        const char* wholeFile;           // the detector over the whole file
         std::vector<std::string> stored;
     } cases[] = {
-        {AfterCities("Caf\xE9"), "utf8", AfterCities("Caf\xC3\xA9")},
-        {AfterCities("na\xEFve"), "utf8", AfterCities("na\xC3\xAFve")},
+        {AfterCities("Caf\xE9"), AfterCities("Caf\xC3\xA9")},
+        {AfterCities("na\xEFve"), AfterCities("na\xC3\xAFve")},
         {AfterCities("Cr\xE8me br\xFBl\xE9"
                      "e"),
-         "utf8",
          AfterCities("Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
                      "e")},
-        {AfterCities("Caf\xC3\xA9 M\xC3\xBCller Stra\xC3"), "utf8", AfterCities("Caf\xC3\xA9 M\xC3\xBCller Stra")},
-        {{"Plant", "Z\xC3\xBCrich Stra\xC3"}, "windows1252", {"Plant", "Z\xC3\x83\xC2\xBCrich Stra\xC3\x83"}},
+        {AfterCities("Caf\xC3\xA9 M\xC3\xBCller Stra\xC3"), AfterCities("Caf\xC3\xA9 M\xC3\xBCller Stra")},
+        // Mac OS Roman: “Éclair”, Depot ‘Über’, Crème brûlée.
         {{"\xD2\x83"
           "clair\xD3",
           "Depot \xD4\x86"
           "ber\xD5",
           "Cr\x8Fme br\x9El\x8E"
           "e"},
-         "macRoman",
          {"\xE2\x80\x9C\xC3\x89"
           "clair\xE2\x80\x9D",
           "Depot \xE2\x80\x98\xC3\x9C"
           "ber\xE2\x80\x99",
           "Cr\xC3\xA8me br\xC3\xBBl\xC3\xA9"
           "e"}},
-        {{"\xC2\xA9 Caf\xE9"}, "windows1252", {"\xC3\x82\xC2\xA9 Caf\xC3\xA9"}},
+        // Windows-1252: Â© Café.
+        {{"\xC2\xA9 Caf\xE9"}, {"\xC3\x82\xC2\xA9 Caf\xC3\xA9"}},
+        // Mac OS Roman: Café; “Éclair” alone.
+        {{"Plant", "Caf\x8E"}, {"Plant", "Caf\xC3\xA9"}},
+        {{"Plant",
+          "\xD2\x83"
+          "clair\xD3"},
+         {"Plant",
+          "\xE2\x80\x9C\xC3\x89"
+          "clair\xE2\x80\x9D"}},
+        // UTF-8 cut off: an emoji, a Latin letter, a currency sign, a dash.
+        {{"Plant", "M\xC3\xBCller \xF0\x9F\xA7"}, {"Plant", "M\xC3\xBCller"}},
+        {{"Cr\xC3\xA8me br\xC3\xBBl\xC3", "Pr\xC3\xA9 5 \xE2\x82", "M\xC3\xBCller \xF0\x9F\xA7"},
+         {"Cr\xC3\xA8me br\xC3\xBBl", "Pr\xC3\xA9 5", "M\xC3\xBCller"}},
+        {{"Caf\xC3\xA9 \xE2\x80\x93 Ost \xE2\x80", "Pr\xC3\xA9 \xE2\x82"},
+         {"Caf\xC3\xA9 \xE2\x80\x93 Ost", "Pr\xC3\xA9"}},
+        {{"Plant", "Z\xC3\xBCrich Stra\xC3"}, {"Plant", "Z\xC3\xBCrich Stra"}},
+        {{"abc\xE2\x82", "abd\xC3", "ab\xF0\x9F\x98"}, {"abc", "abd", "ab"}},
         // Read as 8-bit text, the UTF-8 of the two capitals A and I acute
         // holds bytes that Windows-1252 leaves undefined.
         {{"\xC3\x81lvaro", "\xC3\x8Dtaca", "Caf\xE9", "na\xEFve"},
-         "macRoman",
          {"\xC3\x81lvaro", "\xC3\x8Dtaca", "Caf\xC3\xA9", "na\xC3\xAFve"}},
     };
     int n = 300;
@@ -256,9 +269,7 @@ TEST_F(ImportCsvSetTest, Windows1252RowsAmongUtf8Rows)
             for (const std::string& name : c.names)
                 bytes += eightbit::Hex(name) + "| ";
             SCOPED_TRACE(std::string(kind) + ": " + bytes);
-            const FileSet files = Facilities(kind, n, c.names);
-            ASSERT_EQ(DetectEightBitEncoding(files.front().second), c.wholeFile);
-            Import(kind, files);
+            Import(kind, Facilities(kind, n, c.names));
             EXPECT_EQ(StoredNames(n, c.names.size()), c.stored);
             n += static_cast<int>(c.names.size());
         }
@@ -309,9 +320,7 @@ TEST_F(ImportCsvSetTest, EightBitValueReadInTheEncodingItsBytesFavour)
     for (const auto& c : cases) {
         SCOPED_TRACE(eightbit::Hex(c.bytes));
         EXPECT_EQ(DetectEightBitEncoding(c.bytes), c.judged);
-        const FileSet files = Facilities("csv", n, AfterCities(c.bytes));
-        ASSERT_EQ(DetectEightBitEncoding(files.front().second), "utf8");
-        Import("csv", files);
+        Import("csv", Facilities("csv", n, AfterCities(c.bytes)));
         EXPECT_EQ(StoredNames(n, eightbit::Utf8Cities().size() + 1), AfterCities(c.stored));
         n += static_cast<int>(eightbit::Utf8Cities().size()) + 1;
     }

@@ -22,13 +22,6 @@ std::string Converted(std::string text, const std::string& encoding = "macRoman"
 
 using eightbit::Hex;
 
-FileTextEncoding FileEncodingOf(const std::string& text)
-{
-    EightBitEncodingDetector detector;
-    detector.Add(text.data(), text.size());
-    return detector.FileEncoding();
-}
-
 bool IsUtf8(const std::string& text)
 {
     Poco::UTF8Encoding utf8;
@@ -196,7 +189,7 @@ TEST(TextEncodings, EightBitEncodingDetection)
             std::string bytes = eightbit::Bytes(word, encoding);
             ASSERT_NE(bytes, word);
             EXPECT_EQ(DetectEightBitEncoding(bytes), encoding);
-            ConvertFileTextToUtf8(FileEncodingOf(bytes), &bytes);
+            ConvertFileTextToUtf8(DetectEightBitEncoding(bytes), &bytes);
             EXPECT_EQ(bytes, word);
         }
     }
@@ -216,7 +209,6 @@ TEST(TextEncodings, EightBitEncodingDetectionKeepsMacRomanWhereBothFit)
         {"apostrophe or i acute: either reads", "don\x92t", "macRoman"},
         {"undefined in Windows-1252", "\x81" "Caf\xE9", "macRoman"},
         {"two Windows-1252 words outweigh one doubtful", "Caf\xE9,M\xFCller,don\x92t", "windows1252"},
-        {"UTF-8 with one value cut off", "Caf\xC3\xA9,Se\xC3\xB1or,abc\xC3", "utf8"},
         {"as much 8-bit as UTF-8", "Caf\x8E,Z\xC3\xBCrich", "macRoman"},
     };
     for (const auto& c : cases)
@@ -225,7 +217,7 @@ TEST(TextEncodings, EightBitEncodingDetectionKeepsMacRomanWhereBothFit)
     EightBitEncodingDetector pieces;
     for (char byte : std::string("Se\xF1or,na\xEFve"))
         pieces.Add(&byte, 1);
-    EXPECT_EQ(pieces.Encoding(), "windows1252");
+    EXPECT_EQ(pieces.EightBitEncoding(), "windows1252");
 }
 
 // The choice between the 8-bit encodings is made however much UTF-8 the text
@@ -243,97 +235,154 @@ TEST(TextEncodings, EightBitChoiceBesideUtf8)
     for (const auto& c : cases) {
         EightBitEncodingDetector detector;
         detector.Add(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(detector.Encoding(), "utf8") << Hex(c.bytes);
         EXPECT_EQ(detector.EightBitEncoding(), c.eightBit) << Hex(c.bytes);
     }
 }
 
 // One value of an imported file is judged by its own bytes: well-formed UTF-8
-// stays; UTF-8 cut off inside its last character loses that character in a
-// file that favours UTF-8, whatever its 8-bit encoding; anything else is 8-bit
-// text, read whole in the encoding given. Plain ASCII ending in a lead byte is
-// 8-bit text, its last byte a letter: nothing in it speaks for UTF-8. In a
-// file that does not favour UTF-8, a value that only looks cut off is 8-bit
-// text too: Mac OS Roman's opening quotation mark and a capital make a UTF-8
-// character and its closing mark a lone lead byte, and so do Windows-1252's
-// capital A circumflex, the copyright sign and a last e acute.
+// stays; UTF-8 cut off inside its last character loses that character where
+// its UTF-8 reading makes sense, whatever the file's 8-bit encoding; anything
+// else is 8-bit text, read whole in the encoding given. What a broken end
+// begins decides where the rest is plausible: a Latin-1 sign or letter, a
+// letter of Latin Extended-A or Latin Extended Additional, punctuation, a
+// currency sign, an emoji, or a letter of the script before it. The ends of
+// 8-bit words begin other characters: the Windows-1252 "é", "á", "ñ" a CJK
+// character, a letter of many scripts, and a Hangul syllable or surrogate,
+// "É" an IPA letter, "Í" and Mac OS Roman "Ã" a combining mark, "Ó", "Ú" and
+// the Mac OS Roman closing quotation marks and euro sign a Cyrillic, Arabic,
+// Armenian or Hebrew letter after a Latin one or none. And what the rest
+// reads as decides too: a C1 control, a private-use character, a combining
+// mark after no letter or a letter of another script beside a Latin one
+// make it 8-bit text.
 TEST(TextEncodings, ConvertFileTextToUtf8)
 {
     const struct {
-        bool favoursUtf8;
         const char* encoding;
         std::string value;
         bool eightBit;  // StringIsEightBitText
         std::string expected;
     } cases[] = {
-        {true, "windows1252", "plain", false, "plain"},
-        {true, "windows1252", "M\xC3\xBCller", false, "M\xC3\xBCller"},
-        {true, "macRoman", "M\xC3\xBCller", false, "M\xC3\xBCller"},
-        {false, "macRoman", "M\xC3\xBCller", false, "M\xC3\xBCller"},
-        {true, "windows1252", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
-        {true, "macRoman", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
-        {true, "macRoman", "5 \xE2\x82\xAC or 6 \xE2\x82", false, "5 \xE2\x82\xAC or 6 "},
-        {true, "windows1252", "\xC3\xA9 \xF0\x9F\x98", false, "\xC3\xA9 "},
-        {true, "windows1252", "Caf\xE9", true, "Caf\xC3\xA9"},
-        {true, "macRoman", "abc\xC3", true, "abc\xE2\x88\x9A"},
-        {true, "windows1252", "abc\xE2\x82", true, "abc\xC3\xA2\xE2\x80\x9A"},
-        {true, "windows1252", "\xC3", true, "\xC3\x83"},
+        {"windows1252", "plain", false, "plain"},
+        {"windows1252", "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {"macRoman", "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {"windows1252", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
+        {"macRoman", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
+        {"macRoman", "5 \xE2\x82\xAC or 6 \xE2\x82", false, "5 \xE2\x82\xAC or 6 "},
+        {"windows1252", "\xC3\xA9 \xF0\x9F\x98", false, "\xC3\xA9 "},
+        {"windows1252", "\xC3", true, "\xC3\x83"},
+        // Cut off after plain ASCII.
+        {"macRoman", "abc\xC3", false, "abc"},
+        {"windows1252", "abc\xE2\x82", false, "abc"},
+        {"windows1252", "ab\xF0\x9F\x98", false, "ab"},
+        {"windows1252", "abc \xC2", false, "abc "},
+        {"windows1252", "Vi\xE1\xBB", false, "Vi"},
+        {"macRoman", "Pr\xC3\xA9 \xF0", false, "Pr\xC3\xA9 "},
+        // A letter of the script of the letter before it, spaces between.
+        {"windows1252", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0", false, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD "},
+        {"windows1252", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83", false, "\xE6\x9D\xB1\xE4\xBA\xAC"},
+        {"windows1252", "\xEC\x84\x9C\xEC\x9A\xB8 \xED", false, "\xEC\x84\x9C\xEC\x9A\xB8 "},
+        // The last letter of 8-bit text.
+        {"windows1252", "Caf\xE9", true, "Caf\xC3\xA9"},
+        {"windows1252", "Bogot\xE1", true, "Bogot\xC3\xA1"},
+        {"windows1252", "Ma\xF1", true, "Ma\xC3\xB1"},
+        {"windows1252", "Pa\xED", true, "Pa\xC3\xAD"},
+        {"windows1252", "JOS\xC9", true, "JOS\xC3\x89"},
+        {"windows1252", "MART\xCD", true, "MART\xC3\x8D"},
+        {"macRoman", "IRM\xCC", true, "IRM\xC3\x83"},
+        {"windows1252", "PER\xDA", true, "PER\xC3\x9A"},
+        {"windows1252", "voil\xE0", true, "voil\xC3\xA0"},
+        {"macRoman", "5 \xDB", true, "5 \xE2\x82\xAC"},
+        {"macRoman", "Quote\xD3", true, "Quote\xE2\x80\x9D"},
+        {"macRoman",
+         "\xD2\x83"
+         "clair\xD3",
+         true,
+         "\xE2\x80\x9C\xC3\x89"
+         "clair\xE2\x80\x9D"},
+        {"macRoman",
+         "Depot \xD4\x86"
+         "ber\xD5",
+         true,
+         "Depot \xE2\x80\x98\xC3\x9C"
+         "ber\xE2\x80\x99"},
+        {"windows1252", "\xC2\xA9 Caf\xE9", true, "\xC3\x82\xC2\xA9 Caf\xC3\xA9"},
+        // Bytes that begin no character: C0 and C1, overlong (E0 90 would be
+        // a Cyrillic letter after one), surrogate and beyond U+10FFFF.
+        {"windows1252", "CITT\xC0", true, "CITT\xC3\x80"},
+        {"windows1252", "abc\xE0\x82", true, "abc\xC3\xA0\xE2\x80\x9A"},
+        {"windows1252", "\xD0\x98\xD0\xB2 \xE0\x90", true, "\xC3\x90\xCB\x9C\xC3\x90\xC2\xB2 \xC3\xA0\xC2\x90"},
+        {"windows1252", "abc\xED\xA0", true, "abc\xC3\xAD\xC2\xA0"},
+        {"windows1252", "abc\xF4\x90", true, "abc\xC3\xB4\xC2\x90"},
+        {"windows1252", "abc\xF0\x90\x80", true, "abc\xC3\xB0\xC2\x90\xE2\x82\xAC"},
+        // What the rest reads as, where the end would begin a character of
+        // any text: a combining mark after a letter, a Greek letter apart
+        // from Latin ones; a combining mark after no letter, a Cyrillic
+        // letter beside a Latin one on either side, a C1 control, private use.
+        {"windows1252", "Cafe\xCC\x81 Stra\xC3", false, "Cafe\xCC\x81 Stra"},
+        {"windows1252", "\xCE\xA9 5 Stra\xC3", false, "\xCE\xA9 5 Stra"},
+        {"macRoman",
+         "\xD2\x83"
+         "clair \xC5",
+         true,
+         "\xE2\x80\x9C\xC3\x89"
+         "clair \xE2\x89\x88"},
+        {"macRoman",
+         "Depot \xD4\x86"
+         "ber \xC5",
+         true,
+         "Depot \xE2\x80\x98\xC3\x9C"
+         "ber \xE2\x89\x88"},
+        {"windows1252", "Ab\xD0\x98 Stra\xC3", true, "Ab\xC3\x90\xCB\x9C Stra\xC3\x83"},
+        {"windows1252", "\xC2\x85 Stra\xC3", true, "\xC3\x82\xE2\x80\xA6 Stra\xC3\x83"},
+        {"macRoman", "\xEE\x80\x80 Stra\xC3", true, "\xC3\x93\xC3\x84\xC3\x84 Stra\xE2\x88\x9A"},
         // A stray byte before the end: the value is not UTF-8 cut off, and
         // is read whole, its UTF-8 part with it.
-        {true, "macRoman", "\xC3\xA9 \x8E", true, "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
-        {true, "windows1252", "\xE9 M\xC3\xBCller Stra\xC3", true, "\xC3\xA9 M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
-        // Looks cut off, in a file that does not favour UTF-8.
-        {false, "macRoman", "\xD2\x83" "clair\xD3", false, "\xE2\x80\x9C\xC3\x89" "clair\xE2\x80\x9D"},
-        {false, "macRoman", "Depot \xD4\x86" "ber\xD5", false, "Depot \xE2\x80\x98\xC3\x9C" "ber\xE2\x80\x99"},
-        {false, "windows1252", "\xC2\xA9 Caf\xE9", false, "\xC3\x82\xC2\xA9 Caf\xC3\xA9"},
-        {false, "windows1252", "M\xC3\xBCller Stra\xC3", false, "M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
+        {"macRoman", "\xC3\xA9 \x8E", true, "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
+        {"windows1252", "\xE9 M\xC3\xBCller Stra\xC3", true, "\xC3\xA9 M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.favoursUtf8 ? "UTF-8 file, " : "8-bit file, ") + c.encoding + " " + Hex(c.value));
+        SCOPED_TRACE(std::string(c.encoding) + " " + Hex(c.value));
         std::string text = c.value;
         EXPECT_EQ(StringIsEightBitText(text), c.eightBit);
-        ConvertFileTextToUtf8({c.favoursUtf8, c.encoding}, &text);
+        ConvertFileTextToUtf8(c.encoding, &text);
         EXPECT_EQ(Hex(text), Hex(c.expected));
     }
 }
 
-// Whether a CSV file's values favour UTF-8 is counted over every value beyond
-// ASCII, and their 8-bit encoding is weighed over their values of 8-bit text
-// alone: in a file that favours UTF-8, UTF-8 values and UTF-8 cut off at a
-// value's end would tip it the other way. In a file that does not, a value
-// that only looks cut off is 8-bit text and is weighed too. A value that the
-// reading buffer cuts is weighed whole: in two pieces the i diaeresis would
-// be a capital O circumflex at a word's start.
-TEST(TextEncodings, EncodingOfCsvValues)
+// The 8-bit encoding of a CSV file is weighed over its values of 8-bit text
+// alone: UTF-8 values and UTF-8 cut off at a value's end would tip it the
+// other way. A value that the reading buffer cuts is weighed whole: in two
+// pieces the i diaeresis would be a capital O circumflex at a word's start.
+TEST(TextEncodings, EightBitEncodingOfCsvValues)
 {
     const struct {
         const char* name;
         std::string text;
-        const char* wholeText;  // the 8-bit encoding the detector finds over all of the file's bytes
-        bool favoursUtf8;
+        const char* wholeText;  // the detector over all of the file's bytes
         const char* values;
     } cases[] = {
-        {"UTF-8 values", "\xC3\x81lvaro,\xC3\x8Dtaca\nCaf\xE9,na\xEFve\n", "macRoman", false, "windows1252"},
+        {"UTF-8 values", "\xC3\x81lvaro,\xC3\x8Dtaca\nCaf\xE9,na\xEFve\n", "macRoman", "windows1252"},
         {"UTF-8 cut off", "M\xC3\xBCller Stra\xC3,Z\xC3\xBCrich Stra\xC3,S\xC3\xA3o Paulo,Krak\xC3\xB3w\n\"Caf\x8E\"\n",
-         "windows1252", true, "macRoman"},
-        {"a quoted value in pieces", "\"Caf\xE9, na\xEFve\",x\n", "windows1252", false, "windows1252"},
-        {"a value across the buffer", std::string(65533, 'x') + ",na\xEFve", "windows1252", false, "windows1252"},
+         "windows1252", "macRoman"},
+        {"a quoted value in pieces", "\"Caf\xE9, na\xEFve\",x\n", "windows1252", "windows1252"},
+        {"a value across the buffer", std::string(65533, 'x') + ",na\xEFve", "windows1252", "windows1252"},
         {"Mac OS Roman quotes around capitals",
-         "\"\xD2\x83" "clair\xD3\",Depot \xD4\x86" "ber\xD5\nCr\x8Fme br\x9El\x8E" "e\n", "macRoman", false,
-         "macRoman"},
-        {"a Windows-1252 sign after a capital, alone", "\xC2\xA9 Caf\xE9\n", "windows1252", false, "windows1252"},
+         "\"\xD2\x83"
+         "clair\xD3\",Depot \xD4\x86"
+         "ber\xD5\nCr\x8Fme br\x9El\x8E"
+         "e\n",
+         "macRoman", "macRoman"},
+        {"Mac OS Roman quotes around a capital, alone",
+         "Plant,\xD2\x83"
+         "clair\xD3\n",
+         "macRoman", "macRoman"},
+        {"a Windows-1252 sign after a capital, alone", "\xC2\xA9 Caf\xE9\n", "windows1252", "windows1252"},
     };
     TempFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EightBitEncodingDetector whole;
-        whole.Add(c.text.data(), c.text.size());
-        EXPECT_EQ(whole.EightBitEncoding(), c.wholeText);
-        const FileTextEncoding values = DetectEncodingOfCsvValues(folder.Write("values.csv", c.text));
-        EXPECT_EQ(values.favoursUtf8, c.favoursUtf8);
-        EXPECT_EQ(values.eightBit, c.values);
+        EXPECT_EQ(DetectEightBitEncoding(c.text), c.wholeText);
+        EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Write("values.csv", c.text)), c.values);
     }
-    const FileTextEncoding missing = DetectEncodingOfCsvValues(folder.Path("missing.csv"));
-    EXPECT_FALSE(missing.favoursUtf8);
-    EXPECT_EQ(missing.eightBit, "macRoman");
+    EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Path("missing.csv")), "macRoman");
 }
