@@ -127,15 +127,13 @@ std::string ExportChildReader::ListOwners(const ExportOwners& owners, const char
 std::string ExportChildReader::NoteTwinnedOwners(const ExportOwners& owners, const char* ownerTable,
                                                  ExportBatch& batch)
 {
-    bool any = false;
-    const std::string status = TableHasTwins(_db, ownerTable, _tablesWithTwins, any);
-    if (status != "ok" || !any)
+    bool ask = false;
+    const std::string status = _twinTables.MustAsk(_db, ownerTable, owners.size(), ask);
+    if (status != "ok" || !ask)
         return status;
-    // The owner table's id column compares without regard to case, so its
-    // index counts an owner's twins with the owner.
     Statement twins(_db,
-                    std::string("SELECT o.position FROM ") + kOwnersTable + " o WHERE (SELECT COUNT(*) FROM " +
-                        ownerTable + " t WHERE t.recordId = o.recordId) > 1",
+                    std::string("SELECT o.position FROM ") + kOwnersTable + " o WHERE " +
+                        IdHasTwinCondition(ownerTable, "o.recordId"),
                     kChildReaderCaller);
     return twins.EachRow([&](const StatementRow& row) {
         const long long position = row.Int64(0);

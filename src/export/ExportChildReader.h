@@ -13,13 +13,13 @@
 // fill them at once.
 #pragma once
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "database/SqliteContainers.h"
 #include "export/ExportBatch.h"
+#include "export/ExportCsvTwins.h"
 
 class ExportOptions;
 
@@ -63,7 +63,7 @@ private:
     std::string _module;
     sqlite3* _db;  // its statements come from the connection's cache
     bool _ownersListed = false;
-    std::map<std::string, bool> _tablesWithTwins;  // see TableHasTwins
+    ExportTwinTables _twinTables;  // a CSV file set's owner tables
 };
 
 // A child reader on a read-only connection of its own, for a filler thread.

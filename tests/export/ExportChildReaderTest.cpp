@@ -5,7 +5,12 @@
 // child with the owner its owner id names without regard to case, and in
 // row order however the rows are stored;
 // and no connection of its own is opened inside the caller's transaction,
-// whose rows it would not see.
+// whose rows it would not see. A CSV file set asks only the records it
+// writes whether they have twins, so a batch of one record costs the same
+// however many other rows its tables hold, and finds every twin however
+// many records it writes.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -13,11 +18,40 @@
 #include "app/InvoraApplication.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportChildReader.h"
+#include "export/ExportCsvTwins.h"
 #include "export/ExportFiles.h"
+#include "export/ExportQuery.h"
 #include "records/EpcraChemical.h"
+#include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
 
 namespace {
+
+// How many instructions of SQLite's virtual machine the connection runs
+// while `work` runs: a count that grows with the rows a statement reads,
+// whatever the machine's speed.
+long long StepsOf(sqlite3* db, const std::function<void()>& work)
+{
+    long long steps = 0;
+    sqlite3_progress_handler(
+        db, 1,
+        [](void* count) {
+            ++*static_cast<long long*>(count);
+            return 0;
+        },
+        &steps);
+    work();
+    sqlite3_progress_handler(db, 0, nullptr, nullptr);
+    return steps;
+}
+
+template <class Record>
+std::unique_ptr<DatabaseRecord> RecordWithId(const std::string& id)
+{
+    auto record = std::make_unique<Record>();
+    record->recordId = id;
+    return record;
+}
 
 class ExportChildReaderTest : public RecordDatabaseFixture {
 protected:
@@ -143,6 +177,110 @@ TEST_F(ExportChildReaderTest, NoReaderOfItsOwnInsideTheCallersTransaction)
     EXPECT_TRUE(OpenOwnChildReaders(options, "facilities", db, 2).empty());
     Exec("COMMIT");
     EXPECT_EQ(OpenOwnChildReaders(options, "facilities", db, 2).size(), 2u);
+}
+
+// The question whether a record has a twin, asked for a CSV file set of each
+// module's batch and of each contact written with facilities, reads the
+// asked ids' rows by the id index: a thousand other rows in each table add
+// no step to a batch of one record (read whole, the tables would add
+// several steps a row), and a twin stored among them is still found.
+TEST_F(ExportChildReaderTest, ACsvSetAsksOnlyTheRecordsItWritesWhetherTheyHaveTwins)
+{
+    options.fileType = "csv";
+    Exec("INSERT INTO Contacts (recordId, lastName) VALUES ('K-1', 'Ames'), ('K-2', 'Berg')");
+    const struct {
+        const char* module;
+        std::function<std::unique_ptr<DatabaseRecord>()> record;
+    } batches[] = {
+        {"facilities", [] { return RecordWithId<EpcraFacility>("F-2"); }},
+        {"chemicals", [] { return RecordWithId<EpcraChemical>("C-2-1"); }},
+        {"contacts", [] { return RecordWithId<EpcraContact>("K-1"); }},
+    };
+    // The steps of each batch read by a new reader, then of a contact's
+    // question; each record found twinned or not as `twins` says.
+    const auto stepsOfEach = [&](bool twins) {
+        std::vector<long long> steps;
+        for (const auto& b : batches) {
+            ExportBatch batch;
+            batch.records.push_back(b.record());
+            steps.push_back(StepsOf(db, [&] {
+                ExportChildReader reader(options, b.module, db);
+                EXPECT_EQ(reader.Fill(batch), "ok") << b.module;
+            }));
+            EXPECT_EQ(batch.twinned.count(batch.records[0].get()), twins ? 1u : 0u) << b.module;
+        }
+        bool twinned = !twins;
+        ExportCsvTwins csvTwins(db);
+        steps.push_back(StepsOf(db, [&] { EXPECT_EQ(csvTwins.HasTwin("Contacts", "K-1", twinned), "ok"); }));
+        EXPECT_EQ(twinned, twins);
+        return steps;
+    };
+    // The first reading prepares the statements the others find cached.
+    stepsOfEach(false);
+    const std::vector<long long> before = stepsOfEach(false);
+    constexpr long long kOtherRows = 1000;
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + std::to_string(kOtherRows) +
+         ") INSERT INTO Facilities (recordId, facilityName, streetAddressState) SELECT 'G-' || i, 'Other', 'KS' FROM n;"
+         "INSERT INTO Chemicals (recordId, parentRecordId, chemName) SELECT 'D-' || recordId, recordId, 'Salt' "
+         "FROM Facilities WHERE recordId LIKE 'G-%';"
+         "INSERT INTO Contacts (recordId, lastName) SELECT 'L-' || recordId, 'Other' FROM Facilities "
+         "WHERE recordId LIKE 'G-%'");
+    const std::vector<long long> after = stepsOfEach(false);
+    ASSERT_EQ(after.size(), before.size());
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_LT(after[i] - before[i], kOtherRows)
+            << (i < std::size(batches) ? batches[i].module : "a contact's question") << ": " << before[i] << " steps, "
+            << after[i] << " with " << kOtherRows << " more rows in each table";
+
+    Exec("INSERT INTO Facilities (recordId, facilityName) VALUES ('f-2', 'Twin');"
+         "INSERT INTO Chemicals (recordId, parentRecordId, chemName) VALUES ('c-2-1', 'F-1', 'Twin');"
+         "INSERT INTO Contacts (recordId, lastName) VALUES ('k-1', 'Twin')");
+    stepsOfEach(true);
+}
+
+// Past kMostRecordsReadByTheirIds ids of a table a reader reads the table's
+// ids whole, once, rather than asking on one by one: a table that holds
+// twins is still asked each id after that, in the batches of a reader and
+// of each contact written with facilities.
+TEST_F(ExportChildReaderTest, TwinsAreFoundPastTheIdsAskedOneByOne)
+{
+    options.fileType = "csv";
+    const std::string many = std::to_string(kMostRecordsReadByTheirIds + 1);
+    Exec("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " + many +
+         ") INSERT INTO Facilities (recordId, facilityName, streetAddressState) SELECT 'G-' || i, 'Other', 'KS' FROM n;"
+         "INSERT INTO Chemicals (recordId, parentRecordId, chemName) SELECT 'D-' || recordId, recordId, 'Salt' "
+         "FROM Facilities WHERE recordId LIKE 'G-%';"
+         "INSERT INTO Contacts (recordId, lastName) SELECT 'L-' || recordId, 'Other' FROM Facilities "
+         "WHERE recordId LIKE 'G-%';"
+         "INSERT INTO Facilities (recordId, facilityName) VALUES ('f-2', 'Twin');"
+         "INSERT INTO Chemicals (recordId, parentRecordId, chemName) VALUES ('c-2-1', 'F-1', 'Twin');"
+         "INSERT INTO Contacts (recordId, lastName) VALUES ('K-1', 'Ames'), ('k-1', 'Twin')");
+    const std::vector<std::string> others = Column("SELECT recordId FROM Facilities WHERE recordId LIKE 'G-%'");
+    ASSERT_GT(others.size(), kMostRecordsReadByTheirIds);
+
+    ExportChildReader reader(options, "facilities", db);
+    ExportBatch first;
+    for (const std::string& id : others)
+        first.records.push_back(RecordWithId<EpcraFacility>(id));
+    ASSERT_EQ(reader.Fill(first), "ok");
+    EXPECT_TRUE(first.twinned.empty());
+    ExportBatch second;
+    second.records.push_back(RecordWithId<EpcraFacility>("F-2"));
+    ASSERT_EQ(reader.Fill(second), "ok");
+    const auto& facility = static_cast<const EpcraFacility&>(*second.records[0]);
+    ASSERT_EQ(facility.chemicals.size(), 2u);
+    EXPECT_EQ(second.twinned.count(&facility), 1u);
+    EXPECT_EQ(second.twinned.count(&facility.chemicals[0]), 1u) << facility.chemicals[0].recordId;
+    EXPECT_EQ(second.twinned.count(&facility.chemicals[1]), 0u) << facility.chemicals[1].recordId;
+
+    ExportCsvTwins csvTwins(db);
+    bool twinned = false;
+    for (const std::string& id : others) {
+        ASSERT_EQ(csvTwins.HasTwin("Contacts", "L-" + id, twinned), "ok");
+        EXPECT_FALSE(twinned) << id;
+    }
+    ASSERT_EQ(csvTwins.HasTwin("Contacts", "K-1", twinned), "ok");
+    EXPECT_TRUE(twinned);
 }
 
 }  // namespace
