@@ -311,6 +311,38 @@ TEST_F(CaseTwinsServer, EveryOutputListsEachTwinsChildrenOnceWhateverTheSelectio
         << page.GetAsJson();
 }
 
+// A grouped export's groups are the values of the records it exports: one
+// twin's own, not its twin's; a twin's chemicals', which are both twins'; a
+// chemical's one facility's (the one stored last among those its parent id
+// names), as its export reads it.
+TEST_F(CaseTwinsServer, AGroupedExportHasTheGroupsOfTheRecordsItExports)
+{
+    const struct {
+        const char* name;
+        const char* module;
+        const char* detailRecordId;
+        const char* groupModule;
+        const char* groupField;
+        const char* groups;
+    } cases[] = {
+        {"one twin, by its own name", "facilities", kLower, "facilities", "facilityName", "Zzz Twin:fa-twin"},
+        {"one twin, by its chemicals' names", "facilities", kUpper, "chemicals", "chemName",
+         "Lower base:FA-TWIN Upper acid:FA-TWIN"},
+        {"a chemical of both twins, by its facility's name", "chemicals", "CH-UP", "facilities", "facilityName",
+         "Zzz Twin:CH-UP"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = out + "/grouped-" + std::to_string(++exports);
+        Poco::File(folder).createDirectories();
+        std::string body =
+            ExportFileBody(folder + "/Tier2.zip", "csv", c.module, "selected", c.groupModule, c.groupField);
+        body.replace(body.find("\"detailRecordId\": \"\""), 20, "\"detailRecordId\": " + JsonQuoted(c.detailRecordId));
+        const GenericTreeElement actions = Ajax("ExportFile", body);
+        EXPECT_TRUE(HasAction(actions, "exported-file")) << c.name << actions.GetAsJson();
+        EXPECT_EQ(exportcheck::GroupedFiles(folder, c.module), c.groups) << c.name;
+    }
+}
+
 // An import file is read as the database compares ids: the archives written
 // above, whose twins are two records with one id, are refused as files that
 // use an id twice.
