@@ -23,6 +23,7 @@
 #include "export/ExportQuery.h"
 #include "export/ExportWorkers.h"
 #include "records/EpcraChemical.h"
+#include "records/EpcraChemicalTables.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
 #include "util/Log.h"

@@ -17,6 +17,7 @@
 #include "export/ExportFiles.h"
 #include "records/DatabaseRecord.h"
 #include "records/EpcraChemical.h"
+#include "records/EpcraChemicalTables.h"
 #include "util/NumberText.h"
 
 namespace {

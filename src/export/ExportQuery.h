@@ -27,15 +27,6 @@ std::string ExportModuleTable(const std::string& module);
 // of the chemical's facility, after the chemical's own columns.
 constexpr char kExportFacilityStateColumn[] = "exportFacilityState";
 
-// The chemicals, each joined with the one facility it is exported with: its
-// parent id may name several without regard to case (facilities whose ids
-// differ only in case), and then names the one stored last, whose state the
-// facility-state cache gives as well.
-constexpr char kChemicalsWithTheirFacility[] =
-    "Chemicals JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId AND NOT EXISTS "
-    "(SELECT 1 FROM Facilities later WHERE later.recordId = Chemicals.parentRecordId AND later.rowid > "
-    "Facilities.rowid)";
-
 // A selection of at most this many records is read by its ids, a bound list
 // on an indexed id column, rather than by reading a whole table and testing
 // every row: an export of a few records then costs what their own rows cost.

@@ -12,6 +12,8 @@
 // selected and whatever the batches.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <Poco/File.h>
 #include <Poco/TemporaryFile.h>
 
@@ -340,6 +342,49 @@ TEST_F(CaseTwinsServer, AGroupedExportHasTheGroupsOfTheRecordsItExports)
         const GenericTreeElement actions = Ajax("ExportFile", body);
         EXPECT_TRUE(HasAction(actions, "exported-file")) << c.name << actions.GetAsJson();
         EXPECT_EQ(exportcheck::GroupedFiles(folder, c.module), c.groups) << c.name;
+    }
+}
+
+// A page of a list shows the records listed on it, each once: a twin whose
+// id is on the next page is not shown beside it, and a chemical whose
+// parent id names both twins is shown once, with the facility its exports
+// name (the one stored last).
+TEST_F(CaseTwinsServer, AListPageShowsEachOfItsRecordsOnceAndNoOther)
+{
+    const struct {
+        const char* module;
+        int pageSize;
+        const char* shown;  // the ids of the page's rows, with the chemicals' facility names
+    } cases[] = {
+        {"facilities", 1, "FA-TWIN"},
+        {"chemicals", 10, "CH-CASE/Mmm Case CH-LO/Zzz Twin CH-UP/Zzz Twin"},
+    };
+    for (const auto& c : cases) {
+        GenericTreeElement found = Ajax("Search",
+                                        R"({"name":"","module":")" + std::string(c.module) +
+                                            R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})");
+        ASSERT_TRUE(HasAction(found, "search-results")) << found.GetAsJson();
+        const GenericTreeElement page = FindAction(Ajax("GetListPage",
+                                                        R"({"module":")" + std::string(c.module) +
+                                                            R"(","page":0,"pageSize":)" + std::to_string(c.pageSize) +
+                                                            R"(,"viewStackRecordId":"","selectSingleRecord":false,)"
+                                                            R"("viewStackSearchMode":"revisit"})"),
+                                                   "list-page");
+        ASSERT_EQ(page.GetType(), GENERIC_TREE_OBJECT) << c.module;
+        const GenericTreeElement& records = page.O("page").O("records");
+        std::vector<std::string> shown;
+        for (int i = 0; i < records.GetArraySize(); ++i) {
+            const GenericTreeElement& values = records.GetArrayElement(i).O("fieldValues");
+            std::string row = values.GetArrayElement(0).GetAsString(false);
+            if (std::string(c.module) == "chemicals")
+                row += "/" + values.GetArrayElement(values.GetArraySize() - 2).GetAsString(false);
+            shown.push_back(row);
+        }
+        std::sort(shown.begin(), shown.end());
+        std::string joined;
+        for (const std::string& row : shown)
+            joined += (joined.empty() ? "" : " ") + row;
+        EXPECT_EQ(joined, c.shown) << c.module;
     }
 }
 
