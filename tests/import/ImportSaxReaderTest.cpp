@@ -909,13 +909,27 @@ TEST_F(SaxReader, ProblemsNameNoRecordOfAnEarlierFile)
     EXPECT_EQ(problems[0].text, "the <b>xmlns attribute of epcraTier2Dataset is missing</b>");
 }
 
+// The handler's side stops at the cancel, whatever the parse thread meets
+// after it: also a parse error later in the file is not reported.
 TEST_F(SaxReader, CancelledParseReportsNothing)
 {
-    ProgressRecorder progress(_folder);
-    progress.canceled = true;
-    EXPECT_EQ(Stage(Document(Dataset("2024", Facility(kFacility, "")))), "ok");
-    EXPECT_EQ(AllProblems(), "");
-    EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"), std::vector<std::string>{"0"});
+    const std::string facility = Facility(kFacility, "");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a whole file", Document(Dataset("2024", facility))},
+        {"a file cut off after its facility",
+         Document(Dataset("2024", facility + "<facility recordid=\"" + Id("FAVR", 2024, 9) + "\"><facilityName>B"))},
+    };
+    for (const auto& c : cases) {
+        gQVF.ResetImportProblemsAndCounts();
+        ProgressRecorder progress(_folder);
+        progress.canceled = true;
+        EXPECT_EQ(Stage(c.bytes), "ok") << c.name;
+        EXPECT_EQ(AllProblems(), "") << c.name;
+        EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"), std::vector<std::string>{"0"}) << c.name;
+    }
 }
 
 // ---- a file written by the export's record writers, read back -------------
