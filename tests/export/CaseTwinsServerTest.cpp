@@ -91,10 +91,13 @@ void SeedTwins(sqlite3* db)
     seed::FacilityIdentifier(db, kLower, "Other", "LO");
     StoreContact(db, "CT-EMERG", "Emergent", "Eve", "Emergency Contact");
     StorePhone(db, "CT-EMERG-24", "ct-emerg", "555-0303");
-    StoreLink(db, "L-EMERG", "CT-EMERG", kLower);
+    StoreLink(db, "L-EMERG", "ct-emerg", kLower);
     StoreContact(db, "CT-COORD", "Coordin", "Cy", "Fac. Emergency Coordinator");
     StorePhone(db, "CT-COORD-24", "CT-COORD", "555-0404");
     StoreLink(db, "L-COORD", "ct-coord", kUpper);
+    // A second link of the same contact and twins, each named in the other
+    // case: the contact serves the twins once, whatever its links.
+    StoreLink(db, "L-COORD2", "CT-COORD", kLower);
     DatabaseSettingsRecord settings;
     settings.type = "settings";
     settings.jsonTree.ParseJsonStringToObject("{\"databaseNeedsRevalidation\": true}");
@@ -134,7 +137,7 @@ const char kCsvSummary[] =
 std::string XmlTwin(const std::string& id)
 {
     return id + " CH-UP[CH-UP-location SL-CASE|MC-UP] CH-LO[CH-LO-location|MC-LO] phone PH-LO ids FA-TWIN-Other-UP "
-                "fa-twin-Other-LO links L-EMERG:CT-EMERG L-COORD:ct-coord\n";
+                "fa-twin-Other-LO links L-EMERG:ct-emerg L-COORD:ct-coord L-COORD2:CT-COORD\n";
 }
 
 class CaseTwinsServer : public SeededServer {
@@ -222,7 +225,7 @@ size_t Count(const std::string& text, const std::string& part)
 }
 
 // Each selection with the twins it holds: all facilities (the twins in
-// different batches), the twins alone (small path, one batch), one twin by
+// different batches), the twins alone (small path, one batch), each twin by
 // its detail id, and a selection of every facility (large path).
 TEST_F(CaseTwinsServer, EveryOutputListsEachTwinsChildrenOnceWhateverTheSelection)
 {
@@ -237,6 +240,7 @@ TEST_F(CaseTwinsServer, EveryOutputListsEachTwinsChildrenOnceWhateverTheSelectio
     } selections[] = {
         {"all", "all", "", {}, "", {kUpper, kLower}, true},
         {"one twin by its detail id", "selected", "", {}, kLower, {kLower}, false},
+        {"the other twin by its detail id", "selected", "", {}, kUpper, {kUpper}, false},
         {"the twins alone", "selected", "Select One", {kUpper, kLower}, "", {kUpper, kLower}, false},
         {"every facility, selected", "selected", "Select All", {}, "", {kUpper, kLower}, true},
     };
@@ -261,7 +265,8 @@ TEST_F(CaseTwinsServer, EveryOutputListsEachTwinsChildrenOnceWhateverTheSelectio
         const std::string csv =
             chemicalCase + "ChemicalInventory CH-LO>fa-twin x1\nChemicalInventory CH-UP>fa-twin x1\n" +
             "Contacts CT-COORD x1\nContacts CT-EMERG x1\n"
-            "ContactsLink L-COORD>ct-coord/fa-twin x1\nContactsLink L-EMERG>ct-emerg/fa-twin x1\n"
+            "ContactsLink L-COORD2>ct-coord/fa-twin x1\nContactsLink L-COORD>ct-coord/fa-twin x1\n"
+            "ContactsLink L-EMERG>ct-emerg/fa-twin x1\n"
             "FacilityIDs FA-TWIN-Other-UP>fa-twin x1\nFacilityIDs fa-twin-Other-LO>fa-twin x1\n"
             "MixtureComponents MC-LO>ch-lo x1\nMixtureComponents MC-UP>ch-up x1\n"
             "Phones CT-COORD-24>ct-coord x1\nPhones CT-EMERG-24>ct-emerg x1\nPhones PH-LO>fa-twin x1\n"
