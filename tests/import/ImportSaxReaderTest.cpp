@@ -415,16 +415,18 @@ TEST_F(SaxReader, IdentifiersOfAnEarlierYearAreMovedWithTheirReferences)
 TEST_F(SaxReader, ContactsMissingOrNotReferenced)
 {
     const std::string absent = Id("CTVR", 2024, 7);
+    // The third reference names the contact in small letters: the same id.
     auto links = [&](int n) {
         std::string xml = "<contactIds>";
-        for (int i = 0; i < 2; ++i)
-            xml += "<contactId linkId=\"" + Id("CKVR", 2024, n + i) + "\">" + absent + "</contactId>";
+        for (int i = 0; i < 3; ++i)
+            xml += "<contactId linkId=\"" + Id("CKVR", 2024, n + i) + "\">" +
+                (i == 2 ? CopyStringToLower(absent) : absent) + "</contactId>";
         return xml + "</contactIds>";
     };
     const std::string xml = Document(Dataset(
         "2024", Facility(kFacility, links(10)) + Facility(Id("FAVR", 2024, 2), links(20)), Contact(kContact)));
     EXPECT_EQ(Stage(xml), "ok");
-    // Referenced by two facilities (twice by each) and absent: one problem.
+    // Referenced by two facilities (three times by each) and absent: one problem.
     ASSERT_EQ(Problems(kImportProblemMissingContact).size(), 1u) << AllProblems();
     EXPECT_EQ(Problems(kImportProblemMissingContact)[0].text,
               "<b>contact with record ID " + absent +
