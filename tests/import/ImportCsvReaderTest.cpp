@@ -295,9 +295,12 @@ TEST_F(ImportCsvReaderTest, ChildrenOfRecordsNotReadAreReportedAndNotStaged)
 TEST_F(ImportCsvReaderTest, ReferencesInOtherCaseNameTheirRecord)
 {
     const std::string lower = CopyStringToLower(kFacility1);
+    // The repeat spells the id in a third way, so that the references in
+    // small letters find the facility by an id read in other case.
+    const std::string repeat = "F" + lower.substr(1);
     WriteExportedHeaders();
     Write("Tier2Facilities.csv",
-          std::string("RecordId,Name,AddressState\n") + kFacility1 + ",Plant,TX\n" + lower + ",Twin,TX\n");
+          std::string("RecordId,Name,AddressState\n") + kFacility1 + ",Plant,TX\n" + repeat + ",Twin,TX\n");
     Write("Tier2FacilityIDs.csv", "RecordId,FacilityRecordId,Id,Type\nFDVR2024AAAAAAAAAAA1," + lower + ",123,NAICS\n");
     Write("Tier2ChemicalInventory.csv",
           "RecordId,FacilityRecordId,ChemicalName,StateText01\nCVVR2024AAAAAAAAAAA1," + lower + ",Acetone,x\n");
@@ -315,8 +318,8 @@ TEST_F(ImportCsvReaderTest, ReferencesInOtherCaseNameTheirRecord)
     Read("csv");
     EXPECT_EQ(Problems(kImportProblemMissingReferencedRecord), std::vector<std::string>{});
     EXPECT_EQ(Problems(kImportProblemDuplicateRecordId),
-              std::vector<std::string>{"3: Facilities: record ID <b>" + lower + "</b> was already used earlier in "
-                                                                                 "the file"});
+              std::vector<std::string>{"3: Facilities: record ID <b>" + repeat +
+                                       "</b> was already used earlier in the file"});
     EXPECT_EQ(Column("SELECT (SELECT count(*) FROM FacilityIds) || (SELECT count(*) FROM Chemicals) || "
                      "(SELECT count(*) FROM StorageLocations) || (SELECT count(*) FROM Phones) || "
                      "(SELECT group_concat(linkId) FROM ContactLinks)"),
