@@ -259,6 +259,11 @@ const std::vector<PlanFault>& FaultsTakenInTurn()
              AddChemicalsWithFaultyChildren(plan);
              plan.chemicalChildrenInLowerCase = true;
          }},
+        {"faulty children of chemicals that name their facility in lower case",
+         [](FacilityPlan& plan, const StateRecords&) {
+             AddChemicalsWithFaultyChildren(plan);
+             plan.facilityChildrenInLowerCase = true;
+         }},
         {"faulty contacts, whose links name them and the facility in lower case",
          [](FacilityPlan& plan, const StateRecords&) {
              plan.faultyContacts = true;
