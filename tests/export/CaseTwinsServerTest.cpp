@@ -9,7 +9,8 @@
 // selection of all of them is read by the large path. Each output, read back
 // by tools of its own (Python's XML and CSV readers, pdftotext), lists each
 // twin's children once, the same children everywhere, whatever else is
-// selected and whatever the batches.
+// selected and whatever the batches; a grouped export has the groups of the
+// records it exports, and a list page shows each of its records once.
 #include <gtest/gtest.h>
 
 #include <algorithm>
