@@ -2,7 +2,8 @@
 //
 // One page of the facility, contact or chemical list, and the distinct values
 // of one column. The page's record identifiers are bound into the list query
-// in place of "RECORD_ID_SET", so an identifier never becomes SQL text.
+// in place of "RECORD_ID_SET", so an identifier never becomes SQL text; each
+// row read is kept only when its id is one of the page's exactly.
 #include "database/DatabaseManager.h"
 #include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
@@ -35,12 +36,14 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
 {
     sqlite3* c = Connection(connection);
     std::vector<std::string> pageIds;
-    std::set<std::string> selectedIds;
+    // The page's records by their own ids, exactly: the bound ids also find
+    // a record whose id differs from one of them only in case, which is
+    // another record and not on this page.
+    std::map<std::string, bool> onPage;  // id -> selected
     for (int i = start < 0 ? 0 : start; i < static_cast<int>(list.size()) && static_cast<int>(pageIds.size()) < count;
          ++i) {
         pageIds.push_back(list[i].recordId);
-        if (list[i].recordIsSelected)
-            selectedIds.insert(list[i].recordId);
+        onPage[list[i].recordId] = list[i].recordIsSelected;
     }
     ReplaceInString(&sql, "RECORD_ID_SET", PlaceholderList(pageIds.size()).c_str(), -1);
 
@@ -54,7 +57,14 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
 
     const bool chemicals = module == "chemicals";
     const int flagsColumn = static_cast<int>(columns.size());
+    int idColumn = -1;
+    for (int column = 0; column < static_cast<int>(columns.size()) && idColumn < 0; ++column)
+        if (Contains(columns[column], "recordId"))
+            idColumn = column;
     auto readRow = [&](const StatementRow& stored) {
+        const auto listed = idColumn < 0 ? onPage.end() : onPage.find(stored.Text(idColumn));
+        if (idColumn >= 0 && listed == onPage.end())
+            return;
         GenericTreeElement row(GENERIC_TREE_OBJECT);
         GenericTreeElement values(GENERIC_TREE_ARRAY);
         bool selected = false;
@@ -78,7 +88,7 @@ std::string DatabaseManager::ReadRecordsForListView(sqlite3* connection, std::st
             std::string text = stored.Text(column);
             if (Contains(name, "contactTypes"))
                 text = ContactTypesForDisplay(text);
-            if (Contains(name, "recordId") && selectedIds.count(text))
+            if (column == idColumn && listed->second)
                 selected = true;
             GenericTreeElement value;
             value.SetString(text, true);

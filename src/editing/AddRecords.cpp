@@ -21,6 +21,7 @@
 #include "records/EpcraFacility.h"
 #include "util/Dates.h"
 #include "util/RecordIdentifiers.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -197,7 +198,8 @@ private:
         }
         std::vector<std::string> contacts;
         _app.GetSelectedRecordIds(_app._activeSearch.module, contacts);
-        std::set<std::string> facilities;
+        // Links that name one facility in two spellings make one link here.
+        RecordIdSet facilities;
         for (const std::string& contactId : contacts)
             if (const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, contactId))
                 facilities.insert(linked->begin(), linked->end());

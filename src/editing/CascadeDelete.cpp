@@ -23,6 +23,7 @@
 #include "util/Files.h"
 #include "util/Log.h"
 #include "util/NumberText.h"
+#include "util/TextCompare.h"
 #include "util/TextHelpers.h"
 
 namespace {
@@ -54,10 +55,13 @@ const ChildTable kChildTables[] = {
 const char* const kChemicalChildTables[] = {"stateFieldsChemicals", "storageLocations", "mixturecomponents"};
 
 // Facilities that share a Utah facility's State ID value: their validity
-// depends on the value being unique, so they are re-evaluated.
+// depends on the value being unique, so they are re-evaluated. A row names
+// its facility without regard to ASCII case: one that names a deleted
+// facility so is that facility's own.
 std::string AddFacilitiesSharingUtahStateIds(const std::set<std::string>& recordIds,
                                              std::set<std::string>& associatedFacilityIds)
 {
+    const RecordIdSet deleted(recordIds.begin(), recordIds.end());
     std::set<std::string> values;
     for (const std::string& facilityId : recordIds) {
         if (Poco::toUpper(Cache::GetFacilityState(gDB.db, facilityId)) != "UT")
@@ -76,7 +80,7 @@ std::string AddFacilitiesSharingUtahStateIds(const std::set<std::string>& record
         ReadRows(gDB.db, "SELECT parentRecordId FROM facilityIds WHERE id = ?", {value},
                  "DeleteRecordsAndChildRecordsAttached()", [&](const StatementRow& row) {
                      const std::string facilityId = row.Text(0);
-                     if (!recordIds.count(facilityId))
+                     if (!deleted.count(facilityId))
                          associatedFacilityIds.insert(facilityId);
                  });
     return "ok";
@@ -115,6 +119,8 @@ std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
         std::string status = ReadStoredRecordIds("facilities", recordIds, storedFacilities);
         if (status != "ok")
             return status;
+        // A link goes with a deleted facility whatever case it names it in.
+        const RecordIdSet deleted(recordIds.begin(), recordIds.end());
         for (const std::string& facilityId : recordIds) {
             const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, facilityId);
             if (!contacts)
@@ -125,7 +131,7 @@ std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
                     continue;
                 bool allDeleted = true;
                 for (const std::string& other : *linked)
-                    allDeleted = allDeleted && recordIds.count(other);
+                    allDeleted = allDeleted && deleted.count(other);
                 if (allDeleted)
                     newOrphans.insert(contactId);
             }

@@ -18,6 +18,7 @@
 #include "util/Dates.h"
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -40,18 +41,35 @@ std::string LinkMessage(const std::string& listingModule, const std::string& mod
     return message;
 }
 
-// Refuses identifiers that name no stored record of the module.
+// Refuses identifiers that name no stored record of the module. An id names
+// the record whose id it equals without regard to ASCII case, as the id
+// columns compare them.
 std::string CheckStored(const std::string& module, const std::vector<std::string>& ids)
 {
     std::set<std::string> wanted(ids.begin(), ids.end());
-    std::set<std::string> stored;
-    const std::string status = ReadStoredRecordIds(module, wanted, stored);
+    std::set<std::string> read;
+    const std::string status = ReadStoredRecordIds(module, wanted, read);
     if (status != "ok")
         return status;
+    const RecordIdSet stored(read.begin(), read.end());
     for (const std::string& id : wanted)
         if (!stored.count(id))
             return "LinkAssociatedRecords no record of " + module + " has the recordId " + id;
     return "ok";
+}
+
+// Whether a stored link ties the contact to the facility: the cache finds
+// the facility's links whatever case they name it in, and a link names the
+// contact in whatever case it was stored.
+bool IsLinked(const std::string& facilityId, const std::string& contactId)
+{
+    const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, facilityId);
+    if (!contacts)
+        return false;
+    for (const std::string& linked : *contacts)
+        if (StringsAreEqualCaseInsensitive(linked, contactId))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -136,6 +154,8 @@ std::string InvoraApplication::LinkAssociatedRecords(const std::string& listingM
     int existed = 0;
     std::set<std::string> facilityIds;
     std::set<std::string> contactIds;
+    // Pairs by their ids folded to small letters: ids that differ only in
+    // ASCII case name one record.
     std::set<std::pair<std::string, std::string>> seen;
     for (const std::string& picked : associatedRecordIds) {
         for (const std::string& userId : userIds) {
@@ -145,10 +165,10 @@ std::string InvoraApplication::LinkAssociatedRecords(const std::string& listingM
             facilityIds.insert(link.facilityRecordId);
             contactIds.insert(link.contactRecordId);
             // A pair named twice in one request is one link.
-            if (!seen.insert({link.facilityRecordId, link.contactRecordId}).second)
+            if (!seen.insert({CopyStringToLower(link.facilityRecordId), CopyStringToLower(link.contactRecordId)})
+                     .second)
                 continue;
-            const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, link.facilityRecordId);
-            if (contacts && contacts->count(link.contactRecordId)) {
+            if (IsLinked(link.facilityRecordId, link.contactRecordId)) {
                 ++existed;
                 continue;
             }

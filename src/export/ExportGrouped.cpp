@@ -14,12 +14,15 @@
 #include <Poco/Path.h>
 
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
+#include "database/SqliteRows.h"
 #include "export/ExportDriver.h"
 #include "export/ExportFiles.h"
 #include "export/ExportOutcome.h"
 #include "export/ExportQuery.h"
 #include "export/ExportWorkers.h"
 #include "records/EpcraChemical.h"
+#include "records/EpcraChemicalTables.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
 #include "util/Log.h"
@@ -30,16 +33,6 @@
 namespace {
 
 constexpr size_t kMaxDisplayValueBytes = 150;
-
-// The empty value of the grouped column, as ReadTextFieldToStringSet expects.
-int EmptyGroupNumber(const std::string& module, const std::string& column)
-{
-    if (module == "facilities")
-        return EpcraFacility::IsBooleanFieldStatic(column) ? BOOLEAN_NO_VALUE : EMPTY_NUMERIC_VALUE;
-    if (module == "chemicals" && EpcraChemical::IsBooleanFieldStatic(column))
-        return BOOLEAN_NO_VALUE;
-    return EMPTY_NUMERIC_VALUE;
-}
 
 bool IsYesNoGroup(const std::string& module, const std::string& column)
 {
@@ -58,13 +51,21 @@ std::string DisplayValue(const std::string& value, bool yesNo)
     return display;
 }
 
-// The selection's ids as a bound IN list on the group module's table, or
-// an empty clause for "all". Ids come from the export module's list.
-std::string SelectionClause(const ExportOptions& options, const std::string& table,
-                            std::vector<std::string>& parameters)
+// The distinct values of the group column among the records the export
+// selects, as stored, a NULL as the empty text: of every row of the group
+// table for "all". Otherwise the selected records are the export module's
+// listed ones (or its detail record), each its own id exactly: a record
+// whose id differs from a selected one only in case is another record. The
+// group table's rows are then theirs, their chemicals' (a chemical belongs to
+// every facility its parent id names without regard to case), or each
+// selected chemical's one facility, the one its export reads it with.
+std::string ReadGroupValues(const ExportOptions& options, const std::string& table, const std::string& column,
+                            std::set<std::string>& values)
 {
+    const char caller[] = "ExportFilesGroupedByValue()";
     if (StringStartsWith(options.selectionType, "all"))
-        return "";
+        return ReadRows(gDB.db, "SELECT " + column + " FROM " + table, {}, caller,
+                        [&](const StatementRow& row) { values.insert(row.Text(0)); });
     std::set<std::string> ids;
     if (!options.detailRecordId.empty()) {
         ids.insert(options.detailRecordId);
@@ -75,23 +76,26 @@ std::string SelectionClause(const ExportOptions& options, const std::string& tab
                 ids.insert(listed.recordId);
     }
     if (ids.empty())
-        return "WHERE 0";
-    // The selection names records of the export module: the group table's
-    // rows are those records, their chemicals, or their facilities.
+        return "ok";
     const std::string exportTable = ExportModuleTable(options.exportModule);
-    std::string list = "(";
-    for (const std::string& id : ids) {
-        list += parameters.empty() ? "?" : ",?";
-        parameters.push_back(id);
-    }
-    list += ")";
+    const std::vector<std::string> parameters(ids.begin(), ids.end());
+    const std::string list = PlaceholderList(ids.size());
+    // The first column is the selected record's id where the rows are to be
+    // tested against the selection, NULL where every row read counts.
+    std::string sql;
     if (exportTable == table || exportTable.empty())
-        return "WHERE recordId IN " + list;
-    if (exportTable == "Chemicals" && table == "Facilities")
-        return "WHERE recordId IN (SELECT parentRecordId FROM Chemicals WHERE recordId IN " + list + ")";
-    if (exportTable == "Facilities" && table == "Chemicals")
-        return "WHERE parentRecordId IN " + list;
-    return "WHERE 0";
+        sql = "SELECT recordId, " + column + " FROM " + table + " WHERE recordId IN " + list;
+    else if (exportTable == "Chemicals" && table == "Facilities")
+        sql = "SELECT Chemicals.recordId, Facilities." + column + " FROM " + kChemicalsWithTheirFacility +
+            " WHERE Chemicals.recordId IN " + list;
+    else if (exportTable == "Facilities" && table == "Chemicals")
+        sql = "SELECT NULL, " + column + " FROM Chemicals WHERE parentRecordId IN " + list;
+    else
+        return "ok";
+    return ReadRows(gDB.db, sql, parameters, caller, [&](const StatementRow& row) {
+        if (row.IsNull(0) || ids.count(row.Text(0)))
+            values.insert(row.Text(1));
+    });
 }
 
 std::string UniqueName(const std::string& name, std::set<std::string>& usedLowerCase)
@@ -113,11 +117,8 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
     if (!ResolveGroupColumn(options.groupByModule, column, table))
         return PrintError("ExportFilesGroupedByValue() cannot group by the field " + column + " of " +
                           options.groupByModule);
-    std::vector<std::string> parameters;
-    const std::string where = SelectionClause(options, table, parameters);
     std::set<std::string> values;
-    std::string status = gDB.ReadTextFieldToStringSet(gDB.db, table, column, values, &where,
-                                                      EmptyGroupNumber(options.groupByModule, column), parameters);
+    std::string status = ReadGroupValues(options, table, column, values);
     if (status != "ok")
         return PrintError("ExportFilesGroupedByValue() failed in ReadTextFieldToStringSet(): " + status);
     if (values.empty())

@@ -17,6 +17,7 @@
 #include "export/ExportFiles.h"
 #include "records/DatabaseRecord.h"
 #include "records/EpcraChemical.h"
+#include "records/EpcraChemicalTables.h"
 #include "util/NumberText.h"
 
 namespace {
@@ -99,14 +100,9 @@ std::string ExportQuerySource(const ExportOptions& options, const ExportGroup& g
                               const std::string& table, const std::set<std::string>* selection, std::string& sql,
                               std::vector<std::string>& parameters)
 {
-    // A chemical is read once, with one facility: its parent id may name
-    // several without regard to case (facilities whose ids differ only in
-    // case), and then names the one stored last, whose state the
-    // facility-state cache gives as well.
+    // A chemical is read once, with one facility.
     if (table == "Chemicals")
-        sql += " FROM Chemicals JOIN Facilities ON Chemicals.parentRecordId = Facilities.recordId AND NOT EXISTS "
-               "(SELECT 1 FROM Facilities later WHERE later.recordId = Chemicals.parentRecordId AND later.rowid > "
-               "Facilities.rowid)";
+        sql += std::string(" FROM ") + kChemicalsWithTheirFacility;
     else
         sql += " FROM " + table;
 

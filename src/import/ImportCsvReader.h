@@ -12,7 +12,6 @@
 #include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <Poco/Path.h>
@@ -48,8 +47,9 @@ struct CsvImportState {
     std::unordered_map<std::string, RecordIdLookup> recordIds;
     // Facility id to the facility's state code in capitals.
     RecordIdLookupMap<std::string> facilityStates;
-    // Ids of facility and contact rows passed over because they were empty.
-    std::unordered_set<std::string> skippedEmptyRecordIds;
+    // Ids of facility and contact rows passed over because they were empty;
+    // a link naming one in other case goes with it too.
+    RecordIdLookup skippedEmptyRecordIds;
 };
 
 // One row as a processor sees it while it fills a record.

@@ -6,6 +6,7 @@
 #include "search/Search.h"
 
 #include "database/DatabaseManager.h"
+#include "records/EpcraChemicalTables.h"
 #include "search/ListingState.h"
 #include "util/TextHelpers.h"
 
@@ -55,9 +56,10 @@ std::string Search::GetListPage(sqlite3* db, int& page, const std::string& viewS
 
     std::vector<std::string> columns = ListColumnsOf(module);
     std::string sql = "SELECT " + StringJoin(columns, ", ");
+    // A chemical is listed once, with the one facility its exports name.
     if (module == "chemicals")
-        sql += ", chemicals.validationFlags FROM chemicals, facilities ON facilities.recordId = "
-               "chemicals.parentRecordId WHERE chemicals.recordId in RECORD_ID_SET ";
+        sql += std::string(", chemicals.validationFlags FROM ") + kChemicalsWithTheirFacility +
+            " WHERE chemicals.recordId in RECORD_ID_SET ";
     else
         sql += ", validationFlags FROM " + module + " WHERE recordId in RECORD_ID_SET ";
     sql += GetOrderByFieldsClause();

@@ -3,7 +3,8 @@
 // The summary shown before one field is changed in many records at once (and
 // before an export): for each editable field of the module, the distinct
 // values the chosen records hold and how often. A few chosen records are read
-// by their identifiers; many are read in one pass over the table.
+// by their identifiers; many are read in one pass over the table; the rows
+// read either way are tested against the chosen identifiers.
 #include "search/Search.h"
 
 #include <algorithm>
@@ -24,6 +25,7 @@
 #include "util/Log.h"
 #include "util/NumberText.h"
 #include "util/StepList.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -222,9 +224,13 @@ void CountColumn(const StatementRow& row, int column, ColumnKind kind, Tally& ta
     }
 }
 
-// The chosen identifiers for filtering a pass over a whole table: a row's
-// identifier is looked up as it is stored, without copying it, in a table of
-// open addressing (one probe touches one slot, its hash checked before the text).
+// The chosen identifiers, for filtering every row read: a row's identifier
+// is looked up as it is stored, without copying it, in a table of open
+// addressing (one probe touches one slot, its hash checked before the text).
+// A record is chosen by its own id exactly (a record whose id differs from a
+// chosen one only in case is another record); a child row belongs to every
+// chosen record its owner id names without regard to ASCII case, as the id
+// columns compare ids. The hash ignores case, so both find their slots alike.
 class ChosenIds {
 public:
     explicit ChosenIds(const std::set<std::string>& ids)
@@ -235,24 +241,37 @@ public:
         _slots.resize(size);
         _mask = size - 1;
         for (const std::string& id : ids) {
-            const size_t hash = std::hash<std::string_view>()(id);
+            const size_t hash = AsciiCaseInsensitiveHash()(id);
             size_t i = hash & _mask;
             while (_slots[i].id)
                 i = (i + 1) & _mask;
             _slots[i] = {hash, &id};
         }
     }
+    // The record whose own id this is was chosen.
     bool Contains(std::string_view id) const
     {
-        const size_t hash = std::hash<std::string_view>()(id);
+        return Find(id, [id](const std::string& chosen) { return chosen == id; });
+    }
+    bool Contains(const StatementRow& row, int column) const { return Contains(row.View(column)); }
+    // A chosen record is the one the owner id names.
+    bool ContainsOwner(std::string_view ownerId) const
+    {
+        return Find(ownerId,
+                    [ownerId](const std::string& chosen) { return AsciiCaseInsensitiveEqual()(chosen, ownerId); });
+    }
+
+private:
+    template <class Equal>
+    bool Find(std::string_view id, Equal equal) const
+    {
+        const size_t hash = AsciiCaseInsensitiveHash()(id);
         for (size_t i = hash & _mask; _slots[i].id; i = (i + 1) & _mask)
-            if (_slots[i].hash == hash && *_slots[i].id == id)
+            if (_slots[i].hash == hash && equal(*_slots[i].id))
                 return true;
         return false;
     }
-    bool Contains(const StatementRow& row, int column) const { return Contains(row.View(column)); }
 
-private:
     struct Slot {
         size_t hash = 0;
         const std::string* id = nullptr;  // in the set given; none for a free slot
@@ -262,20 +281,20 @@ private:
 };
 
 // Runs `select` and hands each row to onRow(row, the statement for the
-// records' ExtractFromDatabaseStatement): with `chosen`, one pass over
-// the table whose rows onRow filters by it; without, for a few records, their
-// rows alone, read through the column's index in runs of bound identifiers.
+// records' ExtractFromDatabaseStatement), which tests it against the chosen
+// ids: with `wholeTable`, every row of the table in one pass; else, for a few
+// records, the rows the column (compared without regard to case) names them
+// in, read through the column's index in runs of bound identifiers.
 template <class OnRow>
 std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::string& idColumn,
-                           const std::set<std::string>& ids, const ChosenIds* chosen, const std::string& caller,
-                           OnRow&& onRow)
+                           const std::set<std::string>& ids, bool wholeTable, const std::string& caller, OnRow&& onRow)
 {
     auto run = [&](const std::string& sql, const std::vector<std::string>& parameters) {
         Statement statement(db, sql, caller);
         statement.BindTexts(parameters);
         return statement.EachRow([&](const StatementRow& row) { return onRow(row, statement.Container()); });
     };
-    if (chosen)
+    if (wholeTable)
         return run(select, {});
     for (const std::vector<std::string>& chunk : ChunksOf(ids, kMaxBoundIdentifiers)) {
         const std::string status = run(select + " WHERE " + idColumn + " IN " + PlaceholderList(chunk.size()), chunk);
@@ -285,17 +304,19 @@ std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::st
     return "ok";
 }
 
-using FacilityPhones = std::map<std::string, std::string, std::less<>>;
+// Keyed by the owner ids the rows name, found by a facility's own id
+// without regard to case.
+using FacilityPhones = std::map<std::string, std::string, AsciiCaseInsensitiveLess>;
 
 // The facilities' emergency phone numbers by facility; a later row of the
 // same facility replaces an earlier one.
-std::string ReadFacilityPhones(sqlite3* db, const std::set<std::string>& ids, const ChosenIds* chosen,
+std::string ReadFacilityPhones(sqlite3* db, const std::set<std::string>& ids, const ChosenIds& chosen, bool wholeTable,
                                FacilityPhones& phones)
 {
     const std::string caller = "Search::GetMultiEditRecordsSummary()";
-    return ReadChosenRows(db, "SELECT parentRecordId, phoneNumber FROM Phones", "parentRecordId", ids, chosen, caller,
-                          [&](const StatementRow& row, SqliteStmtContainer&) {
-                              if (chosen && !chosen->Contains(row, 0))
+    return ReadChosenRows(db, "SELECT parentRecordId, phoneNumber FROM Phones", "parentRecordId", ids, wholeTable,
+                          caller, [&](const StatementRow& row, SqliteStmtContainer&) {
+                              if (!chosen.ContainsOwner(row.View(0)))
                                   return std::string("ok");
                               phones[row.Text(0)] = row.Text(1);
                               return std::string("ok");
@@ -425,21 +446,22 @@ private:
         return "ok";
     }
 
-    // Many chosen records are filtered from passes over whole tables.
+    // Many chosen records are filtered from passes over whole tables; the
+    // rows of a few are read by their ids and filtered alike.
     std::string ChooseReading()
     {
-        if (!_tallies.empty() && _recordIds.size() > kMaxRecordsReadById)
-            _chosen.emplace(_recordIds);
+        if (_tallies.empty())
+            return "ok";
+        _chosen.emplace(_recordIds);
+        _wholeTables = _recordIds.size() > kMaxRecordsReadById;
         return "ok";
     }
-
-    const ChosenIds* Chosen() const { return _chosen ? &*_chosen : nullptr; }
 
     std::string ReadPhones()
     {
         if (_tallies.empty() || !_facilities)
             return "ok";
-        return ReadFacilityPhones(_connection, _recordIds, Chosen(), _phones);
+        return ReadFacilityPhones(_connection, _recordIds, *_chosen, _wholeTables, _phones);
     }
 
     // One pass reading the counted columns alone, after the identifier.
@@ -451,9 +473,9 @@ private:
         for (const CountedColumn& column : _columns)
             select += ", " + column.name;
         select += " FROM " + _record->GetTableName();
-        return ReadChosenRows(_connection, select, "recordId", _recordIds, Chosen(), _caller,
+        return ReadChosenRows(_connection, select, "recordId", _recordIds, _wholeTables, _caller,
                               [&](const StatementRow& row, SqliteStmtContainer&) {
-                                  if (!_chosen || _chosen->Contains(row, 0))
+                                  if (_chosen->Contains(row, 0))
                                       CountRow(row);
                                   return std::string("ok");
                               });
@@ -489,11 +511,11 @@ private:
         Tally* state = _tallies.data() + _moduleSummaries;
         int counted = 0;
         const std::string status =
-            ReadChosenRows(_connection, select, "parentRecordId", _recordIds, Chosen(), _caller,
+            ReadChosenRows(_connection, select, "parentRecordId", _recordIds, _wholeTables, _caller,
                            [&](const StatementRow&, SqliteStmtContainer& stmt) {
                                if (row->ExtractFromDatabaseStatement(_connection, stmt) != "ok")
                                    return PrintError(_caller + " unable to extract columns for " + select);
-                               if (_chosen && !_chosen->Contains(std::string_view(row->parentRecordId)))
+                               if (!_chosen->ContainsOwner(row->parentRecordId))
                                    return std::string("ok");
                                CountStateFields(*row, state);
                                ++counted;
@@ -523,7 +545,8 @@ private:
     size_t _moduleSummaries = 0;
     bool _withStateFields = false;
     std::vector<Tally> _tallies;
-    std::optional<ChosenIds> _chosen;
+    std::optional<ChosenIds> _chosen;  // made once there is something to count
+    bool _wholeTables = false;         // the chosen records are filtered from passes over whole tables
     FacilityPhones _phones;
     // The chosen records read from the module's table.
     int _recordsCounted = 0;

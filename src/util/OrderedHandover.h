@@ -282,6 +282,10 @@ private:
             }
         }
         lock.lock();
+        // A handed batch the fill never reached (past a failure or the end)
+        // is still the handing thread's, and goes back to it.
+        if (!fill && _source == Source::handed)
+            slot.filler = _self;
         Put(std::move(slot), status, thrown, last);
     }
 

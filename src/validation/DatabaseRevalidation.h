@@ -139,6 +139,10 @@ private:
     // added from its facts once they have all been read. The outcome of the
     // n-th row goes with the n-th entry of _chemicalFactsInRowOrder.
     struct ChemicalRowOutcome {
+        // The row's own id, as its marks name it: the facts' key is the
+        // spelling met first, maybe a child row's of the chemical's id in
+        // other case.
+        std::string_view id;
         const std::string* facilityId = nullptr;
         bool error = false;
         bool warning = false;

@@ -243,6 +243,7 @@ std::string DatabaseRevalidation::ValidateChemicals()
             chemical.facilityNotes = "x";
         inputs.push_back({lastFacility->second.state.c_str(), facts.hasEhsComponent, facts.componentCount});
         ChemicalRowOutcome outcome;
+        outcome.id = entry.first == id ? entry.first : _chemicalIds.Hold(id);
         outcome.facilityId = &lastFacility->first;
         outcome.needsLocation = !chemical.belowReportingThresholds;
         _chemicalOutcomes.push_back(outcome);
@@ -284,7 +285,7 @@ std::string DatabaseRevalidation::DecideChemicalMarks()
     for (size_t row = 0; row < _chemicalOutcomes.size(); ++row) {
         const ChemicalRowOutcome& outcome = _chemicalOutcomes[row];
         const ChemicalFacts& facts = _chemicalFactsInRowOrder[row]->second;
-        const std::string_view id = _chemicalFactsInRowOrder[row]->first;
+        const std::string_view id = outcome.id;
         if (outcome.error || facts.childError || (outcome.needsLocation && !facts.hasLocation)) {
             _chemicalErrors.emplace(id);
             _facilitiesWithChildErrors.insert(*outcome.facilityId);

@@ -2,7 +2,8 @@
 //
 // The relationship and record-count cache answered from a seeded database:
 // facility states in capitals, contacts and facilities joined by links,
-// orphan contacts, chemicals of a facility, and which clears drop what.
+// orphan contacts, chemicals of a facility, each also for an id asked in
+// other case than stored, and which clears drop what.
 #include <functional>
 
 #include "support/DatabaseFixture.h"
@@ -91,6 +92,23 @@ TEST_F(CacheTest, EachQuestionIsAnsweredAlikeFromAnEmptyCache)
         {"GetChemicalsForFacility", [] { return Set(Cache::GetChemicalsForFacility(nullptr, "F1")); }, {"C1", "C2"}},
         {"GetParentFacilityIdForChemical",
          [] { return Ids{Cache::GetParentFacilityIdForChemical(nullptr, "C2")}; },
+         {"F1"}},
+        // An id in other case than stored names the stored record, as the
+        // id columns compare ids.
+        {"GetFacilityState of an id in small letters",
+         [] { return Ids{Cache::GetFacilityState(nullptr, "f1")}; },
+         {"DE"}},
+        {"GetFacilitiesForContact of an id in small letters",
+         [] { return Set(Cache::GetFacilitiesForContact(nullptr, "k1")); },
+         {"F1", "F2"}},
+        {"GetContactsForFacility of an id in small letters",
+         [] { return Set(Cache::GetContactsForFacility(nullptr, "f2")); },
+         {"K1", "K2"}},
+        {"GetChemicalsForFacility of an id in small letters",
+         [] { return Set(Cache::GetChemicalsForFacility(nullptr, "f1")); },
+         {"C1", "C2"}},
+        {"GetParentFacilityIdForChemical of an id in small letters",
+         [] { return Ids{Cache::GetParentFacilityIdForChemical(nullptr, "c2")}; },
          {"F1"}},
     };
     for (const auto& c : cases) {

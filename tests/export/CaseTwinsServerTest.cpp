@@ -9,8 +9,11 @@
 // selection of all of them is read by the large path. Each output, read back
 // by tools of its own (Python's XML and CSV readers, pdftotext), lists each
 // twin's children once, the same children everywhere, whatever else is
-// selected and whatever the batches.
+// selected and whatever the batches; a grouped export has the groups of the
+// records it exports, and a list page shows each of its records once.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <Poco/File.h>
 #include <Poco/TemporaryFile.h>
@@ -89,10 +92,13 @@ void SeedTwins(sqlite3* db)
     seed::FacilityIdentifier(db, kLower, "Other", "LO");
     StoreContact(db, "CT-EMERG", "Emergent", "Eve", "Emergency Contact");
     StorePhone(db, "CT-EMERG-24", "ct-emerg", "555-0303");
-    StoreLink(db, "L-EMERG", "CT-EMERG", kLower);
+    StoreLink(db, "L-EMERG", "ct-emerg", kLower);
     StoreContact(db, "CT-COORD", "Coordin", "Cy", "Fac. Emergency Coordinator");
     StorePhone(db, "CT-COORD-24", "CT-COORD", "555-0404");
     StoreLink(db, "L-COORD", "ct-coord", kUpper);
+    // A second link of the same contact and twins, each named in the other
+    // case: the contact serves the twins once, whatever its links.
+    StoreLink(db, "L-COORD2", "CT-COORD", kLower);
     DatabaseSettingsRecord settings;
     settings.type = "settings";
     settings.jsonTree.ParseJsonStringToObject("{\"databaseNeedsRevalidation\": true}");
@@ -132,7 +138,7 @@ const char kCsvSummary[] =
 std::string XmlTwin(const std::string& id)
 {
     return id + " CH-UP[CH-UP-location SL-CASE|MC-UP] CH-LO[CH-LO-location|MC-LO] phone PH-LO ids FA-TWIN-Other-UP "
-                "fa-twin-Other-LO links L-EMERG:CT-EMERG L-COORD:ct-coord\n";
+                "fa-twin-Other-LO links L-EMERG:ct-emerg L-COORD:ct-coord L-COORD2:CT-COORD\n";
 }
 
 class CaseTwinsServer : public SeededServer {
@@ -220,7 +226,7 @@ size_t Count(const std::string& text, const std::string& part)
 }
 
 // Each selection with the twins it holds: all facilities (the twins in
-// different batches), the twins alone (small path, one batch), one twin by
+// different batches), the twins alone (small path, one batch), each twin by
 // its detail id, and a selection of every facility (large path).
 TEST_F(CaseTwinsServer, EveryOutputListsEachTwinsChildrenOnceWhateverTheSelection)
 {
@@ -235,6 +241,7 @@ TEST_F(CaseTwinsServer, EveryOutputListsEachTwinsChildrenOnceWhateverTheSelectio
     } selections[] = {
         {"all", "all", "", {}, "", {kUpper, kLower}, true},
         {"one twin by its detail id", "selected", "", {}, kLower, {kLower}, false},
+        {"the other twin by its detail id", "selected", "", {}, kUpper, {kUpper}, false},
         {"the twins alone", "selected", "Select One", {kUpper, kLower}, "", {kUpper, kLower}, false},
         {"every facility, selected", "selected", "Select All", {}, "", {kUpper, kLower}, true},
     };
@@ -259,7 +266,8 @@ TEST_F(CaseTwinsServer, EveryOutputListsEachTwinsChildrenOnceWhateverTheSelectio
         const std::string csv =
             chemicalCase + "ChemicalInventory CH-LO>fa-twin x1\nChemicalInventory CH-UP>fa-twin x1\n" +
             "Contacts CT-COORD x1\nContacts CT-EMERG x1\n"
-            "ContactsLink L-COORD>ct-coord/fa-twin x1\nContactsLink L-EMERG>ct-emerg/fa-twin x1\n"
+            "ContactsLink L-COORD2>ct-coord/fa-twin x1\nContactsLink L-COORD>ct-coord/fa-twin x1\n"
+            "ContactsLink L-EMERG>ct-emerg/fa-twin x1\n"
             "FacilityIDs FA-TWIN-Other-UP>fa-twin x1\nFacilityIDs fa-twin-Other-LO>fa-twin x1\n"
             "MixtureComponents MC-LO>ch-lo x1\nMixtureComponents MC-UP>ch-up x1\n"
             "Phones CT-COORD-24>ct-coord x1\nPhones CT-EMERG-24>ct-emerg x1\nPhones PH-LO>fa-twin x1\n"
@@ -309,6 +317,81 @@ TEST_F(CaseTwinsServer, EveryOutputListsEachTwinsChildrenOnceWhateverTheSelectio
              "record-details");
     EXPECT_NE(page.O("details").O("details").O("chemicals").GetAsJson().find("\"CH-CASE\""), std::string::npos)
         << page.GetAsJson();
+}
+
+// A grouped export's groups are the values of the records it exports: one
+// twin's own, not its twin's; a twin's chemicals', which are both twins'; a
+// chemical's one facility's (the one stored last among those its parent id
+// names), as its export reads it.
+TEST_F(CaseTwinsServer, AGroupedExportHasTheGroupsOfTheRecordsItExports)
+{
+    const struct {
+        const char* name;
+        const char* module;
+        const char* detailRecordId;
+        const char* groupModule;
+        const char* groupField;
+        const char* groups;
+    } cases[] = {
+        {"one twin, by its own name", "facilities", kLower, "facilities", "facilityName", "Zzz Twin:fa-twin"},
+        {"one twin, by its chemicals' names", "facilities", kUpper, "chemicals", "chemName",
+         "Lower base:FA-TWIN Upper acid:FA-TWIN"},
+        {"a chemical of both twins, by its facility's name", "chemicals", "CH-UP", "facilities", "facilityName",
+         "Zzz Twin:CH-UP"},
+    };
+    for (const auto& c : cases) {
+        const std::string folder = out + "/grouped-" + std::to_string(++exports);
+        Poco::File(folder).createDirectories();
+        std::string body =
+            ExportFileBody(folder + "/Tier2.zip", "csv", c.module, "selected", c.groupModule, c.groupField);
+        body.replace(body.find("\"detailRecordId\": \"\""), 20, "\"detailRecordId\": " + JsonQuoted(c.detailRecordId));
+        const GenericTreeElement actions = Ajax("ExportFile", body);
+        EXPECT_TRUE(HasAction(actions, "exported-file")) << c.name << actions.GetAsJson();
+        EXPECT_EQ(exportcheck::GroupedFiles(folder, c.module), c.groups) << c.name;
+    }
+}
+
+// A page of a list shows the records listed on it, each once: a twin whose
+// id is on the next page is not shown beside it, and a chemical whose
+// parent id names both twins is shown once, with the facility its exports
+// name (the one stored last).
+TEST_F(CaseTwinsServer, AListPageShowsEachOfItsRecordsOnceAndNoOther)
+{
+    const struct {
+        const char* module;
+        int pageSize;
+        const char* shown;  // the ids of the page's rows, with the chemicals' facility names
+    } cases[] = {
+        {"facilities", 1, "FA-TWIN"},
+        {"chemicals", 10, "CH-CASE/Mmm Case CH-LO/Zzz Twin CH-UP/Zzz Twin"},
+    };
+    for (const auto& c : cases) {
+        GenericTreeElement found = Ajax("Search",
+                                        R"({"name":"","module":")" + std::string(c.module) +
+                                            R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})");
+        ASSERT_TRUE(HasAction(found, "search-results")) << found.GetAsJson();
+        const GenericTreeElement page = FindAction(Ajax("GetListPage",
+                                                        R"({"module":")" + std::string(c.module) +
+                                                            R"(","page":0,"pageSize":)" + std::to_string(c.pageSize) +
+                                                            R"(,"viewStackRecordId":"","selectSingleRecord":false,)"
+                                                            R"("viewStackSearchMode":"revisit"})"),
+                                                   "list-page");
+        ASSERT_EQ(page.GetType(), GENERIC_TREE_OBJECT) << c.module;
+        const GenericTreeElement& records = page.O("page").O("records");
+        std::vector<std::string> shown;
+        for (int i = 0; i < records.GetArraySize(); ++i) {
+            const GenericTreeElement& values = records.GetArrayElement(i).O("fieldValues");
+            std::string row = values.GetArrayElement(0).GetAsString(false);
+            if (std::string(c.module) == "chemicals")
+                row += "/" + values.GetArrayElement(values.GetArraySize() - 2).GetAsString(false);
+            shown.push_back(row);
+        }
+        std::sort(shown.begin(), shown.end());
+        std::string joined;
+        for (const std::string& row : shown)
+            joined += (joined.empty() ? "" : " ") + row;
+        EXPECT_EQ(joined, c.shown) << c.module;
+    }
 }
 
 // An import file is read as the database compares ids: the archives written

@@ -169,4 +169,112 @@ TEST(ExportBatchWriter, AFailedFillIsReturnedByFinishAndNothingAfterItIsWritten)
     EXPECT_EQ(gAlive.load(), 0);
 }
 
+// Two failures on different threads, each timing forced by one waiting for
+// the other: two fills (F2 and F5) failing in batch order or in reverse, and
+// the writing of F1 failing before or after the fill of F3 fails. The
+// failure of the earlier batch is the export's, nothing after it is
+// written, and every batch is freed.
+TEST(ExportBatchWriter, OfTwoFailuresTheEarlierBatchsIsTheExportsWhicheverComesFirst)
+{
+    const struct {
+        const char* name;
+        const char* writeFails;  // the batch whose writing throws, or none
+        const char* fillsFail[2];
+        const char* waits;  // the failure that waits for the other's
+        std::vector<std::string> written;
+        const char* failure;
+    } cases[] = {
+        {"fills in batch order", "", {"F2", "F5"}, "F5", {"F0", "F1"}, "reading F2 failed"},
+        {"fills in reverse", "", {"F2", "F5"}, "F2", {"F0", "F1"}, "reading F2 failed"},
+        {"writing first, then a later fill", "F1", {"F3", ""}, "F3", {"F0"}, "writing F1 failed"},
+        {"a later fill first, then writing", "F1", {"F3", ""}, "F1", {"F0"}, "writing F1 failed"},
+    };
+    for (const auto& c : cases) {
+        ResetCounts();
+        std::vector<std::string> written;
+        std::string failure;
+        std::atomic<int> started{0};  // of the two failing places
+        std::atomic<bool> firstFailed{false};
+        // Each failing place waits for the other to be under way; the one
+        // that waits fails only once the other has.
+        auto failNow = [&](const std::string& id) {
+            ++started;
+            while (started.load() < 2)
+                std::this_thread::yield();
+            if (id == c.waits)
+                while (!firstFailed.load())
+                    std::this_thread::yield();
+            firstFailed = true;
+        };
+        {
+            ExportBatchWriter writer(
+                [&](ExportBatch& batch) {
+                    const std::string id = batch.records.front()->GetRecordId();
+                    if (id == c.writeFails) {
+                        failNow(id);
+                        throw std::runtime_error("writing " + id + " failed");
+                    }
+                    written.push_back(id);
+                },
+                3,
+                [&](size_t filler, ExportBatch& batch) {
+                    const std::string id = batch.records.front()->GetRecordId();
+                    SlowFill(filler, batch);
+                    if (id != c.fillsFail[0] && id != c.fillsFail[1])
+                        return std::string("ok");
+                    failNow(id);
+                    return "reading " + id + " failed";
+                });
+            for (int i = 0; i < 8; ++i)
+                writer.Hand(Batch("F" + std::to_string(i)));
+            try {
+                failure = writer.Finish();
+            } catch (const std::runtime_error& error) {
+                failure = error.what();
+            }
+        }
+        EXPECT_EQ(failure, c.failure) << c.name;
+        EXPECT_EQ(written, c.written) << c.name;
+        EXPECT_EQ(gAlive.load(), 0) << c.name;
+        EXPECT_EQ(gFreedElsewhere.load(), 0) << c.name;
+    }
+}
+
+// A fill fails once the batch after it has been handed over: that batch,
+// taken by a filler past the failure, is never filled, and goes back to the
+// reading thread that made it to be freed there, as every batch that was
+// not filled does. With one filler the batch is always taken so; with three
+// it may be filled first, and is then freed where it was filled.
+TEST(ExportBatchWriter, ABatchNeverFilledAfterAFailedOneIsFreedByTheThreadThatMadeIt)
+{
+    for (const size_t fillers : {1u, 3u}) {
+        ResetCounts();
+        std::atomic<bool> nextHanded{false};
+        std::vector<std::string> written;
+        std::string failure;
+        {
+            ExportBatchWriter writer(
+                [&](ExportBatch& batch) { written.push_back(batch.records.front()->GetRecordId()); }, fillers,
+                [&](size_t filler, ExportBatch& batch) {
+                    SlowFill(filler, batch);
+                    if (batch.records.front()->GetRecordId() != "F0")
+                        return std::string("ok");
+                    while (!nextHanded.load())
+                        std::this_thread::yield();
+                    return std::string("reading F0 failed");
+                });
+            writer.Hand(Batch("F0"));
+            writer.Hand(Batch("F1"));
+            nextHanded = true;
+            for (int i = 2; i < 6; ++i)
+                writer.Hand(Batch("F" + std::to_string(i)));
+            failure = writer.Finish();
+        }
+        EXPECT_EQ(failure, "reading F0 failed") << fillers << " fillers";
+        EXPECT_TRUE(written.empty()) << fillers << " fillers";
+        EXPECT_EQ(gAlive.load(), 0) << fillers << " fillers";
+        EXPECT_EQ(gFreedElsewhere.load(), 0) << fillers << " fillers";
+    }
+}
+
 }  // namespace

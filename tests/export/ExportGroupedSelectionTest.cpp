@@ -8,9 +8,7 @@
 // "No" or "(blank)" for a yes/no field, the stored digits for any other.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
-#include <sstream>
 
 #include <Poco/File.h>
 #include <Poco/TemporaryFile.h>
@@ -72,37 +70,6 @@ protected:
                         R"({"module":"facilities","pageNumber":0,"pageSize":100,"selections":[)" + selections +
                             R"(],"action":"Select One"})");
         ASSERT_TRUE(HasAction(checked, "list-page-selected-records")) << checked.GetAsJson();
-    }
-
-    // Each group file written into folder, in name order, as its name after
-    // "Tier2_" and the record ids of its main CSV file (their first column),
-    // e.g. "CO:FAC-CO NH:FAC-NH".
-    static std::string Groups(const std::string& folder, const std::string& module)
-    {
-        std::vector<std::string> names;
-        for (const auto& entry : fs::directory_iterator(folder))
-            if (entry.path().extension() == ".zip")
-                names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        std::string groups;
-        for (const std::string& name : names) {
-            std::string text;
-            EXPECT_EQ(
-                exportcheck::Run("unzip -p " + exportcheck::Quoted(folder + "/" + name) +
-                                     (module == "facilities" ? " Tier2Facilities.csv" : " Tier2ChemicalInventory.csv"),
-                                 &text),
-                0)
-                << name;
-            std::istringstream main(text);
-            std::string line;
-            std::getline(main, line);  // the header
-            std::string ids;
-            while (std::getline(main, line))
-                ids += (ids.empty() ? "" : ",") + line.substr(0, line.find(','));
-            const std::string stem = fs::path(name).stem().string();
-            groups += (groups.empty() ? "" : " ") + stem.substr(stem.find('_') + 1) + ":" + ids;
-        }
-        return groups;
     }
 
     std::string out;
@@ -227,7 +194,7 @@ TEST_F(GroupedSelectionServer, GroupsAreTheValuesOfTheSelectedRecords)
         body.replace(body.find(noDetail), noDetail.size(), "\"detailRecordId\": " + JsonQuoted(c.detail));
         const GenericTreeElement actions = server.Ajax("ExportFile", body);
         EXPECT_FALSE(HasAction(actions, "show-error")) << actions.GetAsJson();
-        EXPECT_EQ(Groups(folder, c.module), c.groups);
+        EXPECT_EQ(exportcheck::GroupedFiles(folder, c.module), c.groups);
     }
 }
 

@@ -167,12 +167,22 @@ TEST_F(ConflictsTest, ContactLinksOfFacilitiesNotInTheFileGetNewIdentifiers)
     seed::Link(staging, "C-1", "F-1");
     seed::Link(staging, "C-1", "F-2");  // its namesake belongs to F-2, which the file lacks
     Exec(staging, "UPDATE ContactLinks SET facilityRecordId = 'F-1'");
+    // A stored link that names the file's facility in other case is that
+    // facility's: its namesake keeps its id.
+    EpcraContactLink lower;
+    lower.linkId = "L-LOWER";
+    lower.contactRecordId = "C-1";
+    lower.facilityRecordId = "f-1";
+    seed::Store(gDB.db, lower);
+    lower.facilityRecordId = "F-1";
+    seed::Store(staging, lower);
 
     ASSERT_EQ(gQVF.FixImportContactLinkIdConflicts(staging), "ok");
     const std::vector<std::string> links = Column("SELECT linkId FROM ContactLinks ORDER BY linkId", staging);
-    ASSERT_EQ(links.size(), 2u);
+    ASSERT_EQ(links.size(), 3u);
     EXPECT_EQ(links[0], "C-1->F-1");
     EXPECT_EQ(links[1].substr(0, 8), "CKVR2025");
+    EXPECT_EQ(links[2], "L-LOWER");
 }
 
 TEST_F(ConflictsTest, ListedConflictsAreDescribedFromBothDatabases)

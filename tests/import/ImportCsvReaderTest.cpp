@@ -289,30 +289,37 @@ TEST_F(ImportCsvReaderTest, ChildrenOfRecordsNotReadAreReportedAndNotStaged)
 // A reference names its record without regard to ASCII case, as the
 // database compares ids: children that name their facility or chemical in
 // small letters are staged with it and follow its state, a link that repeats
-// a pair in other case is the same pair, and a facility whose id differs
-// from an earlier one only in case repeats that id.
+// a pair in other case is the same pair, a link to an empty contact goes
+// with it also when it names it in small letters, and a facility whose id
+// differs from an earlier one only in case repeats that id.
 TEST_F(ImportCsvReaderTest, ReferencesInOtherCaseNameTheirRecord)
 {
     const std::string lower = CopyStringToLower(kFacility1);
+    // The repeat spells the id in a third way, so that the references in
+    // small letters find the facility by an id read in other case.
+    const std::string repeat = "F" + lower.substr(1);
     WriteExportedHeaders();
     Write("Tier2Facilities.csv",
-          std::string("RecordId,Name,AddressState\n") + kFacility1 + ",Plant,TX\n" + lower + ",Twin,TX\n");
+          std::string("RecordId,Name,AddressState\n") + kFacility1 + ",Plant,TX\n" + repeat + ",Twin,TX\n");
     Write("Tier2FacilityIDs.csv", "RecordId,FacilityRecordId,Id,Type\nFDVR2024AAAAAAAAAAA1," + lower + ",123,NAICS\n");
     Write("Tier2ChemicalInventory.csv",
           "RecordId,FacilityRecordId,ChemicalName,StateText01\nCVVR2024AAAAAAAAAAA1," + lower + ",Acetone,x\n");
     Write("Tier2StorageLocations.csv",
           "RecordId,ChemicalRecordId,Description\nCLVR2024AAAAAAAAAAA1,cvvr2024aaaaaaaaaaa1,Shed\n");
-    Write("Tier2Contacts.csv", "RecordId,FirstName,ContactType1\nCTVR2024AAAAAAAAAAA1,Ann,Owner/Operator\n");
-    Write("Tier2ContactsLink.csv", std::string("ContactRecordId,FacilityRecordId,LinkID\n") +
-                                       "CTVR2024AAAAAAAAAAA1," + kFacility1 + ",CKVR2024AAAAAAAAAAA1\n" +
-                                       "ctvr2024aaaaaaaaaaa1," + lower + ",CKVR2024AAAAAAAAAAA2\n");
+    Write("Tier2Contacts.csv",
+          "RecordId,FirstName,ContactType1\nCTVR2024AAAAAAAAAAA1,Ann,Owner/Operator\n"
+          "CTVR2024AAAAAAAAAAA2,,\n");
+    Write("Tier2ContactsLink.csv",
+          std::string("ContactRecordId,FacilityRecordId,LinkID\n") + "CTVR2024AAAAAAAAAAA1," + kFacility1 +
+              ",CKVR2024AAAAAAAAAAA1\n" + "ctvr2024aaaaaaaaaaa1," + lower + ",CKVR2024AAAAAAAAAAA2\n" +
+              "ctvr2024aaaaaaaaaaa2," + kFacility1 + ",CKVR2024AAAAAAAAAAA3\n");
     Write("Tier2Phones.csv",
           "RecordId,ParentRecordId,PhoneNumber,PhoneType\nPHVR2024AAAAAAAAAAA1," + lower + ",555-0100,24 hour\n");
     Read("csv");
     EXPECT_EQ(Problems(kImportProblemMissingReferencedRecord), std::vector<std::string>{});
     EXPECT_EQ(Problems(kImportProblemDuplicateRecordId),
-              std::vector<std::string>{"3: Facilities: record ID <b>" + lower + "</b> was already used earlier in "
-                                                                                 "the file"});
+              std::vector<std::string>{"3: Facilities: record ID <b>" + repeat +
+                                       "</b> was already used earlier in the file"});
     EXPECT_EQ(Column("SELECT (SELECT count(*) FROM FacilityIds) || (SELECT count(*) FROM Chemicals) || "
                      "(SELECT count(*) FROM StorageLocations) || (SELECT count(*) FROM Phones) || "
                      "(SELECT group_concat(linkId) FROM ContactLinks)"),

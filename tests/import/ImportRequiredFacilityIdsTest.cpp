@@ -59,16 +59,17 @@ protected:
 
 TEST_F(StagedFacilities, MissingIdentifiersAndPhonesAreAdded)
 {
-    Exec("INSERT INTO Facilities (recordId) VALUES ('F1'), ('F2'), ('F3'), ('F4'), ('F5'), ('F6');"
+    Exec("INSERT INTO Facilities (recordId) VALUES ('F1'), ('F2'), ('F3'), ('F4'), ('F5'), ('F6'), ('F7');"
          "INSERT INTO FacilityIds (parentRecordId, recordId, type) VALUES"
          " ('F2', 'I1', 'dun & bradstreet'), ('F2', 'I2', 'NAICS'),"
          " ('F3', 'I3', 'naics'),"
          " ('F4', 'I4', 'D&B'), ('F4', 'I5', 'NAIC'), ('F4', 'I6', 'Dun & Bradstreet '),"
-         " ('GONE', 'I7', 'TRI');"
+         " ('GONE', 'I7', 'TRI'),"
+         " ('f7', 'I8', 'Dun & Bradstreet'), ('f7', 'I9', 'NAICS');"
          "INSERT INTO Contacts (recordId) VALUES ('C1');"
          "INSERT INTO Phones (parentRecordId, recordId, phoneType) VALUES"
          " ('F2', 'P1', 'Work'), ('F3', 'P2', '24-hour'), ('F4', 'P3', ''), ('F5', 'P4', 'FAX'),"
-         " ('C1', 'P5', '24-hour'), ('F6x', 'P6', '24-hour')");
+         " ('C1', 'P5', '24-hour'), ('F6x', 'P6', '24-hour'), ('f7', 'P7', '24-hour')");
     ASSERT_EQ(gQVF.EnsureImportRequiredFacilityIdChildRecords(db), "ok");
 
     const std::string year = std::to_string(gQVF.GetDataReportingYear());
@@ -85,6 +86,8 @@ TEST_F(StagedFacilities, MissingIdentifiersAndPhonesAreAdded)
         {"F5", {"Dun & Bradstreet", "NAICS"}, false},
         // A contact's phone, or a phone of another parent, is not the facility's.
         {"F6", {"Dun & Bradstreet", "NAICS"}, true},
+        // Rows that name the facility in other case are its own.
+        {"F7", {}, false},
     };
     std::set<std::string> newIds;
     for (const auto& c : cases) {

@@ -415,16 +415,18 @@ TEST_F(SaxReader, IdentifiersOfAnEarlierYearAreMovedWithTheirReferences)
 TEST_F(SaxReader, ContactsMissingOrNotReferenced)
 {
     const std::string absent = Id("CTVR", 2024, 7);
+    // The third reference names the contact in small letters: the same id.
     auto links = [&](int n) {
         std::string xml = "<contactIds>";
-        for (int i = 0; i < 2; ++i)
-            xml += "<contactId linkId=\"" + Id("CKVR", 2024, n + i) + "\">" + absent + "</contactId>";
+        for (int i = 0; i < 3; ++i)
+            xml += "<contactId linkId=\"" + Id("CKVR", 2024, n + i) + "\">" +
+                (i == 2 ? CopyStringToLower(absent) : absent) + "</contactId>";
         return xml + "</contactIds>";
     };
     const std::string xml = Document(Dataset(
         "2024", Facility(kFacility, links(10)) + Facility(Id("FAVR", 2024, 2), links(20)), Contact(kContact)));
     EXPECT_EQ(Stage(xml), "ok");
-    // Referenced by two facilities (twice by each) and absent: one problem.
+    // Referenced by two facilities (three times by each) and absent: one problem.
     ASSERT_EQ(Problems(kImportProblemMissingContact).size(), 1u) << AllProblems();
     EXPECT_EQ(Problems(kImportProblemMissingContact)[0].text,
               "<b>contact with record ID " + absent +
@@ -909,13 +911,27 @@ TEST_F(SaxReader, ProblemsNameNoRecordOfAnEarlierFile)
     EXPECT_EQ(problems[0].text, "the <b>xmlns attribute of epcraTier2Dataset is missing</b>");
 }
 
+// The handler's side stops at the cancel, whatever the parse thread meets
+// after it: also a parse error later in the file is not reported.
 TEST_F(SaxReader, CancelledParseReportsNothing)
 {
-    ProgressRecorder progress(_folder);
-    progress.canceled = true;
-    EXPECT_EQ(Stage(Document(Dataset("2024", Facility(kFacility, "")))), "ok");
-    EXPECT_EQ(AllProblems(), "");
-    EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"), std::vector<std::string>{"0"});
+    const std::string facility = Facility(kFacility, "");
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"a whole file", Document(Dataset("2024", facility))},
+        {"a file cut off after its facility",
+         Document(Dataset("2024", facility + "<facility recordid=\"" + Id("FAVR", 2024, 9) + "\"><facilityName>B"))},
+    };
+    for (const auto& c : cases) {
+        gQVF.ResetImportProblemsAndCounts();
+        ProgressRecorder progress(_folder);
+        progress.canceled = true;
+        EXPECT_EQ(Stage(c.bytes), "ok") << c.name;
+        EXPECT_EQ(AllProblems(), "") << c.name;
+        EXPECT_EQ(Staged("SELECT count(*) FROM Facilities"), std::vector<std::string>{"0"}) << c.name;
+    }
 }
 
 // ---- a file written by the export's record writers, read back -------------

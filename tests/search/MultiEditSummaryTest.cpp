@@ -2,7 +2,8 @@
 //
 // The summary for editing many records, in process on a fresh database: the
 // one-pass read of a large set and the read by identifiers of a small one
-// count the same, two records give two values for a field exactly when they
+// count the same (and only the chosen records, not others whose ids differ
+// only in case), two records give two values for a field exactly when they
 // show different values in it (every field of every module and state
 // field, unset values included), chosen records without a state-field row
 // count as empty rows, and the top-20 choice keeps ties in byte order.
@@ -14,6 +15,7 @@
 #include "records/ListedRecord.h"
 #include "search/Search.h"
 #include "support/Seed.h"
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -58,6 +60,9 @@ TEST_F(MultiEditSummaryInProcess, LargeAndSmallSetsCountAlike)
         if (i < 6)
             few.insert(id);
     }
+    // A chemical whose id differs from a chosen one only in case is a record
+    // of its own, chosen by neither set.
+    seed::Chemical(db, "F1", "c0", false, "Name 0");
     Exec("COMMIT");
     std::vector<Summary> large;
     std::vector<Summary> small;
@@ -414,16 +419,20 @@ TEST_F(MultiEditSummaryOfTwo, DifferExactlyWhenTheRecordsShowDifferentValues)
                                      "facilities state yes/no", "facilities text", "facilities yes/no"}));
 }
 
-// The emergency phone comes from the facility's phone row; a facility
-// without one shows an empty phone.
+// The emergency phone comes from the facility's phone row, also one that
+// names the facility in small letters; a facility without one shows an
+// empty phone.
 TEST_F(MultiEditSummaryOfTwo, EmergencyPhonesDifferExactlyWhenTheFacilitiesShowDifferentOnes)
 {
     const struct {
         const char* first;  // a phone number, or null for no phone row
         const char* second;
+        bool smallLetters;  // the rows name their facility in small letters
     } cases[] = {
-        {"555-0100", "555-0199"}, {"555-0100", "555-0100"}, {"555-0100", nullptr}, {"", nullptr},
-        {nullptr, nullptr},       {"", "555-0100"},
+        {"555-0100", "555-0199", false}, {"555-0100", "555-0100", false},
+        {"555-0100", nullptr, false},    {"", nullptr, false},
+        {nullptr, nullptr, false},       {"", "555-0100", false},
+        {"555-0100", "555-0199", true},  {"555-0100", nullptr, true},
     };
     for (const auto& c : cases) {
         Exec("DELETE FROM Phones");
@@ -432,20 +441,22 @@ TEST_F(MultiEditSummaryOfTwo, EmergencyPhonesDifferExactlyWhenTheFacilitiesShowD
             if (!phone.second)
                 continue;
             EpcraPhone row;
-            row.parentRecordId = phone.first;
+            row.parentRecordId = c.smallLetters ? CopyStringToLower(phone.first) : phone.first;
             row.recordId = std::string(phone.first) + "-phone";
             row.phoneNumber = phone.second;
             seed::Store(db, row);
         }
         ExpectSummaryFollowsRecords("facilities", "facilities", "emergency24HourPhoneNumber",
                                     std::string("phones ") + (c.first ? c.first : "(no row)") + " and " +
-                                        (c.second ? c.second : "(no row)"));
+                                        (c.second ? c.second : "(no row)") +
+                                        (c.smallLetters ? ", owners in small letters" : ""));
     }
 }
 
 // A chosen record without a state-field row counts as an empty row: the
 // empty text, number and date agree with a row holding them; a set value
-// differs from it.
+// differs from it. The row counts as its facility's also when it names the
+// facility in small letters.
 TEST_F(MultiEditSummaryOfTwo, ARecordWithoutStateFieldsAgreesWithEmptyStateFields)
 {
     const struct {
@@ -460,15 +471,17 @@ TEST_F(MultiEditSummaryOfTwo, ARecordWithoutStateFieldsAgreesWithEmptyStateField
         {"bool01", "1", false},
     };
     Exec("DELETE FROM StateFieldsFacilities WHERE parentRecordId = 'F-B'");
-    for (const auto& c : cases) {
-        Exec(std::string("UPDATE StateFieldsFacilities SET ") + c.column + " = " + c.stored +
-             " WHERE parentRecordId = 'F-A'");
-        for (bool onePass : {false, true}) {
-            const std::map<std::string, int32_t> counts = Counts("facilities", "state", c.column, onePass);
-            EXPECT_EQ(counts.size(), c.same ? 1u : 2u)
-                << c.column << " = " << c.stored << " and no row" << (onePass ? " (one pass)" : "");
+    for (const char* owner : {"F-A", "f-a"}) {
+        Exec(std::string("UPDATE StateFieldsFacilities SET parentRecordId = '") + owner + "'");
+        for (const auto& c : cases) {
+            Exec(std::string("UPDATE StateFieldsFacilities SET ") + c.column + " = " + c.stored);
+            for (bool onePass : {false, true}) {
+                const std::map<std::string, int32_t> counts = Counts("facilities", "state", c.column, onePass);
+                EXPECT_EQ(counts.size(), c.same ? 1u : 2u) << c.column << " = " << c.stored << " in the row of "
+                                                           << owner << " and no row" << (onePass ? " (one pass)" : "");
+            }
+            Exec(std::string("UPDATE StateFieldsFacilities SET ") + c.column + " = NULL");
         }
-        Exec(std::string("UPDATE StateFieldsFacilities SET ") + c.column + " = NULL WHERE parentRecordId = 'F-A'");
     }
 }
 

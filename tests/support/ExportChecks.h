@@ -4,10 +4,12 @@
 // xmllint for well-formed XML, Python's XML parser for the values it reads
 // back, unzip, Python's zipfile and libzip's consistency check for archives,
 // Python's csv module for CSV files whose every record must have the
-// header's number of fields.
+// header's number of fields; unzip for the files of a grouped export.
 #pragma once
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -131,6 +133,37 @@ inline std::vector<std::string> XmlEntries(const std::string& path)
     for (std::string line; std::getline(lines, line);)
         entries.push_back(line);
     return entries;
+}
+
+// Each group file of a grouped CSV export written into folder, in name
+// order, as its name after the first "_" and the record ids of its main CSV
+// file (their first column), e.g. "CO:FAC-CO NH:FAC-NH".
+inline std::string GroupedFiles(const std::string& folder, const std::string& module)
+{
+    namespace fs = std::filesystem;
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        if (entry.path().extension() == ".zip")
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    std::string groups;
+    for (const std::string& name : names) {
+        std::string text;
+        EXPECT_EQ(Run("unzip -p " + Quoted(folder + "/" + name) +
+                          (module == "facilities" ? " Tier2Facilities.csv" : " Tier2ChemicalInventory.csv"),
+                      &text),
+                  0)
+            << name;
+        std::istringstream main(text);
+        std::string line;
+        std::getline(main, line);  // the header
+        std::string ids;
+        while (std::getline(main, line))
+            ids += (ids.empty() ? "" : ",") + line.substr(0, line.find(','));
+        const std::string stem = fs::path(name).stem().string();
+        groups += (groups.empty() ? "" : " ") + stem.substr(stem.find('_') + 1) + ":" + ids;
+    }
+    return groups;
 }
 
 }  // namespace exportcheck

@@ -230,6 +230,81 @@ TEST(OrderedHandover, TheFirstFailureInNumberOrderEndsItWithNothingAfterItTaken)
     }
 }
 
+// Batches 2 and 5 fail on two fillers at once, each timing forced: 2 first,
+// 5 first (2 fails once 5's failure is recorded), and 5 only once the
+// consumer has met the end at 2 and stopped. Whatever the timing, batch 2's
+// failure is the one reported, nothing from 2 on is taken, and the fillers
+// end with every batch freed.
+TEST(OrderedHandover, OfTwoFailuresTheFirstInNumberOrderIsReportedWhicheverComesFirst)
+{
+    enum class Timing { inNumberOrder, inReverse, secondAfterTheConsumerStopped };
+    const struct {
+        const char* name;
+        Timing timing;
+    } timings[] = {
+        {"in number order", Timing::inNumberOrder},
+        {"in reverse", Timing::inReverse},
+        {"the second once the consumer has stopped", Timing::secondAfterTheConsumerStopped},
+    };
+    constexpr uint64_t kBatches = 10;
+    for (const auto& t : timings) {
+        for (const Source source : {Source::handed, Source::numbered}) {
+            const std::string name = std::string(t.name) + ", " + SourceName(source);
+            std::atomic<Handover*> handed{nullptr};
+            std::atomic<bool> fiveStarted{false};
+            std::atomic<bool> consumerStopped{false};
+            // Waits until the hand-over names the given failure as its status.
+            auto awaitStatus = [&handed](const std::string& status) {
+                while (!handed.load() || handed.load()->Status() != status)
+                    std::this_thread::yield();
+            };
+            auto fill = [&](size_t, uint64_t number, TestBatch& batch, bool& last) -> std::string {
+                if (!batch.payload)
+                    batch.payload = std::make_unique<HandoverPayload>();
+                batch.payload->filledOn = std::this_thread::get_id();
+                batch.filledAs = number;
+                last = number + 1 == kBatches;
+                if (number == 2) {
+                    while (!fiveStarted.load())
+                        std::this_thread::yield();
+                    if (t.timing == Timing::inReverse)
+                        awaitStatus("batch 5 failed");
+                    return "batch 2 failed";
+                }
+                if (number == 5) {
+                    fiveStarted = true;
+                    if (t.timing == Timing::inNumberOrder)
+                        awaitStatus("batch 2 failed");
+                    if (t.timing == Timing::secondAfterTheConsumerStopped)
+                        while (!consumerStopped.load())
+                            std::this_thread::yield();
+                    return "batch 5 failed";
+                }
+                return "ok";
+            };
+            std::vector<uint64_t> taken;
+            std::string status;
+            {
+                // Three fillers and room for every batch up to 5, so that 5 is
+                // filled while 2 is.
+                Handover handover(source, 3, 8, fill, kBatches);
+                handed = &handover;
+                std::unique_ptr<TestHander> hander;
+                if (source == Source::handed)
+                    hander = std::make_unique<TestHander>(handover, kBatches);
+                taken = TakeAll(handover, source);
+                consumerStopped = true;
+                hander.reset();
+                handover.End();
+                status = handover.Status();
+            }
+            EXPECT_EQ(taken, Numbers(2)) << name;
+            EXPECT_EQ(status, "batch 2 failed") << name;
+            EXPECT_EQ(gHandoverCounts.alive.load(), 0) << name;
+        }
+    }
+}
+
 TEST(OrderedHandover, AFillThatThrowsIsThrownAgainByStatus)
 {
     for (size_t fillers : {0u, 2u}) {

@@ -131,4 +131,38 @@ TEST(DeflateStream, SinkFailureFailsTheFile)
     EXPECT_GE(calls, 2);
 }
 
+// Chunks deflated on several threads meet a sink that fails from a given
+// chunk on, each time with a message of its own: the first failure in the
+// stream's order is kept, and no chunk after it reaches the sink, whether
+// the chunks are drained one by one or several are under way at once.
+TEST(DeflateStream, TheFirstSinkFailureIsKeptAndNothingAfterItIsWritten)
+{
+    const struct {
+        const char* name;
+        int failFrom;  // the sink call that fails first
+        size_t maxPending;
+    } cases[] = {
+        {"the second chunk, drained one by one", 2, 1},
+        {"the third, several under way", 3, 8},
+        {"the empty last one, several under way", 5, 8},
+    };
+    const std::string text = NumberedLines(4 << 20);  // four whole chunks, then the empty last one
+    for (const auto& c : cases) {
+        DeflatePool pool(4);
+        int calls = 0;
+        DeflateStream stream(
+            pool,
+            [&](const unsigned char*, size_t) {
+                ++calls;
+                return calls < c.failFrom ? std::string("ok") : "chunk " + std::to_string(calls) + " was not kept";
+            },
+            c.maxPending);
+        stream.Write(text.data(), text.size());
+        const std::string expected = "chunk " + std::to_string(c.failFrom) + " was not kept";
+        EXPECT_EQ(stream.Finish(), expected) << c.name;
+        EXPECT_EQ(stream.Status(), expected) << c.name;
+        EXPECT_EQ(calls, c.failFrom) << c.name;
+    }
+}
+
 }  // namespace

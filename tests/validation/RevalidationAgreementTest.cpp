@@ -187,6 +187,33 @@ const std::vector<PlanFault>& FaultsOfEveryState()
     return faults;
 }
 
+// Copies of the plan's first chemical, each with a faulty storage location
+// or mixture component.
+void AddChemicalsWithFaultyChildren(FacilityPlan& plan)
+{
+    const EpcraChemical passing = plan.chemicals.front();
+    auto add = [&](const std::function<void(EpcraChemical&)>& change) {
+        plan.chemicals.push_back(passing);
+        change(plan.chemicals.back());
+    };
+    add([](EpcraChemical& c) { c.storageLocations.clear(); });
+    add([](EpcraChemical& c) { c.storageLocations.front().amount.amount = 0; });
+    add([](EpcraChemical& c) { c.storageLocations.front().locationDescription = "Confidential shed"; });
+    add([](EpcraChemical& c) { c.storageLocations.front().amount.unit = "kilograms"; });
+    add([](EpcraChemical& c) {
+        c.confidentialStorageLocs = true;
+        c.storageLocations.front().locationDescription.clear();
+    });
+    add([](EpcraChemical& c) {
+        c.mixtureComponents.push_back(chemical_rules_test::ValidComponent("Part A", "7732-18-5"));
+        c.mixtureComponents.back().ehs = 1;
+    });
+    add([](EpcraChemical& c) {
+        c.mixtureComponents.push_back(chemical_rules_test::ValidComponent("Part A", "7732-18-5"));
+        c.mixtureComponents.push_back(chemical_rules_test::ValidComponent("Part B", "64-17-5"));
+    });
+}
+
 // Faults the states take in turn: what the rules make of them does not
 // depend on the state, but the whole-database pass reads them apart from
 // the record (notes, phones, attachment files, chemicals' children,
@@ -219,34 +246,29 @@ const std::vector<PlanFault>& FaultsTakenInTurn()
              plan.chemicals.front().SetHazard(UnclassifiedHazard(), true);
          }},
         {"faulty children of chemicals",
-         [](FacilityPlan& plan, const StateRecords&) {
-             const EpcraChemical passing = plan.chemicals.front();
-             auto add = [&](const std::function<void(EpcraChemical&)>& change) {
-                 plan.chemicals.push_back(passing);
-                 change(plan.chemicals.back());
-             };
-             add([](EpcraChemical& c) { c.storageLocations.clear(); });
-             add([](EpcraChemical& c) { c.storageLocations.front().amount.amount = 0; });
-             add([](EpcraChemical& c) { c.storageLocations.front().locationDescription = "Confidential shed"; });
-             add([](EpcraChemical& c) { c.storageLocations.front().amount.unit = "kilograms"; });
-             add([](EpcraChemical& c) {
-                 c.confidentialStorageLocs = true;
-                 c.storageLocations.front().locationDescription.clear();
-             });
-             add([](EpcraChemical& c) {
-                 c.mixtureComponents.push_back(chemical_rules_test::ValidComponent("Part A", "7732-18-5"));
-                 c.mixtureComponents.back().ehs = 1;
-             });
-             add([](EpcraChemical& c) {
-                 c.mixtureComponents.push_back(chemical_rules_test::ValidComponent("Part A", "7732-18-5"));
-                 c.mixtureComponents.push_back(chemical_rules_test::ValidComponent("Part B", "64-17-5"));
-             });
-         }},
+         [](FacilityPlan& plan, const StateRecords&) { AddChemicalsWithFaultyChildren(plan); }},
         {"faulty contacts", [](FacilityPlan& plan, const StateRecords&) { plan.faultyContacts = true; }},
         {"the facility's child rows and links name it in lower case",
          [](FacilityPlan& plan, const StateRecords&) { plan.facilityChildrenInLowerCase = true; }},
         {"the chemicals' child rows name them in lower case",
          [](FacilityPlan& plan, const StateRecords&) { plan.chemicalChildrenInLowerCase = true; }},
+        // The faults reach the records they belong to however the rows
+        // spell those records' ids.
+        {"faulty children of chemicals, which name them in lower case",
+         [](FacilityPlan& plan, const StateRecords&) {
+             AddChemicalsWithFaultyChildren(plan);
+             plan.chemicalChildrenInLowerCase = true;
+         }},
+        {"faulty children of chemicals that name their facility in lower case",
+         [](FacilityPlan& plan, const StateRecords&) {
+             AddChemicalsWithFaultyChildren(plan);
+             plan.facilityChildrenInLowerCase = true;
+         }},
+        {"faulty contacts, whose links name them and the facility in lower case",
+         [](FacilityPlan& plan, const StateRecords&) {
+             plan.faultyContacts = true;
+             plan.facilityChildrenInLowerCase = true;
+         }},
     };
     return faults;
 }
