@@ -32,26 +32,65 @@ protected:
     std::string LinkCount() { return Query("SELECT count(*) FROM ContactLinks"); }
 };
 
+// One request after the other, each on the links the ones before it made:
+// the words of each message follow its counts, one in the singular, none
+// or several in the plural.
 TEST_F(LinkRecords, MessagesCountCreatedAndExistingLinks)
 {
-    EXPECT_EQ(Message(LinkBody("facilities", "individual", "C-orphan", {"F-A"})),
-              "The selected contact was added to 1 facility.");
-    EXPECT_EQ(Message(LinkBody("facilities", "individual", "C-orphan", {"F-A"})), "");
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {"C-orphan", "C-orphan"})),
-              "1 contact was added to the selected facility.");
-    EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE contactRecordId = 'C-orphan'"), "2");
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {})),
-              "0 contacts were added to the selected facility.");
-
     SearchAll("facilities");
-    Select("facilities", {"F-A", "F-B", "F-UT"});
-    const std::string links = LinkCount();
-    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {"C-only", "C-shared"})),
-              "3 facility/contact links were created.\n\n3 facility/contact links already existed.");
-    EXPECT_EQ(std::stoi(LinkCount()), std::stoi(links) + 3);
-    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {"C-only", "C-shared"})),
-              "0 facility/contact links were created.\n\n6 facility/contact links already existed.");
-    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {})), "0 facility/contact links were created.");
+    const struct {
+        std::string body;
+        std::vector<std::string> checked;  // the facilities selected alone first; none: left as they are
+        const char* message;
+        int created;
+    } steps[] = {
+        {LinkBody("facilities", "individual", "C-orphan", {"F-A"}),
+         {},
+         "The selected contact was added to 1 facility.",
+         1},
+        {LinkBody("facilities", "individual", "C-orphan", {"F-A"}), {}, "", 0},
+        {LinkBody("facilities", "individual", "C-orphan", {"F-UT", "F-UT2"}),
+         {},
+         "The selected contact was added to 2 facilities.",
+         2},
+        {LinkBody("contacts", "individual", "F-B", {"C-orphan", "C-orphan"}),
+         {},
+         "1 contact was added to the selected facility.",
+         1},
+        {LinkBody("contacts", "individual", "F-B", {}), {}, "0 contacts were added to the selected facility.", 0},
+        {LinkBody("contacts", "selected", "", {"C-only"}), {"F-UT2"}, "1 facility/contact link was created.", 1},
+        {LinkBody("contacts", "selected", "", {"C-only", "C-shared"}),
+         {"F-UT2"},
+         "1 facility/contact link was created.\n\n1 facility/contact link already existed.",
+         1},
+        {LinkBody("contacts", "selected", "", {"C-only", "C-shared"}),
+         {"F-A", "F-B", "F-UT"},
+         "3 facility/contact links were created.\n\n3 facility/contact links already existed.",
+         3},
+        {LinkBody("contacts", "selected", "", {"C-only", "C-shared"}),
+         {},
+         "0 facility/contact links were created.\n\n6 facility/contact links already existed.",
+         0},
+        {LinkBody("contacts", "selected", "", {}), {}, "0 facility/contact links were created.", 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.body);
+        if (!s.checked.empty()) {
+            std::string selections;
+            for (const std::string& id : s.checked)
+                selections +=
+                    (selections.empty() ? "" : ",") + std::string(R"({"recordId":")") + id + R"(","checked":true})";
+            ASSERT_TRUE(HasAction(Ajax("ListRowsSelected",
+                                       R"({"module":"facilities","pageNumber":0,"pageSize":100,)"
+                                       R"("selections":[)" +
+                                           selections + R"(],"action":"Select One"})"),
+                                  "list-page-selected-records"));
+        }
+        const int before = std::stoi(LinkCount());
+        EXPECT_EQ(Message(s.body), s.message);
+        EXPECT_EQ(std::stoi(LinkCount()), before + s.created);
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE contactRecordId = 'C-orphan'"), "4");
     EXPECT_EQ(Query("SELECT lastModified FROM Facilities WHERE recordId = 'F-UT'"),
               Query("SELECT date('now','localtime')"));
 }

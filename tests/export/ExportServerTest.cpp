@@ -226,6 +226,40 @@ TEST_F(ExportServer, AFolderBesideTheDataFolderIsNotInsideIt)
     Poco::File(beside).remove(true);
 }
 
+// A file name as long as the file system allows (255 bytes) is written
+// like any other, and the folder holds that file alone afterwards: the new
+// file's hidden name beside it, while it was written, was kept shorter.
+TEST_F(ExportServer, EveryFileTypeIsWrittenAtANameOfTheLongestLength)
+{
+    const struct {
+        const char* operation;
+        const char* type;
+        const char* extension;
+        const char* action;
+    } cases[] = {
+        {"ExportFile", "xml", ".zip", "exported-file"},
+        {"ExportFile", "csv", ".zip", "exported-file"},
+        {"ExportFile", "pdf", ".pdf", "exported-file"},
+        {"ExportFile", "kml", ".kml", "exported-file"},
+        {"WriteSubmissionFile", "xml", ".zip", "wrote-submission-file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.type);
+        const std::string folder = out + "/" + c.operation + "-" + c.type;
+        Poco::File(folder).createDirectories();
+        const std::string name = std::string(255 - std::strlen(c.extension), 'n') + c.extension;
+        const std::string path = folder + "/" + name;
+        const std::string body = std::string(c.operation) == "ExportFile"
+            ? ExportFileBody(path, c.type, "facilities", "all")
+            : SubmissionBody(path, "all");
+        GenericTreeElement actions = server.Ajax(c.operation, body);
+        EXPECT_TRUE(HasAction(actions, c.action)) << actions.GetAsJson();
+        std::vector<std::string> names;
+        Poco::File(folder).list(names);
+        EXPECT_EQ(names, std::vector<std::string>{name});
+    }
+}
+
 TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
 {
     const MemoryDevice full(MemoryDevice::Kind::full, out);
@@ -356,24 +390,34 @@ TEST_F(ExportServer, ProgressNamesEachStepInOrder)
 {
     const struct {
         const char* type;
+        const char* detail;  // the one facility exported; empty: all of them
         std::vector<std::string> steps;
     } cases[] = {
         {"xml",
+         "",
          {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...", "Reading contact links ...",
           "Reading phone numbers ...", "Creating file ...", "Processed 2 records ...", "Writing contacts ...",
           "Zipping files ..."}},
         {"csv",
-         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...",
-          "Reading phone numbers ...", "Creating file ...", "Processed 2 records ...", "Writing contacts ..."}},
+         "",
+         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...", "Reading phone numbers ...",
+          "Creating file ...", "Processed 2 records ...", "Writing contacts ..."}},
         {"pdf",
-         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...",
-          "Reading phone numbers ...", "Checking facility validity ...", "Creating file ...",
-          "Processed 2 records ..."}},
+         "",
+         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...", "Reading phone numbers ...",
+          "Checking facility validity ...", "Creating file ...", "Processed 2 records ..."}},
+        // One record is counted in the singular.
+        {"xml", "F-TX", {"Creating file ...", "Processed 1 record ...", "Writing contacts ...", "Zipping files ..."}},
+        {"pdf", "F-NH", {"Checking facility validity ...", "Creating file ...", "Processed 1 record ..."}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.detail);
         const size_t logStart = server.CapturedLog().size();
-        GenericTreeElement actions =
-            server.Ajax("ExportFile", ExportFileBody(out + "/progress." + c.type, c.type, "facilities", "all"));
+        std::string body =
+            ExportFileBody(out + "/progress." + c.type, c.type, "facilities", *c.detail ? "selected" : "all");
+        const std::string noDetail = "\"detailRecordId\": \"\"";
+        body.replace(body.find(noDetail), noDetail.size(), "\"detailRecordId\": " + JsonQuoted(c.detail));
+        GenericTreeElement actions = server.Ajax("ExportFile", body);
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << actions.GetAsJson();
         const std::string log = server.CapturedLog().substr(logStart);
         size_t at = 0;
@@ -514,25 +558,42 @@ TEST_F(ExportServer, FacilitiesGroupedByAChemicalYesNoField)
     EXPECT_NE(no.find("<facility recordid=\"F-TX\">"), std::string::npos);
 }
 
+// Three counties that differ only in letter case, as TANK, Tank and tank.
 class CaseOnlyGroupsServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override
     {
-        const char* sql = "UPDATE Facilities SET county = CASE recordId WHEN 'F-TX' THEN 'Tank' ELSE 'tank' END";
+        seed::Facility(db, "F-UT", "UT");
+        const char* sql = "UPDATE Facilities SET county = CASE recordId WHEN 'F-UT' THEN 'TANK' WHEN 'F-TX' THEN "
+                          "'Tank' ELSE 'tank' END";
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     }
 };
 
+// Each name that one before it took already, without regard to case, counts
+// on from "_2": the second and the third of a series get their own files.
 TEST_F(CaseOnlyGroupsServer, GroupNamesDifferingOnlyInCaseGetTheirOwnFiles)
 {
     GenericTreeElement actions = server.Ajax(
         "ExportFile", ExportFileBody(out + "/Export.zip", "xml", "facilities", "all", "facilities", "county"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    EXPECT_TRUE(Poco::File(out + "/Export_Tank.zip").exists());
-    EXPECT_TRUE(Poco::File(out + "/Export_tank_2.zip").exists());
-    const std::string xml = exportcheck::ReadAll(exportcheck::Unpacked(out + "/Export_tank_2.zip") + "/epcra_tier2_data.xml");
-    EXPECT_NE(xml.find("<facility recordid=\"F-NH\">"), std::string::npos);
-    EXPECT_EQ(xml.find("<facility recordid=\"F-TX\">"), std::string::npos);
+    const struct {
+        const char* file;
+        const char* facility;
+    } groups[] = {{"Export_TANK.zip", "F-UT"}, {"Export_Tank_2.zip", "F-TX"}, {"Export_tank_3.zip", "F-NH"}};
+    std::vector<std::string> names;
+    Poco::File(out).list(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"Export_TANK.zip", "Export_Tank_2.zip", "Export_tank_3.zip"}));
+    for (const auto& g : groups) {
+        ASSERT_TRUE(Poco::File(out + "/" + g.file).exists()) << g.file;
+        const std::string xml =
+            exportcheck::ReadAll(exportcheck::Unpacked(out + "/" + g.file) + "/epcra_tier2_data.xml");
+        for (const char* facility : {"F-UT", "F-TX", "F-NH"})
+            EXPECT_EQ(xml.find("<facility recordid=\"" + std::string(facility) + "\">") != std::string::npos,
+                      facility == std::string(g.facility))
+                << g.file << " " << facility;
+    }
 }
 
 class LargeExportServer : public ExportServer {
