@@ -87,6 +87,16 @@ TEST_F(ReadOperationsServer, FacilityDetailsMakeTheRequiredRowsOnce)
     EXPECT_EQ(Query("SELECT phoneType || ',' || (phoneNumber IS NULL OR phoneNumber = '') FROM Phones "
                     "WHERE parentRecordId = 'F-BARE'"),
               "24-hour,1");
+
+    // A request without "forceViewStackPush" fails only when the reply is
+    // built: the rows the facility needed are made all the same.
+    std::string body = DetailsBody("facilities", "F-TX2");
+    const std::string push = ", \"forceViewStackPush\": 1";
+    body.erase(body.find(push), push.size());
+    GenericTreeElement error = Only(Ajax("GetRecordDetails", body), "show-error");
+    EXPECT_EQ(error.O("message").GetAsString(false),
+              "Invora encountered an error when processing the operation GetRecordDetails");
+    EXPECT_EQ(Query("SELECT count(*) FROM FacilityIds WHERE parentRecordId = 'F-TX2'"), "2");
 }
 
 TEST_F(ReadOperationsServer, FoundSetPositionsAndNeighbours)
@@ -189,6 +199,14 @@ TEST_F(ReadOperationsServer, RecordDetailsFailuresChangeNothing)
     // Once opened, the facility has its rows and flags; a refused request
     // must then write nothing.
     Details("facilities", "F-TX");
+    // The first index past the facility's problems is as illegal as any other.
+    const std::string pastLast =
+        std::to_string(Only(Ajax("GetRecordValidationProblems",
+                                 "{\"module\": \"facilities\", \"selectedRecord\": {\"recordId\": \"F-TX\"}}"),
+                            "record-validation-problems")
+                           .O("validationProblems")
+                           .O("problems")
+                           .GetArraySize());
     const std::string before = readback::FileBytes(dataFile);
     const std::string failed = readback::Json("{\"action\": \"get-record-details-failed\", "
                                              "\"message\": \"Unable to access the record.\"}");
@@ -204,6 +222,8 @@ TEST_F(ReadOperationsServer, RecordDetailsFailuresChangeNothing)
         {DetailsBody("chemicals", "F-TX-c1", -1, "", "chemicals", "F-TX"), failed},
         {DetailsBody("facilities", "F-NONE", 0), "GetRecordDetails failed in Read(): "},
         {DetailsBody("facilities", "F-TX", 9999), "GetRecordDetails illegal value for validationProblemIndex: 9999"},
+        {DetailsBody("facilities", "F-TX", std::stoi(pastLast)),
+         "GetRecordDetails illegal value for validationProblemIndex: " + pastLast},
         {DetailsBody("facilities", "F-TX", -2), "GetRecordDetails illegal value for validationProblemIndex: -2"},
         {"{\"module\": \"facilities\", \"validationProblemIndex\": -1}",
          "Invora encountered an error when processing the operation GetRecordDetails"},

@@ -93,7 +93,13 @@ protected:
 TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
 {
     const std::string archive = out + "/R&D submission.zip";
-    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(archive, "all"));
+    // A submission is always the facilities' XML with their attachments,
+    // whatever other export keys the request carries.
+    std::string body = SubmissionBody(archive, "all");
+    body.insert(body.size() - 1,
+                ", \"fileType\": \"csv\", \"exportModule\": \"contacts\", \"includeAttachments\": "
+                "false, \"kmlIncludeChemicals\": true, \"kmlComment\": \"x\"");
+    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", body);
     ASSERT_TRUE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
     GenericTreeElement result = FindAction(actions, "wrote-submission-file").O("result");
     EXPECT_EQ(result.O("filePath").GetAsString(true), archive);
@@ -891,6 +897,66 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
     std::string lint;
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(kml, &lint)) << lint;
     EXPECT_NE(exportcheck::ReadAll(kml).find("<Placemark>"), std::string::npos);
+}
+
+// The replies of "ExportFile" to requests off the common road: a path that
+// needs escaping is sent escaped, in the message and as the file to show; a
+// map is one file whatever the request groups by; a comment of two lines is
+// one line of the map; a map of nothing placeable is the user's error, with
+// neither the hint about an open file nor the internal mark.
+TEST_F(ExportServer, ExportFileRepliesToRequestsOffTheCommonRoad)
+{
+    const struct {
+        const char* name;
+        const char* type;
+        const char* file;
+        const char* selection;
+        const char* groupField;
+        const char* comment;
+        const char* error;    // the show-error's message; empty: the file is written
+        const char* written;  // a text the written file holds; empty: none checked
+    } cases[] = {
+        {"a path to escape", "xml", "R&D <1>.zip", "all", "", "", "", ""},
+        {"a map grouped by state", "kml", "map.kml", "all", "streetAddressState", "", "", "<Placemark>"},
+        {"a comment of two lines", "kml", "map.kml", "all", "", "first line\nsecond line", "",
+         "first line, second line"},
+        {"a map of nothing", "kml", "map.kml", "selected", "", "",
+         "An error was encountered during the export: None of the selected records have valid latitude/longitude "
+         "coordinates so there is nothing to export.",
+         ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = out + "/" + c.name;
+        Poco::File(folder).createDirectories();
+        const std::string path = folder + "/" + c.file;
+        std::string body = ExportFileBody(path, c.type, "facilities", c.selection, *c.groupField ? "facilities" : "",
+                                          c.groupField, false);
+        const std::string noComment = "\"kmlComment\": \"\"";
+        body.replace(body.find(noComment), noComment.size(), "\"kmlComment\": " + JsonQuoted(c.comment));
+        const GenericTreeElement actions = server.Ajax("ExportFile", body);
+        ASSERT_EQ(actions.GetArraySize(), 1) << actions.GetAsJson();
+        std::vector<std::string> names;
+        Poco::File(folder).list(names);
+        if (*c.error) {
+            const GenericTreeElement& error = actions.GetArrayElement(0);
+            EXPECT_EQ(error.O("action").GetAsString(false), "show-error");
+            EXPECT_EQ(error.O("message").GetAsString(false), c.error);
+            EXPECT_FALSE(error.HasObjectProperty("isInternalError"));
+            EXPECT_TRUE(names.empty());
+            continue;
+        }
+        const GenericTreeElement result = FindAction(actions, "exported-file").O("result");
+        std::string escaped = path;
+        XmlEncodeString(escaped);
+        EXPECT_EQ(result.O("title").GetAsString(false), "Export File Created");
+        EXPECT_EQ(result.O("message").GetAsString(false), "Exported to the file:<br /><br />" + escaped);
+        EXPECT_EQ(result.O("filePath").GetAsString(false), escaped);
+        EXPECT_EQ(names, std::vector<std::string>{c.file});
+        if (*c.written) {
+            EXPECT_NE(exportcheck::ReadAll(path).find(c.written), std::string::npos) << exportcheck::ReadAll(path);
+        }
+    }
 }
 
 // A report that could not be saved names the cause; only a file that could

@@ -236,11 +236,21 @@ TEST_F(ImportStaging, WhereTheArchiveIsReadFrom)
         {"other case.zip",
          {{"Epcra_Tier2_Data.XML", xml}, {std::string("sitePlansTemp/") + kFacility + "/site.pdf", "pdf"}},
          true},
+        // Only the text after the last point is the extension, named in small
+        // letters; the log and the report are named by the rest.
+        {"Data.Set.ZIP", {{"epcra_tier2_data.xml", xml}, {pdf, "pdf"}}, true},
     };
     for (const auto& c : cases) {
         const GenericTreeElement actions = Process(Zip(c.name, c.entries));
         const GenericTreeElement result = Result(actions);
         ASSERT_EQ(result.GetType(), GENERIC_TREE_OBJECT) << c.name << actions.GetAsJson();
+        EXPECT_EQ(result.O("fileName").GetAsString(true), c.name);
+        EXPECT_EQ(result.O("fileExtension").GetAsString(true), "zip") << c.name;
+        const std::string baseName = std::string(c.name).substr(0, std::string(c.name).rfind('.'));
+        const std::string issues = result.O("issuesPath").GetAsString(true);
+        const std::string ending = "_log_" + baseName + ".html";
+        EXPECT_EQ(issues.size() >= ending.size() ? issues.substr(issues.size() - ending.size()) : issues, ending);
+        EXPECT_TRUE(Exists(issues.substr(0, issues.size() - 4) + "txt")) << issues;
         EXPECT_TRUE(result.O("valid").GetAsBoolean()) << c.name << actions.GetAsJson();
         EXPECT_EQ(result.O("counts").O("facilities").GetAsInteger(), 1) << c.name;
         EXPECT_EQ(Exists(data + "/tmp/attachments/" + kFacility + "/site.pdf"), c.attachmentStaged) << c.name;
