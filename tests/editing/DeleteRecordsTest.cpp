@@ -82,6 +82,34 @@ TEST_F(RecordChangesServer, OrphanChoiceAndSelectedMode)
     EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-GONE").exists());
 }
 
+// The import history goes with the last record: a deletion that leaves one
+// contact keeps it, the one that leaves no facility and no contact empties
+// it, and its reply lists no import.
+TEST_F(RecordChangesServer, DeletingTheLastFacilityAndContactEmptiesTheImportHistory)
+{
+    editing::ExecOn(dataFile,
+                    "INSERT INTO ImportHistory (importDateTime, fileName, numFacilities) "
+                    "VALUES ('2024-03-05 10:00:00.000', 'old.zip', 4)");
+    const struct {
+        const char* module;
+        std::vector<std::string> selected;
+        const char* left;  // facilities and contacts that remain
+        int history;
+    } steps[] = {
+        {"facilities", {"F-A", "F-B", "F-UT", "F-UT2"}, "0 1", 1},
+        {"contacts", {"C-orphan"}, "0 0", 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.module);
+        SearchAll(s.module);
+        Select(s.module, s.selected);
+        GenericTreeElement reply = Only(Ajax("DeleteRecords", DeleteBody(s.module, "selected", "")), "records-deleted");
+        EXPECT_EQ(Query("SELECT (SELECT count(*) FROM Facilities) || ' ' || (SELECT count(*) FROM Contacts)"), s.left);
+        EXPECT_EQ(Query("SELECT count(*) FROM ImportHistory"), std::to_string(s.history));
+        EXPECT_EQ(reply.O("importHistoryRecords").GetArraySize(), s.history) << reply.GetAsJson();
+    }
+}
+
 TEST_F(RecordChangesServer, DeletingAUtahStateIdReevaluatesItsTwin)
 {
     Only(Ajax("DeleteSubRecords", SubBody("facilities", "F-UT", "facilityIds", "F-UT-State ID-UT-77")),

@@ -109,33 +109,48 @@ TEST_F(LinkRecords, DetailsReplyCarriesThePageRecord)
     EXPECT_NE(action.O("facilityRecords").GetAsJson().find("F-A"), std::string::npos);
 }
 
+// Past 500 linked records the revalidation is left to the whole database.
+// Counts of thousands are written with a comma in the sentences that begin
+// with the count, and without one after "The selected contact was added to ".
 TEST_F(LinkRecords, MoreThan500ContactsDeferRevalidation)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) "
-                           "INSERT INTO Contacts (recordId, lastName) SELECT printf('Bulk-%04d', i), 'Bulk' FROM n",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1734) "
+                     "INSERT INTO Contacts (recordId, lastName) SELECT printf('Bulk-%04d', i), 'Bulk' FROM n;"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                     "INSERT INTO Facilities (recordId, facilityName) SELECT printf('BulkF-%04d', i), 'Bulk' FROM n",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
-    auto ids = [](int from, int count) {
+    auto ids = [](const char* prefix, int from, int count) {
         std::vector<std::string> out;
         char id[32];
         for (int i = from; i < from + count; ++i) {
-            std::snprintf(id, sizeof id, "Bulk-%04d", i);
+            std::snprintf(id, sizeof id, "%s-%04d", prefix, i);
             out.push_back(id);
         }
         return out;
     };
     const std::string flag = "SELECT json LIKE '%\"databaseNeedsRevalidation\": true%' OR json LIKE "
                              "'%\"databaseNeedsRevalidation\":true%' FROM Settings WHERE type = 'settings'";
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", ids(1, 500))),
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", ids("Bulk", 1, 500))),
               "500 contacts were added to the selected facility.");
     EXPECT_EQ(Query(flag), "0");
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-A", ids(501, 501))),
-              "501 contacts were added to the selected facility.");
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-A", ids("Bulk", 501, 1234))),
+              "1,234 contacts were added to the selected facility.");
     EXPECT_EQ(Query(flag), "1");
+    EXPECT_EQ(Message(LinkBody("facilities", "individual", "C-orphan", ids("BulkF", 1, 1234))),
+              "The selected contact was added to 1234 facilities.");
+    SearchAll("facilities");
+    GenericTreeElement all =
+        Ajax("ListRowsSelected",
+             R"({"module":"facilities","pageNumber":0,"pageSize":100,"selections":[],"action":"Select All"})");
+    ASSERT_TRUE(HasAction(all, "list-page-selected-records")) << all.GetAsJson();
+    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {"C-orphan"})),
+              "4 facility/contact links were created.\n\n1,234 facility/contact links already existed.");
 }
 
 TEST_F(LinkRecords, UnknownRecordsAndModulesLinkNothing)
