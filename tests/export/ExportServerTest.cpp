@@ -121,20 +121,56 @@ TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
     EXPECT_EQ(xml.find("C-orphan"), std::string::npos);
 }
 
-TEST_F(ExportServer, EmptySelectionGivesTheBareFrame)
+// "selected" with nothing selected writes the bare frame of the document;
+// "all" exports every facility, also when the request names one of them.
+TEST_F(ExportServer, EmptySelectionGivesTheBareFrameAndAllIgnoresTheDetailId)
 {
-    const std::string archive = out + "/empty.zip";
-    GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "xml", "facilities", "selected"));
+    const std::string bareFrame =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<epcraTier2Dataset xmlns=\"https://invora.example/epcra_tier2/data_standard/v1\" version=\"1.0.0\">\n"
+        "\t<dataset reportyear=\"2024\">\n"
+        "\t\t<facilities>\n"
+        "\t\t</facilities>\n"
+        "\t</dataset>\n"
+        "</epcraTier2Dataset>\n";
+    const struct {
+        const char* selection;
+        const char* detail;
+        std::vector<std::string> facilities;  // empty: the bare frame
+    } cases[] = {
+        {"selected", "", {}},
+        {"all", "F-NH", {"F-TX", "F-NH"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.selection) + " " + c.detail);
+        const std::string archive = out + "/" + c.selection + ".zip";
+        std::string body = ExportFileBody(archive, "xml", "facilities", c.selection);
+        const std::string noDetail = "\"detailRecordId\": \"\"";
+        body.replace(body.find(noDetail), noDetail.size(), "\"detailRecordId\": " + JsonQuoted(c.detail));
+        GenericTreeElement actions = server.Ajax("ExportFile", body);
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+        const std::string xml = exportcheck::ReadAll(exportcheck::Unpacked(archive) + "/epcra_tier2_data.xml");
+        if (c.facilities.empty()) {
+            EXPECT_EQ(xml, bareFrame);
+        }
+        for (const std::string& facility : c.facilities)
+            EXPECT_NE(xml.find("<facility recordid=\"" + facility + "\">"), std::string::npos) << facility;
+    }
+}
+
+// Each report of a grouped export counts the facilities of the whole
+// selection in its banner, not only those of its group.
+TEST_F(ExportServer, EachGroupedReportCountsTheWholeSelection)
+{
+    GenericTreeElement actions = server.Ajax(
+        "ExportFile",
+        ExportFileBody(out + "/Report.pdf", "pdf", "facilities", "all", "facilities", "streetAddressState"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    const std::string folder = exportcheck::Unpacked(archive);
-    EXPECT_EQ(exportcheck::ReadAll(folder + "/epcra_tier2_data.xml"),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<epcraTier2Dataset xmlns=\"https://invora.example/epcra_tier2/data_standard/v1\" version=\"1.0.0\">\n"
-              "\t<dataset reportyear=\"2024\">\n"
-              "\t\t<facilities>\n"
-              "\t\t</facilities>\n"
-              "\t</dataset>\n"
-              "</epcraTier2Dataset>\n");
+    for (const char* file : {"Report_NH.pdf", "Report_TX.pdf"}) {
+        std::string text;
+        ASSERT_EQ(exportcheck::Run("pdftotext " + exportcheck::Quoted(out + "/" + file) + " -", &text), 0) << text;
+        EXPECT_NE(text.find("2 FACILITIES IN THIS REPORT"), std::string::npos) << file << "\n" << text;
+    }
 }
 
 TEST_F(ExportServer, CsvSetParsesWithConstantFieldCounts)
