@@ -358,6 +358,27 @@ TEST_F(ContactStatesServer, AContactAnswersToItsFacilitysStateAsTheFacilityRules
         EXPECT_NE(stored & 0xFF00, 0) << "flags stored by the pass: " << stored;
         EXPECT_EQ(ProblemTypes("facilities", "F" + n, "contacts"), error);
         EXPECT_EQ(ProblemTypes("contacts", "C" + n, "contacts"), error);
+
+        // Followed from the facility's list, the problem leads to the contact,
+        // shown with the facility's state.
+        const GenericTreeElement facility = Details("facilities", "F" + n);
+        const GenericTreeElement& problems = facility.O("validationProblems");
+        int contactProblem = -1;
+        for (int p = 0; p < problems.GetArraySize() && contactProblem < 0; ++p)
+            if (problems.GetArrayElement(p).O("module").GetAsString(false) == "contacts")
+                contactProblem = p;
+        ASSERT_GE(contactProblem, 0) << problems.GetAsJson();
+        const GenericTreeElement followed = Details("facilities", "F" + n, contactProblem);
+        EXPECT_EQ(followed.O("module").GetAsString(false), "contacts");
+        EXPECT_EQ(followed.O("selectedRecord").O("recordId").GetAsString(false), "C" + n);
+        EXPECT_EQ(followed.O("originalSelectedRecord").O("recordId").GetAsString(false), "F" + n);
+        EXPECT_EQ(followed.O("parentRecordIdToSetFoundSet").GetAsString(false), "F" + n);
+        EXPECT_EQ(followed.O("details").O("stateAbbreviation").GetAsString(false),
+                  facility.O("details").O("stateAbbreviation").GetAsString(false));
+        const int index = static_cast<int>(followed.O("validationProblemIndex").GetAsInteger());
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(followed.O("validationProblems").GetArrayElement(index).O("specialType").GetAsInteger(),
+                  VPST_RI_ZIPCODE_MISFORMATTED_ERROR);
     }
 }
 

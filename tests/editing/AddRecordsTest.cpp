@@ -69,6 +69,60 @@ TEST_F(RecordChangesServer, ChemicalAndContactModesChooseTheirOwner)
     EXPECT_FALSE(listedContact.O("record").HasObjectProperty("showAutoAssociationWarning"));
 }
 
+// A database that holds no record at all when the server starts.
+class EmptyDatabaseServer : public RecordChangesServer {
+protected:
+    void SetUp() override
+    {
+        PrepareDataFolder(true);
+        SeedData([](sqlite3*) {});
+        StartServer();
+    }
+};
+
+// A chemical or a contact made from a list tied to no facility goes to the
+// facility of the database only while there is exactly one: with none or
+// two, a chemical asks for its facility and a contact stays unlinked.
+TEST_F(EmptyDatabaseServer, ADirectRecordGoesToTheOnlyFacility)
+{
+    const struct {
+        int facilities;     // made before the two records
+        bool chemicalMade;  // else the page is asked to pick a facility
+        bool contactLinked;
+    } cases[] = {{0, false, false}, {1, true, true}, {2, false, false}};
+    int made = 0;
+    std::string only;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.facilities);
+        for (; made < c.facilities; ++made) {
+            GenericTreeElement facility = Only(Add("direct", "", "facilities"), "record-added");
+            if (made == 0)
+                only = facility.O("record").O("recordId").GetAsString(false);
+        }
+        GenericTreeElement chemical = Add("direct", "", "chemicals");
+        if (c.chemicalMade) {
+            GenericTreeElement added = Only(chemical, "record-added");
+            EXPECT_EQ(Query("SELECT parentRecordId FROM Chemicals WHERE recordId = '" +
+                            added.O("record").O("recordId").GetAsString(false) + "'"),
+                      only);
+            EXPECT_FALSE(added.O("record").HasObjectProperty("showAutoAssociationWarning"));
+        } else {
+            EXPECT_EQ(ActionNames(chemical), std::vector<std::string>{"pick-facility-for-new-chemical"});
+        }
+        GenericTreeElement contact = Only(Add("direct", "", "contacts"), "record-added");
+        const std::string contactId = contact.O("record").O("recordId").GetAsString(false);
+        EXPECT_EQ(
+            Query("SELECT ifnull(group_concat(facilityRecordId), '') FROM ContactLinks WHERE contactRecordId = '" +
+                  contactId + "'"),
+            c.contactLinked ? only : "");
+        EXPECT_EQ(contact.O("record").HasObjectProperty("showAutoAssociationWarning"), c.contactLinked);
+        if (c.contactLinked) {
+            EXPECT_TRUE(contact.O("record").O("showAutoAssociationWarning").GetAsBoolean());
+        }
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM Chemicals"), "1");
+}
+
 TEST_F(RecordChangesServer, EachChildTypeIsAddedUnderItsParent)
 {
     const struct {

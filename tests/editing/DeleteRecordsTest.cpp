@@ -63,6 +63,35 @@ TEST_F(RecordChangesServer, DeletingAFacilityTakesItsChildrenAndLoneContacts)
     EXPECT_FALSE(Poco::File(dataFolder + "/attachments/F-A").exists());
 }
 
+// A chemical or a contact goes with its own child rows, each copied to the
+// archive first.
+TEST_F(RecordChangesServer, DeletingAChemicalOrAContactTakesItsChildren)
+{
+    const struct {
+        const char* module;
+        const char* id;
+        std::vector<std::pair<const char*, const char*>> children;  // table, the column naming the deleted record
+        int archived;                                               // rows of each child table
+    } cases[] = {
+        {"chemicals", "F-A-c1", {{"StorageLocations", "parentRecordId"}, {"MixtureComponents", "parentRecordId"}}, 1},
+        {"contacts", "C-orphan", {{"Phones", "parentRecordId"}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        SearchAll(c.module);
+        Only(Ajax("DeleteRecords", DeleteBody(c.module, "recordId", c.id)), "records-deleted");
+        for (const auto& [table, column] : c.children) {
+            EXPECT_EQ(Query(std::string("SELECT count(*) FROM ") + table + " WHERE " + column + " = '" + c.id + "'"),
+                      "0")
+                << table;
+            EXPECT_EQ(ArchiveQuery(std::string("SELECT count(*) FROM ") + table + " WHERE " + column + " = '" + c.id +
+                                   "' AND importDateTime LIKE '% deleted %'"),
+                      std::to_string(c.archived))
+                << table;
+        }
+    }
+}
+
 TEST_F(RecordChangesServer, OrphanChoiceAndSelectedMode)
 {
     SearchAll("facilities");

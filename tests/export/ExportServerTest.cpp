@@ -496,12 +496,15 @@ TEST_F(ExportServer, SubmitValidationStatusCountsTheSelection)
     EXPECT_EQ(result.O("numValid").GetAsInteger() + result.O("numWarnings").GetAsInteger() +
                   result.O("numInvalid").GetAsInteger(),
               2);
-    EXPECT_GE(result.O("numOrphanContacts").GetAsInteger(), 1);
+    const long long orphans = result.O("numOrphanContacts").GetAsInteger();
+    EXPECT_GE(orphans, 1);
     EXPECT_FALSE(result.O("diagnosticMode").GetAsBoolean());
     actions = server.Ajax("GetSubmitValidationStatus", "{\"selectionType\": \"selected\"}");
     result = FindAction(actions, "submit-validation-status").O("result");
     EXPECT_EQ(result.O("numValid").GetAsInteger() + result.O("numInvalid").GetAsInteger(), 0);
     EXPECT_EQ(result.O("firstFacilityRecordIdWithValidationIssues").GetAsString(true), "");
+    // The orphan contacts are those of the whole database, whatever the selection.
+    EXPECT_EQ(result.O("numOrphanContacts").GetAsInteger(), orphans);
 }
 
 TEST_F(ExportServer, FileOperationsOpenOnlyPlainExistingFiles)
@@ -524,9 +527,12 @@ TEST_F(ExportServer, DiagnosticModeComparesTheTwoValidationFiles)
     ASSERT_TRUE(HasAction(actions, "submit-validation-status")) << actions.GetAsJson();
     GenericTreeElement result = FindAction(actions, "submit-validation-status").O("result");
     EXPECT_TRUE(result.O("diagnosticMode").GetAsBoolean());
-    // The comparison is the answer: no record is counted.
+    // The comparison is the answer: no record is counted, while the orphan
+    // contacts are.
     for (const char* count : {"numValid", "numWarnings", "numInvalid"})
         EXPECT_EQ(result.O(count).GetAsInteger(), 0) << count;
+    EXPECT_EQ(result.O("firstFacilityRecordIdWithValidationIssues").GetAsString(true), "");
+    EXPECT_GE(result.O("numOrphanContacts").GetAsInteger(), 1);
     // Both checks judge F-NH, whose secret chemical is incomplete, in error
     // and agree on every facility: the comparison is its two headings.
     const std::string details = exportcheck::ReadAll(dataFolder + "/validation_issues_details.txt");
@@ -600,14 +606,15 @@ TEST_F(ExportServer, FacilitiesGroupedByAChemicalYesNoField)
     EXPECT_NE(no.find("<facility recordid=\"F-TX\">"), std::string::npos);
 }
 
-// Three counties that differ only in letter case, as TANK, Tank and tank.
+// Three counties that differ only in letter case, as TANK, Tank and tank;
+// two departments, A/B and A_B, that are one name once made safe for a file.
 class CaseOnlyGroupsServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override
     {
         seed::Facility(db, "F-UT", "UT");
         const char* sql = "UPDATE Facilities SET county = CASE recordId WHEN 'F-UT' THEN 'TANK' WHEN 'F-TX' THEN "
-                          "'Tank' ELSE 'tank' END";
+                          "'Tank' ELSE 'tank' END, department = CASE recordId WHEN 'F-UT' THEN 'A/B' ELSE 'A_B' END";
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     }
 };
@@ -616,25 +623,79 @@ protected:
 // on from "_2": the second and the third of a series get their own files.
 TEST_F(CaseOnlyGroupsServer, GroupNamesDifferingOnlyInCaseGetTheirOwnFiles)
 {
+    const struct {
+        const char* field;
+        std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // file, its facilities
+    } cases[] = {
+        {"county", {{"Export_TANK.zip", {"F-UT"}}, {"Export_Tank_2.zip", {"F-TX"}}, {"Export_tank_3.zip", {"F-NH"}}}},
+        {"department", {{"Export_A_B.zip", {"F-UT"}}, {"Export_A_B_2.zip", {"F-NH", "F-TX"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string folder = out + "/" + c.field;
+        Poco::File(folder).createDirectories();
+        GenericTreeElement actions = server.Ajax(
+            "ExportFile", ExportFileBody(folder + "/Export.zip", "xml", "facilities", "all", "facilities", c.field));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+        std::vector<std::string> names, expected;
+        Poco::File(folder).list(names);
+        std::sort(names.begin(), names.end());
+        for (const auto& g : c.groups)
+            expected.push_back(g.first);
+        EXPECT_EQ(names, expected);
+        for (const auto& g : c.groups) {
+            ASSERT_TRUE(Poco::File(folder + "/" + g.first).exists()) << g.first;
+            const std::string xml =
+                exportcheck::ReadAll(exportcheck::Unpacked(folder + "/" + g.first) + "/epcra_tier2_data.xml");
+            for (const char* facility : {"F-UT", "F-TX", "F-NH"})
+                EXPECT_EQ(xml.find("<facility recordid=\"" + std::string(facility) + "\">") != std::string::npos,
+                          std::find(g.second.begin(), g.second.end(), facility) != g.second.end())
+                    << g.first << " " << facility;
+        }
+    }
+}
+
+// Departments of 150 and 151 bytes, and one of 151 whose first 150 are the
+// second's.
+class LongGroupValuesServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        seed::Facility(db, "F-UT", "UT");
+        const std::string sql = "UPDATE Facilities SET department = CASE recordId WHEN 'F-TX' THEN '" +
+            std::string(150, 'a') + "' WHEN 'F-NH' THEN '" + std::string(151, 'b') + "' ELSE '" +
+            std::string(150, 'b') + "c' END";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+};
+
+// A group's file is named by the first 150 bytes of its value: a value of
+// 150 whole, one of 151 cut, and a third whose cut value is the second's
+// takes the next name of the series.
+TEST_F(LongGroupValuesServer, GroupNamesKeepTheFirst150BytesOfTheValue)
+{
     GenericTreeElement actions = server.Ajax(
-        "ExportFile", ExportFileBody(out + "/Export.zip", "xml", "facilities", "all", "facilities", "county"));
+        "ExportFile", ExportFileBody(out + "/Export.zip", "xml", "facilities", "all", "facilities", "department"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
     const struct {
-        const char* file;
+        std::string file;
         const char* facility;
-    } groups[] = {{"Export_TANK.zip", "F-UT"}, {"Export_Tank_2.zip", "F-TX"}, {"Export_tank_3.zip", "F-NH"}};
+    } groups[] = {
+        {"Export_" + std::string(150, 'a') + ".zip", "F-TX"},
+        {"Export_" + std::string(150, 'b') + ".zip", "F-NH"},
+        {"Export_" + std::string(150, 'b') + "_2.zip", "F-UT"},
+    };
     std::vector<std::string> names;
     Poco::File(out).list(names);
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Export_TANK.zip", "Export_Tank_2.zip", "Export_tank_3.zip"}));
+    EXPECT_EQ(names, (std::vector<std::string>{groups[0].file, groups[1].file, groups[2].file}));
     for (const auto& g : groups) {
         ASSERT_TRUE(Poco::File(out + "/" + g.file).exists()) << g.file;
         const std::string xml =
             exportcheck::ReadAll(exportcheck::Unpacked(out + "/" + g.file) + "/epcra_tier2_data.xml");
-        for (const char* facility : {"F-UT", "F-TX", "F-NH"})
-            EXPECT_EQ(xml.find("<facility recordid=\"" + std::string(facility) + "\">") != std::string::npos,
-                      facility == std::string(g.facility))
-                << g.file << " " << facility;
+        EXPECT_NE(xml.find("<facility recordid=\"" + std::string(g.facility) + "\">"), std::string::npos) << g.file;
+        // Each group holds its own value's one facility.
+        EXPECT_EQ(xml.find("<facility recordid=", xml.find("<facility recordid=") + 1), std::string::npos) << g.file;
     }
 }
 

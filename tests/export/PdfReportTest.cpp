@@ -236,17 +236,20 @@ TEST_F(PdfReportTest, FacilityReportShowsSectionsAndPassesIndependentChecks)
     const std::string fonts = Run("pdffonts '" + path + "'");
     std::istringstream lines(fonts);
     std::string line;
-    int helveticaFonts = 0;
+    std::set<std::string> faces;
     while (std::getline(lines, line)) {
         if (line.rfind("Helvetica", 0) != 0)
             continue;
-        ++helveticaFonts;
         std::istringstream fields(line);
         std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
         ASSERT_GE(words.size(), 5u) << line;
         EXPECT_EQ(words[words.size() - 5], "no") << line;
+        faces.insert(words[0]);
     }
-    EXPECT_GE(helveticaFonts, 3) << fonts;
+    // The plain, bold and bold oblique faces (the last of the four, for the
+    // line under the page's title) are those the facility report shows.
+    for (const char* face : {"Helvetica", "Helvetica-Bold", "Helvetica-BoldOblique"})
+        EXPECT_EQ(faces.count(face), 1u) << face << "\n" << fonts;
 
     const std::string text = Text();
     const char* expected[] = {

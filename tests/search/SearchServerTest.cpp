@@ -386,8 +386,15 @@ TEST_F(SearchServer, PagesSelectionAndLandingOnAViewedRecord)
         int shown;
         Ids ids;
     } pages[] = {
-        {5, 2, 0, {all[0], all[1]}}, {3, 2, 0, {all[0], all[1]}}, {2, 2, 2, {all[4], all[5]}},
-        {1, 4, 1, {all[4], all[5]}}, {1, 5, 1, {all[5]}},         {1, 6, 0, all},
+        {5, 2, 0, {all[0], all[1]}},
+        {3, 2, 0, {all[0], all[1]}},
+        {2, 2, 2, {all[4], all[5]}},
+        {1, 4, 1, {all[4], all[5]}},
+        {1, 5, 1, {all[5]}},
+        {1, 6, 0, all},
+        // The smallest and the largest page sizes a list takes.
+        {5, 1, 5, {all[5]}},
+        {0, 10000, 0, all},
     };
     for (const auto& p : pages) {
         GenericTreeElement shown = FindAction(Page("facilities", p.page, p.pageSize), "list-page").O("page");
@@ -565,9 +572,15 @@ TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
         {"GetListPage",
          R"({"module":"contacts","page":0,"pageSize":10,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})",
          "GetListPage() requested incorrect module contacts (the active search module is facilities)"},
+        {"GetListPage",
+         R"({"module":"facilities","page":0,"pageSize":10001,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})",
+         "GetListPage() cannot use the page size 10001"},
         {"ListRowsSelected",
          R"({"module":"facilities","pageNumber":0,"pageSize":-3,"selections":[],"action":"Select All"})",
          "ListRowCheckboxToggled() cannot use the page size -3"},
+        {"ListRowsSelected",
+         R"({"module":"facilities","pageNumber":0,"pageSize":10001,"selections":[],"action":"Select All"})",
+         "ListRowCheckboxToggled() cannot use the page size 10001"},
         {"SaveSearch", R"({"search":{"name":"mine","module":"settings"}})",
          "SaveSearch failed: Search::CheckSearchable() cannot search the module settings"},
     };
