@@ -123,6 +123,44 @@ TEST_F(EmptyDatabaseServer, ADirectRecordGoesToTheOnlyFacility)
     EXPECT_EQ(Query("SELECT count(*) FROM Chemicals"), "1");
 }
 
+// The editing records and a chemical stored without a facility.
+class LooseChemicalServer : public RecordChangesServer {
+protected:
+    void SetUp() override
+    {
+        PrepareDataFolder();
+        SeedData([](sqlite3* db) {
+            recordchanges::SeedEditingDatabase(db);
+            ASSERT_EQ(sqlite3_exec(db, "INSERT INTO Chemicals (recordId, chemName) VALUES ('C-LOOSE', 'Loose')",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        });
+        StartServer();
+    }
+};
+
+// A storage location of a chemical that no facility owns is stored, and the
+// revalidation that cannot find the facility says so first: a reply of two
+// actions, the client's object coming back in the first alone.
+TEST_F(LooseChemicalServer, ALocationOfAChemicalWithoutFacilityIsStoredAndItsRevalidationFails)
+{
+    std::string body = AddBody("add-storagelocation", "C-LOOSE");
+    body.insert(body.size() - 1, R"(,"returnObjectToClient":{"a":1})");
+    const GenericTreeElement actions = Ajax("AddRecord", body);
+    ASSERT_EQ(ActionNames(actions), (std::vector<std::string>{"show-error", "chemical-storagelocation-added"}))
+        << actions.GetAsJson();
+    const GenericTreeElement& error = actions.GetArrayElement(0);
+    EXPECT_EQ(error.O("message").GetAsString(false),
+              "RevalidateForAddedChemicalChildRecord failed in AddStorageLocation(): "
+              "RevalidateForAddedChemicalChildRecord() could not find facility for chemical: C-LOOSE");
+    EXPECT_EQ(error.O("returnObjectToClient").GetAsJson(), readback::Json(R"({"a":1})"));
+    const GenericTreeElement& added = actions.GetArrayElement(1);
+    EXPECT_FALSE(added.HasObjectProperty("returnObjectToClient"));
+    EXPECT_TRUE(added.O("validationProblems").IsNull());
+    EXPECT_TRUE(added.O("miniListRecordIdOrder").IsNull());
+    EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations WHERE parentRecordId = 'C-LOOSE'"), "1");
+}
+
 TEST_F(RecordChangesServer, EachChildTypeIsAddedUnderItsParent)
 {
     const struct {
