@@ -516,8 +516,9 @@ TEST_F(ExportServer, FileOperationsOpenOnlyPlainExistingFiles)
     EXPECT_EQ(ErrorMessage(actions), "The attachment file could not be opened because it was not found.");
     actions = server.Ajax("OpenFileWithDefaultApplication", "{\"path\": \"/no/such/file.pdf\"}");
     EXPECT_EQ(ErrorMessage(actions), "There was a problem opening the file: /no/such/file.pdf");
+    // Revealing a file that does not exist is answered with no action at all.
     actions = server.Ajax("ShowFileInFolder", "{\"path\": \"/no/such/file.pdf\"}");
-    EXPECT_EQ(ErrorMessage(actions), "");
+    EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"none"});
 }
 
 TEST_F(ExportServer, DiagnosticModeComparesTheTwoValidationFiles)
