@@ -123,6 +123,8 @@ TEST_F(RunningServer, RepliesAreExactCompactJson)
         {"/ajax/GetUrls%20/4", "{ }",
          "[ { \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"Unknown AJAX operation: "
          "GetUrls \" } ]"},
+        // An operation without a serial segment counts as serial 0, long passed.
+        {"/ajax/GetUrls", "{ }", "[ { \"action\": \"none\" } ]"},
         // After the error about the body, an operation that reads no key
         // answers as usual; one that reads a key fails as for a missing key.
         {"/ajax/GetUrls/5", "not json",
