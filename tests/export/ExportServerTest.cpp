@@ -1001,7 +1001,8 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
 // needs escaping is sent escaped, in the message and as the file to show; a
 // map is one file whatever the request groups by; a comment of two lines is
 // one line of the map; a map of nothing placeable is the user's error, with
-// neither the hint about an open file nor the internal mark.
+// neither the hint about an open file nor the internal mark; a grouped
+// export of nothing selected writes no file and names the chosen one.
 TEST_F(ExportServer, ExportFileRepliesToRequestsOffTheCommonRoad)
 {
     const struct {
@@ -1013,6 +1014,7 @@ TEST_F(ExportServer, ExportFileRepliesToRequestsOffTheCommonRoad)
         const char* comment;
         const char* error;    // the show-error's message; empty: the file is written
         const char* written;  // a text the written file holds; empty: none checked
+        bool anyFile = true;  // a grouped export of no group writes nothing and names the chosen file
     } cases[] = {
         {"a path to escape", "xml", "R&D <1>.zip", "all", "", "", "", ""},
         {"a map grouped by state", "kml", "map.kml", "all", "streetAddressState", "", "", "<Placemark>"},
@@ -1022,6 +1024,7 @@ TEST_F(ExportServer, ExportFileRepliesToRequestsOffTheCommonRoad)
          "An error was encountered during the export: None of the selected records have valid latitude/longitude "
          "coordinates so there is nothing to export.",
          ""},
+        {"a grouped export of no group", "xml", "Export.zip", "selected", "streetAddressState", "", "", "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1050,7 +1053,7 @@ TEST_F(ExportServer, ExportFileRepliesToRequestsOffTheCommonRoad)
         EXPECT_EQ(result.O("title").GetAsString(false), "Export File Created");
         EXPECT_EQ(result.O("message").GetAsString(false), "Exported to the file:<br /><br />" + escaped);
         EXPECT_EQ(result.O("filePath").GetAsString(false), escaped);
-        EXPECT_EQ(names, std::vector<std::string>{c.file});
+        EXPECT_EQ(names, c.anyFile ? std::vector<std::string>{c.file} : std::vector<std::string>{});
         if (*c.written) {
             EXPECT_NE(exportcheck::ReadAll(path).find(c.written), std::string::npos) << exportcheck::ReadAll(path);
         }
