@@ -1,8 +1,9 @@
 // AddRecordsTest.cpp
 //
 // "AddRecord" through the running server: each new record type and each
-// child type with its reply and stored rows, owners that must exist, and
-// refused modes and types that leave data.db3 byte for byte as it was.
+// child type with its reply and stored rows, owners that must exist, the
+// only facility a record goes to, a chemical without one, and refused modes
+// and types that leave data.db3 byte for byte as it was.
 #include "RecordChangesFixture.h"
 
 namespace {

@@ -3,7 +3,8 @@
 // "DeleteRecords" and "DeleteSubRecords" through the running server: the
 // cascade with its orphan contacts and surviving shared contacts, archive
 // rows marked as deleted, attachment folders moved aside, the Utah State ID
-// neighbours, and refused tables and ids that leave data.db3 untouched.
+// neighbours, the import history that goes with the last record, and refused
+// tables and ids that leave data.db3 untouched.
 #include <fstream>
 
 #include <Poco/File.h>

@@ -1,10 +1,11 @@
 // MultiRecordEditTest.cpp
 //
 // "ApplyMultiEditValue" against the running server: replacing and appending
-// (also onto NULL), dates, numbers and hazards, the 100/101 records and any
-// contact that defer revalidation, refusals that change nothing, a state
-// change that clears the county of the chosen facilities only, and a SIGKILL
-// in the middle of a 10,000-facility edit that leaves all or nothing.
+// (also onto NULL), dates, numbers, hazards and state fields, the 100/101
+// records and any contact that defer revalidation, refusals that change
+// nothing, a state change that clears the county of the chosen facilities
+// only, and a SIGKILL in the middle of a 10,000-facility edit that leaves all
+// or nothing.
 #include <csignal>
 #include <thread>
 

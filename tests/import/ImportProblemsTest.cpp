@@ -1,7 +1,8 @@
 // ImportProblemsTest.cpp
 //
 // The import's problem categories and counts: the 28 categories with their
-// kinds and texts, the cap of kept problems, the reset, and their JSON.
+// kinds and texts, the cap of kept problems and of logged ones, the reset,
+// and their JSON.
 #include <algorithm>
 #include <fstream>
 #include <string>

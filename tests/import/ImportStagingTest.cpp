@@ -3,7 +3,8 @@
 // The staging pass through "ProcessImportFile" on the running server: the
 // reply of a good archive, the files it leaves (staging database, staged
 // attachments, log), bad files and archives with their categories or errors,
-// identifier conflicts with the user's database, and validation of qvf files.
+// identifier conflicts with the user's database, the clean-ups of a file of
+// another year, and validation of qvf files.
 #include <algorithm>
 #include <cstdlib>
 #include <string>

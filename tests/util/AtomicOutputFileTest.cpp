@@ -4,10 +4,11 @@
 // AtomicOutputFile, WriteWholeFile and CopyFileBlocks: a commit replaces the
 // destination unless the caller's cancel check says stop, which leaves the
 // previous bytes and no new file; until the commit the new file has no name,
-// or a hidden one where it cannot be unnamed; a replaced file keeps its
-// permissions and a new one takes the umask; only files and devices are
-// outputs; a file whose writing failed part way is never put in place; links
-// are followed 40 deep; a block copy asks the check before every block.
+// or a hidden one where it cannot be unnamed, also beside a name of 255
+// bytes; a replaced file keeps its permissions and a new one takes the
+// umask; only files and devices are outputs; a file whose writing failed
+// part way is never put in place; links are followed 40 deep; a block copy
+// asks the check before every block.
 #include <gtest/gtest.h>
 
 #include <algorithm>

@@ -1,9 +1,10 @@
 // RevalidationTest.cpp
 //
 // The whole-database revalidation on a real database file: bulk marking of
-// flags, the flags it stores per record, its summary file, the problem
-// counts with their detail limit, the detailed diagnostic file and the
-// relationship cache after a run on another connection.
+// flags, the flags it stores per record (a contact's by its facilities'
+// states), its summary file, the problem counts with their detail limit, the
+// detailed diagnostic file and the relationship cache after a run on another
+// connection.
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
