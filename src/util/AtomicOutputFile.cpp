@@ -17,11 +17,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "util/TextHelpers.h"
+
 namespace {
 
 constexpr int kMaxLinkHops = 40;
 constexpr int kCreateAttempts = 100;
-constexpr size_t kTemporaryNameKeep = 200;  // bytes of the destination's name kept in the temporary name
+// Bytes of the destination's name kept in the temporary name, so that the
+// temporary name stays within the 255 bytes of a file name.
+constexpr size_t kTemporaryNameKeep = 200;
 
 std::string FolderOf(const std::string& path)
 {
@@ -60,11 +64,13 @@ std::string RandomSuffix()
 
 // Calls claim with hidden names ".<name>.<random>.part" beside destination
 // until one is not taken: what claim returned last (a descriptor or 0, or
-// -1 with errno set), with path the name it was given.
+// -1 with errno set), with path the name it was given. A long name is cut
+// between characters: a file system that takes only UTF-8 names (the
+// Mac's) refuses a character cut in two.
 int ClaimHiddenName(const std::string& destination, std::string& path, const std::function<int(const char*)>& claim)
 {
     const std::string folder = FolderOf(destination);
-    const std::string name = NameOf(destination).substr(0, kTemporaryNameKeep);
+    const std::string name = Utf8Prefix(NameOf(destination), kTemporaryNameKeep);
     for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
         path = Joined(folder, "." + name + "." + RandomSuffix() + ".part");
         const int result = claim(path.c_str());

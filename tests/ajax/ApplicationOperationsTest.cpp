@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "ReadOperationsFixture.h"
+#include "app/ResourceUpdates.h"
 
 namespace {
 
@@ -139,6 +140,51 @@ TEST_F(ReadOperationsServer, MalformedSetterRequestsChangeNothing)
         EXPECT_FALSE(error.HasObjectProperty("returnObjectToClient"));
     }
     EXPECT_TRUE(readback::FileBytes(dataFile) == before) << "data.db3 changed";
+}
+
+// The NAICS index of the data folder, vouched for by the configuration: one
+// code on several lines, and again after another code.
+class NaicsIndexServer : public ReadOperationsServer {
+protected:
+    void SetUp() override
+    {
+        PrepareDataFolder();
+        const std::string naics = "111111 First of one\n111111 Second of one\n222222 Only of two\n"
+                                  "111111 Third of one\n";
+        server.WriteFile(dataFolder + "/naics.txt", naics);
+        server.WriteFile(dataFolder + "/fake_config_json_download.json",
+                         "{\"program-version\":\"2024.0.0\",\"resources\":[{\"file\":\"naics.txt\",\"md5\":\"" +
+                             ComputeMd5Hex(naics) + "\",\"url\":\"http://127.0.0.1:9/naics.txt\"}]}");
+        StartServer();
+    }
+};
+
+// The settings list a code once for each run of its lines, with the first
+// line's description; the index descriptions of a code are all of its
+// lines, in file order.
+TEST_F(NaicsIndexServer, CodesAreListedOncePerRunAndDescribedByEveryLine)
+{
+    const GenericTreeElement settings = Only(Ajax("GetSettings"), "settings");
+    EXPECT_EQ(settings.O("naicsCodes").GetAsJson(),
+              readback::Json("[{\"id\": \"111111\", \"name\": \"First of one\"}, "
+                             "{\"id\": \"222222\", \"name\": \"Only of two\"}, "
+                             "{\"id\": \"111111\", \"name\": \"Third of one\"}]"));
+    const struct {
+        const char* code;
+        std::vector<std::string> descriptions;
+    } cases[] = {
+        {"111111", {"First of one", "Second of one", "Third of one"}},
+        {"222222", {"Only of two"}},
+        {"111110", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> descriptions;
+        Only(Ajax("GetNaicsIndexEntryDescriptions", std::string("{\"code\": \"") + c.code + "\"}"),
+             "naics-index-entry-descriptions")
+            .O("descriptions")
+            .GetAsStringArray(descriptions);
+        EXPECT_EQ(descriptions, c.descriptions) << c.code;
+    }
 }
 
 }  // namespace

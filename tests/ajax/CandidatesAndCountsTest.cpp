@@ -28,6 +28,10 @@ std::string PageSummary(const GenericTreeElement& actions)
 
 TEST_F(ReadOperationsServer, CandidateContactsAreCappedAndFiltered)
 {
+    // Before any list there is nothing to search, and nothing to release.
+    EXPECT_EQ(PageSummary(Ajax("SearchPotentialAssociatedRecords", "{\"searchText\": \"\"}")), "0 0 0");
+    EXPECT_EQ(ActionNames(Ajax("DisposePotentialAssociatedRecords")), std::vector<std::string>{"none"});
+
     // Every contact but the four already linked to F-TX: the 150 "Cand" ones.
     GenericTreeElement actions =
         Ajax("ListPotentialAssociatedRecords", ListBody("contacts", "facilities", "F-TX", "individual"));

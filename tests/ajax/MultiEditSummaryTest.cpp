@@ -100,6 +100,39 @@ TEST_F(MultiEditSummary, FoundSetAndSelectionOfFacilities)
                             "\"This function cannot be used when only one record is selected for export.\"}]"));
     result = Summary("{\"module\": \"facilities\", \"exportAction\": \"export\", \"exportSelectionType\": \"found\"}");
     EXPECT_EQ(result.O("numSelectedRecords").GetAsInteger(), 3);
+
+    // The state of the selection names the state fields summarised: one
+    // state, however many facilities hold it, is named and adds its 40
+    // fields; two states name none and add none.
+    const struct {
+        std::vector<std::string> selected;
+        const char* state;
+        int fields;
+    } selections[] = {
+        {{"F-TX", "F-TX2"}, "TX", 25 + 40},
+        {{"F-BARE"}, "IA", 25 + 40},
+        {{"F-TX", "F-BARE"}, "", 25},
+        {{"F-TX", "F-TX2", "F-BARE"}, "", 25},
+    };
+    ASSERT_TRUE(HasAction(Ajax("Search", "{\"name\": \"\", \"module\": \"facilities\", \"searchFields\": [], "
+                                         "\"options\": \"\", \"viewStackSearchMode\": \"new\"}"),
+                          "search-results"));
+    for (const auto& s : selections) {
+        std::string checked;
+        for (const std::string& id : s.selected)
+            checked += std::string(checked.empty() ? "" : ",") + "{\"recordId\": \"" + id + "\", \"checked\": true}";
+        ASSERT_TRUE(HasAction(Ajax("ListRowsSelected",
+                                   "{\"module\": \"facilities\", \"pageNumber\": 0, \"pageSize\": "
+                                   "100, \"selections\": [" +
+                                       checked + "], \"action\": \"Select One\"}"),
+                              "list-page-selected-records"))
+            << checked;
+        result = Summary("{\"module\": \"facilities\"}");
+        ASSERT_FALSE(result.IsNull()) << checked;
+        EXPECT_EQ(result.O("numSelectedRecords").GetAsInteger(), static_cast<long long>(s.selected.size())) << checked;
+        EXPECT_EQ(result.O("stateAbbreviation").GetAsString(false), s.state) << checked;
+        EXPECT_EQ(result.O("fields").GetArraySize(), s.fields) << checked;
+    }
 }
 
 TEST_F(MultiEditSummary, WholeTablesAndEmptySelections)

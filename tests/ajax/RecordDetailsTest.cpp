@@ -87,6 +87,16 @@ TEST_F(ReadOperationsServer, FacilityDetailsMakeTheRequiredRowsOnce)
     EXPECT_EQ(Query("SELECT phoneType || ',' || (phoneNumber IS NULL OR phoneNumber = '') FROM Phones "
                     "WHERE parentRecordId = 'F-BARE'"),
               "24-hour,1");
+
+    // A request without "forceViewStackPush" fails only when the reply is
+    // built: the rows the facility needed are made all the same.
+    std::string body = DetailsBody("facilities", "F-TX2");
+    const std::string push = ", \"forceViewStackPush\": 1";
+    body.erase(body.find(push), push.size());
+    GenericTreeElement error = Only(Ajax("GetRecordDetails", body), "show-error");
+    EXPECT_EQ(error.O("message").GetAsString(false),
+              "Invora encountered an error when processing the operation GetRecordDetails");
+    EXPECT_EQ(Query("SELECT count(*) FROM FacilityIds WHERE parentRecordId = 'F-TX2'"), "2");
 }
 
 TEST_F(ReadOperationsServer, FoundSetPositionsAndNeighbours)
@@ -189,6 +199,14 @@ TEST_F(ReadOperationsServer, RecordDetailsFailuresChangeNothing)
     // Once opened, the facility has its rows and flags; a refused request
     // must then write nothing.
     Details("facilities", "F-TX");
+    // The first index past the facility's problems is as illegal as any other.
+    const std::string pastLast =
+        std::to_string(Only(Ajax("GetRecordValidationProblems",
+                                 "{\"module\": \"facilities\", \"selectedRecord\": {\"recordId\": \"F-TX\"}}"),
+                            "record-validation-problems")
+                           .O("validationProblems")
+                           .O("problems")
+                           .GetArraySize());
     const std::string before = readback::FileBytes(dataFile);
     const std::string failed = readback::Json("{\"action\": \"get-record-details-failed\", "
                                              "\"message\": \"Unable to access the record.\"}");
@@ -204,6 +222,8 @@ TEST_F(ReadOperationsServer, RecordDetailsFailuresChangeNothing)
         {DetailsBody("chemicals", "F-TX-c1", -1, "", "chemicals", "F-TX"), failed},
         {DetailsBody("facilities", "F-NONE", 0), "GetRecordDetails failed in Read(): "},
         {DetailsBody("facilities", "F-TX", 9999), "GetRecordDetails illegal value for validationProblemIndex: 9999"},
+        {DetailsBody("facilities", "F-TX", std::stoi(pastLast)),
+         "GetRecordDetails illegal value for validationProblemIndex: " + pastLast},
         {DetailsBody("facilities", "F-TX", -2), "GetRecordDetails illegal value for validationProblemIndex: -2"},
         {"{\"module\": \"facilities\", \"validationProblemIndex\": -1}",
          "Invora encountered an error when processing the operation GetRecordDetails"},
@@ -338,6 +358,27 @@ TEST_F(ContactStatesServer, AContactAnswersToItsFacilitysStateAsTheFacilityRules
         EXPECT_NE(stored & 0xFF00, 0) << "flags stored by the pass: " << stored;
         EXPECT_EQ(ProblemTypes("facilities", "F" + n, "contacts"), error);
         EXPECT_EQ(ProblemTypes("contacts", "C" + n, "contacts"), error);
+
+        // Followed from the facility's list, the problem leads to the contact,
+        // shown with the facility's state.
+        const GenericTreeElement facility = Details("facilities", "F" + n);
+        const GenericTreeElement& problems = facility.O("validationProblems");
+        int contactProblem = -1;
+        for (int p = 0; p < problems.GetArraySize() && contactProblem < 0; ++p)
+            if (problems.GetArrayElement(p).O("module").GetAsString(false) == "contacts")
+                contactProblem = p;
+        ASSERT_GE(contactProblem, 0) << problems.GetAsJson();
+        const GenericTreeElement followed = Details("facilities", "F" + n, contactProblem);
+        EXPECT_EQ(followed.O("module").GetAsString(false), "contacts");
+        EXPECT_EQ(followed.O("selectedRecord").O("recordId").GetAsString(false), "C" + n);
+        EXPECT_EQ(followed.O("originalSelectedRecord").O("recordId").GetAsString(false), "F" + n);
+        EXPECT_EQ(followed.O("parentRecordIdToSetFoundSet").GetAsString(false), "F" + n);
+        EXPECT_EQ(followed.O("details").O("stateAbbreviation").GetAsString(false),
+                  facility.O("details").O("stateAbbreviation").GetAsString(false));
+        const int index = static_cast<int>(followed.O("validationProblemIndex").GetAsInteger());
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(followed.O("validationProblems").GetArrayElement(index).O("specialType").GetAsInteger(),
+                  VPST_RI_ZIPCODE_MISFORMATTED_ERROR);
     }
 }
 

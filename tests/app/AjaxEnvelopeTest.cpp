@@ -116,6 +116,25 @@ TEST_F(RunningServer, RepliesAreExactCompactJson)
          "[ { \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"HttpServer::ParsePostBody() Bad "
          "got invalid json text: not json\" }, { \"action\": \"show-error\", \"isInternalError\": true, "
          "\"message\": \"Unknown AJAX operation: Bad\" } ]"},
+        // Names are compared whole and with regard to case.
+        {"/ajax/getUrls/3", "{ }",
+         "[ { \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"Unknown AJAX operation: "
+         "getUrls\" } ]"},
+        {"/ajax/GetUrls%20/4", "{ }",
+         "[ { \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"Unknown AJAX operation: "
+         "GetUrls \" } ]"},
+        // An operation without a serial segment counts as serial 0, long passed.
+        {"/ajax/GetUrls", "{ }", "[ { \"action\": \"none\" } ]"},
+        // After the error about the body, an operation that reads no key
+        // answers as usual; one that reads a key fails as for a missing key.
+        {"/ajax/GetUrls/5", "not json",
+         "[ { \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"HttpServer::ParsePostBody() "
+         "GetUrls got invalid json text: not json\" }, { \"action\": \"urls\", \"externalUrls\": [ ], "
+         "\"helpUrls\": [ ] } ]"},
+        {"/ajax/SetUserSetting/6", "not json",
+         "[ { \"action\": \"show-error\", \"isInternalError\": true, \"message\": \"HttpServer::ParsePostBody() "
+         "SetUserSetting got invalid json text: not json\" }, { \"action\": \"show-error\", \"isInternalError\": "
+         "true, \"message\": \"Invora encountered an error when processing the operation SetUserSetting\" } ]"},
     };
     for (const auto& c : cases) {
         HttpReply reply = server.Request("POST", c.path, c.body);

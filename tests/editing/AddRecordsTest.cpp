@@ -1,8 +1,9 @@
 // AddRecordsTest.cpp
 //
 // "AddRecord" through the running server: each new record type and each
-// child type with its reply and stored rows, owners that must exist, and
-// refused modes and types that leave data.db3 byte for byte as it was.
+// child type with its reply and stored rows, owners that must exist, the
+// only facility a record goes to, a chemical without one, and refused modes
+// and types that leave data.db3 byte for byte as it was.
 #include "RecordChangesFixture.h"
 
 namespace {
@@ -67,6 +68,98 @@ TEST_F(RecordChangesServer, ChemicalAndContactModesChooseTheirOwner)
                     listedContact.O("record").O("recordId").GetAsString(false) + "'"),
               "F-A");
     EXPECT_FALSE(listedContact.O("record").HasObjectProperty("showAutoAssociationWarning"));
+}
+
+// A database that holds no record at all when the server starts.
+class EmptyDatabaseServer : public RecordChangesServer {
+protected:
+    void SetUp() override
+    {
+        PrepareDataFolder(true);
+        SeedData([](sqlite3*) {});
+        StartServer();
+    }
+};
+
+// A chemical or a contact made from a list tied to no facility goes to the
+// facility of the database only while there is exactly one: with none or
+// two, a chemical asks for its facility and a contact stays unlinked.
+TEST_F(EmptyDatabaseServer, ADirectRecordGoesToTheOnlyFacility)
+{
+    const struct {
+        int facilities;     // made before the two records
+        bool chemicalMade;  // else the page is asked to pick a facility
+        bool contactLinked;
+    } cases[] = {{0, false, false}, {1, true, true}, {2, false, false}};
+    int made = 0;
+    std::string only;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.facilities);
+        for (; made < c.facilities; ++made) {
+            GenericTreeElement facility = Only(Add("direct", "", "facilities"), "record-added");
+            if (made == 0)
+                only = facility.O("record").O("recordId").GetAsString(false);
+        }
+        GenericTreeElement chemical = Add("direct", "", "chemicals");
+        if (c.chemicalMade) {
+            GenericTreeElement added = Only(chemical, "record-added");
+            EXPECT_EQ(Query("SELECT parentRecordId FROM Chemicals WHERE recordId = '" +
+                            added.O("record").O("recordId").GetAsString(false) + "'"),
+                      only);
+            EXPECT_FALSE(added.O("record").HasObjectProperty("showAutoAssociationWarning"));
+        } else {
+            EXPECT_EQ(ActionNames(chemical), std::vector<std::string>{"pick-facility-for-new-chemical"});
+        }
+        GenericTreeElement contact = Only(Add("direct", "", "contacts"), "record-added");
+        const std::string contactId = contact.O("record").O("recordId").GetAsString(false);
+        EXPECT_EQ(
+            Query("SELECT ifnull(group_concat(facilityRecordId), '') FROM ContactLinks WHERE contactRecordId = '" +
+                  contactId + "'"),
+            c.contactLinked ? only : "");
+        EXPECT_EQ(contact.O("record").HasObjectProperty("showAutoAssociationWarning"), c.contactLinked);
+        if (c.contactLinked) {
+            EXPECT_TRUE(contact.O("record").O("showAutoAssociationWarning").GetAsBoolean());
+        }
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM Chemicals"), "1");
+}
+
+// The editing records and a chemical stored without a facility.
+class LooseChemicalServer : public RecordChangesServer {
+protected:
+    void SetUp() override
+    {
+        PrepareDataFolder();
+        SeedData([](sqlite3* db) {
+            recordchanges::SeedEditingDatabase(db);
+            ASSERT_EQ(sqlite3_exec(db, "INSERT INTO Chemicals (recordId, chemName) VALUES ('C-LOOSE', 'Loose')",
+                                   nullptr, nullptr, nullptr),
+                      SQLITE_OK);
+        });
+        StartServer();
+    }
+};
+
+// A storage location of a chemical that no facility owns is stored, and the
+// revalidation that cannot find the facility says so first: a reply of two
+// actions, the client's object coming back in the first alone.
+TEST_F(LooseChemicalServer, ALocationOfAChemicalWithoutFacilityIsStoredAndItsRevalidationFails)
+{
+    std::string body = AddBody("add-storagelocation", "C-LOOSE");
+    body.insert(body.size() - 1, R"(,"returnObjectToClient":{"a":1})");
+    const GenericTreeElement actions = Ajax("AddRecord", body);
+    ASSERT_EQ(ActionNames(actions), (std::vector<std::string>{"show-error", "chemical-storagelocation-added"}))
+        << actions.GetAsJson();
+    const GenericTreeElement& error = actions.GetArrayElement(0);
+    EXPECT_EQ(error.O("message").GetAsString(false),
+              "RevalidateForAddedChemicalChildRecord failed in AddStorageLocation(): "
+              "RevalidateForAddedChemicalChildRecord() could not find facility for chemical: C-LOOSE");
+    EXPECT_EQ(error.O("returnObjectToClient").GetAsJson(), readback::Json(R"({"a":1})"));
+    const GenericTreeElement& added = actions.GetArrayElement(1);
+    EXPECT_FALSE(added.HasObjectProperty("returnObjectToClient"));
+    EXPECT_TRUE(added.O("validationProblems").IsNull());
+    EXPECT_TRUE(added.O("miniListRecordIdOrder").IsNull());
+    EXPECT_EQ(Query("SELECT count(*) FROM StorageLocations WHERE parentRecordId = 'C-LOOSE'"), "1");
 }
 
 TEST_F(RecordChangesServer, EachChildTypeIsAddedUnderItsParent)

@@ -106,6 +106,37 @@ TEST_F(RecordChangesServer, TwelveCopiesAreNumberedAndAUtahCopyLosesItsStateId)
     EXPECT_EQ(Query("SELECT count(*) || ' ' || min(facilityName) || ' ' || max(facilityName) FROM Facilities "
                     "WHERE facilityName LIKE 'Facility F-B (Duplicate #%'"),
               "100 Facility F-B (Duplicate #001) Facility F-B (Duplicate #100)");
+
+    // More than one copy is numbered, from two on; a copy of a copy keeps
+    // the first copy's mark and gets its own.
+    const struct {
+        std::string source;
+        int copies;
+        const char* named;  // the copies' names before their numbers
+        const char* numbers;
+    } counts[] = {
+        {"F-UT2", 2, "Facility F-UT2 (Duplicate #", "1|2"},
+        {singleId, 9, "Facility F-A (Duplicate) (Duplicate #", "1|2|3|4|5|6|7|8|9"},
+        {"F-A", 10, "Facility F-A (Duplicate #", "01|02|03|04|05|06|07|08|09|10"},
+    };
+    for (const auto& c : counts) {
+        SCOPED_TRACE(c.source + " " + std::to_string(c.copies));
+        Only(Add("duplicate-facility", c.source, "", c.copies), "duplicate-records-added");
+        const std::string named = c.named;
+        EXPECT_EQ(Query("SELECT group_concat(n, '|') FROM (SELECT substr(facilityName, " +
+                        std::to_string(named.size() + 1) + ", length(facilityName) - " +
+                        std::to_string(named.size() + 1) + ") AS n FROM Facilities WHERE substr(facilityName, 1, " +
+                        std::to_string(named.size()) + ") = '" + named + "' ORDER BY facilityName)"),
+                  c.numbers);
+    }
+
+    // The most copies one request makes.
+    const std::string source =
+        Query("SELECT recordId FROM Facilities WHERE facilityName = 'Facility F-UT2 (Duplicate #1)'");
+    Only(Add("duplicate-facility", source, "", 999), "duplicate-records-added");
+    EXPECT_EQ(Query("SELECT count(*) || ' ' || min(facilityName) || ' ' || max(facilityName) FROM Facilities "
+                    "WHERE facilityName LIKE 'Facility F-UT2 (Duplicate #1) (Duplicate #%'"),
+              "999 Facility F-UT2 (Duplicate #1) (Duplicate #001) Facility F-UT2 (Duplicate #1) (Duplicate #999)");
 }
 
 // One stored row: each column's kind and text ("number:1", "text:a", "null:").

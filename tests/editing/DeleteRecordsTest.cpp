@@ -3,7 +3,8 @@
 // "DeleteRecords" and "DeleteSubRecords" through the running server: the
 // cascade with its orphan contacts and surviving shared contacts, archive
 // rows marked as deleted, attachment folders moved aside, the Utah State ID
-// neighbours, and refused tables and ids that leave data.db3 untouched.
+// neighbours, the import history that goes with the last record, and refused
+// tables and ids that leave data.db3 untouched.
 #include <fstream>
 
 #include <Poco/File.h>
@@ -63,6 +64,35 @@ TEST_F(RecordChangesServer, DeletingAFacilityTakesItsChildrenAndLoneContacts)
     EXPECT_FALSE(Poco::File(dataFolder + "/attachments/F-A").exists());
 }
 
+// A chemical or a contact goes with its own child rows, each copied to the
+// archive first.
+TEST_F(RecordChangesServer, DeletingAChemicalOrAContactTakesItsChildren)
+{
+    const struct {
+        const char* module;
+        const char* id;
+        std::vector<std::pair<const char*, const char*>> children;  // table, the column naming the deleted record
+        int archived;                                               // rows of each child table
+    } cases[] = {
+        {"chemicals", "F-A-c1", {{"StorageLocations", "parentRecordId"}, {"MixtureComponents", "parentRecordId"}}, 1},
+        {"contacts", "C-orphan", {{"Phones", "parentRecordId"}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        SearchAll(c.module);
+        Only(Ajax("DeleteRecords", DeleteBody(c.module, "recordId", c.id)), "records-deleted");
+        for (const auto& [table, column] : c.children) {
+            EXPECT_EQ(Query(std::string("SELECT count(*) FROM ") + table + " WHERE " + column + " = '" + c.id + "'"),
+                      "0")
+                << table;
+            EXPECT_EQ(ArchiveQuery(std::string("SELECT count(*) FROM ") + table + " WHERE " + column + " = '" + c.id +
+                                   "' AND importDateTime LIKE '% deleted %'"),
+                      std::to_string(c.archived))
+                << table;
+        }
+    }
+}
+
 TEST_F(RecordChangesServer, OrphanChoiceAndSelectedMode)
 {
     SearchAll("facilities");
@@ -80,6 +110,34 @@ TEST_F(RecordChangesServer, OrphanChoiceAndSelectedMode)
     Poco::File(dataFolder + "/attachments/F-GONE").createDirectories();
     Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "F-GONE")), "records-deleted");
     EXPECT_TRUE(Poco::File(dataFolder + "/attachments/F-GONE").exists());
+}
+
+// The import history goes with the last record: a deletion that leaves one
+// contact keeps it, the one that leaves no facility and no contact empties
+// it, and its reply lists no import.
+TEST_F(RecordChangesServer, DeletingTheLastFacilityAndContactEmptiesTheImportHistory)
+{
+    editing::ExecOn(dataFile,
+                    "INSERT INTO ImportHistory (importDateTime, fileName, numFacilities) "
+                    "VALUES ('2024-03-05 10:00:00.000', 'old.zip', 4)");
+    const struct {
+        const char* module;
+        std::vector<std::string> selected;
+        const char* left;  // facilities and contacts that remain
+        int history;
+    } steps[] = {
+        {"facilities", {"F-A", "F-B", "F-UT", "F-UT2"}, "0 1", 1},
+        {"contacts", {"C-orphan"}, "0 0", 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.module);
+        SearchAll(s.module);
+        Select(s.module, s.selected);
+        GenericTreeElement reply = Only(Ajax("DeleteRecords", DeleteBody(s.module, "selected", "")), "records-deleted");
+        EXPECT_EQ(Query("SELECT (SELECT count(*) FROM Facilities) || ' ' || (SELECT count(*) FROM Contacts)"), s.left);
+        EXPECT_EQ(Query("SELECT count(*) FROM ImportHistory"), std::to_string(s.history));
+        EXPECT_EQ(reply.O("importHistoryRecords").GetArraySize(), s.history) << reply.GetAsJson();
+    }
 }
 
 TEST_F(RecordChangesServer, DeletingAUtahStateIdReevaluatesItsTwin)

@@ -32,26 +32,65 @@ protected:
     std::string LinkCount() { return Query("SELECT count(*) FROM ContactLinks"); }
 };
 
+// One request after the other, each on the links the ones before it made:
+// the words of each message follow its counts, one in the singular, none
+// or several in the plural.
 TEST_F(LinkRecords, MessagesCountCreatedAndExistingLinks)
 {
-    EXPECT_EQ(Message(LinkBody("facilities", "individual", "C-orphan", {"F-A"})),
-              "The selected contact was added to 1 facility.");
-    EXPECT_EQ(Message(LinkBody("facilities", "individual", "C-orphan", {"F-A"})), "");
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {"C-orphan", "C-orphan"})),
-              "1 contact was added to the selected facility.");
-    EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE contactRecordId = 'C-orphan'"), "2");
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", {})),
-              "0 contacts were added to the selected facility.");
-
     SearchAll("facilities");
-    Select("facilities", {"F-A", "F-B", "F-UT"});
-    const std::string links = LinkCount();
-    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {"C-only", "C-shared"})),
-              "3 facility/contact links were created.\n\n3 facility/contact links already existed.");
-    EXPECT_EQ(std::stoi(LinkCount()), std::stoi(links) + 3);
-    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {"C-only", "C-shared"})),
-              "0 facility/contact links were created.\n\n6 facility/contact links already existed.");
-    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {})), "0 facility/contact links were created.");
+    const struct {
+        std::string body;
+        std::vector<std::string> checked;  // the facilities selected alone first; none: left as they are
+        const char* message;
+        int created;
+    } steps[] = {
+        {LinkBody("facilities", "individual", "C-orphan", {"F-A"}),
+         {},
+         "The selected contact was added to 1 facility.",
+         1},
+        {LinkBody("facilities", "individual", "C-orphan", {"F-A"}), {}, "", 0},
+        {LinkBody("facilities", "individual", "C-orphan", {"F-UT", "F-UT2"}),
+         {},
+         "The selected contact was added to 2 facilities.",
+         2},
+        {LinkBody("contacts", "individual", "F-B", {"C-orphan", "C-orphan"}),
+         {},
+         "1 contact was added to the selected facility.",
+         1},
+        {LinkBody("contacts", "individual", "F-B", {}), {}, "0 contacts were added to the selected facility.", 0},
+        {LinkBody("contacts", "selected", "", {"C-only"}), {"F-UT2"}, "1 facility/contact link was created.", 1},
+        {LinkBody("contacts", "selected", "", {"C-only", "C-shared"}),
+         {"F-UT2"},
+         "1 facility/contact link was created.\n\n1 facility/contact link already existed.",
+         1},
+        {LinkBody("contacts", "selected", "", {"C-only", "C-shared"}),
+         {"F-A", "F-B", "F-UT"},
+         "3 facility/contact links were created.\n\n3 facility/contact links already existed.",
+         3},
+        {LinkBody("contacts", "selected", "", {"C-only", "C-shared"}),
+         {},
+         "0 facility/contact links were created.\n\n6 facility/contact links already existed.",
+         0},
+        {LinkBody("contacts", "selected", "", {}), {}, "0 facility/contact links were created.", 0},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.body);
+        if (!s.checked.empty()) {
+            std::string selections;
+            for (const std::string& id : s.checked)
+                selections +=
+                    (selections.empty() ? "" : ",") + std::string(R"({"recordId":")") + id + R"(","checked":true})";
+            ASSERT_TRUE(HasAction(Ajax("ListRowsSelected",
+                                       R"({"module":"facilities","pageNumber":0,"pageSize":100,)"
+                                       R"("selections":[)" +
+                                           selections + R"(],"action":"Select One"})"),
+                                  "list-page-selected-records"));
+        }
+        const int before = std::stoi(LinkCount());
+        EXPECT_EQ(Message(s.body), s.message);
+        EXPECT_EQ(std::stoi(LinkCount()), before + s.created);
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks WHERE contactRecordId = 'C-orphan'"), "4");
     EXPECT_EQ(Query("SELECT lastModified FROM Facilities WHERE recordId = 'F-UT'"),
               Query("SELECT date('now','localtime')"));
 }
@@ -70,33 +109,48 @@ TEST_F(LinkRecords, DetailsReplyCarriesThePageRecord)
     EXPECT_NE(action.O("facilityRecords").GetAsJson().find("F-A"), std::string::npos);
 }
 
+// Past 500 linked records the revalidation is left to the whole database.
+// Counts of thousands are written with a comma in the sentences that begin
+// with the count, and without one after "The selected contact was added to ".
 TEST_F(LinkRecords, MoreThan500ContactsDeferRevalidation)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(dataFile.c_str(), &db), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(db,
-                           "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1001) "
-                           "INSERT INTO Contacts (recordId, lastName) SELECT printf('Bulk-%04d', i), 'Bulk' FROM n",
-                           nullptr, nullptr, nullptr),
-              SQLITE_OK);
+    ASSERT_EQ(
+        sqlite3_exec(db,
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1734) "
+                     "INSERT INTO Contacts (recordId, lastName) SELECT printf('Bulk-%04d', i), 'Bulk' FROM n;"
+                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 1234) "
+                     "INSERT INTO Facilities (recordId, facilityName) SELECT printf('BulkF-%04d', i), 'Bulk' FROM n",
+                     nullptr, nullptr, nullptr),
+        SQLITE_OK);
     sqlite3_close(db);
-    auto ids = [](int from, int count) {
+    auto ids = [](const char* prefix, int from, int count) {
         std::vector<std::string> out;
         char id[32];
         for (int i = from; i < from + count; ++i) {
-            std::snprintf(id, sizeof id, "Bulk-%04d", i);
+            std::snprintf(id, sizeof id, "%s-%04d", prefix, i);
             out.push_back(id);
         }
         return out;
     };
     const std::string flag = "SELECT json LIKE '%\"databaseNeedsRevalidation\": true%' OR json LIKE "
                              "'%\"databaseNeedsRevalidation\":true%' FROM Settings WHERE type = 'settings'";
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", ids(1, 500))),
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-B", ids("Bulk", 1, 500))),
               "500 contacts were added to the selected facility.");
     EXPECT_EQ(Query(flag), "0");
-    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-A", ids(501, 501))),
-              "501 contacts were added to the selected facility.");
+    EXPECT_EQ(Message(LinkBody("contacts", "individual", "F-A", ids("Bulk", 501, 1234))),
+              "1,234 contacts were added to the selected facility.");
     EXPECT_EQ(Query(flag), "1");
+    EXPECT_EQ(Message(LinkBody("facilities", "individual", "C-orphan", ids("BulkF", 1, 1234))),
+              "The selected contact was added to 1234 facilities.");
+    SearchAll("facilities");
+    GenericTreeElement all =
+        Ajax("ListRowsSelected",
+             R"({"module":"facilities","pageNumber":0,"pageSize":100,"selections":[],"action":"Select All"})");
+    ASSERT_TRUE(HasAction(all, "list-page-selected-records")) << all.GetAsJson();
+    EXPECT_EQ(Message(LinkBody("contacts", "selected", "", {"C-orphan"})),
+              "4 facility/contact links were created.\n\n1,234 facility/contact links already existed.");
 }
 
 TEST_F(LinkRecords, UnknownRecordsAndModulesLinkNothing)

@@ -1,10 +1,11 @@
 // MultiRecordEditTest.cpp
 //
 // "ApplyMultiEditValue" against the running server: replacing and appending
-// (also onto NULL), dates, numbers and hazards, the 100/101 records and any
-// contact that defer revalidation, refusals that change nothing, a state
-// change that clears the county of the chosen facilities only, and a SIGKILL
-// in the middle of a 10,000-facility edit that leaves all or nothing.
+// (also onto NULL), dates, numbers, hazards and state fields, the 100/101
+// records and any contact that defer revalidation, refusals that change
+// nothing, a state change that clears the county of the chosen facilities
+// only, and a SIGKILL in the middle of a 10,000-facility edit that leaves all
+// or nothing.
 #include <csignal>
 #include <thread>
 
@@ -85,6 +86,40 @@ TEST_F(MultiRecordEdit, ReplaceAndAppendIncludingOntoNull)
     EXPECT_EQ(Query("SELECT group_concat(" + EpcraChemical::GetHazardFieldName(2) + ") FROM Chemicals"), "1,1");
     EXPECT_EQ(Query("SELECT group_concat(recordId) FROM Facilities WHERE lastModified <> '2000-01-01'"),
               "F-00000,F-00002");
+}
+
+// A state field is edited for the chosen records of its list: a facility
+// field for the facilities, a chemical field for the chemicals, each row
+// stamping the record it belongs to.
+TEST_F(MultiRecordEdit, StateFieldsOfTheChosenRecords)
+{
+    StartWithFacilities(3);
+    for (int i = 0; i < 3; ++i)
+        OpenRecord("facilities", FacilityId(i));  // their Texas state-field rows
+    const struct {
+        const char* list;
+        const char* module;
+        const char* field;
+        const char* value;
+        const char* table;
+        const char* stored;  // the field of each chosen record's row
+        const char* stamped;
+    } cases[] = {
+        {"facilities", "stateFieldsFacilities", "text06", "North LEPC", "StateFieldsFacilities",
+         "North LEPC,North LEPC,North LEPC", "Facilities"},
+        {"chemicals", "stateFieldsChemicals", "date01", "2024-03-04", "StateFieldsChemicals", "2024-03-04,2024-03-04",
+         "Chemicals"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.module);
+        editing::ExecOn(dataFile, std::string("UPDATE ") + c.stamped + " SET lastModified = '2000-01-01'");
+        SelectAll(c.list);
+        Applied(c.module, c.field, c.value);
+        EXPECT_EQ(Query(std::string("SELECT group_concat(") + c.field + ") FROM (SELECT " + c.field + " FROM " +
+                        c.table + " ORDER BY parentRecordId)"),
+                  c.stored);
+        EXPECT_EQ(Query(std::string("SELECT count(*) FROM ") + c.stamped + " WHERE lastModified = '2000-01-01'"), "0");
+    }
 }
 
 TEST_F(MultiRecordEdit, RefusalsChangeNothing)

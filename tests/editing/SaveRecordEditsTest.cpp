@@ -48,6 +48,7 @@ TEST_F(SaveRecordEdits, TypedValuesAreCorrectedRefusedOrStored)
         const char* stored;  // SQL whose single value must follow
         const char* expected;
         const char* lastModified;
+        bool withoutScreenLocation = false;  // the request has no "screenLocation", so the update has none
     } cases[] = {
         // Blanks tidied: the corrected value is sent back beside the typed one.
         {"facilities", "F-TX", R"("facilityName":"  Plant   O'Neil  ")",
@@ -80,18 +81,25 @@ TEST_F(SaveRecordEdits, TypedValuesAreCorrectedRefusedOrStored)
         // A facility's emergency phone is its phone row.
         {"facilities", "F-TX", R"("phoneNumber":"555-0199")", "{}",
          "SELECT phoneNumber FROM Phones WHERE parentRecordId = 'F-TX'", "555-0199", "today"},
+        // Without a screen location: an accepted value gives an empty update,
+        // a corrected one its two values alone.
+        {"facilities", "F-TX", R"("facilityName":"Plant O'Neil")", "{}",
+         "SELECT facilityName FROM Facilities WHERE recordId = 'F-TX'", "Plant O'Neil", "", true},
+        {"chemicals", "F-TX-c1", R"("maxAmount":"2,500")", R"({"correctedValue":"2500","originalValue":"2,500"})",
+         "SELECT maxAmount FROM Chemicals WHERE recordId = 'F-TX-c1'", "2500", "today", true},
     };
     // The facility's phone row comes with the required child rows.
     OpenRecord("facilities", "F-TX");
     for (const auto& c : cases) {
-        const std::string body =
-            EditingServer::SaveBody(c.module, c.recordId, c.fields, "TX", "", R"(,"screenLocation":"loc-1")");
+        const std::string body = EditingServer::SaveBody(c.module, c.recordId, c.fields, "TX", "",
+                                                         c.withoutScreenLocation ? "" : R"(,"screenLocation":"loc-1")");
         GenericTreeElement saved = Saved(body);
         if (saved.IsNull())
             continue;
         GenericTreeElement expected;
         expected.ParseJsonStringToObject(c.update);
-        expected.SetObjectPropertyS("screenLocation", "loc-1");
+        if (!c.withoutScreenLocation)
+            expected.SetObjectPropertyS("screenLocation", "loc-1");
         EXPECT_EQ(saved.O("update").GetAsJson(), expected.GetAsJson()) << c.fields;
         EXPECT_EQ(Query(c.stored), c.expected) << c.fields;
         EXPECT_EQ(saved.O("lastModified").GetAsString(false), std::string(c.lastModified) == "today" ? today : "")
@@ -198,10 +206,14 @@ TEST_F(SaveRecordEdits, BadRequestsAnswerAnErrorAndChangeNothing)
         EXPECT_EQ(message.rfind("SaveRecordEdits() failed in SaveRecordEdits: SaveRecordEdits() ", 0), 0u) << message;
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
     }
-    // Without "edits", or without the record's id, the dispatcher's guard answers.
+    // Without "edits", or without the record's id, or without any other key
+    // the request needs, the dispatcher's guard answers.
     for (
         const char* body :
         {R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX"})",
+         R"({"selectedRecordId":"F-TX","stateAbbreviation":"TX","edits":{"selectedRecord":{"recordId":"F-TX"},"facilityName":"x"}})",
+         R"({"module":"facilities","stateAbbreviation":"TX","edits":{"selectedRecord":{"recordId":"F-TX"},"facilityName":"x"}})",
+         R"({"module":"facilities","selectedRecordId":"F-TX","edits":{"selectedRecord":{"recordId":"F-TX"},"facilityName":"x"}})",
          R"({"module":"facilities","selectedRecordId":"F-TX","stateAbbreviation":"TX","edits":{"selectedRecord":{},"facilityName":"x"}})"}) {
         GenericTreeElement missing = Ajax("SaveRecordEdits", body);
         ASSERT_EQ(ActionNames(missing), std::vector<std::string>{"show-error"}) << body;

@@ -93,7 +93,13 @@ protected:
 TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
 {
     const std::string archive = out + "/R&D submission.zip";
-    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(archive, "all"));
+    // A submission is always the facilities' XML with their attachments,
+    // whatever other export keys the request carries.
+    std::string body = SubmissionBody(archive, "all");
+    body.insert(body.size() - 1,
+                ", \"fileType\": \"csv\", \"exportModule\": \"contacts\", \"includeAttachments\": "
+                "false, \"kmlIncludeChemicals\": true, \"kmlComment\": \"x\"");
+    GenericTreeElement actions = server.Ajax("WriteSubmissionFile", body);
     ASSERT_TRUE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
     GenericTreeElement result = FindAction(actions, "wrote-submission-file").O("result");
     EXPECT_EQ(result.O("filePath").GetAsString(true), archive);
@@ -115,20 +121,56 @@ TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
     EXPECT_EQ(xml.find("C-orphan"), std::string::npos);
 }
 
-TEST_F(ExportServer, EmptySelectionGivesTheBareFrame)
+// "selected" with nothing selected writes the bare frame of the document;
+// "all" exports every facility, also when the request names one of them.
+TEST_F(ExportServer, EmptySelectionGivesTheBareFrameAndAllIgnoresTheDetailId)
 {
-    const std::string archive = out + "/empty.zip";
-    GenericTreeElement actions = server.Ajax("ExportFile", ExportFileBody(archive, "xml", "facilities", "selected"));
+    const std::string bareFrame =
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
+        "<epcraTier2Dataset xmlns=\"https://invora.example/epcra_tier2/data_standard/v1\" version=\"1.0.0\">\n"
+        "\t<dataset reportyear=\"2024\">\n"
+        "\t\t<facilities>\n"
+        "\t\t</facilities>\n"
+        "\t</dataset>\n"
+        "</epcraTier2Dataset>\n";
+    const struct {
+        const char* selection;
+        const char* detail;
+        std::vector<std::string> facilities;  // empty: the bare frame
+    } cases[] = {
+        {"selected", "", {}},
+        {"all", "F-NH", {"F-TX", "F-NH"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.selection) + " " + c.detail);
+        const std::string archive = out + "/" + c.selection + ".zip";
+        std::string body = ExportFileBody(archive, "xml", "facilities", c.selection);
+        const std::string noDetail = "\"detailRecordId\": \"\"";
+        body.replace(body.find(noDetail), noDetail.size(), "\"detailRecordId\": " + JsonQuoted(c.detail));
+        GenericTreeElement actions = server.Ajax("ExportFile", body);
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+        const std::string xml = exportcheck::ReadAll(exportcheck::Unpacked(archive) + "/epcra_tier2_data.xml");
+        if (c.facilities.empty()) {
+            EXPECT_EQ(xml, bareFrame);
+        }
+        for (const std::string& facility : c.facilities)
+            EXPECT_NE(xml.find("<facility recordid=\"" + facility + "\">"), std::string::npos) << facility;
+    }
+}
+
+// Each report of a grouped export counts the facilities of the whole
+// selection in its banner, not only those of its group.
+TEST_F(ExportServer, EachGroupedReportCountsTheWholeSelection)
+{
+    GenericTreeElement actions = server.Ajax(
+        "ExportFile",
+        ExportFileBody(out + "/Report.pdf", "pdf", "facilities", "all", "facilities", "streetAddressState"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    const std::string folder = exportcheck::Unpacked(archive);
-    EXPECT_EQ(exportcheck::ReadAll(folder + "/epcra_tier2_data.xml"),
-              "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
-              "<epcraTier2Dataset xmlns=\"https://invora.example/epcra_tier2/data_standard/v1\" version=\"1.0.0\">\n"
-              "\t<dataset reportyear=\"2024\">\n"
-              "\t\t<facilities>\n"
-              "\t\t</facilities>\n"
-              "\t</dataset>\n"
-              "</epcraTier2Dataset>\n");
+    for (const char* file : {"Report_NH.pdf", "Report_TX.pdf"}) {
+        std::string text;
+        ASSERT_EQ(exportcheck::Run("pdftotext " + exportcheck::Quoted(out + "/" + file) + " -", &text), 0) << text;
+        EXPECT_NE(text.find("2 FACILITIES IN THIS REPORT"), std::string::npos) << file << "\n" << text;
+    }
 }
 
 TEST_F(ExportServer, CsvSetParsesWithConstantFieldCounts)
@@ -224,6 +266,40 @@ TEST_F(ExportServer, AFolderBesideTheDataFolderIsNotInsideIt)
     GenericTreeElement actions = server.Ajax("WriteSubmissionFile", SubmissionBody(beside + "/submission.zip", "all"));
     EXPECT_TRUE(HasAction(actions, "wrote-submission-file")) << actions.GetAsJson();
     Poco::File(beside).remove(true);
+}
+
+// A file name as long as the file system allows (255 bytes) is written
+// like any other, and the folder holds that file alone afterwards: the new
+// file's hidden name beside it, while it was written, was kept shorter.
+TEST_F(ExportServer, EveryFileTypeIsWrittenAtANameOfTheLongestLength)
+{
+    const struct {
+        const char* operation;
+        const char* type;
+        const char* extension;
+        const char* action;
+    } cases[] = {
+        {"ExportFile", "xml", ".zip", "exported-file"},
+        {"ExportFile", "csv", ".zip", "exported-file"},
+        {"ExportFile", "pdf", ".pdf", "exported-file"},
+        {"ExportFile", "kml", ".kml", "exported-file"},
+        {"WriteSubmissionFile", "xml", ".zip", "wrote-submission-file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.operation) + " " + c.type);
+        const std::string folder = out + "/" + c.operation + "-" + c.type;
+        Poco::File(folder).createDirectories();
+        const std::string name = std::string(255 - std::strlen(c.extension), 'n') + c.extension;
+        const std::string path = folder + "/" + name;
+        const std::string body = std::string(c.operation) == "ExportFile"
+            ? ExportFileBody(path, c.type, "facilities", "all")
+            : SubmissionBody(path, "all");
+        GenericTreeElement actions = server.Ajax(c.operation, body);
+        EXPECT_TRUE(HasAction(actions, c.action)) << actions.GetAsJson();
+        std::vector<std::string> names;
+        Poco::File(folder).list(names);
+        EXPECT_EQ(names, std::vector<std::string>{name});
+    }
 }
 
 TEST_F(ExportServer, FullDiskIsAnErrorNotOk)
@@ -356,24 +432,34 @@ TEST_F(ExportServer, ProgressNamesEachStepInOrder)
 {
     const struct {
         const char* type;
+        const char* detail;  // the one facility exported; empty: all of them
         std::vector<std::string> steps;
     } cases[] = {
         {"xml",
+         "",
          {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...", "Reading contact links ...",
           "Reading phone numbers ...", "Creating file ...", "Processed 2 records ...", "Writing contacts ...",
           "Zipping files ..."}},
         {"csv",
-         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...",
-          "Reading phone numbers ...", "Creating file ...", "Processed 2 records ...", "Writing contacts ..."}},
+         "",
+         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...", "Reading phone numbers ...",
+          "Creating file ...", "Processed 2 records ...", "Writing contacts ..."}},
         {"pdf",
-         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...",
-          "Reading phone numbers ...", "Checking facility validity ...", "Creating file ...",
-          "Processed 2 records ..."}},
+         "",
+         {"Clearing temporary folder ...", "Reading chemicals ...", "Reading contacts ...", "Reading phone numbers ...",
+          "Checking facility validity ...", "Creating file ...", "Processed 2 records ..."}},
+        // One record is counted in the singular.
+        {"xml", "F-TX", {"Creating file ...", "Processed 1 record ...", "Writing contacts ...", "Zipping files ..."}},
+        {"pdf", "F-NH", {"Checking facility validity ...", "Creating file ...", "Processed 1 record ..."}},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.detail);
         const size_t logStart = server.CapturedLog().size();
-        GenericTreeElement actions =
-            server.Ajax("ExportFile", ExportFileBody(out + "/progress." + c.type, c.type, "facilities", "all"));
+        std::string body =
+            ExportFileBody(out + "/progress." + c.type, c.type, "facilities", *c.detail ? "selected" : "all");
+        const std::string noDetail = "\"detailRecordId\": \"\"";
+        body.replace(body.find(noDetail), noDetail.size(), "\"detailRecordId\": " + JsonQuoted(c.detail));
+        GenericTreeElement actions = server.Ajax("ExportFile", body);
         ASSERT_TRUE(HasAction(actions, "exported-file")) << c.type << actions.GetAsJson();
         const std::string log = server.CapturedLog().substr(logStart);
         size_t at = 0;
@@ -410,12 +496,15 @@ TEST_F(ExportServer, SubmitValidationStatusCountsTheSelection)
     EXPECT_EQ(result.O("numValid").GetAsInteger() + result.O("numWarnings").GetAsInteger() +
                   result.O("numInvalid").GetAsInteger(),
               2);
-    EXPECT_GE(result.O("numOrphanContacts").GetAsInteger(), 1);
+    const long long orphans = result.O("numOrphanContacts").GetAsInteger();
+    EXPECT_GE(orphans, 1);
     EXPECT_FALSE(result.O("diagnosticMode").GetAsBoolean());
     actions = server.Ajax("GetSubmitValidationStatus", "{\"selectionType\": \"selected\"}");
     result = FindAction(actions, "submit-validation-status").O("result");
     EXPECT_EQ(result.O("numValid").GetAsInteger() + result.O("numInvalid").GetAsInteger(), 0);
     EXPECT_EQ(result.O("firstFacilityRecordIdWithValidationIssues").GetAsString(true), "");
+    // The orphan contacts are those of the whole database, whatever the selection.
+    EXPECT_EQ(result.O("numOrphanContacts").GetAsInteger(), orphans);
 }
 
 TEST_F(ExportServer, FileOperationsOpenOnlyPlainExistingFiles)
@@ -427,8 +516,9 @@ TEST_F(ExportServer, FileOperationsOpenOnlyPlainExistingFiles)
     EXPECT_EQ(ErrorMessage(actions), "The attachment file could not be opened because it was not found.");
     actions = server.Ajax("OpenFileWithDefaultApplication", "{\"path\": \"/no/such/file.pdf\"}");
     EXPECT_EQ(ErrorMessage(actions), "There was a problem opening the file: /no/such/file.pdf");
+    // Revealing a file that does not exist is answered with no action at all.
     actions = server.Ajax("ShowFileInFolder", "{\"path\": \"/no/such/file.pdf\"}");
-    EXPECT_EQ(ErrorMessage(actions), "");
+    EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"none"});
 }
 
 TEST_F(ExportServer, DiagnosticModeComparesTheTwoValidationFiles)
@@ -438,9 +528,12 @@ TEST_F(ExportServer, DiagnosticModeComparesTheTwoValidationFiles)
     ASSERT_TRUE(HasAction(actions, "submit-validation-status")) << actions.GetAsJson();
     GenericTreeElement result = FindAction(actions, "submit-validation-status").O("result");
     EXPECT_TRUE(result.O("diagnosticMode").GetAsBoolean());
-    // The comparison is the answer: no record is counted.
+    // The comparison is the answer: no record is counted, while the orphan
+    // contacts are.
     for (const char* count : {"numValid", "numWarnings", "numInvalid"})
         EXPECT_EQ(result.O(count).GetAsInteger(), 0) << count;
+    EXPECT_EQ(result.O("firstFacilityRecordIdWithValidationIssues").GetAsString(true), "");
+    EXPECT_GE(result.O("numOrphanContacts").GetAsInteger(), 1);
     // Both checks judge F-NH, whose secret chemical is incomplete, in error
     // and agree on every facility: the comparison is its two headings.
     const std::string details = exportcheck::ReadAll(dataFolder + "/validation_issues_details.txt");
@@ -514,25 +607,97 @@ TEST_F(ExportServer, FacilitiesGroupedByAChemicalYesNoField)
     EXPECT_NE(no.find("<facility recordid=\"F-TX\">"), std::string::npos);
 }
 
+// Three counties that differ only in letter case, as TANK, Tank and tank;
+// two departments, A/B and A_B, that are one name once made safe for a file.
 class CaseOnlyGroupsServer : public ExportServer {
 protected:
     void SeedMore(sqlite3* db) override
     {
-        const char* sql = "UPDATE Facilities SET county = CASE recordId WHEN 'F-TX' THEN 'Tank' ELSE 'tank' END";
+        seed::Facility(db, "F-UT", "UT");
+        const char* sql = "UPDATE Facilities SET county = CASE recordId WHEN 'F-UT' THEN 'TANK' WHEN 'F-TX' THEN "
+                          "'Tank' ELSE 'tank' END, department = CASE recordId WHEN 'F-UT' THEN 'A/B' ELSE 'A_B' END";
         ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     }
 };
 
+// Each name that one before it took already, without regard to case, counts
+// on from "_2": the second and the third of a series get their own files.
 TEST_F(CaseOnlyGroupsServer, GroupNamesDifferingOnlyInCaseGetTheirOwnFiles)
 {
+    const struct {
+        const char* field;
+        std::vector<std::pair<std::string, std::vector<std::string>>> groups;  // file, its facilities
+    } cases[] = {
+        {"county", {{"Export_TANK.zip", {"F-UT"}}, {"Export_Tank_2.zip", {"F-TX"}}, {"Export_tank_3.zip", {"F-NH"}}}},
+        {"department", {{"Export_A_B.zip", {"F-UT"}}, {"Export_A_B_2.zip", {"F-NH", "F-TX"}}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        const std::string folder = out + "/" + c.field;
+        Poco::File(folder).createDirectories();
+        GenericTreeElement actions = server.Ajax(
+            "ExportFile", ExportFileBody(folder + "/Export.zip", "xml", "facilities", "all", "facilities", c.field));
+        ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+        std::vector<std::string> names, expected;
+        Poco::File(folder).list(names);
+        std::sort(names.begin(), names.end());
+        for (const auto& g : c.groups)
+            expected.push_back(g.first);
+        EXPECT_EQ(names, expected);
+        for (const auto& g : c.groups) {
+            ASSERT_TRUE(Poco::File(folder + "/" + g.first).exists()) << g.first;
+            const std::string xml =
+                exportcheck::ReadAll(exportcheck::Unpacked(folder + "/" + g.first) + "/epcra_tier2_data.xml");
+            for (const char* facility : {"F-UT", "F-TX", "F-NH"})
+                EXPECT_EQ(xml.find("<facility recordid=\"" + std::string(facility) + "\">") != std::string::npos,
+                          std::find(g.second.begin(), g.second.end(), facility) != g.second.end())
+                    << g.first << " " << facility;
+        }
+    }
+}
+
+// Departments of 150 and 151 bytes, and one of 151 whose first 150 are the
+// second's.
+class LongGroupValuesServer : public ExportServer {
+protected:
+    void SeedMore(sqlite3* db) override
+    {
+        seed::Facility(db, "F-UT", "UT");
+        const std::string sql = "UPDATE Facilities SET department = CASE recordId WHEN 'F-TX' THEN '" +
+            std::string(150, 'a') + "' WHEN 'F-NH' THEN '" + std::string(151, 'b') + "' ELSE '" +
+            std::string(150, 'b') + "c' END";
+        ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+};
+
+// A group's file is named by the first 150 bytes of its value: a value of
+// 150 whole, one of 151 cut, and a third whose cut value is the second's
+// takes the next name of the series.
+TEST_F(LongGroupValuesServer, GroupNamesKeepTheFirst150BytesOfTheValue)
+{
     GenericTreeElement actions = server.Ajax(
-        "ExportFile", ExportFileBody(out + "/Export.zip", "xml", "facilities", "all", "facilities", "county"));
+        "ExportFile", ExportFileBody(out + "/Export.zip", "xml", "facilities", "all", "facilities", "department"));
     ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
-    EXPECT_TRUE(Poco::File(out + "/Export_Tank.zip").exists());
-    EXPECT_TRUE(Poco::File(out + "/Export_tank_2.zip").exists());
-    const std::string xml = exportcheck::ReadAll(exportcheck::Unpacked(out + "/Export_tank_2.zip") + "/epcra_tier2_data.xml");
-    EXPECT_NE(xml.find("<facility recordid=\"F-NH\">"), std::string::npos);
-    EXPECT_EQ(xml.find("<facility recordid=\"F-TX\">"), std::string::npos);
+    const struct {
+        std::string file;
+        const char* facility;
+    } groups[] = {
+        {"Export_" + std::string(150, 'a') + ".zip", "F-TX"},
+        {"Export_" + std::string(150, 'b') + ".zip", "F-NH"},
+        {"Export_" + std::string(150, 'b') + "_2.zip", "F-UT"},
+    };
+    std::vector<std::string> names;
+    Poco::File(out).list(names);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{groups[0].file, groups[1].file, groups[2].file}));
+    for (const auto& g : groups) {
+        ASSERT_TRUE(Poco::File(out + "/" + g.file).exists()) << g.file;
+        const std::string xml =
+            exportcheck::ReadAll(exportcheck::Unpacked(out + "/" + g.file) + "/epcra_tier2_data.xml");
+        EXPECT_NE(xml.find("<facility recordid=\"" + std::string(g.facility) + "\">"), std::string::npos) << g.file;
+        // Each group holds its own value's one facility.
+        EXPECT_EQ(xml.find("<facility recordid=", xml.find("<facility recordid=") + 1), std::string::npos) << g.file;
+    }
 }
 
 class LargeExportServer : public ExportServer {
@@ -830,6 +995,69 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
     std::string lint;
     EXPECT_TRUE(exportcheck::XmlIsWellFormed(kml, &lint)) << lint;
     EXPECT_NE(exportcheck::ReadAll(kml).find("<Placemark>"), std::string::npos);
+}
+
+// The replies of "ExportFile" to requests off the common road: a path that
+// needs escaping is sent escaped, in the message and as the file to show; a
+// map is one file whatever the request groups by; a comment of two lines is
+// one line of the map; a map of nothing placeable is the user's error, with
+// neither the hint about an open file nor the internal mark; a grouped
+// export of nothing selected writes no file and names the chosen one.
+TEST_F(ExportServer, ExportFileRepliesToRequestsOffTheCommonRoad)
+{
+    const struct {
+        const char* name;
+        const char* type;
+        const char* file;
+        const char* selection;
+        const char* groupField;
+        const char* comment;
+        const char* error;    // the show-error's message; empty: the file is written
+        const char* written;  // a text the written file holds; empty: none checked
+        bool anyFile = true;  // a grouped export of no group writes nothing and names the chosen file
+    } cases[] = {
+        {"a path to escape", "xml", "R&D <1>.zip", "all", "", "", "", ""},
+        {"a map grouped by state", "kml", "map.kml", "all", "streetAddressState", "", "", "<Placemark>"},
+        {"a comment of two lines", "kml", "map.kml", "all", "", "first line\nsecond line", "",
+         "first line, second line"},
+        {"a map of nothing", "kml", "map.kml", "selected", "", "",
+         "An error was encountered during the export: None of the selected records have valid latitude/longitude "
+         "coordinates so there is nothing to export.",
+         ""},
+        {"a grouped export of no group", "xml", "Export.zip", "selected", "streetAddressState", "", "", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = out + "/" + c.name;
+        Poco::File(folder).createDirectories();
+        const std::string path = folder + "/" + c.file;
+        std::string body = ExportFileBody(path, c.type, "facilities", c.selection, *c.groupField ? "facilities" : "",
+                                          c.groupField, false);
+        const std::string noComment = "\"kmlComment\": \"\"";
+        body.replace(body.find(noComment), noComment.size(), "\"kmlComment\": " + JsonQuoted(c.comment));
+        const GenericTreeElement actions = server.Ajax("ExportFile", body);
+        ASSERT_EQ(actions.GetArraySize(), 1) << actions.GetAsJson();
+        std::vector<std::string> names;
+        Poco::File(folder).list(names);
+        if (*c.error) {
+            const GenericTreeElement& error = actions.GetArrayElement(0);
+            EXPECT_EQ(error.O("action").GetAsString(false), "show-error");
+            EXPECT_EQ(error.O("message").GetAsString(false), c.error);
+            EXPECT_FALSE(error.HasObjectProperty("isInternalError"));
+            EXPECT_TRUE(names.empty());
+            continue;
+        }
+        const GenericTreeElement result = FindAction(actions, "exported-file").O("result");
+        std::string escaped = path;
+        XmlEncodeString(escaped);
+        EXPECT_EQ(result.O("title").GetAsString(false), "Export File Created");
+        EXPECT_EQ(result.O("message").GetAsString(false), "Exported to the file:<br /><br />" + escaped);
+        EXPECT_EQ(result.O("filePath").GetAsString(false), escaped);
+        EXPECT_EQ(names, c.anyFile ? std::vector<std::string>{c.file} : std::vector<std::string>{});
+        if (*c.written) {
+            EXPECT_NE(exportcheck::ReadAll(path).find(c.written), std::string::npos) << exportcheck::ReadAll(path);
+        }
+    }
 }
 
 // A report that could not be saved names the cause, down to the system's

@@ -236,17 +236,20 @@ TEST_F(PdfReportTest, FacilityReportShowsSectionsAndPassesIndependentChecks)
     const std::string fonts = Run("pdffonts '" + path + "'");
     std::istringstream lines(fonts);
     std::string line;
-    int helveticaFonts = 0;
+    std::set<std::string> faces;
     while (std::getline(lines, line)) {
         if (line.rfind("Helvetica", 0) != 0)
             continue;
-        ++helveticaFonts;
         std::istringstream fields(line);
         std::vector<std::string> words{std::istream_iterator<std::string>(fields), {}};
         ASSERT_GE(words.size(), 5u) << line;
         EXPECT_EQ(words[words.size() - 5], "no") << line;
+        faces.insert(words[0]);
     }
-    EXPECT_GE(helveticaFonts, 3) << fonts;
+    // The plain, bold and bold oblique faces (the last of the four, for the
+    // line under the page's title) are those the facility report shows.
+    for (const char* face : {"Helvetica", "Helvetica-Bold", "Helvetica-BoldOblique"})
+        EXPECT_EQ(faces.count(face), 1u) << face << "\n" << fonts;
 
     const std::string text = Text();
     const char* expected[] = {
@@ -506,6 +509,52 @@ TEST_F(PdfReportTest, OneFacilityHasNoBannerAndSelectionIsHonoured)
     EXPECT_EQ(text.find("Acme Plant"), std::string::npos);
     EXPECT_EQ(text.find("FACILITIES IN THIS REPORT"), std::string::npos);
     EXPECT_NE(text.find("familiar with the information in pages 1 through 2,"), std::string::npos) << text;
+}
+
+// The banner of a report of several facilities counts those that passed
+// validation (warnings do not count against them) and those that did not,
+// each in the singular or the plural; a report of one has none.
+TEST_F(PdfReportTest, BannerCountsValidatedFacilitiesInTheirNumber)
+{
+    const struct {
+        std::vector<int> flags;  // the stored validation flags of each facility
+        const char* banner;      // empty: no banner
+    } cases[] = {
+        {{0, 1024},
+         ">>>>>>>>>> 1 OF THE 2 FACILITIES IN THIS REPORT HAS BEEN VALIDATED FOR SUBMISSION <<<<<<<<<< "
+         ">>>>>>>>>> THE 1 OTHER FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<"},
+        {{0, 4, 1024},
+         ">>>>>>>>>> 2 OF THE 3 FACILITIES IN THIS REPORT HAVE BEEN VALIDATED FOR SUBMISSION <<<<<<<<<< "
+         ">>>>>>>>>> THE 1 OTHER FACILITY HAS NOT PASSED A VALIDATION CHECK <<<<<<<<<<"},
+        {{0, 1024, 256},
+         ">>>>>>>>>> 1 OF THE 3 FACILITIES IN THIS REPORT HAS BEEN VALIDATED FOR SUBMISSION <<<<<<<<<< "
+         ">>>>>>>>>> THE 2 OTHER FACILITIES HAVE NOT PASSED A VALIDATION CHECK <<<<<<<<<<"},
+        {{0, 4}, ">>>>>>>>>> THE 2 FACILITIES IN THIS REPORT HAVE ALL BEEN VALIDATED FOR SUBMISSION <<<<<<<<<<"},
+        {{1024, 256}, ">>>>>>>>>> NONE OF THE 2 FACILITIES IN THIS REPORT HAVE PASSED A VALIDATION CHECK <<<<<<<<<<"},
+        {{0}, ""},
+        {{1024}, ""},
+    };
+    for (const auto& c : cases) {
+        std::string name;
+        for (int flags : c.flags)
+            name += std::to_string(flags) + " ";
+        SCOPED_TRACE("flags " + name);
+        Exec("DELETE FROM Facilities");
+        Cache::ClearCachesRelatedToModule("");
+        for (size_t i = 0; i < c.flags.size(); ++i) {
+            const std::string id = "FAVR2024BAN" + std::to_string(i);
+            EpcraFacility facility = Facility(id, "Plant " + std::to_string(i), "TX");
+            Add(facility);
+            Exec("UPDATE Facilities SET validationFlags = " + std::to_string(c.flags[i]) + " WHERE recordId = '" + id +
+                 "'");
+        }
+        ASSERT_EQ(Export("facilities", "all"), "ok");
+        const std::string text = Text();
+        if (*c.banner)
+            EXPECT_NE(text.find(c.banner), std::string::npos) << text;
+        else
+            EXPECT_EQ(text.find("FACILITIES IN THIS REPORT"), std::string::npos) << text;
+    }
 }
 
 // A section that fits on its page cites that page alone; the name and title

@@ -140,19 +140,64 @@ TEST_F(ConflictsTest, AReidentifiedChemicalTakesItsRowsAlongBeforeTheyAreCompare
     EXPECT_EQ(Count("SELECT count(*) FROM StorageLocations WHERE recordId LIKE 'CLVR2025%'", staging), 1);
 }
 
-TEST_F(ConflictsTest, OnlyFiveHundredFacilitiesAreListedButAllAreCounted)
+// At most 500 conflicts of each kind are listed, while every one is counted:
+// the matching facilities, and the unrelated children of all modules
+// together (the ids of the facility identifiers, compared before the phones,
+// fill the list first).
+TEST_F(ConflictsTest, OnlyFiveHundredOfEachKindAreListedButAllAreCounted)
 {
-    for (sqlite3* db : {gDB.db, staging}) {
-        Exec(db, "BEGIN");
-        for (int i = 0; i < 750; ++i)
-            seed::Facility(db, "F-" + std::to_string(i), "TX");
-        Exec(db, "COMMIT");
+    const struct {
+        const char* name;
+        int facilities;   // stored and staged under the same ids
+        int facilityIds;  // stored under one facility, staged under another
+        int phones;       // likewise
+        size_t listedFacilities, listedFacilityIds, listedPhones;
+        int unrelated;
+    } cases[] = {
+        {"750 matching facilities", 750, 0, 0, 500, 0, 0, 0},
+        {"500 unrelated children of two modules", 0, 250, 250, 0, 250, 250, 500},
+        {"501 unrelated children of two modules", 0, 250, 251, 0, 250, 250, 501},
+        {"600 unrelated children of two modules", 0, 300, 300, 0, 300, 200, 600},
+    };
+    const char* const tables[] = {"Facilities", "FacilityIds", "Phones"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetConflictState();
+        changed.clear();
+        for (sqlite3* db : {gDB.db, staging}) {
+            for (const char* table : tables)
+                Exec(db, std::string("DELETE FROM ") + table);
+            const std::string owner = db == staging ? "OWNER-STAGED" : "OWNER-STORED";
+            const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ";
+            Exec(db, "INSERT INTO Facilities (recordId, facilityName) VALUES ('" + owner + "', 'Owner')");
+            if (c.facilities)
+                Exec(db,
+                     numbers + std::to_string(c.facilities) +
+                         ") INSERT INTO Facilities (recordId, facilityName) SELECT 'F-' || i, 'Plant' FROM n");
+            if (c.facilityIds)
+                Exec(db,
+                     numbers + std::to_string(c.facilityIds) +
+                         ") INSERT INTO FacilityIds (recordId, parentRecordId, type, id) "
+                         "SELECT 'FI-' || i, '" +
+                         owner + "', 'Other', 'X' || i FROM n");
+            if (c.phones)
+                Exec(db,
+                     numbers + std::to_string(c.phones) +
+                         ") INSERT INTO Phones (recordId, parentRecordId, phoneType, phoneNumber) "
+                         "SELECT 'P-' || i, '" +
+                         owner + "', 'Business', '555-0100' FROM n");
+        }
+        CompareAll();
+        EXPECT_EQ(gQVF._matchingRecordIds["facilities"].size(), c.listedFacilities);
+        EXPECT_EQ(gQVF._importRecordCounts.totalMatchingRecordIds, c.facilities);
+        EXPECT_EQ(gQVF._unrelatedChildRecordIdMatches["facilityIds"].size(), c.listedFacilityIds);
+        EXPECT_EQ(gQVF._unrelatedChildRecordIdMatches["phones"].size(), c.listedPhones);
+        EXPECT_EQ(gQVF._importRecordCounts.totalUnrelatedChildRecordIdMatches, c.unrelated);
+        // Listed or not, every unrelated child has its own identifier now.
+        EXPECT_EQ(changed["facilityIds"].size() + changed["phones"].size(), static_cast<size_t>(c.unrelated));
+        EXPECT_TRUE(changed["facilities"].empty());
+        EXPECT_EQ(Count("SELECT count(*) FROM Facilities WHERE recordId LIKE 'F-%'", staging), c.facilities);
     }
-    CompareAll();
-    EXPECT_EQ(gQVF._matchingRecordIds["facilities"].size(), 500u);
-    EXPECT_EQ(gQVF._importRecordCounts.totalMatchingRecordIds, 750);
-    EXPECT_TRUE(changed["facilities"].empty());
-    EXPECT_EQ(Count("SELECT count(*) FROM Facilities WHERE recordId LIKE 'F-%'", staging), 750);
 }
 
 TEST_F(ConflictsTest, ContactLinksOfFacilitiesNotInTheFileGetNewIdentifiers)

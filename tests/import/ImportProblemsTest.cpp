@@ -1,7 +1,10 @@
 // ImportProblemsTest.cpp
 //
 // The import's problem categories and counts: the 28 categories with their
-// kinds and texts, the cap of kept problems, the reset, and their JSON.
+// kinds and texts, the cap of kept problems and of logged ones, the reset,
+// and their JSON.
+#include <algorithm>
+#include <fstream>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -66,6 +69,61 @@ TEST_F(ImportProblems, KeepsTheFirstHundredAndCountsTheRest)
             if (other != 22) {
                 EXPECT_TRUE(Category(other).problems.empty()) << other;
             }
+    }
+}
+
+// The import log takes the first 100 problems of each kind, then one line
+// saying that the rest are counted, then nothing more of that kind; another
+// kind has its own 100.
+TEST_F(ImportProblems, LogTakesTheFirstHundredOfEachKindAndOneLineMore)
+{
+    const std::string further = "... further problems of this kind are counted in the import report but not logged";
+    const struct {
+        int numberFormat;  // problems of one kind logged, then
+        int dateFormat;    // of another
+        int numberLines, dateLines;
+        bool numberFurther, dateFurther;
+    } cases[] = {
+        {1, 0, 1, 0, false, false},    {100, 0, 100, 0, false, false}, {101, 0, 100, 0, true, false},
+        {102, 0, 100, 0, true, false}, {150, 1, 100, 1, true, false},  {101, 101, 100, 100, true, true},
+    };
+    for (const auto& c : cases) {
+        const std::string where = std::to_string(c.numberFormat) + " and " + std::to_string(c.dateFormat);
+        gQVF.ResetImportProblemsAndCounts();
+        const std::string path = Write("problems.log", "");
+        {
+            TextFileObject log(Poco::Path(path), "wb");
+            ASSERT_NE(log.file, nullptr);
+            for (int i = 1; i <= std::max(c.numberFormat, c.dateFormat); ++i) {
+                if (i <= c.numberFormat)
+                    gQVF.LogImportProblem(kImportProblemNumberFormat, "printed", "number " + std::to_string(i), &log);
+                if (i <= c.dateFormat)
+                    gQVF.LogImportProblem(kImportProblemDateFormat, "printed", "date " + std::to_string(i), &log);
+            }
+            ASSERT_EQ(log.Close(), "ok");
+        }
+        std::ifstream in(path);
+        int numberLines = 0, dateLines = 0, furtherLines = 0;
+        std::string lastNumber, lastDate;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("number ", 0) == 0) {
+                ++numberLines;
+                lastNumber = line;
+            } else if (line.rfind("date ", 0) == 0) {
+                ++dateLines;
+                lastDate = line;
+            } else if (line == further) {
+                ++furtherLines;
+            } else {
+                EXPECT_EQ(line, "") << where;
+            }
+        }
+        EXPECT_EQ(numberLines, c.numberLines) << where;
+        EXPECT_EQ(dateLines, c.dateLines) << where;
+        EXPECT_EQ(furtherLines, int(c.numberFurther) + int(c.dateFurther)) << where;
+        if (c.numberLines > 0) {
+            EXPECT_EQ(lastNumber, "number " + std::to_string(c.numberLines)) << where;
+        }
     }
 }
 

@@ -183,6 +183,10 @@ TEST_F(ImportRecordIds, ReportYearMustBeOneOfTheLastThree)
         {"2025", "the report year is <b>2025</b> but this program only allows years from 2022 to 2024", "2025"},
         {"20a3", "the <b>ReportYear</b> value is not a valid number", "unchanged"},
         {"", "the <b>ReportYear</b> value is not a valid number", "unchanged"},
+        // A number has at most 19 digits: the largest is a year out of range, one more digit no number.
+        {"1000000000000000000",
+         "the report year is <b>1000000000000000000</b> but this program only allows years from 2022 to 2024",
+         "1000000000000000000"},
         {"99999999999999999999", "the <b>ReportYear</b> value is not a valid number", "unchanged"},
     };
     for (const auto& c : cases) {

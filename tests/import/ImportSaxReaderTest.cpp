@@ -222,11 +222,18 @@ TEST_F(SaxReader, BadFilesAreFiledUnderTheirCategory)
         {"root without a dataset", Document(""), kImportProblemMissingElement,
          "<b>epcraTier2Dataset element did not contain at least one dataset element</b>", 0},
         {"hazard with two categories",
-         Document(Dataset("2024", Facility(kFacility, Chemical(kChemical,
-                                                               "<hazards><hazard><category>Explosive</category>"
-                                                               "<category>Explosive</category><value>true</value>"
-                                                               "</hazard></hazards>")))),
+         Document(Dataset("2024",
+                          Facility(kFacility,
+                                   Chemical(kChemical,
+                                            "<hazards><hazard><category>Explosive</category>"
+                                            "<category>Explosive</category><value>true</value>"
+                                            "</hazard></hazards>")))),
          kImportProblemMissingElement, "<b>hazard element did not contain exactly one category element</b>", 1},
+        // The last of the element counts: a contact's types.
+        {"contactTypes without a contactType",
+         Document(Dataset("2024", goodFacility, Contact(Id("COVR", 2024, 1), "<contactTypes></contactTypes>"))),
+         kImportProblemMissingElement, "<b>contactTypes element did not contain at least one contactType element</b>",
+         1},
         {"latLong without longitude",
          Document(Dataset("2024", Facility(kFacility, "<latLong><latitude>37.5</latitude></latLong>"))),
          kImportProblemMissingElement, "<b>latLong element did not contain one latitude and one longitude</b>", 1},

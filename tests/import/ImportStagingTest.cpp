@@ -3,7 +3,8 @@
 // The staging pass through "ProcessImportFile" on the running server: the
 // reply of a good archive, the files it leaves (staging database, staged
 // attachments, log), bad files and archives with their categories or errors,
-// identifier conflicts with the user's database, and validation of qvf files.
+// identifier conflicts with the user's database, the clean-ups of a file of
+// another year, and validation of qvf files.
 #include <algorithm>
 #include <cstdlib>
 #include <string>
@@ -236,11 +237,21 @@ TEST_F(ImportStaging, WhereTheArchiveIsReadFrom)
         {"other case.zip",
          {{"Epcra_Tier2_Data.XML", xml}, {std::string("sitePlansTemp/") + kFacility + "/site.pdf", "pdf"}},
          true},
+        // Only the text after the last point is the extension, named in small
+        // letters; the log and the report are named by the rest.
+        {"Data.Set.ZIP", {{"epcra_tier2_data.xml", xml}, {pdf, "pdf"}}, true},
     };
     for (const auto& c : cases) {
         const GenericTreeElement actions = Process(Zip(c.name, c.entries));
         const GenericTreeElement result = Result(actions);
         ASSERT_EQ(result.GetType(), GENERIC_TREE_OBJECT) << c.name << actions.GetAsJson();
+        EXPECT_EQ(result.O("fileName").GetAsString(true), c.name);
+        EXPECT_EQ(result.O("fileExtension").GetAsString(true), "zip") << c.name;
+        const std::string baseName = std::string(c.name).substr(0, std::string(c.name).rfind('.'));
+        const std::string issues = result.O("issuesPath").GetAsString(true);
+        const std::string ending = "_log_" + baseName + ".html";
+        EXPECT_EQ(issues.size() >= ending.size() ? issues.substr(issues.size() - ending.size()) : issues, ending);
+        EXPECT_TRUE(Exists(issues.substr(0, issues.size() - 4) + "txt")) << issues;
         EXPECT_TRUE(result.O("valid").GetAsBoolean()) << c.name << actions.GetAsJson();
         EXPECT_EQ(result.O("counts").O("facilities").GetAsInteger(), 1) << c.name;
         EXPECT_EQ(Exists(data + "/tmp/attachments/" + kFacility + "/site.pdf"), c.attachmentStaged) << c.name;
@@ -367,6 +378,55 @@ TEST_F(ImportStaging, ConflictsWithTheDatabaseAndAnEarlierYear)
     ASSERT_EQ(earlier.GetType(), GENERIC_TREE_OBJECT);
     EXPECT_EQ(earlier.O("dataReportingYear").GetAsInteger(), 2023);
     EXPECT_EQ(Staged("SELECT recordId FROM Facilities"), std::vector<std::string>{"FAVR2024ABCDEFGH0009"});
+}
+
+// A file of another reporting year is cleaned of what belonged to its own
+// year's submission: every date signed, the certifier in Texas, the fees in
+// Maine, and the SIC identifiers of the states that no longer take them (the
+// last of these clean-ups). A file of the reporting year keeps them all.
+TEST_F(ImportStaging, AFileOfAnotherYearIsCleanedOfWhatBelongedToThatYear)
+{
+    Start();
+    const auto facility = [](const char* number, const char* state) {
+        return std::string("<facility recordid=\"FAVR2023ABCDEFGH000") + number + "\">\n<facilityName>Plant " + state +
+            "</facilityName>\n<streetAddress><street>1 Main St</street><city>Town</city><state>" + state +
+            "</state><zipcode>67202</zipcode></streetAddress>\n<nameAndTitleOfCertifier>Ann Lee, Manager"
+            "</nameAndTitleOfCertifier>\n<dateSigned>2023-02-01</dateSigned>\n<feesTotal>150</feesTotal>\n"
+            "<facilityIds><facilityId recordid=\"FDVR2023ABCDEFGH000" +
+            number + "\" type=\"SIC\"><id>1234</id></facilityId></facilityIds>\n</facility>\n";
+    };
+    const std::string facilities = facility("1", "CO") + facility("2", "KS") + facility("3", "ME") +
+        facility("4", "OK") + facility("5", "TX") + facility("6", "VT");
+    const struct {
+        const char* year;
+        std::vector<std::string> facilities;  // state, date signed, certifier, fees
+        std::vector<std::string> sicStates;
+    } cases[] = {
+        {"2023",
+         {"CO||Ann Lee, Manager|150", "KS||Ann Lee, Manager|150", "ME||Ann Lee, Manager|-1000000",
+          "OK||Ann Lee, Manager|150", "TX|||150", "VT||Ann Lee, Manager|150"},
+         {"KS", "TX"}},
+        {"2024",
+         {"CO|2023-02-01|Ann Lee, Manager|150", "KS|2023-02-01|Ann Lee, Manager|150",
+          "ME|2023-02-01|Ann Lee, Manager|150", "OK|2023-02-01|Ann Lee, Manager|150",
+          "TX|2023-02-01|Ann Lee, Manager|150", "VT|2023-02-01|Ann Lee, Manager|150"},
+         {"CO", "KS", "ME", "OK", "TX", "VT"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.year);
+        const std::string path = files + "/year-" + c.year + ".xml";
+        server.WriteFile(path, Document(c.year, facilities));
+        const GenericTreeElement result = Result(Process(path));
+        ASSERT_EQ(result.GetType(), GENERIC_TREE_OBJECT);
+        EXPECT_EQ(result.O("dataReportingYear").GetAsInteger(), std::stoi(c.year));
+        EXPECT_EQ(Staged("SELECT streetAddressState || '|' || ifnull(dateSigned, '') || '|' || "
+                         "ifnull(nameAndTitleOfCertifier, '') || '|' || ifnull(feesTotal, '') FROM Facilities "
+                         "ORDER BY streetAddressState"),
+                  c.facilities);
+        EXPECT_EQ(Staged("SELECT f.streetAddressState FROM FacilityIds i JOIN Facilities f ON i.parentRecordId = "
+                         "f.recordId WHERE i.type = 'SIC' ORDER BY 1"),
+                  c.sicStates);
+    }
 }
 
 TEST_F(ImportStaging, ALooseCsvFileBringsTheRestOfItsSet)

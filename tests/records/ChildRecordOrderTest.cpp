@@ -97,6 +97,9 @@ TEST(ChildRecordOrder, CompareKeys)
 {
     EXPECT_EQ(ChildOrder::CompareAmount(10.2, 10.7), 0);
     EXPECT_EQ(ChildOrder::CompareAmount(10.2, 11.3), -1);
+    // Amounts that differ by exactly 1 no longer tie, in either order.
+    EXPECT_EQ(ChildOrder::CompareAmount(11, 10), 1);
+    EXPECT_EQ(ChildOrder::CompareAmount(10, 11), -1);
     EXPECT_EQ(ChildOrder::CompareAmount(EMPTY_NUMERIC_VALUE, 0), -1);
     EXPECT_EQ(ChildOrder::CompareCode("9", "10"), -1);
     EXPECT_EQ(ChildOrder::CompareCode("", "1"), -1);

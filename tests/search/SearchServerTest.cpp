@@ -291,10 +291,24 @@ TEST_F(SearchServer, EveryConditionKindFindsItsRecords)
 TEST_F(SearchServer, FoundSetOperationsKeepTheSelectionOfRecordsStillFound)
 {
     const std::string state = Criterion("facilities", "streetAddressState", 200, Text("tx"));
-    GenericTreeElement refused = RunSearch(SearchBody("facilities", state, R"("searchType":"subset")"));
-    ASSERT_TRUE(HasAction(refused, "show-error"));
-    EXPECT_EQ(FindAction(refused, "show-error").O("message").GetAsString(false),
-              "You cannot perform a \"subset\" search when the list already contains all records in the database.");
+    // Before any search the list holds every record: narrowing it or adding
+    // to it is refused, each with its own words.
+    const struct {
+        const char* type;
+        const char* message;
+    } refusals[] = {
+        {"subset",
+         "You cannot perform a \"subset\" search when the list already contains all records in the database."},
+        {"append",
+         "You cannot perform an \"append\" search when the list already contains all records in the database."},
+    };
+    for (const auto& r : refusals) {
+        GenericTreeElement refused =
+            RunSearch(SearchBody("facilities", state, std::string(R"("searchType":")") + r.type + "\""));
+        ASSERT_EQ(ActionNames(refused), std::vector<std::string>{"show-error"}) << r.type << refused.GetAsJson();
+        EXPECT_EQ(FindAction(refused, "show-error").O("message").GetAsString(false), r.message);
+        EXPECT_FALSE(FindAction(refused, "show-error").HasObjectProperty("isInternalError")) << r.type;
+    }
 
     EXPECT_EQ(Found("facilities", Criterion("facilities", "facilityName", 1)).size(), 6u);
     Select("facilities", R"({"recordId":"FA-1","checked":true},{"recordId":"FA-3","checked":true})", "Select One");
@@ -326,6 +340,16 @@ TEST_F(SearchServer, FoundSetOperationsKeepTheSelectionOfRecordsStillFound)
     selected.clear();
     EXPECT_EQ(ListIds("facilities", &selected), (Ids{"FA-2", "FA-1"}));
     EXPECT_TRUE(selected.empty());
+
+    // A search request without "viewStackSearchMode" fails as one without a
+    // key it needs, once the search has run: the list is its found set.
+    GenericTreeElement unfinished =
+        RunSearch(R"({"name":"","module":"facilities","searchFields":[)" +
+                  Criterion("facilities", "streetAddressState", 200, Text("nh")) + R"(],"options":""})");
+    ASSERT_EQ(ActionNames(unfinished), std::vector<std::string>{"show-error"}) << unfinished.GetAsJson();
+    EXPECT_EQ(FindAction(unfinished, "show-error").O("message").GetAsString(false),
+              "Invora encountered an error when processing the operation Search");
+    EXPECT_EQ(ListIds("facilities"), Ids{"FA-3"});
 }
 
 TEST_F(SearchServer, HeadingClicksCycleAndOrderTheList)
@@ -362,8 +386,15 @@ TEST_F(SearchServer, PagesSelectionAndLandingOnAViewedRecord)
         int shown;
         Ids ids;
     } pages[] = {
-        {5, 2, 0, {all[0], all[1]}}, {3, 2, 0, {all[0], all[1]}}, {2, 2, 2, {all[4], all[5]}},
-        {1, 4, 1, {all[4], all[5]}}, {1, 5, 1, {all[5]}},         {1, 6, 0, all},
+        {5, 2, 0, {all[0], all[1]}},
+        {3, 2, 0, {all[0], all[1]}},
+        {2, 2, 2, {all[4], all[5]}},
+        {1, 4, 1, {all[4], all[5]}},
+        {1, 5, 1, {all[5]}},
+        {1, 6, 0, all},
+        // The smallest and the largest page sizes a list takes.
+        {5, 1, 5, {all[5]}},
+        {0, 10000, 0, all},
     };
     for (const auto& p : pages) {
         GenericTreeElement shown = FindAction(Page("facilities", p.page, p.pageSize), "list-page").O("page");
@@ -541,9 +572,15 @@ TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
         {"GetListPage",
          R"({"module":"contacts","page":0,"pageSize":10,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})",
          "GetListPage() requested incorrect module contacts (the active search module is facilities)"},
+        {"GetListPage",
+         R"({"module":"facilities","page":0,"pageSize":10001,"viewStackRecordId":"","selectSingleRecord":false,"viewStackSearchMode":""})",
+         "GetListPage() cannot use the page size 10001"},
         {"ListRowsSelected",
          R"({"module":"facilities","pageNumber":0,"pageSize":-3,"selections":[],"action":"Select All"})",
          "ListRowCheckboxToggled() cannot use the page size -3"},
+        {"ListRowsSelected",
+         R"({"module":"facilities","pageNumber":0,"pageSize":10001,"selections":[],"action":"Select All"})",
+         "ListRowCheckboxToggled() cannot use the page size 10001"},
         {"SaveSearch", R"({"search":{"name":"mine","module":"settings"}})",
          "SaveSearch failed: Search::CheckSearchable() cannot search the module settings"},
     };

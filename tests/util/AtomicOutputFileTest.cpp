@@ -4,10 +4,11 @@
 // AtomicOutputFile, WriteWholeFile and CopyFileBlocks: a commit replaces the
 // destination unless the caller's cancel check says stop, which leaves the
 // previous bytes and no new file; until the commit the new file has no name,
-// or a hidden one where it cannot be unnamed; a replaced file keeps its
-// permissions and a new one takes the umask; only files and devices are
-// outputs; a file whose writing failed part way is never put in place; links
-// are followed 40 deep; a block copy asks the check before every block.
+// or a hidden one where it cannot be unnamed, also beside a name of 255
+// bytes; a replaced file keeps its permissions and a new one takes the
+// umask; only files and devices are outputs; a file whose writing failed
+// part way is never put in place; links are followed 40 deep; a block copy
+// asks the check before every block.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -68,11 +69,22 @@ private:
     mode_t _saved;
 };
 
+std::string Repeated(const std::string& text, int times)
+{
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
 // While the new bytes are written, the folder holds the previous file and,
 // only for the hidden part file, ".out.txt.<random>.part": a process killed
 // then leaves nothing else. Then a commit replaces the file unless the
 // caller's check says stop; a cancel, or no commit at all, leaves the
-// previous bytes and no new file.
+// previous bytes and no new file. A destination whose name is as long as
+// the file system allows (255 bytes) works the same: the hidden name keeps
+// at most the first 200 bytes of it, in whole characters, as a file system
+// that takes only UTF-8 names (the Mac's) refuses a character cut in two.
 TEST(AtomicOutputFile, NewFileWaitsUnnamedOrHiddenAndIsPutInPlaceUnlessCanceled)
 {
     enum Ending { committed, canceled, neverCommitted };
@@ -86,34 +98,48 @@ TEST(AtomicOutputFile, NewFileWaitsUnnamedOrHiddenAndIsPutInPlaceUnlessCanceled)
         {"canceled", [] { return true; }, canceled},
         {"no commit", CancelCheck(), neverCommitted},
     };
-    const std::regex partFile(R"(\.out\.txt\.[a-z0-9]{10}\.part)");
+    const struct {
+        std::string file;
+        std::string hiddenStart;  // of the part file's name, before its random letters
+    } names[] = {
+        {"out.txt", ".out.txt."},
+        {std::string(251, 'n') + ".txt", "." + std::string(200, 'n') + "."},
+        {"x" + Repeated("\xC3\xA9", 127), ".x" + Repeated("\xC3\xA9", 99) + "."},
+    };
     for (const auto& staging : kStagings) {
         for (const auto& c : cases) {
-            const std::string where = std::string(staging.name) + ", " + c.name;
-            TempFolder folder;
-            const std::string path = folder.Write("out.txt", "previous");
-            {
-                AtomicOutputFile file(staging.staging);
-                ASSERT_EQ(file.Open(path), "ok") << where;
-                ASSERT_EQ(std::fputs("new", file.File()), 1) << where;
-                ASSERT_EQ(std::fflush(file.File()), 0) << where;
-                const std::vector<std::string> writing = NamesInFolder(folder.path);
-                if (staging.staging == Staging::unnamedWhereSupported) {
-                    EXPECT_EQ(writing, std::vector<std::string>{"out.txt"}) << where;
-                } else {
-                    ASSERT_EQ(writing.size(), 2u) << where;
-                    EXPECT_TRUE(std::regex_match(writing[0], partFile)) << where << ": " << writing[0];
-                    EXPECT_EQ(writing[1], "out.txt") << where;
+            for (const auto& n : names) {
+                const std::string where = std::string(staging.name) + ", " + c.name + ", a name of " +
+                    std::to_string(n.file.size()) + " bytes";
+                TempFolder folder;
+                const std::string path = folder.Write(n.file, "previous");
+                {
+                    AtomicOutputFile file(staging.staging);
+                    ASSERT_EQ(file.Open(path), "ok") << where;
+                    ASSERT_EQ(std::fputs("new", file.File()), 1) << where;
+                    ASSERT_EQ(std::fflush(file.File()), 0) << where;
+                    const std::vector<std::string> writing = NamesInFolder(folder.path);
+                    if (staging.staging == Staging::unnamedWhereSupported) {
+                        EXPECT_EQ(writing, std::vector<std::string>{n.file}) << where;
+                    } else {
+                        ASSERT_EQ(writing.size(), 2u) << where;
+                        const std::string& hidden = writing[0];
+                        EXPECT_EQ(hidden.rfind(n.hiddenStart, 0), 0u) << where << ": " << hidden;
+                        EXPECT_TRUE(std::regex_match(hidden.substr(std::min(n.hiddenStart.size(), hidden.size())),
+                                                     std::regex("[a-z0-9]{10}\\.part")))
+                            << where << ": " << hidden;
+                        EXPECT_EQ(writing[1], n.file) << where;
+                    }
+                    if (c.ending != neverCommitted) {
+                        const WriteOutcome outcome = file.Commit(c.check);
+                        EXPECT_EQ(outcome.IsDone(), c.ending == committed) << where;
+                        EXPECT_EQ(outcome.IsCanceled(), c.ending == canceled) << where;
+                        EXPECT_EQ(outcome.Message(), "") << where;
+                    }
                 }
-                if (c.ending != neverCommitted) {
-                    const WriteOutcome outcome = file.Commit(c.check);
-                    EXPECT_EQ(outcome.IsDone(), c.ending == committed) << where;
-                    EXPECT_EQ(outcome.IsCanceled(), c.ending == canceled) << where;
-                    EXPECT_EQ(outcome.Message(), "") << where;
-                }
+                EXPECT_EQ(TempFolder::Read(path), c.ending == committed ? "new" : "previous") << where;
+                EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{n.file}) << where;
             }
-            EXPECT_EQ(TempFolder::Read(path), c.ending == committed ? "new" : "previous") << where;
-            EXPECT_EQ(NamesInFolder(folder.path), std::vector<std::string>{"out.txt"}) << where;
         }
     }
 }

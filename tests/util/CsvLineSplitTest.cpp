@@ -76,6 +76,8 @@ TEST(CsvLineSplit, SingleLineRecords)
          "b",
          {"", "a\"b"}},
         {"  \"quoted\"  ,b", {"quoted", "b"}},
+        // The shortest quoted field, two quotes made of escaped ones, is empty.
+        {"\x01\x01,b", {"", "b"}},
     };
     for (const auto& c : cases) {
         SplitResult result = Split(c.line, -1);

@@ -28,8 +28,8 @@ TEST(DomainChecks, StringLooksLikeCasNumber)
     } cases[] = {
         {"7732-18-5", true},  {"7732-18-6", true},  // right shape, wrong check digit
         {"7732185", true},    {"7732-1-85", true},  // check digit passes, hyphens anywhere
-        {"7732-1-86", false}, {"7732/18/5", false}, {"12345678-12-1", false}, {"", false},
-        {"  -18-6", false},   {"77a2-18-5", false}, {"7732-18-56", false},
+        {"7732-1-86", false}, {"7732/18/5", false},  {"12345678-12-1", false}, {"", false}, {"  -18-6", false},
+        {"77a2-18-5", false}, {"7732-18-56", false}, {"7732-  -6", false},  // a middle part of two blanks holds no digit
     };
     for (const auto& c : cases)
         EXPECT_EQ(StringLooksLikeCasNumber(c.text), c.expected) << '"' << c.text << '"';

@@ -1,9 +1,10 @@
 // RevalidationTest.cpp
 //
 // The whole-database revalidation on a real database file: bulk marking of
-// flags, the flags it stores per record, its summary file, the problem
-// counts with their detail limit, the detailed diagnostic file and the
-// relationship cache after a run on another connection.
+// flags, the flags it stores per record (a contact's by its facilities'
+// states), its summary file, the problem counts with their detail limit, the
+// detailed diagnostic file and the relationship cache after a run on another
+// connection.
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
@@ -277,6 +278,46 @@ TEST_F(Revalidation, FacilityStatusRules)
         const int flags = std::stoi(FlagsOf("facilities", c.id));
         EXPECT_EQ((flags & 1024) != 0, c.error) << c.id << " stored " << flags;
         EXPECT_EQ((flags & 4) != 0, c.warning) << c.id << " stored " << flags;
+    }
+}
+
+// A contact's finding under one state's rules belongs to its facilities of
+// that state only: a ZIP code of four digits is an error only where Rhode
+// Island's rules apply, so the contact's Utah facilities (which pass on
+// their own) stay without error however many states its facilities are in.
+TEST_F(Revalidation, AContactsFindingBelongsToTheFacilitiesOfItsStateOnly)
+{
+    const struct {
+        const char* contact;
+        std::vector<std::pair<std::string, std::string>> facilities;  // id, state
+    } cases[] = {
+        {"C-utah", {{"F1-UT", "UT"}}},
+        {"C-two-states", {{"F2-RI", "RI"}, {"F2-UT", "UT"}}},
+        {"C-three-states", {{"F3-CO", "CO"}, {"F3-RI", "RI"}, {"F3-UT", "UT"}}},
+    };
+    int stateId = 20000000;
+    for (const auto& c : cases) {
+        seed::Contact(db, c.contact, {"Other"});
+        for (const auto& [id, state] : c.facilities) {
+            seed::CompleteFacility(db, id, state, _folder);
+            seed::FacilityIdentifier(db, id, "State ID", "UT" + std::to_string(++stateId).substr(2));
+        }
+    }
+    Exec("UPDATE Contacts SET mailingAddressState = 'RI', mailingAddressZipcode = '1234' WHERE recordId LIKE 'C-%'");
+    ASSERT_EQ(gDB.RevalidateDatabase(nullptr, _folder, false, nullptr), "ok");
+    for (const char* id : {"F1-UT", "F2-UT", "F3-UT"})
+        ASSERT_EQ(FlagsOf("facilities", id), "0") << id << " fails on its own";
+
+    for (const auto& c : cases)
+        for (const auto& [id, state] : c.facilities)
+            seed::Link(db, c.contact, id);
+    ASSERT_EQ(gDB.RevalidateDatabase(nullptr, _folder, false, nullptr), "ok");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.contact);
+        for (const auto& [id, state] : c.facilities) {
+            const int flags = std::stoi(FlagsOf("facilities", id));
+            EXPECT_EQ((flags & 1024) != 0, state != "UT") << id << " stored " << flags;
+        }
     }
 }
 
