@@ -334,17 +334,9 @@ protected:
     // Runs the reader once over the manifest and checks each line it prints.
     void ExpectEveryFileRead()
     {
-        const std::string file = out + "/manifest";
-        std::ofstream(file) << manifest;
-        std::string output;
-        ASSERT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(kReader) + " " + exportcheck::Quoted(file),
-                                   &output),
-                  0)
-            << output;
         std::vector<std::string> lines;
-        std::istringstream split(output);
-        for (std::string line; std::getline(split, line);)
-            lines.push_back(line);
+        std::string output;
+        ASSERT_TRUE(exportcheck::RunScriptOverManifest(kReader, manifest, out, lines, output)) << output;
         ASSERT_EQ(lines.size(), expectedLines.size()) << output;
         for (size_t i = 0; i < lines.size(); ++i)
             EXPECT_EQ(lines[i], expectedLines[i]) << rows[i];

@@ -13,7 +13,6 @@
 #include <fstream>
 #include <map>
 #include <set>
-#include <sstream>
 
 #include <Poco/File.h>
 #include <Poco/TemporaryFile.h>
@@ -236,17 +235,9 @@ protected:
     // line it prints.
     void ExpectComparisons()
     {
-        const std::string file = out + "/manifest";
-        std::ofstream(file) << manifest;
-        std::string output;
-        ASSERT_EQ(exportcheck::Run("python3 -c " + exportcheck::Quoted(kComparisons) + " " + exportcheck::Quoted(file),
-                                   &output),
-                  0)
-            << output;
         std::vector<std::string> lines;
-        std::istringstream split(output);
-        for (std::string line; std::getline(split, line);)
-            lines.push_back(line);
+        std::string output;
+        ASSERT_TRUE(exportcheck::RunScriptOverManifest(kComparisons, manifest, out, lines, output)) << output;
         ASSERT_EQ(lines.size(), expectedLines.size()) << output;
         for (size_t i = 0; i < lines.size(); ++i)
             EXPECT_EQ(lines[i], expectedLines[i]) << "comparison " << i + 1 << " of\n" << manifest;

@@ -112,6 +112,23 @@ inline int CsvRecordsWithConstantFields(const std::string& path, std::string* ou
     return text.rfind("bad", 0) == 0 ? -1 : std::stoi(text);
 }
 
+// Writes the manifest into folder and runs the Python script over it, in one
+// interpreter for a whole table of files; what it printed, a line each, or
+// nothing when it failed (with its output in output).
+inline bool RunScriptOverManifest(const std::string& script, const std::string& manifest, const std::string& folder,
+                                  std::vector<std::string>& lines, std::string& output)
+{
+    const std::string file = folder + "/manifest";
+    std::ofstream(file) << manifest;
+    lines.clear();
+    if (Run("python3 -c " + Quoted(script) + " " + Quoted(file), &output) != 0)
+        return false;
+    std::istringstream split(output);
+    for (std::string line; std::getline(split, line);)
+        lines.push_back(line);
+    return true;
+}
+
 // Every attribute and non-blank text of an XML file as read back by Python's
 // parser, one "path=value" or "path@attribute=value" per entry in document
 // order; the path names the elements below the root, without namespaces.
