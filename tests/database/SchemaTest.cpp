@@ -121,6 +121,14 @@ TEST_F(SchemaTest, TextColumnsIgnoreCaseAndTheStatementIsExact)
     EXPECT_EQ(Column("SELECT sql FROM sqlite_master WHERE name = 'Settings'"),
               std::vector<std::string>{"CREATE TABLE Settings ( importDateTime, type TEXT COLLATE "
                                        "NOCASE, id TEXT COLLATE NOCASE, json TEXT COLLATE NOCASE )"});
+    // A number column keeps the default collation.
+    const std::vector<std::string> chemicals = Column("SELECT sql FROM sqlite_master WHERE name = 'Chemicals'");
+    ASSERT_EQ(chemicals.size(), 1u);
+    EXPECT_EQ(chemicals[0].rfind("CREATE TABLE Chemicals ( importDateTime, validationFlags NUM, parentRecordId TEXT "
+                                 "COLLATE NOCASE, ",
+                                 0),
+              0u)
+        << chemicals[0];
     Exec("INSERT INTO Phones (importDateTime, phoneType) VALUES ('X', 'Cell')");
     EXPECT_EQ(Column("SELECT count(*) FROM Phones WHERE phoneType = 'CELL'"), std::vector<std::string>{"1"});
     EXPECT_EQ(Column("SELECT count(*) FROM Phones WHERE importDateTime = 'x'"), std::vector<std::string>{"0"});

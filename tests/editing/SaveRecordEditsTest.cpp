@@ -287,6 +287,8 @@ TEST_F(UtahStateIds, OldAndNewValueHoldersAreRevalidated)
     EXPECT_EQ(Query("SELECT group_concat(recordId) FROM (SELECT recordId FROM Facilities WHERE validationFlags = 77 "
                     "ORDER BY recordId)"),
               "F-U3");
+    // Revalidated here, so nothing is left to the whole-database revalidation.
+    EXPECT_FALSE(NeedsRevalidation());
 }
 
 }  // namespace

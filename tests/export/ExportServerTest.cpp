@@ -499,7 +499,11 @@ TEST_F(ExportServer, SubmitValidationStatusCountsTheSelection)
     const long long orphans = result.O("numOrphanContacts").GetAsInteger();
     EXPECT_GE(orphans, 1);
     EXPECT_FALSE(result.O("diagnosticMode").GetAsBoolean());
-    actions = server.Ajax("GetSubmitValidationStatus", "{\"selectionType\": \"selected\"}");
+    actions = server.Ajax("GetSubmitValidationStatus",
+                          "{\"selectionType\": \"selected\", \"returnObjectToClient\": {\"a\": 1}}");
+    // The client's object comes back with the answer.
+    EXPECT_EQ(FindAction(actions, "submit-validation-status").O("returnObjectToClient").O("a").GetAsInteger(), 1)
+        << actions.GetAsJson();
     result = FindAction(actions, "submit-validation-status").O("result");
     EXPECT_EQ(result.O("numValid").GetAsInteger() + result.O("numInvalid").GetAsInteger(), 0);
     EXPECT_EQ(result.O("firstFacilityRecordIdWithValidationIssues").GetAsString(true), "");
@@ -1002,7 +1006,8 @@ TEST_F(ExportServer, PdfAndKmlGoThroughTheExportOperation)
 // map is one file whatever the request groups by; a comment of two lines is
 // one line of the map; a map of nothing placeable is the user's error, with
 // neither the hint about an open file nor the internal mark; a grouped
-// export of nothing selected writes no file and names the chosen one.
+// export of nothing selected writes no file and names the chosen one. The
+// client's object comes back with every file written.
 TEST_F(ExportServer, ExportFileRepliesToRequestsOffTheCommonRoad)
 {
     const struct {
@@ -1035,8 +1040,12 @@ TEST_F(ExportServer, ExportFileRepliesToRequestsOffTheCommonRoad)
                                           c.groupField, false);
         const std::string noComment = "\"kmlComment\": \"\"";
         body.replace(body.find(noComment), noComment.size(), "\"kmlComment\": " + JsonQuoted(c.comment));
+        body.replace(body.find('{'), 1, "{\"returnObjectToClient\": {\"a\": 1}, ");
         const GenericTreeElement actions = server.Ajax("ExportFile", body);
         ASSERT_EQ(actions.GetArraySize(), 1) << actions.GetAsJson();
+        // The client's object comes back with a file written, not with an error.
+        EXPECT_EQ(actions.GetArrayElement(0).HasObjectProperty("returnObjectToClient"), !*c.error)
+            << actions.GetAsJson();
         std::vector<std::string> names;
         Poco::File(folder).list(names);
         if (*c.error) {

@@ -146,7 +146,7 @@ TEST_F(KmlExportTest, MapIsReadByIndependentToolsWithPlacemarksAndLists)
     EXPECT_EQ(kml.substr(kml.size() - 7), "</kml>\n");
 }
 
-TEST_F(KmlExportTest, WithoutChemicalsThePhonesStartWithOneBreak)
+TEST_F(KmlExportTest, WithoutChemicalsThePhonesStartWithOneBreakAndTheTextEndsWithOne)
 {
     SeedFacilities();
     gQVF._listedFacilities = {ListedRecord("FAVR2024AAAB", true), ListedRecord("FAVR2024ODD1", false)};
@@ -157,6 +157,9 @@ TEST_F(KmlExportTest, WithoutChemicalsThePhonesStartWithOneBreak)
               std::string::npos)
         << kml;
     EXPECT_EQ(kml.find("Caf"), std::string::npos);
+    // Without a comment the description ends with one break after its text.
+    EXPECT_NE(kml.find("Last Modified: 3/7/2024\n\t\t\t\t\t&lt;br /&gt;\n\t\t\t\t</description>"), std::string::npos)
+        << kml;
     int status = -1;
     Run("xmllint --noout '" + PathOf("map.kml") + "'", &status);
     EXPECT_EQ(status, 0);

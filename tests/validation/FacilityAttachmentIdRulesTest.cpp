@@ -236,6 +236,12 @@ TEST(FacilityAttachmentIdRules, FacilityIdentifiers)
              f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "UT123456"));
          },
          {}},
+        {"Utah State ID of a sign and five digits",
+         [](EpcraFacility& f) {
+             MoveToUtah(f);
+             f.facilityIds.push_back(FacilityIdRow("FD3", "State ID", "UT-12345"));
+         },
+         {}},
         {"Utah State ID in lower case",
          [](EpcraFacility& f) {
              MoveToUtah(f);
