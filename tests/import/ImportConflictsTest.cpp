@@ -168,24 +168,18 @@ TEST_F(ConflictsTest, OnlyFiveHundredOfEachKindAreListedButAllAreCounted)
             for (const char* table : tables)
                 Exec(db, std::string("DELETE FROM ") + table);
             const std::string owner = db == staging ? "OWNER-STAGED" : "OWNER-STORED";
-            const std::string numbers = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < ";
+            // Inserts count rows, numbered i = 1 to count, made by the select.
+            auto insertNumbered = [&](int count, const std::string& into, const std::string& select) {
+                if (count)
+                    Exec(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
+                                 std::to_string(count) + ") INSERT INTO " + into + " SELECT " + select + " FROM n");
+            };
             Exec(db, "INSERT INTO Facilities (recordId, facilityName) VALUES ('" + owner + "', 'Owner')");
-            if (c.facilities)
-                Exec(db,
-                     numbers + std::to_string(c.facilities) +
-                         ") INSERT INTO Facilities (recordId, facilityName) SELECT 'F-' || i, 'Plant' FROM n");
-            if (c.facilityIds)
-                Exec(db,
-                     numbers + std::to_string(c.facilityIds) +
-                         ") INSERT INTO FacilityIds (recordId, parentRecordId, type, id) "
-                         "SELECT 'FI-' || i, '" +
-                         owner + "', 'Other', 'X' || i FROM n");
-            if (c.phones)
-                Exec(db,
-                     numbers + std::to_string(c.phones) +
-                         ") INSERT INTO Phones (recordId, parentRecordId, phoneType, phoneNumber) "
-                         "SELECT 'P-' || i, '" +
-                         owner + "', 'Business', '555-0100' FROM n");
+            insertNumbered(c.facilities, "Facilities (recordId, facilityName)", "'F-' || i, 'Plant'");
+            insertNumbered(c.facilityIds, "FacilityIds (recordId, parentRecordId, type, id)",
+                           "'FI-' || i, '" + owner + "', 'Other', 'X' || i");
+            insertNumbered(c.phones, "Phones (recordId, parentRecordId, phoneType, phoneNumber)",
+                           "'P-' || i, '" + owner + "', 'Business', '555-0100'");
         }
         CompareAll();
         EXPECT_EQ(gQVF._matchingRecordIds["facilities"].size(), c.listedFacilities);
