@@ -20,12 +20,18 @@ constexpr size_t kExportBatchSize = 100;
 // chemicals), in the order their children are listed.
 using ExportOwners = std::vector<DatabaseRecord*>;
 
+// The facility a chemical is exported with, as the export's main query joins
+// it: of the facilities its parent id names, the one stored last.
+struct ExportChemicalFacility {
+    std::string state;  // upper case
+    std::string name;
+};
+
 struct ExportBatch {
     std::vector<std::unique_ptr<DatabaseRecord>> records;  // in export order
-    // A chemicals export: the state of each record's facility (upper case),
-    // by position, read with the record: the writer's thread may not use the
-    // database.
-    std::vector<std::string> facilityStates;
+    // A chemicals export: each record's facility, by position, read with the
+    // record: the writer's thread may not use the database.
+    std::vector<ExportChemicalFacility> chemicalFacilities;
     // A CSV file set: the records and chemicals of the batch whose id equals,
     // without regard to ASCII case, that of another row of their table. Such
     // twins own the same child rows, which the flat files list once: under

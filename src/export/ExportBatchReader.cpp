@@ -97,6 +97,7 @@ std::string ExportBatchReader::Start()
         return _main.Status();
     _recordIdColumn = _main.Row().Index("recordId");
     _facilityStateColumn = _main.Row().Index(kExportFacilityStateColumn);
+    _facilityNameColumn = _main.Row().Index(kExportFacilityNameColumn);
     return "ok";
 }
 
@@ -132,7 +133,8 @@ std::string ExportBatchReader::ReadRecords(int batchNumber, ExportBatch& batch)
             }
             batch.records.push_back(std::move(record));
             if (_facilityStateColumn >= 0)
-                batch.facilityStates.push_back(Poco::toUpper(row.Text(_facilityStateColumn)));
+                batch.chemicalFacilities.push_back(
+                    {Poco::toUpper(row.Text(_facilityStateColumn)), row.Text(_facilityNameColumn)});
             stoppedEarly = batch.records.size() >= _batchSize || GetApplicationServices().IsOperationCanceled();
             return !stoppedEarly;
         });

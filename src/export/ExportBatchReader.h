@@ -61,6 +61,7 @@ private:
     Statement _listInOrder;
     int _recordIdColumn = -1;
     int _facilityStateColumn = -1;  // a chemicals export's main query
+    int _facilityNameColumn = -1;
     bool _rowsEnded = false;
     bool _orderListed = false;
     ExportChildReader _children;

@@ -184,7 +184,8 @@ void WriteRecord(ExportRun& run, ExportFiles& files, const ExportBatch& batch, s
         WriteContactCsvRows(csv, contact,
                             run.csvTwins.WritesChildrenOf("Contacts", contact.recordId, batch.twinned.count(&record) > 0));
     } else {
-        csv.facilityState = index < batch.facilityStates.size() ? batch.facilityStates[index] : std::string();
+        csv.facilityState =
+            index < batch.chemicalFacilities.size() ? batch.chemicalFacilities[index].state : std::string();
         WriteChemicalCsv(run, csv, batch, static_cast<EpcraChemical&>(record));
     }
 }

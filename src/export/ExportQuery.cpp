@@ -153,7 +153,8 @@ std::string BuildExportQuery(const ExportOptions& options, const ExportGroup& gr
         return "ExportFile() cannot export the module " + module;
     sql = "SELECT " + table + ".rowid, " + table + ".*";
     if (table == "Chemicals")
-        sql += std::string(", Facilities.streetAddressState AS ") + kExportFacilityStateColumn;
+        sql += std::string(", Facilities.streetAddressState AS ") + kExportFacilityStateColumn +
+            ", Facilities.facilityName AS " + kExportFacilityNameColumn;
     const std::string status = ExportQuerySource(options, group, module, table, selection, sql, parameters);
     if (status != "ok")
         return status;

@@ -23,9 +23,10 @@ bool GetExportSelection(const ExportOptions& options, const std::string& module,
 // the module is none of "facilities", "contacts", "chemicals" (exactly).
 std::string ExportModuleTable(const std::string& module);
 
-// The result column of a chemicals export's main query that holds the state
-// of the chemical's facility, after the chemical's own columns.
+// The result columns of a chemicals export's main query that hold the state
+// and the name of the chemical's facility, after the chemical's own columns.
 constexpr char kExportFacilityStateColumn[] = "exportFacilityState";
+constexpr char kExportFacilityNameColumn[] = "exportFacilityName";
 
 // A selection of at most this many records is read by its ids, a bound list
 // on an indexed id column, rather than by reading a whole table and testing

@@ -15,6 +15,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
+#include "export/ExportBatch.h"
 #include "export/ExportBatchReader.h"
 #include "export/ExportFiles.h"
 #include "export/ExportPaths.h"
@@ -106,19 +107,25 @@ std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const
     return status == "ok" ? status : PrintError(status);
 }
 
-void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record,
-                          const ContactsById& contactsById,
-                          const PhonesByOwner& phonesByContact)
+bool WritePdfReportBatch(ExportFiles& files, const ExportBatch& batch, const ContactsById& contactsById,
+                         const PhonesByOwner& phonesByContact)
 {
-    if (auto* facility = dynamic_cast<EpcraFacility*>(&record)) {
-        facility->WriteToPdfFile(files, contactsById, phonesByContact);
-    } else if (auto* contact = dynamic_cast<EpcraContact*>(&record)) {
-        contact->WriteToPdfFile(files, &phonesByContact);
-        files.pdfFile.PrintLine("", 0);
-    } else if (auto* chemical = dynamic_cast<EpcraChemical*>(&record)) {
-        chemical->WriteToPdfFile(files, Cache::GetFacilityState(gDB.db, chemical->parentRecordId), true);
-        files.pdfFile.PrintLine("", 0);
+    for (size_t index = 0; index < batch.records.size(); ++index) {
+        if (GetApplicationServices().IsOperationCanceled())
+            return false;
+        DatabaseRecord& record = *batch.records[index];
+        if (auto* facility = dynamic_cast<EpcraFacility*>(&record)) {
+            facility->WriteToPdfFile(files, contactsById, phonesByContact);
+        } else if (auto* contact = dynamic_cast<EpcraContact*>(&record)) {
+            contact->WriteToPdfFile(files, &phonesByContact);
+            files.pdfFile.PrintLine("", 0);
+        } else if (auto* chemical = dynamic_cast<EpcraChemical*>(&record)) {
+            const ExportChemicalFacility& facility = batch.chemicalFacilities.at(index);
+            chemical->WriteToPdfFile(files, facility.state, facility.name);
+            files.pdfFile.PrintLine("", 0);
+        }
     }
+    return true;
 }
 
 std::string ReadPhonesByOwner(PhonesByOwner& phonesByOwner,
@@ -199,11 +206,8 @@ std::string ExportPdfRecords(ExportWorkers& workers, const std::string& opName, 
             return "ok";
         if (batch.records.empty())
             break;
-        for (const auto& record : batch.records) {
-            if (GetApplicationServices().IsOperationCanceled())
-                return "ok";
-            WritePdfReportRecord(files, *record, contactsById, phonesByContact);
-        }
+        if (!WritePdfReportBatch(files, batch, contactsById, phonesByContact))
+            return "ok";
         written += batch.records.size();
         ShowExportProgress(opName, "Processed " + FormatNumberWithCommas(static_cast<int>(written)) +
                                        (written == 1 ? " record ..." : " records ..."));

@@ -12,7 +12,7 @@
 
 #include "records/EpcraFacility.h"
 
-class DatabaseRecord;
+struct ExportBatch;
 class ExportFiles;
 class ExportOptions;
 
@@ -28,10 +28,12 @@ std::string CountFacilityValidity(const std::set<std::string>* selectedIds, PdfR
 // export of facilities is a facility report, any other a plain one.
 std::string OpenPdfReport(ExportFiles& files, const std::string& filePath, const PdfReportValidity& counts);
 
-// Prints one record of the export module: a facility's section, a contact's
-// block or a chemical's block, each followed by what the report puts after it.
-void WritePdfReportRecord(ExportFiles& files, DatabaseRecord& record, const ContactsById& contactsById,
-                          const PhonesByOwner& phonesByContact);
+// Prints the records of one batch of the export module: each facility's
+// section, contact's block or chemical's block (with the facility the batch
+// read it with), followed by what the report puts after it. False when the
+// user canceled before the last one.
+bool WritePdfReportBatch(ExportFiles& files, const ExportBatch& batch, const ContactsById& contactsById,
+                         const PhonesByOwner& phonesByContact);
 
 // ReadPhonesByOwner, the phones a report prints: see PdfExport.h.
 

@@ -90,9 +90,11 @@ public:
                                   ValidationProblem& problem, const char* state);
 
     // Prints the chemical's block of the report (EpcraChemicalPdf.cpp);
-    // `state` is its facility's upper-cased state; a standalone block (a
-    // chemicals export) starts with its facility's name.
-    void WriteToPdfFile(ExportFiles& files, const std::string& state, bool standalone);
+    // `state` is its facility's upper-cased state. A block of a chemicals
+    // export starts with its facility's name, as the export's query joined
+    // it; in a facility's section, which the facility heads, facilityName is
+    // empty and no such line is printed.
+    void WriteToPdfFile(ExportFiles& files, const std::string& state, const std::string& facilityName);
 
     // ---- hazards ------------------------------------------------------------
     bool AreAnyHazardsSet() const;

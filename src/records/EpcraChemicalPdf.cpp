@@ -6,8 +6,6 @@
 
 #include "records/EpcraChemical.h"
 
-#include "database/DatabaseManager.h"
-#include "database/SqliteRows.h"
 #include "export/ExportFiles.h"
 #include "records/RecordPdfLines.h"
 #include "util/AmountCodes.h"
@@ -40,19 +38,6 @@ std::string AmountCodeText(const std::string& code)
     return code + " " + GetAmountCodeString(code, kAmountCodeYear);
 }
 
-// The facility's name for the first line of a chemical in a chemicals
-// export; empty when the facility cannot be read.
-std::string ParentFacilityName(const std::string& facilityId)
-{
-    std::string name;
-    std::string status = ReadRows(gDB.db, "SELECT facilityName FROM Facilities WHERE recordId = ?", {facilityId},
-                                  "EpcraChemical::WriteToPdfFile()", [&](const StatementRow& row) {
-                                      name = row.Text(0);
-                                      return false;
-                                  });
-    return status == "ok" ? name : "";
-}
-
 }  // namespace
 
 void EpcraStorageLocation::WriteToPdfFile(ExportFiles& files)
@@ -76,16 +61,13 @@ void EpcraMixtureComponent::WriteToPdfFile(ExportFiles& files)
                     0);
 }
 
-void EpcraChemical::WriteToPdfFile(ExportFiles& files, const std::string& state, bool standalone)
+void EpcraChemical::WriteToPdfFile(ExportFiles& files, const std::string& state, const std::string& facilityName)
 {
     PdfExportFile& pdf = files.pdfFile;
     if (!pdf.HasDocument())
         return;
-    if (standalone) {
-        const std::string name = ParentFacilityName(parentRecordId);
-        if (!name.empty())
-            pdf.AddTextLine(0, "Facility: " + name, 0);
-    }
+    if (!facilityName.empty())
+        pdf.AddTextLine(0, "Facility: " + facilityName, 0);
     pdf.AddTextLine(0, (mixture && !pure ? "Mixture or Product Name: " : "Chemical Name: ") + chemName, PDF_LINE_BOLD);
     pdf.AddTextLine(0, "CAS #: " + casNumber, 0);
     pdf.AddTextLine(1, "Chemical Category:  " + Box(pure) + " Pure     " + Box(mixture) + " Mixture", 0);

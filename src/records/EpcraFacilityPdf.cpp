@@ -126,7 +126,7 @@ void WriteFacilityChemicalsToPdf(ExportFiles& files, std::vector<EpcraChemical>&
     pdf.AddTextLine(0, "CHEMICAL INVENTORY INFORMATION:", 0);
     pdf.AddTextLine(0, "", 0);
     for (size_t k = 0; k < chemicals.size(); ++k) {
-        chemicals[k].WriteToPdfFile(files, stateCode, false);
+        chemicals[k].WriteToPdfFile(files, stateCode, "");
         if (k + 1 < chemicals.size()) {
             pdf.AddTextLine(0, "", 0);
             pdf.AddTextLine(0, "---------------------", 0);

@@ -351,6 +351,27 @@ TEST_F(CaseTwinsServer, AGroupedExportHasTheGroupsOfTheRecordsItExports)
     }
 }
 
+// A chemicals report names each chemical's one facility, the one its other
+// outputs give it (stored last), also in a file of a grouped report: the
+// group "Zzz Twin" holds the twins' chemicals, each under that name.
+TEST_F(CaseTwinsServer, AChemicalsReportNamesTheFacilityTheOtherOutputsGiveEachChemical)
+{
+    const std::string report = Flattened(ReadBack("pdf", Export("pdf", "chemicals", "all")));
+    EXPECT_EQ(Count(report, "Facility: Zzz Twin"), 2u) << report;
+    EXPECT_EQ(Count(report, "Facility: Aaa Twin"), 0u) << report;
+    EXPECT_EQ(Count(report, "Facility: Mmm Case"), 1u) << report;
+
+    const std::string folder = out + "/grouped-report";
+    Poco::File(folder).createDirectories();
+    const GenericTreeElement actions =
+        Ajax("ExportFile", ExportFileBody(folder + "/Chemicals.pdf", "pdf", "chemicals", "all", "facilities",
+                                          "facilityName"));
+    ASSERT_TRUE(HasAction(actions, "exported-file")) << actions.GetAsJson();
+    const std::string group = Flattened(ReadBack("pdf", folder + "/Chemicals_Zzz Twin.pdf"));
+    EXPECT_EQ(Count(group, "Facility: Zzz Twin"), 2u) << group;
+    EXPECT_EQ(Count(group, "Facility: Aaa Twin"), 0u) << group;
+}
+
 // A page of a list shows the records listed on it, each once: a twin whose
 // id is on the next page is not shown beside it, and a chemical whose
 // parent id names both twins is shown once, with the facility its exports
