@@ -20,8 +20,9 @@
 # build/bench/generate_database). Each build's server starts
 # on a copy of that folder and writes every kind of file it writes: the
 # submission archive, the XML archive with and without attachments, a grouped
-# XML export, the CSV set of each module and one grouped, the three PDF
-# reports and one grouped, and the KML map (without and with chemicals). The
+# XML export, the CSV set of each module and those of the facilities and the
+# chemicals grouped, the three PDF reports and those of the facilities and
+# the chemicals grouped, and the KML map (without and with chemicals). The
 # two output folders are then compared:
 # the same file names; zip archives entry by entry in entry order (name,
 # sizes, CRC, compression and the unpacked bytes; not the archive's own
@@ -323,12 +324,18 @@ REQUESTS = [
      lambda d: ExportBody(f"{d}/Export.zip", "csv", "facilities", "facilities", "streetAddressState"),
      "exported-file"),
     ("csv-chemicals", "ExportFile", lambda d: ExportBody(f"{d}/Export.zip", "csv", "chemicals"), "exported-file"),
+    ("csv-chemicals-grouped-by-state", "ExportFile",
+     lambda d: ExportBody(f"{d}/Export.zip", "csv", "chemicals", "facilities", "streetAddressState"),
+     "exported-file"),
     ("csv-contacts", "ExportFile", lambda d: ExportBody(f"{d}/Export.zip", "csv", "contacts"), "exported-file"),
     ("pdf-facilities", "ExportFile", lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "facilities"), "exported-file"),
     ("pdf-chemicals", "ExportFile", lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "chemicals"), "exported-file"),
     ("pdf-contacts", "ExportFile", lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "contacts"), "exported-file"),
     ("pdf-grouped-by-state", "ExportFile",
      lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "facilities", "facilities", "streetAddressState"),
+     "exported-file"),
+    ("pdf-chemicals-grouped-by-state", "ExportFile",
+     lambda d: ExportBody(f"{d}/Report.pdf", "pdf", "chemicals", "facilities", "streetAddressState"),
      "exported-file"),
     ("kml", "ExportFile", lambda d: ExportBody(f"{d}/Map.kml", "kml", "facilities"), None),
     ("kml-with-chemicals", "ExportFile",
