@@ -1,8 +1,8 @@
 // SqliteHelpers.cpp
 //
-// Shared helpers of the database operations: error texts, bound parameters
-// and the allow-list of table and column names taken from the registered
-// record classes.
+// Shared helpers of the database operations: opening a connection, error
+// texts, bound parameters and the allow-list of table and column names
+// taken from the registered record classes.
 #include "database/SqliteHelpers.h"
 
 #include "records/DatabaseRecord.h"
@@ -13,6 +13,14 @@ std::string SqliteErrorText(sqlite3* connection)
 {
     const char* text = connection ? sqlite3_errmsg(connection) : nullptr;
     return text ? text : "?";
+}
+
+int OpenConnection(const std::string& file, int flags, sqlite3** connection)
+{
+    const int opened = sqlite3_open_v2(file.c_str(), connection, flags, nullptr);
+    if (opened == SQLITE_OK)
+        sqlite3_limit(*connection, SQLITE_LIMIT_VARIABLE_NUMBER, kMostBoundParameters);
+    return opened;
 }
 
 std::string PlaceholderList(size_t n)
@@ -86,7 +94,7 @@ bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own, int cacheK
     if (!file || !*file)
         return false;
     const std::string begin = "PRAGMA cache_size = -" + std::to_string(cacheKiB) + "; BEGIN";
-    if (sqlite3_open_v2(file, &own.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+    if (OpenConnection(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, &own.db) == SQLITE_OK &&
         sqlite3_exec(own.db, begin.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     // A connection is handed back even when opening fails.

@@ -1,8 +1,8 @@
 // SqliteHelpers.h
 //
-// Small pieces every database operation shares: SQLite's error text, lists
-// of placeholders, and the check that a table or column name is one of ours
-// before it is written into SQL text.
+// Small pieces every database operation shares: opening a connection,
+// SQLite's error text, lists of placeholders, and the check that a table or
+// column name is one of ours before it is written into SQL text.
 #pragma once
 
 #include <set>
@@ -16,6 +16,17 @@
 
 // sqlite3_errmsg of the connection, "?" when there is none.
 std::string SqliteErrorText(sqlite3* connection);
+
+// The most values one statement may bind on any connection the program
+// opens: SQLite's own default. Builds differ (Debian's allows 250,000), so
+// OpenConnection sets every connection to it, and a statement that binds too
+// many fails on every build, not only on some.
+constexpr int kMostBoundParameters = 32766;
+
+// Opens the file as sqlite3_open_v2 does with the default VFS, and limits the
+// connection to kMostBoundParameters bound values. A connection is handed
+// back even when opening fails, for the caller to close.
+int OpenConnection(const std::string& file, int flags, sqlite3** connection);
 
 // "( ?,?,? )" with n placeholders; "(  )" for none, which matches no row.
 std::string PlaceholderList(size_t n);
