@@ -31,15 +31,30 @@ std::string PlaceholderList(size_t n)
     return list + " )";
 }
 
-std::vector<std::vector<std::string>> ChunksOf(const std::set<std::string>& values, size_t size)
+namespace {
+
+template <class Values>
+std::vector<std::vector<std::string>> RunsOfBoundIdentifiers(const Values& values)
 {
     std::vector<std::vector<std::string>> chunks;
     for (const std::string& value : values) {
-        if (chunks.empty() || chunks.back().size() >= size)
+        if (chunks.empty() || chunks.back().size() >= kMaxBoundIdentifiers)
             chunks.emplace_back();
         chunks.back().push_back(value);
     }
     return chunks;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> ChunksOf(const std::set<std::string>& values)
+{
+    return RunsOfBoundIdentifiers(values);
+}
+
+std::vector<std::vector<std::string>> ChunksOf(const std::vector<std::string>& values)
+{
+    return RunsOfBoundIdentifiers(values);
 }
 
 std::string RegisteredTableName(const std::string& table)
