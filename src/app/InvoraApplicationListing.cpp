@@ -10,8 +10,12 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "database/SqliteHelpers.h"
 #include "util/Log.h"
 #include "util/TextHelpers.h"
+
+// A page's ids are bound in the one statement that reads the page.
+static_assert(InvoraApplication::kMaxPageSize <= kMostBoundParameters, "a list page's ids must fit one statement");
 
 namespace {
 

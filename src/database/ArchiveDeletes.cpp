@@ -90,7 +90,7 @@ std::string DatabaseManager::DeleteRecords(sqlite3* connection, const std::strin
     DatabaseTransactionObject transaction(c, "DeleteRecords()");
     if (transaction.result != "ok")
         return "DeleteRecords() could not begin transaction: " + transaction.result;
-    for (const auto& chunk : ChunksOf(values, kMaxBoundIdentifiers)) {
+    for (const auto& chunk : ChunksOf(values)) {
         std::string status =
             DeleteRecordsCondition(c, table, field + " IN " + PlaceholderList(chunk.size()), dateTime, chunk);
         if (status != "ok")

@@ -17,7 +17,7 @@ std::string DatabaseManager::GetAssociatedRecordIds(sqlite3* connection, const s
                                                     std::set<std::string>& facilityIds,
                                                     std::set<std::string>& contactIds)
 {
-    for (const auto& chunk : ChunksOf(linkIds, kMaxBoundIdentifiers)) {
+    for (const auto& chunk : ChunksOf(linkIds)) {
         const std::string sql = "SELECT rowId, * from contactLinks WHERE linkId IN " + PlaceholderList(chunk.size());
         Statement select(connection, sql, "DatabaseManager::GetAssociatedRecordIds()");
         select.BindTexts(chunk);
@@ -45,7 +45,7 @@ std::string DatabaseManager::SetLastModifiedDate(const std::string& table, const
     const std::string update = "UPDATE " + table + " SET lastModified = ?";
     if (tableName.empty() || !RegisteredTableHasColumn(table, "lastModified"))
         return PrintError("SetLastModifiedDate() unable to execute statement " + update + ", unknown table " + table);
-    for (const auto& chunk : ChunksOf(recordIds, kMaxBoundIdentifiers)) {
+    for (const auto& chunk : ChunksOf(recordIds)) {
         std::vector<std::string> parameters{date};
         parameters.insert(parameters.end(), chunk.begin(), chunk.end());
         std::string status = ExecuteBound(db, update + " WHERE recordId IN " + PlaceholderList(chunk.size()),

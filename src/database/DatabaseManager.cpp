@@ -62,8 +62,7 @@ std::string DatabaseManager::OpenDatabase(Poco::Path& path, sqlite3** connection
     if (archive && exists && file.getSize() == 0)
         return "could not delete zero-length database " + pathText;
 
-    if (sqlite3_open_v2(pathText.c_str(), connection, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK) {
+    if (OpenConnection(pathText, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, connection) != SQLITE_OK) {
         if (*connection)
             sqlite3_close(*connection);
         *connection = nullptr;

@@ -1,8 +1,8 @@
 // SqliteHelpers.cpp
 //
-// Shared helpers of the database operations: error texts, bound parameters
-// and the allow-list of table and column names taken from the registered
-// record classes.
+// Shared helpers of the database operations: opening a connection, error
+// texts, bound parameters and the allow-list of table and column names
+// taken from the registered record classes.
 #include "database/SqliteHelpers.h"
 
 #include "records/DatabaseRecord.h"
@@ -15,6 +15,14 @@ std::string SqliteErrorText(sqlite3* connection)
     return text ? text : "?";
 }
 
+int OpenConnection(const std::string& file, int flags, sqlite3** connection)
+{
+    const int opened = sqlite3_open_v2(file.c_str(), connection, flags, nullptr);
+    if (opened == SQLITE_OK)
+        sqlite3_limit(*connection, SQLITE_LIMIT_VARIABLE_NUMBER, kMostBoundParameters);
+    return opened;
+}
+
 std::string PlaceholderList(size_t n)
 {
     std::string list = "( ";
@@ -23,15 +31,30 @@ std::string PlaceholderList(size_t n)
     return list + " )";
 }
 
-std::vector<std::vector<std::string>> ChunksOf(const std::set<std::string>& values, size_t size)
+namespace {
+
+template <class Values>
+std::vector<std::vector<std::string>> RunsOfBoundIdentifiers(const Values& values)
 {
     std::vector<std::vector<std::string>> chunks;
     for (const std::string& value : values) {
-        if (chunks.empty() || chunks.back().size() >= size)
+        if (chunks.empty() || chunks.back().size() >= kMaxBoundIdentifiers)
             chunks.emplace_back();
         chunks.back().push_back(value);
     }
     return chunks;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::string>> ChunksOf(const std::set<std::string>& values)
+{
+    return RunsOfBoundIdentifiers(values);
+}
+
+std::vector<std::vector<std::string>> ChunksOf(const std::vector<std::string>& values)
+{
+    return RunsOfBoundIdentifiers(values);
 }
 
 std::string RegisteredTableName(const std::string& table)
@@ -86,7 +109,7 @@ bool OpenOwnReadConnection(sqlite3* db, SqliteDatabaseContainer& own, int cacheK
     if (!file || !*file)
         return false;
     const std::string begin = "PRAGMA cache_size = -" + std::to_string(cacheKiB) + "; BEGIN";
-    if (sqlite3_open_v2(file, &own.db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) == SQLITE_OK &&
+    if (OpenConnection(file, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, &own.db) == SQLITE_OK &&
         sqlite3_exec(own.db, begin.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK)
         return true;
     // A connection is handed back even when opening fails.

@@ -1,8 +1,9 @@
 // SqliteHelpers.h
 //
-// Small pieces every database operation shares: SQLite's error text, lists
-// of placeholders, and the check that a table or column name is one of ours
-// before it is written into SQL text.
+// Small pieces every database operation shares: opening a connection,
+// SQLite's error text, lists of placeholders and the bound on their length,
+// and the check that a table or column name is one of ours before it is
+// written into SQL text.
 #pragma once
 
 #include <set>
@@ -17,13 +18,31 @@
 // sqlite3_errmsg of the connection, "?" when there is none.
 std::string SqliteErrorText(sqlite3* connection);
 
+// The most values one statement may bind on any connection the program
+// opens: SQLite's own default. Builds differ (Debian's allows 250,000), so
+// OpenConnection sets every connection to it, and a statement that binds too
+// many fails on every build, not only on some.
+constexpr int kMostBoundParameters = 32766;
+
+// Opens the file as sqlite3_open_v2 does with the default VFS, and limits the
+// connection to kMostBoundParameters bound values. A connection is handed
+// back even when opening fails, for the caller to close.
+int OpenConnection(const std::string& file, int flags, sqlite3** connection);
+
 // "( ?,?,? )" with n placeholders; "(  )" for none, which matches no row.
 std::string PlaceholderList(size_t n);
 
-// The set's members split into runs of at most `size`, in set order, so that
-// a long list of identifiers never passes SQLite's limit on parameters.
-std::vector<std::vector<std::string>> ChunksOf(const std::set<std::string>& values, size_t size);
+// The most identifiers bound in one list. A statement whose list of
+// identifiers grows with the user's data binds it in runs of this many
+// (ChunksOf), or reads its table whole and tests every row; the few other
+// values such a statement binds fit beside a run.
 constexpr size_t kMaxBoundIdentifiers = 500;
+static_assert(kMaxBoundIdentifiers * 2 < kMostBoundParameters, "a run of identifiers must leave room for other values");
+
+// The values split into runs of at most kMaxBoundIdentifiers, in their
+// order (a set's order for a set), none left out or repeated.
+std::vector<std::vector<std::string>> ChunksOf(const std::set<std::string>& values);
+std::vector<std::vector<std::string>> ChunksOf(const std::vector<std::string>& values);
 
 // The table name of the registered record class whose table is `table`
 // ignoring ASCII case ("facilities" gives "Facilities"); empty when none is.

@@ -91,7 +91,7 @@ std::string AddFacilitiesSharingUtahStateIds(const std::set<std::string>& record
 std::string DeleteChemicalChildRows(const std::set<std::string>& facilityIds, const std::string& dateTime)
 {
     for (const char* table : kChemicalChildTables)
-        for (const auto& chunk : ChunksOf(facilityIds, kMaxBoundIdentifiers)) {
+        for (const auto& chunk : ChunksOf(facilityIds)) {
             const std::string status = gDB.DeleteRecordsCondition(
                 gDB.db, table,
                 "parentRecordId IN ( SELECT recordId from main.chemicals WHERE parentRecordId IN " +

@@ -53,7 +53,7 @@ std::string ReadStoredRecordIds(const std::string& module, const std::set<std::s
     DatabaseRecord* prototype = DatabaseRecordHolder::GetModuleGenerator(module);
     if (!prototype)
         return "ReadStoredRecordIds() unknown module " + module;
-    for (const auto& chunk : ChunksOf(recordIds, kMaxBoundIdentifiers)) {
+    for (const auto& chunk : ChunksOf(recordIds)) {
         const std::string status = ReadRows(
             gDB.db,
             "SELECT recordId FROM " + prototype->GetTableName() + " WHERE recordId IN " + PlaceholderList(chunk.size()),

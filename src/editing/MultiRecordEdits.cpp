@@ -52,7 +52,7 @@ const MultiEditModule* FindMultiEditModule(const std::string& module)
 std::string ExecuteForRecordRuns(sqlite3* db, const std::string& sql, const std::vector<SqlValue>& head,
                                  const std::set<std::string>& recordIds, const std::string& caller)
 {
-    for (const auto& run : ChunksOf(recordIds, kMaxBoundIdentifiers)) {
+    for (const auto& run : ChunksOf(recordIds)) {
         std::vector<SqlValue> values = head;
         for (const std::string& id : run)
             values.push_back(SqlValue::Text(id));

@@ -20,6 +20,7 @@
 #include "export/ExportFiles.h"
 #include "export/ExportOutcome.h"
 #include "export/ExportQuery.h"
+#include "export/ExportRecordRows.h"
 #include "export/ExportWorkers.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraChemicalTables.h"
@@ -52,48 +53,54 @@ std::string DisplayValue(const std::string& value, bool yesNo)
 }
 
 // The distinct values of the group column among the records the export
-// selects, as stored, a NULL as the empty text: of every row of the group
-// table for "all". Otherwise the selected records are the export module's
-// listed ones (or its detail record), each its own id exactly: a record
-// whose id differs from a selected one only in case is another record. The
-// group table's rows are then theirs, their chemicals' (a chemical belongs to
-// every facility its parent id names without regard to case), or each
-// selected chemical's one facility, the one its export reads it with.
+// selects, as stored, a NULL as the empty text: every row of the group table
+// for "all". Otherwise the selection is the one each group's export reads
+// (GetExportSelection), a selected record its own id exactly: a record whose
+// id differs from a selected one only in case is another record. The group
+// table's rows are then theirs, their chemicals' (a chemical belongs to every
+// facility its parent id names without regard to case), or each selected
+// chemical's one facility, the one its export reads it with. As the export
+// reads its records, a small selection is read through its ids and a larger
+// one by reading the table whole; either way each row read is tested here.
 std::string ReadGroupValues(const ExportOptions& options, const std::string& table, const std::string& column,
                             std::set<std::string>& values)
 {
-    const char caller[] = "ExportFilesGroupedByValue()";
-    if (StringStartsWith(options.selectionType, "all"))
+    const char caller[] = "ReadGroupValues()";
+    std::set<std::string> ids;
+    if (GetExportSelection(options, options.exportModule, ids))
         return ReadRows(gDB.db, "SELECT " + column + " FROM " + table, {}, caller,
                         [&](const StatementRow& row) { values.insert(row.Text(0)); });
-    std::set<std::string> ids;
-    if (!options.detailRecordId.empty()) {
-        ids.insert(options.detailRecordId);
-    } else {
-        const bool selectedOnly = options.selectionType == "selected";
-        for (const ListedRecord& listed : gQVF.GetListedRecords(options.exportModule))
-            if (!selectedOnly || listed.recordIsSelected)
-                ids.insert(listed.recordId);
-    }
     if (ids.empty())
         return "ok";
     const std::string exportTable = ExportModuleTable(options.exportModule);
-    const std::vector<std::string> parameters(ids.begin(), ids.end());
-    const std::string list = PlaceholderList(ids.size());
-    // The first column is the selected record's id where the rows are to be
-    // tested against the selection, NULL where every row read counts.
-    std::string sql;
-    if (exportTable == table || exportTable.empty())
-        sql = "SELECT recordId, " + column + " FROM " + table + " WHERE recordId IN " + list;
-    else if (exportTable == "Chemicals" && table == "Facilities")
-        sql = "SELECT Chemicals.recordId, Facilities." + column + " FROM " + kChemicalsWithTheirFacility +
-            " WHERE Chemicals.recordId IN " + list;
-    else if (exportTable == "Facilities" && table == "Chemicals")
-        sql = "SELECT NULL, " + column + " FROM Chemicals WHERE parentRecordId IN " + list;
-    else
+    // The first column is the id tested against the selection: the selected
+    // record's own, or the parent id of a facility's chemical.
+    std::string select;
+    std::string idColumn;
+    bool byParent = false;
+    if (exportTable == table || exportTable.empty()) {
+        idColumn = "recordId";
+        select = "SELECT recordId, " + column + " FROM " + table;
+    } else if (exportTable == "Chemicals" && table == "Facilities") {
+        idColumn = "Chemicals.recordId";
+        select = "SELECT Chemicals.recordId, Facilities." + column + " FROM " + kChemicalsWithTheirFacility;
+    } else if (exportTable == "Facilities" && table == "Chemicals") {
+        idColumn = "parentRecordId";
+        select = "SELECT parentRecordId, " + column + " FROM Chemicals";
+        byParent = true;
+    } else {
         return "ok";
-    return ReadRows(gDB.db, sql, parameters, caller, [&](const StatementRow& row) {
-        if (row.IsNull(0) || ids.count(row.Text(0)))
+    }
+    std::vector<std::string> parameters;
+    const std::string condition = SelectedIdsCondition(idColumn, &ids, parameters);
+    if (!condition.empty())
+        select += " WHERE " + condition;
+    const RecordIdLookup parents = byParent ? RecordIdLookup(ids.begin(), ids.end()) : RecordIdLookup();
+    return ReadSelectedRows(select, parameters, caller, [&](const StatementRow& row) {
+        if (row.IsNull(0))
+            return;
+        const std::string id = row.Text(0);
+        if (byParent ? parents.count(id) > 0 : ids.count(id) > 0)
             values.insert(row.Text(1));
     });
 }
@@ -120,7 +127,7 @@ std::string InvoraApplication::ExportFilesGroupedByValue(const std::string& opNa
     std::set<std::string> values;
     std::string status = ReadGroupValues(options, table, column, values);
     if (status != "ok")
-        return PrintError("ExportFilesGroupedByValue() failed in ReadTextFieldToStringSet(): " + status);
+        return PrintError("ExportFilesGroupedByValue() failed in ReadGroupValues(): " + status);
     if (values.empty())
         return "ok";
 

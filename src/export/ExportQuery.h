@@ -11,12 +11,16 @@
 #include <string>
 #include <vector>
 
+#include "database/SqliteHelpers.h"
+
 class ExportOptions;
 struct ExportGroup;
 
 // The records of `module` the request selects: true for "all" (ids left
 // empty); else false with the one detail record, or the module's listed
-// records (only the selected ones for "selected").
+// records (only the selected ones for "selected"). Every reader of an export
+// takes its selection from here, the grouped export's values too, so that
+// each reads the records the export writes.
 bool GetExportSelection(const ExportOptions& options, const std::string& module, std::set<std::string>& ids);
 
 // The module's table ("Facilities", "Contacts", "Chemicals"), or empty when
@@ -32,6 +36,8 @@ constexpr char kExportFacilityNameColumn[] = "exportFacilityName";
 // on an indexed id column, rather than by reading a whole table and testing
 // every row: an export of a few records then costs what their own rows cost.
 constexpr size_t kMostRecordsReadByTheirIds = 500;
+// So that the ids of a small selection are one bounded list.
+static_assert(kMostRecordsReadByTheirIds <= kMaxBoundIdentifiers, "a small selection must fit one list of ids");
 
 // The condition "column IN (?, ...)" on the ids, with the ids added to
 // parameters; empty when ids is null (every record) or holds more than

@@ -139,7 +139,7 @@ public:
     std::string ReadManyFromDatabase(sqlite3* db, DatabaseRecordsHolder& out);
     // The rows of this table, in the record's database, whose parentRecordId
     // is one of parentIds (the storage locations of all chemicals of one
-    // facility), in row order within each run of 500 identifiers; the
+    // facility), in row order within each run of identifiers (ChunksOf); the
     // identifiers are bound.
     std::string ReadManyOfParents(sqlite3* db, const std::vector<std::string>& parentIds,
                                   std::vector<std::unique_ptr<DatabaseRecord>>& out);

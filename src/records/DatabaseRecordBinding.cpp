@@ -289,16 +289,12 @@ std::string DatabaseRecord::ReadManyOfParents(sqlite3* db, const std::vector<std
     if (!databaseName.empty() && !IsPlainIdentifier(databaseName))
         return PrintError("DatabaseRecord::ReadManyOfParents() unable to prepare statement for " + GetTableName() +
                           ", the database name is not valid");
-    for (size_t first = 0; first < parentIds.size(); first += kMaxBoundIdentifiers) {
-        const size_t count = std::min(kMaxBoundIdentifiers, parentIds.size() - first);
+    for (const std::vector<std::string>& chunk : ChunksOf(parentIds)) {
         // Put in row order here rather than by SQLite, which would build a
         // temporary b-tree for a few rows on every read.
-        const std::string condition = " WHERE parentRecordId IN " + PlaceholderList(count);
+        const std::string condition = " WHERE parentRecordId IN " + PlaceholderList(chunk.size());
         const size_t firstRow = out.size();
-        auto bind = [&](Statement& select) {
-            for (size_t i = 0; i < count; ++i)
-                select.BindText(static_cast<int>(i + 1), parentIds[first + i]);
-        };
+        auto bind = [&chunk](Statement& select) { select.BindTexts(chunk); };
         const std::string status = ReadManySelected(*this, db, condition, bind, out);
         if (status != "ok")
             return status;

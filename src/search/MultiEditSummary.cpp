@@ -296,7 +296,7 @@ std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::st
     };
     if (wholeTable)
         return run(select, {});
-    for (const std::vector<std::string>& chunk : ChunksOf(ids, kMaxBoundIdentifiers)) {
+    for (const std::vector<std::string>& chunk : ChunksOf(ids)) {
         const std::string status = run(select + " WHERE " + idColumn + " IN " + PlaceholderList(chunk.size()), chunk);
         if (status != "ok")
             return status;

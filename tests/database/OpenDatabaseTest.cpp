@@ -3,11 +3,13 @@
 // Opening the three kinds of database file: the main file gets its tables,
 // indexes and import history; the archive gets tables only and is replaced
 // when it is zero bytes long; an existing file without tables gets its schema,
-// and one whose tables cannot be made is refused.
+// and one whose tables cannot be made is refused. Every connection, a
+// reader's own as well, binds at most SQLite's default number of values.
 #include <fstream>
 
 #include "support/DatabaseFixture.h"
 #include "database/Schema.h"
+#include "database/SqliteHelpers.h"
 #include "records/DatabaseRecord.h"
 
 namespace {
@@ -172,6 +174,28 @@ TEST_F(OpenDatabaseTest, StagingAndArchiveHaveNoImportHistory)
     EXPECT_FALSE(gDB.TableExists(staging.db, "ImportHistory"));
     EXPECT_FALSE(gDB.TableExists(archive.db, "ImportHistory"));
     EXPECT_EQ(Names("index", staging.db).size(), 16u);
+}
+
+// Whatever the SQLite build allows, so that a statement binding too many
+// values fails on every build alike.
+TEST_F(OpenDatabaseTest, EveryConnectionBindsAtMostSqlitesDefaultNumberOfValues)
+{
+    Poco::File(PathOf("tmp")).createDirectories();
+    SqliteDatabaseContainer staging, archive, reader;
+    ASSERT_EQ(Open("tmp/import.db3", &staging.db, DatabaseManager::RecordIdIndexes), "ok");
+    ASSERT_EQ(Open("data_deleted.db3", &archive.db, DatabaseManager::NoIndexes), "ok");
+    ASSERT_TRUE(OpenOwnReadConnection(db, reader, 1024));
+    const std::string tooMany = "SELECT 1 WHERE 1 IN " + PlaceholderList(kMostBoundParameters + 1);
+    const struct {
+        const char* name;
+        sqlite3* connection;
+    } connections[] = {{"main", db}, {"staging", staging.db}, {"archive", archive.db}, {"own reader", reader.db}};
+    for (const auto& c : connections) {
+        EXPECT_EQ(sqlite3_limit(c.connection, SQLITE_LIMIT_VARIABLE_NUMBER, -1), kMostBoundParameters) << c.name;
+        sqlite3_stmt* statement = nullptr;
+        EXPECT_EQ(sqlite3_prepare_v2(c.connection, tooMany.c_str(), -1, &statement, nullptr), SQLITE_ERROR) << c.name;
+        sqlite3_finalize(statement);
+    }
 }
 
 TEST_F(OpenDatabaseTest, TablesThatCannotBeMadeAreAFailureNamingTheTable)

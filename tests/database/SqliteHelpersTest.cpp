@@ -27,7 +27,7 @@ TEST(SqliteHelpers, IdentifiersAreBoundInRunsOfAtMostTheLimit)
         std::set<std::string> values;
         for (size_t i = 0; i < c.values; ++i)
             values.insert("F" + std::to_string(100000 + i));
-        const auto chunks = ChunksOf(values, limit);
+        const auto chunks = ChunksOf(values);
         std::vector<size_t> runs;
         std::vector<std::string> joined;
         for (const auto& chunk : chunks) {
@@ -37,7 +37,14 @@ TEST(SqliteHelpers, IdentifiersAreBoundInRunsOfAtMostTheLimit)
         EXPECT_EQ(runs, c.runs) << c.values << " values";
         EXPECT_EQ(joined, std::vector<std::string>(values.begin(), values.end())) << c.values << " values";
     }
-    EXPECT_EQ(ChunksOf({"a", "b", "c"}, 1), (std::vector<std::vector<std::string>>{{"a"}, {"b"}, {"c"}}));
+    // A list is cut in its own order, repeats kept.
+    std::vector<std::string> list(limit + 1, "b");
+    list.front() = "c";
+    list.back() = "a";
+    const auto runs = ChunksOf(list);
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0], std::vector<std::string>(list.begin(), list.begin() + limit));
+    EXPECT_EQ(runs[1], std::vector<std::string>{"a"});
 }
 
 TEST(SqliteHelpers, PlaceholderListHasOneMarkPerValue)

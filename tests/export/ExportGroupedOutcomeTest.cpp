@@ -511,4 +511,26 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedRead{"facilities_county_index", "csv", "facilities", "", "SELECT COUNT(*)"}),
     [](const ::testing::TestParamInfo<DamagedRead>& info) { return std::to_string(info.index); });
 
+// The values of a grouped export are read before its first group, here
+// through the index of the grouped column, damaged.
+class DamagedGroupValuesServer : public DamagedTableServer {
+protected:
+    const char* DamagedTable() const override { return "facilities_street_address_state_index"; }
+};
+
+// The failure names the function whose read failed, and no group is written.
+TEST_F(DamagedGroupValuesServer, AFailedReadOfTheGroupValuesNamesTheReader)
+{
+    const GenericTreeElement actions = server.Ajax(
+        "ExportFile", ExportFileBody(out + "/Tier2.zip", "csv", "facilities", "all", "facilities", "streetAddressState"));
+    EXPECT_EQ(ActionNames(actions), std::vector<std::string>{"show-error"}) << actions.GetAsJson();
+    const std::string shown = ShownError(actions);
+    EXPECT_NE(shown.find("ExportFilesGroupedByValue() failed in ReadGroupValues(): ReadGroupValues() "),
+              std::string::npos)
+        << shown;
+    EXPECT_NE(shown.find("malformed"), std::string::npos) << shown;
+    EXPECT_TRUE(fs::is_empty(out)) << "a group was written";
+    EXPECT_EQ(PartFiles(), "");
+}
+
 }  // namespace
