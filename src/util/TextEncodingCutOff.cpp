@@ -5,9 +5,9 @@
 // where every character of that reading, the one its broken end begins
 // included, is one that text holds where it stands, the value is UTF-8 cut
 // off; elsewhere it is 8-bit text.
-#include "util/TextEncodings.h"
+#include "util/TextEncodingCutOff.h"
 
-#include <Poco/UTF8Encoding.h>
+#include "util/TextEncodings.h"
 
 #include <algorithm>
 
@@ -66,30 +66,19 @@ const CharacterBlock* BlockOfCharacter(int codePoint)
     return block != end && block->first <= codePoint ? block : nullptr;
 }
 
-int CodePointOfLegalSequence(const unsigned char* bytes, int length)
-{
-    int codePoint = bytes[0] & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-    return codePoint;
-}
-
 // The first character that the bytes of a broken end can begin: they are
 // completed with the smallest continuation bytes that make a legal character.
 // -1 where none does: C0, C1 and F5 and above begin none, nor do overlong or
 // surrogate beginnings such as E0 80 or ED A0, nor F4 90 beyond U+10FFFF.
 int FirstCharacterBegunBy(const unsigned char* end, size_t length)
 {
-    const int sequence = Utf8SequenceLength(end[0]);
     unsigned char bytes[4] = {end[0], 0x80, 0x80, 0x80};
     if (end[0] == 0xE0)
         bytes[1] = 0xA0;
     if (end[0] == 0xF0)
         bytes[1] = 0x90;
     std::copy(end, end + length, bytes);
-    if (!Poco::UTF8Encoding::isLegal(bytes, sequence))
-        return -1;
-    return CodePointOfLegalSequence(bytes, sequence);
+    return ReadUtf8Character(bytes, sizeof bytes).codePoint;
 }
 
 // Whether the bytes that a value ends in begin a character that stands in any
@@ -134,18 +123,12 @@ TextBeforeTheCut ReadTextBeforeTheCut(const unsigned char* bytes, size_t length)
 {
     TextBeforeTheCut text;
     Script previous = Script::kNone;  // the script of the character before, when a letter or its mark
-    size_t i = 0;
-    while (i < length) {
-        int codePoint = bytes[i];
-        int sequence = 1;
-        if (codePoint >= 0x80) {
-            sequence = Utf8SequenceLength(bytes[i]);
-            if (sequence == 0 || i + sequence > length || !Poco::UTF8Encoding::isLegal(bytes + i, sequence))
-                return {false, Script::kNone};
-            codePoint = CodePointOfLegalSequence(bytes + i, sequence);
-        }
-        i += sequence;
-        const CharacterBlock* block = BlockOfCharacter(codePoint);
+    for (size_t i = 0; i < length;) {
+        const Utf8Character character = ReadUtf8Character(bytes + i, length - i);
+        if (character.codePoint < 0)
+            return {false, Script::kNone};
+        i += character.length;
+        const CharacterBlock* block = BlockOfCharacter(character.codePoint);
         if (block == nullptr) {
             previous = Script::kNone;
             continue;
@@ -171,10 +154,10 @@ TextBeforeTheCut ReadTextBeforeTheCut(const unsigned char* bytes, size_t length)
 
 }  // namespace
 
-size_t CutOffUtf8TailLength(const std::string& text)
+size_t JudgedUtf8CutOffLength(const std::string& text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t tail = Utf8CutOffEndLength(bytes, text.size());
+    const size_t tail = StructuralUtf8CutOffLength(bytes, text.size());
     if (tail == 0)
         return 0;
     const unsigned char* end = bytes + text.size() - tail;

@@ -5,6 +5,7 @@
 // in UTF-8 to paste such bytes among.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,21 @@ inline std::string Hex(const std::string& text)
     return hex;
 }
 
-// The bytes of the word in the encoding named as the detector names it.
-inline std::string Bytes(const std::string& utf8, const std::string& encoding)
+// The bytes of the word in the encoding.
+inline std::string Bytes(const std::string& utf8, EightBitEncoding encoding)
 {
-    return encoding == "macRoman" ? MacRomanBytes(utf8) : Windows1252Bytes(utf8);
+    return encoding == EightBitEncoding::kMacRoman ? MacRomanBytes(utf8) : Windows1252Bytes(utf8);
+}
+
+inline const char* Name(EightBitEncoding encoding)
+{
+    return encoding == EightBitEncoding::kMacRoman ? "Mac OS Roman" : "Windows-1252";
 }
 
 }  // namespace eightbit
+
+// How GoogleTest prints an encoding in a failed expectation.
+inline void PrintTo(EightBitEncoding encoding, std::ostream* out)
+{
+    *out << eightbit::Name(encoding);
+}
