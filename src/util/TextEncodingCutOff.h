@@ -15,7 +15,7 @@
 // beside a Latin letter; and where the end can begin a legal character that
 // stands in any text (a Latin-1 sign or letter, a letter of Latin Extended-A
 // or Latin Extended Additional, punctuation, a currency sign or another
-// symbol, an emoji) or a letter of the script of the last letter before
+// symbol, an emoji) or some letter of the script of the last letter before
 // it. The ends of Windows-1252 and Mac OS Roman values rarely read so: "Café"
 // saved as Windows-1252 ends in the start of a CJK character after a Latin
 // letter.

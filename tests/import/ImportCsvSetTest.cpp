@@ -259,6 +259,10 @@ TEST_F(ImportCsvSetTest, EightBitTextAndCutOffUtf8)
          {"Caf\xC3\xA9 \xE2\x80\x93 Ost", "Pr\xC3\xA9"}},
         {{"Plant", "Z\xC3\xBCrich Stra\xC3"}, {"Plant", "Z\xC3\xBCrich Stra"}},
         {{"abc\xE2\x82", "abd\xC3", "ab\xF0\x9F\x98"}, {"abc", "abd", "ab"}},
+        // UTF-8 cut off after letters of scripts that lie beyond the first
+        // character the broken end can begin: Thai, Georgian.
+        {{"Plant", eightbit::kBangkok + "\xE0", eightbit::kTbilisi + "\xE1\x83"},
+         {"Plant", eightbit::kBangkok, eightbit::kTbilisi}},
         // Read as 8-bit text, the UTF-8 of the two capitals A and I acute
         // holds bytes that Windows-1252 leaves undefined.
         {{"\xC3\x81lvaro", "\xC3\x8Dtaca", "Caf\xE9", "na\xEFve"},

@@ -27,6 +27,13 @@ std::string Converted(std::string text, EightBitEncoding encoding = kMacRoman)
 }
 
 using eightbit::Hex;
+using eightbit::kAthens;
+using eightbit::kBangkok;
+using eightbit::kDelhi;
+using eightbit::kKorea;
+using eightbit::kTbilisi;
+using eightbit::kYerevan;
+
 
 bool IsUtf8(const std::string& text)
 {
@@ -251,7 +258,7 @@ TEST(TextEncodings, EightBitChoiceBesideUtf8)
 // else is 8-bit text, read whole in the encoding given. What a broken end
 // begins decides where the rest is plausible: a Latin-1 sign or letter, a
 // letter of Latin Extended-A or Latin Extended Additional, punctuation, a
-// currency sign, an emoji, or a letter of the script before it. The ends of
+// currency sign, an emoji, or any letter of the script before it. The ends of
 // 8-bit words begin other characters: the Windows-1252 "é", "á", "ñ" a CJK
 // character, a letter of many scripts, and a Hangul syllable or surrogate,
 // "É" an IPA letter, "Í" and Mac OS Roman "Ã" a combining mark, "Ó", "Ú" and
@@ -281,12 +288,29 @@ TEST(TextEncodings, ConvertFileTextToUtf8)
         {kWindows1252, "abc\xE2\x82", false, "abc"},
         {kWindows1252, "ab\xF0\x9F\x98", false, "ab"},
         {kWindows1252, "abc \xC2", false, "abc "},
+        {kMacRoman, "Lot 5 \xC3", false, "Lot 5 "},  // the cost: a Mac OS Roman square root
         {kWindows1252, "Vi\xE1\xBB", false, "Vi"},
         {kMacRoman, "Pr\xC3\xA9 \xF0", false, "Pr\xC3\xA9 "},
         // A letter of the script of the letter before it, spaces between.
         {kWindows1252, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0", false, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD "},
         {kWindows1252, "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83", false, "\xE6\x9D\xB1\xE4\xBA\xAC"},
         {kWindows1252, "\xEC\x84\x9C\xEC\x9A\xB8 \xED", false, "\xEC\x84\x9C\xEC\x9A\xB8 "},
+        // Any letter of that script, not only the first character the end
+        // can begin: Thai and Devanagari after E0 (first Samaritan), Hangul
+        // after EA (first Yi), polytonic Greek after E1 (first Myanmar), an
+        // Armenian capital after D4 (first Cyrillic), Georgian after E1 83.
+        {kMacRoman, kBangkok + "\xE0", false, kBangkok},
+        {kWindows1252, kDelhi + "\xE0", false, kDelhi},
+        {kWindows1252, kKorea + "\xEA", false, kKorea},
+        {kWindows1252, kAthens + "\xE1", false, kAthens},
+        {kMacRoman, kYerevan + "\xD4", false, kYerevan},
+        {kWindows1252, kTbilisi + "\xE1\x83", false, kTbilisi},
+        // The same ends after Latin letters are 8-bit text.
+        {kWindows1252, "Caf\xC3\xA9 \xE0", true, "Caf\xC3\x83\xC2\xA9 \xC3\xA0"},
+        {kWindows1252, "voc\xEA", true, "voc\xC3\xAA"},
+        {kMacRoman, "MART\xEA", true, "MART\xC3\x8D"},
+        {kWindows1252, "AV\xD4", true, "AV\xC3\x94"},
+        {kWindows1252, "abc\xE1\x83", true, "abc\xC3\xA1\xC6\x92"},
         // The last letter of 8-bit text.
         {kWindows1252, "Caf\xE9", true, "Caf\xC3\xA9"},
         {kWindows1252, "Bogot\xE1", true, "Bogot\xC3\xA1"},
