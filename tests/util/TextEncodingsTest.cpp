@@ -34,7 +34,6 @@ using eightbit::kKorea;
 using eightbit::kTbilisi;
 using eightbit::kYerevan;
 
-
 bool IsUtf8(const std::string& text)
 {
     Poco::UTF8Encoding utf8;
@@ -305,6 +304,11 @@ TEST(TextEncodings, ConvertFileTextToUtf8)
         {kWindows1252, kAthens + "\xE1", false, kAthens},
         {kMacRoman, kYerevan + "\xD4", false, kYerevan},
         {kWindows1252, kTbilisi + "\xE1\x83", false, kTbilisi},
+        // Fullwidth Latin letters stand in Japanese text, and the ideographic
+        // planes hold ideographs of later Unicode versions.
+        {kWindows1252, "\xEF\xBC\xAA\xEF\xBC\xB2\xE6\x9D\xB1\xE6\x97\xA5\xE6\x9C\xAC\xE6\x9D", false,
+         "\xEF\xBC\xAA\xEF\xBC\xB2\xE6\x9D\xB1\xE6\x97\xA5\xE6\x9C\xAC"},
+        {kWindows1252, "\xE6\x9D\xB1\xE4\xBA\xAC\xF0\xB2\x80", false, "\xE6\x9D\xB1\xE4\xBA\xAC"},
         // The same ends after Latin letters are 8-bit text.
         {kWindows1252, "Caf\xC3\xA9 \xE0", true, "Caf\xC3\x83\xC2\xA9 \xC3\xA0"},
         {kWindows1252, "voc\xEA", true, "voc\xC3\xAA"},
