@@ -1,13 +1,12 @@
 // text_encoding_detection.cpp
 //
 // Fuzz target for EightBitEncodingDetector. The first byte seeds how the text
-// is cut into pieces, the rest is the text. Any text is judged "windows1252"
-// or "macRoman", the same whole, byte by byte and in the seeded pieces; plain
-// ASCII is "macRoman"; the text converted by the judged encoding is
-// well-formed UTF-8. The text is also read as code points and written as
-// UTF-8, so that every input gives one well-formed text of 2-, 3- and 4-byte
-// characters, which must be judged alike however it is cut and converted
-// unchanged.
+// is cut into pieces, the rest is the text. Any text is judged the same whole,
+// byte by byte and in the seeded pieces; plain ASCII is judged Mac OS Roman;
+// the text converted by the judged encoding is well-formed UTF-8. The text is
+// also read as code points and written as UTF-8, so that every input gives
+// one well-formed text of 2-, 3- and 4-byte characters, which must be judged
+// alike however it is cut and converted unchanged.
 // Libraries: util
 
 #include <algorithm>
@@ -17,14 +16,15 @@
 
 #include <Poco/UTF8Encoding.h>
 
-#include "util/TextEncodings.h"
+#include "util/FileTextEncoding.h"
+#include "util/TextEncodingDetection.h"
 #include "FuzzSupport.h"
 
 namespace {
 
 // The encoding judged for the text added in pieces of at most maxPiece bytes
 // (0 included), their sizes drawn from seed.
-std::string EncodingInPieces(const std::string& text, uint32_t seed, size_t maxPiece)
+EightBitEncoding EncodingInPieces(const std::string& text, uint32_t seed, size_t maxPiece)
 {
     EightBitEncodingDetector detector;
     size_t at = 0;
@@ -34,10 +34,10 @@ std::string EncodingInPieces(const std::string& text, uint32_t seed, size_t maxP
         detector.Add(text.data() + at, piece);
         at += piece;
     }
-    return detector.EightBitEncoding();
+    return detector.Encoding();
 }
 
-void CheckJudgedAlike(const std::string& text, uint8_t seed, const std::string& whole)
+void CheckJudgedAlike(const std::string& text, uint8_t seed, EightBitEncoding whole)
 {
     Check(EncodingInPieces(text, seed, 1) == whole, "the same encoding fed byte by byte");
     // 1 to 128 bytes a piece at most, so that pieces end inside characters and beside them.
@@ -87,11 +87,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const uint8_t seed = data[0];
     const std::string text(reinterpret_cast<const char*>(data + 1), size - 1);
 
-    const std::string whole = DetectEightBitEncoding(text);
-    Check(whole == "windows1252" || whole == "macRoman", "one of the two encodings");
+    const EightBitEncoding whole = DetectEightBitEncoding(text);
     CheckJudgedAlike(text, seed, whole);
     if (!HasByteAboveAscii(text))
-        Check(whole == "macRoman", "plain ASCII is judged macRoman");
+        Check(whole == EightBitEncoding::kMacRoman, "plain ASCII is judged Mac OS Roman");
 
     size_t characters = 0;
     std::string converted = text;

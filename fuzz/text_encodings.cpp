@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "util/FileTextEncoding.h"
 #include "util/TextEncodings.h"
 #include "FuzzSupport.h"
 
@@ -22,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     size_t characters = 0;
     const bool inputIsUtf8 = IsUtf8(input, &characters);
 
-    for (const char* encoding : {"macRoman", "windows-1252"}) {
+    for (EightBitEncoding encoding : {EightBitEncoding::kMacRoman, EightBitEncoding::kWindows1252}) {
         std::string text = input;
         ConvertToUtf8(encoding, &text, false);
         Check(IsUtf8(text, &characters), "ConvertToUtf8 gives UTF-8");
@@ -39,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const bool eightBit = StringIsEightBitText(input);
     Check(!(eightBit && inputIsUtf8), "well-formed UTF-8 is not 8-bit text");
-    for (const char* eightBitEncoding : {"macRoman", "windows1252"}) {
+    for (EightBitEncoding eightBitEncoding : {EightBitEncoding::kMacRoman, EightBitEncoding::kWindows1252}) {
         std::string text = input;
         ConvertFileTextToUtf8(eightBitEncoding, &text);
         Check(IsUtf8(text, &characters), "ConvertFileTextToUtf8 gives UTF-8");

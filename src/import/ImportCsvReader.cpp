@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
@@ -17,6 +18,7 @@
 #include "util/ApplicationServices.h"
 #include "util/ChunkedFile.h"
 #include "util/CsvLineSplit.h"
+#include "util/FileTextEncoding.h"
 #include "util/Files.h"
 #include "util/NumberText.h"
 #include "util/RecordIdentifiers.h"
@@ -215,7 +217,7 @@ private:
     // The encoding of the file's values of 8-bit text, decided once from all
     // of them when the first comes, so that a file without one is read only
     // once.
-    std::string _eightBitEncoding;
+    std::optional<EightBitEncoding> _eightBitEncoding;
     int _lineNumber = 0;
 };
 
@@ -329,10 +331,11 @@ void CsvKindReading::CleanValues(std::vector<std::string>& values)
     for (size_t i = 0; i < values.size(); ++i) {
         // Well-formed UTF-8 stays as it is in a file of any encoding.
         if (StringIsNotAscii(values[i].c_str()) && !StringIsWellFormedUtf8(values[i])) {
-            // UTF-8 cut off at its end only loses its broken last character.
-            if (_eightBitEncoding.empty() && StringIsEightBitText(values[i]))
+            if (!_eightBitEncoding && StringIsEightBitText(values[i]))
                 _eightBitEncoding = DetectEightBitEncodingOfCsvValues(_filePath);
-            ConvertFileTextToUtf8(_eightBitEncoding, &values[i]);
+            // UTF-8 cut off at its end only loses its broken last character,
+            // whatever encoding is given.
+            ConvertFileTextToUtf8(_eightBitEncoding.value_or(EightBitEncoding::kMacRoman), &values[i]);
         }
         InvoraApplication::CleanImportString(values[i], !KeepsLineStructure(_fieldTypes[i]));
     }

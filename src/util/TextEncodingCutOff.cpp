@@ -5,91 +5,100 @@
 // where every character of that reading, the one its broken end begins
 // included, is one that text holds where it stands, the value is UTF-8 cut
 // off; elsewhere it is 8-bit text.
-#include "util/TextEncodings.h"
+#include "util/TextEncodingCutOff.h"
 
-#include <Poco/UTF8Encoding.h>
+#include "util/TextEncodings.h"
+#include "util/UnicodeLetters.h"
 
 #include <algorithm>
 
 namespace {
 
-// The characters that tell text from 8-bit bytes read as UTF-8: letters by
-// their script, combining marks, C1 controls and private use. Every character
-// not listed (digits, punctuation, signs, symbols, emoji) may stand anywhere.
-enum class CharacterKind { kLetter, kMark, kControl, kPrivateUse };
+// What tells text from 8-bit bytes read as UTF-8: letters by their script,
+// combining marks, C1 controls and private use. Every other character
+// (digits, punctuation, signs, symbols, emoji) may stand anywhere.
+enum class CharacterKind { kOther, kLetter, kMark, kControl, kPrivateUse };
 
-// Scripts that mix in one text, such as Chinese, Japanese and Korean, count as
-// one.
-enum class Script { kNone, kLatin, kGreek, kCyrillic, kArmenian, kHebrew, kArabic, kIndic, kThai, kEastAsian };
-
-struct CharacterBlock {
+struct NonLetterBlock {
     int first;
     int last;
     CharacterKind kind;
-    Script script;  // of a letter
 };
 
-// In code point order.
-constexpr CharacterBlock kCharacterBlocks[] = {
-    {0x0041, 0x005A, CharacterKind::kLetter, Script::kLatin},
-    {0x0061, 0x007A, CharacterKind::kLetter, Script::kLatin},
-    {0x0080, 0x009F, CharacterKind::kControl, Script::kNone},
-    {0x00C0, 0x00D6, CharacterKind::kLetter, Script::kLatin},
-    {0x00D8, 0x00F6, CharacterKind::kLetter, Script::kLatin},
-    {0x00F8, 0x02AF, CharacterKind::kLetter, Script::kLatin},  // Latin-1, Latin Extended-A and -B, IPA
-    {0x0300, 0x036F, CharacterKind::kMark, Script::kNone},
-    {0x0370, 0x03FF, CharacterKind::kLetter, Script::kGreek},
-    {0x0400, 0x0482, CharacterKind::kLetter, Script::kCyrillic},
-    {0x0483, 0x0489, CharacterKind::kMark, Script::kNone},  // Cyrillic combining marks
-    {0x048A, 0x052F, CharacterKind::kLetter, Script::kCyrillic},
-    {0x0530, 0x058F, CharacterKind::kLetter, Script::kArmenian},
-    {0x0590, 0x05FF, CharacterKind::kLetter, Script::kHebrew},
-    {0x0600, 0x06FF, CharacterKind::kLetter, Script::kArabic},
-    {0x0900, 0x0DFF, CharacterKind::kLetter, Script::kIndic},  // Devanagari to Sinhala
-    {0x0E00, 0x0E7F, CharacterKind::kLetter, Script::kThai},
-    {0x1E00, 0x1EFF, CharacterKind::kLetter, Script::kLatin},      // Latin Extended Additional
-    {0x1F00, 0x1FFF, CharacterKind::kLetter, Script::kGreek},      // Greek Extended
-    {0x2E80, 0x9FFF, CharacterKind::kLetter, Script::kEastAsian},  // CJK, kana, Bopomofo, Hangul Jamo
-    {0xAC00, 0xD7FF, CharacterKind::kLetter, Script::kEastAsian},  // Hangul syllables
-    {0xE000, 0xF8FF, CharacterKind::kPrivateUse, Script::kNone},
-    {0xF900, 0xFAFF, CharacterKind::kLetter, Script::kEastAsian},    // CJK compatibility ideographs
-    {0x20000, 0x3FFFF, CharacterKind::kLetter, Script::kEastAsian},  // CJK beyond the first plane
-    {0xF0000, 0x10FFFF, CharacterKind::kPrivateUse, Script::kNone},
+// The characters other than letters that text does not hold where 8-bit
+// bytes read as UTF-8 put them. In code point order.
+constexpr NonLetterBlock kNonLetterBlocks[] = {
+    {0x0080, 0x009F, CharacterKind::kControl},
+    {0x0300, 0x036F, CharacterKind::kMark},
+    {0x0483, 0x0489, CharacterKind::kMark},  // Cyrillic combining marks
+    {0xE000, 0xF8FF, CharacterKind::kPrivateUse},
+    {0xF0000, 0x10FFFF, CharacterKind::kPrivateUse},
 };
 
-// The block of the character, or null for one that may stand anywhere.
-const CharacterBlock* BlockOfCharacter(int codePoint)
+struct CharacterClass {
+    CharacterKind kind;
+    uint8_t script;  // of a letter
+};
+
+// The first run of letters that ends at or after the code point.
+const LetterRange* FirstLetterRangeFrom(int codePoint)
 {
-    const auto* end = std::end(kCharacterBlocks);
-    const auto* block = std::lower_bound(std::begin(kCharacterBlocks), end, codePoint,
-                                         [](const CharacterBlock& b, int c) { return b.last < c; });
-    return block != end && block->first <= codePoint ? block : nullptr;
+    return std::lower_bound(kLetterRanges, kLetterRanges + kLetterRangeCount, codePoint,
+                            [](const LetterRange& range, int c) { return range.last < c; });
 }
 
-int CodePointOfLegalSequence(const unsigned char* bytes, int length)
+CharacterClass ClassOfCharacter(int codePoint)
 {
-    int codePoint = bytes[0] & (0x7F >> length);
-    for (int i = 1; i < length; ++i)
-        codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
-    return codePoint;
+    for (const NonLetterBlock& block : kNonLetterBlocks)
+        if (block.first <= codePoint && codePoint <= block.last)
+            return {block.kind, kNoScript};
+    const LetterRange* range = FirstLetterRangeFrom(codePoint);
+    if (range != kLetterRanges + kLetterRangeCount && range->first <= codePoint)
+        return {CharacterKind::kLetter, range->script};
+    return {CharacterKind::kOther, kNoScript};
 }
 
-// The first character that the bytes of a broken end can begin: they are
-// completed with the smallest continuation bytes that make a legal character.
-// -1 where none does: C0, C1 and F5 and above begin none, nor do overlong or
-// surrogate beginnings such as E0 80 or ED A0, nor F4 90 beyond U+10FFFF.
-int FirstCharacterBegunBy(const unsigned char* end, size_t length)
+// Whether a code point from first to last is a letter of the script.
+bool RangeHoldsLetterOfScript(int first, int last, uint8_t script)
 {
-    const int sequence = Utf8SequenceLength(end[0]);
-    unsigned char bytes[4] = {end[0], 0x80, 0x80, 0x80};
+    const LetterRange* end = kLetterRanges + kLetterRangeCount;
+    for (const LetterRange* range = FirstLetterRangeFrom(first); range != end && range->first <= last; ++range)
+        if (range->script == script)
+            return true;
+    return false;
+}
+
+// The code points from first to last; none where first > last.
+struct CodePointRange {
+    int first;
+    int last;
+};
+
+// The characters that the bytes of a broken end can begin: the end completed
+// with the smallest continuation bytes that make a legal character, and with
+// the largest. None where no completion is legal: C0, C1 and F5 and above
+// begin no character, nor do overlong or surrogate beginnings such as E0 80
+// or ED A0, nor F4 90 beyond U+10FFFF.
+CodePointRange CodePointsBegunBy(const unsigned char* end, size_t length)
+{
+    unsigned char smallest[4] = {end[0], 0x80, 0x80, 0x80};
+    unsigned char largest[4] = {end[0], 0xBF, 0xBF, 0xBF};
+    // After these leads the second byte's range is narrower.
     if (end[0] == 0xE0)
-        bytes[1] = 0xA0;
+        smallest[1] = 0xA0;
     if (end[0] == 0xF0)
-        bytes[1] = 0x90;
-    std::copy(end, end + length, bytes);
-    if (!Poco::UTF8Encoding::isLegal(bytes, sequence))
-        return -1;
-    return CodePointOfLegalSequence(bytes, sequence);
+        smallest[1] = 0x90;
+    if (end[0] == 0xED)
+        largest[1] = 0x9F;
+    if (end[0] == 0xF4)
+        largest[1] = 0x8F;
+    std::copy(end, end + length, smallest);
+    std::copy(end, end + length, largest);
+    const Utf8Character first = ReadUtf8Character(smallest, sizeof smallest);
+    const Utf8Character last = ReadUtf8Character(largest, sizeof largest);
+    if (first.codePoint < 0 || last.codePoint < 0)
+        return {0, -1};
+    return {first.codePoint, last.codePoint};
 }
 
 // Whether the bytes that a value ends in begin a character that stands in any
@@ -121,7 +130,7 @@ bool BeginsCharacterOfAnyText(const unsigned char* end, size_t length)
 // What the UTF-8 reading of the text before a broken end shows.
 struct TextBeforeTheCut {
     bool plausible = true;
-    Script lastLetter = Script::kNone;  // the script of its last letter
+    uint8_t lastLetter = kNoScript;  // the script of its last letter
 };
 
 // Reads the text as UTF-8 characters. It is implausible where a byte is not
@@ -132,37 +141,31 @@ struct TextBeforeTheCut {
 // a Cyrillic combining mark or a Cyrillic letter).
 TextBeforeTheCut ReadTextBeforeTheCut(const unsigned char* bytes, size_t length)
 {
+    const TextBeforeTheCut implausible{false, kNoScript};
     TextBeforeTheCut text;
-    Script previous = Script::kNone;  // the script of the character before, when a letter or its mark
-    size_t i = 0;
-    while (i < length) {
-        int codePoint = bytes[i];
-        int sequence = 1;
-        if (codePoint >= 0x80) {
-            sequence = Utf8SequenceLength(bytes[i]);
-            if (sequence == 0 || i + sequence > length || !Poco::UTF8Encoding::isLegal(bytes + i, sequence))
-                return {false, Script::kNone};
-            codePoint = CodePointOfLegalSequence(bytes + i, sequence);
-        }
-        i += sequence;
-        const CharacterBlock* block = BlockOfCharacter(codePoint);
-        if (block == nullptr) {
-            previous = Script::kNone;
-            continue;
-        }
-        switch (block->kind) {
+    uint8_t previous = kNoScript;  // the script of the character before, when a letter or its mark
+    for (size_t i = 0; i < length;) {
+        const Utf8Character character = ReadUtf8Character(bytes + i, length - i);
+        if (character.codePoint < 0)
+            return implausible;
+        i += character.length;
+        const CharacterClass found = ClassOfCharacter(character.codePoint);
+        switch (found.kind) {
+        case CharacterKind::kOther:
+            previous = kNoScript;
+            break;
         case CharacterKind::kControl:
         case CharacterKind::kPrivateUse:
-            return {false, Script::kNone};
+            return implausible;
         case CharacterKind::kMark:
-            if (previous == Script::kNone)
-                return {false, Script::kNone};
+            if (previous == kNoScript)
+                return implausible;
             break;
         case CharacterKind::kLetter:
-            if (previous != Script::kNone && (previous == Script::kLatin) != (block->script == Script::kLatin))
-                return {false, Script::kNone};
-            previous = block->script;
-            text.lastLetter = block->script;
+            if (previous != kNoScript && (previous == kLatinScript) != (found.script == kLatinScript))
+                return implausible;
+            previous = found.script;
+            text.lastLetter = found.script;
             break;
         }
     }
@@ -171,15 +174,15 @@ TextBeforeTheCut ReadTextBeforeTheCut(const unsigned char* bytes, size_t length)
 
 }  // namespace
 
-size_t CutOffUtf8TailLength(const std::string& text)
+size_t JudgedUtf8CutOffLength(const std::string& text)
 {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
-    const size_t tail = Utf8CutOffEndLength(bytes, text.size());
+    const size_t tail = StructuralUtf8CutOffLength(bytes, text.size());
     if (tail == 0)
         return 0;
     const unsigned char* end = bytes + text.size() - tail;
-    const int cutCharacter = FirstCharacterBegunBy(end, tail);
-    if (cutCharacter < 0)
+    const CodePointRange begun = CodePointsBegunBy(end, tail);
+    if (begun.first > begun.last)
         return 0;
     const TextBeforeTheCut before = ReadTextBeforeTheCut(bytes, text.size() - tail);
     if (!before.plausible)
@@ -187,10 +190,10 @@ size_t CutOffUtf8TailLength(const std::string& text)
     if (BeginsCharacterOfAnyText(end, tail))
         return tail;
     // A letter of another script than Latin continues a word or text of its
-    // script. The Latin letters that other bytes begin are rare, and are
-    // where Windows-1252 capitals such as "É" fall.
-    const CharacterBlock* block = BlockOfCharacter(cutCharacter);
-    const bool continuesItsScript = block != nullptr && block->kind == CharacterKind::kLetter &&
-        block->script != Script::kLatin && block->script == before.lastLetter;
+    // script, whichever of its letters the end begins. The Latin letters that
+    // other bytes begin are rare, and are where Windows-1252 capitals such as
+    // "É" fall.
+    const bool continuesItsScript = before.lastLetter != kNoScript && before.lastLetter != kLatinScript &&
+        RangeHoldsLetterOfScript(begun.first, begun.last, before.lastLetter);
     return continuesItsScript ? tail : 0;
 }

@@ -1,14 +1,11 @@
 // TextEncodingDetection.cpp
 //
-// Chooses between Mac OS Roman and Windows-1252 for a text, or for the 8-bit
-// values of a CSV file alone. Each byte of 0x80 and above is read both ways
-// and weighed with its two neighbours: the encoding whose characters look
-// like the words around them wins.
-#include "util/TextEncodings.h"
+// Chooses between Mac OS Roman and Windows-1252 for a text. Each byte of 0x80
+// and above is read both ways and weighed with its two neighbours: the
+// encoding whose characters look like the words around them wins.
+#include "util/TextEncodingDetection.h"
 
-#include <fstream>
 #include <initializer_list>
-#include <vector>
 
 namespace {
 
@@ -131,57 +128,6 @@ int Score(int before, int byte, int after, int (*codePoint)(unsigned char))
                           Neighbour(after, codePoint));
 }
 
-// What ends a value of a CSV file, or a piece of a quoted one.
-bool EndsCsvValue(char c)
-{
-    return c == ',' || c == '"' || c == '\n' || c == '\r';
-}
-
-// Gives the detector the pieces of a file that are 8-bit text, each with the
-// byte that ended it, so that no piece is weighed beside the next one.
-class EightBitPieces {
-public:
-    void Add(const char* bytes, size_t length)
-    {
-        size_t start = 0;
-        for (size_t i = 0; i < length; ++i) {
-            if (!EndsCsvValue(bytes[i])) {
-                _highByte |= static_cast<unsigned char>(bytes[i]) >= 0x80;
-                continue;
-            }
-            if (_highByte) {
-                _piece.append(bytes + start, i - start);
-                Weigh(bytes[i]);
-            }
-            _piece.clear();
-            _highByte = false;
-            start = i + 1;
-        }
-        // A piece cut by the end of the buffer goes on in the next one.
-        _piece.append(bytes + start, length - start);
-    }
-
-    std::string Encoding()
-    {
-        if (_highByte)
-            Weigh('\n');
-        return _detector.EightBitEncoding();
-    }
-
-private:
-    void Weigh(char end)
-    {
-        if (!StringIsEightBitText(_piece))
-            return;
-        _detector.Add(_piece.data(), _piece.size());
-        _detector.Add(&end, 1);
-    }
-
-    EightBitEncodingDetector _detector;
-    std::string _piece;      // the current piece: its bytes of earlier buffers, whole when weighed
-    bool _highByte = false;  // the current piece holds a byte of 0x80 or above
-};
-
 }  // namespace
 
 void EightBitEncodingDetector::Add(const char* bytes, size_t length)
@@ -197,7 +143,7 @@ void EightBitEncodingDetector::Add(const char* bytes, size_t length)
     }
 }
 
-std::string EightBitEncodingDetector::EightBitEncoding() const
+EightBitEncoding EightBitEncodingDetector::Encoding() const
 {
     long long macRoman = _macRoman;
     long long windows1252 = _windows1252;
@@ -205,24 +151,12 @@ std::string EightBitEncodingDetector::EightBitEncoding() const
         macRoman += Score(_before, _pending, kBoundary, MacRomanCodePoint);
         windows1252 += Score(_before, _pending, kBoundary, Windows1252CodePoint);
     }
-    return windows1252 > macRoman ? "windows1252" : "macRoman";
+    return windows1252 > macRoman ? EightBitEncoding::kWindows1252 : EightBitEncoding::kMacRoman;
 }
 
-std::string DetectEightBitEncoding(const std::string& text)
+EightBitEncoding DetectEightBitEncoding(const std::string& text)
 {
     EightBitEncodingDetector detector;
     detector.Add(text.data(), text.size());
-    return detector.EightBitEncoding();
-}
-
-std::string DetectEightBitEncodingOfCsvValues(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EightBitPieces pieces;
-    std::vector<char> buffer(1 << 16);
-    while (in) {
-        in.read(buffer.data(), static_cast<std::streamsize>(buffer.size()));
-        pieces.Add(buffer.data(), static_cast<size_t>(in.gcount()));
-    }
-    return pieces.Encoding();
+    return detector.Encoding();
 }

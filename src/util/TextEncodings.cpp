@@ -1,12 +1,10 @@
 // TextEncodings.cpp
 //
-// 8-bit text to UTF-8 (Mac OS Roman, or Windows-1252 by name) and UTF-8 to
-// Windows-1252 for the PDF writer. A text that is already well-formed UTF-8 is
-// never touched; one that is well-formed but cut off inside its last
-// character loses only that broken character.
+// UTF-8 read one character at a time, 8-bit text (Mac OS Roman or
+// Windows-1252) to UTF-8, the structural repair of UTF-8 cut off at its end,
+// and UTF-8 to Windows-1252 for the PDF writer. Every walk over UTF-8 in the
+// encoding files goes through ReadUtf8Character.
 #include "util/TextEncodings.h"
-
-#include "util/TextHelpers.h"
 
 #include <Poco/MacRomanEncoding.h>
 #include <Poco/UTF8Encoding.h>
@@ -17,73 +15,8 @@
 
 namespace {
 
-std::string EncodeUtf8(int codePoint)
-{
-    unsigned char bytes[4];
-    static Poco::UTF8Encoding utf8;
-    int length = utf8.convert(codePoint, bytes, sizeof bytes);
-    return std::string(reinterpret_cast<const char*>(bytes), length);
-}
-
-bool IsContinuationByte(unsigned char byte)
-{
-    return (byte & 0xC0) == 0x80;
-}
-
-// Well-formed UTF-8 of the first length bytes: no stray continuation bytes,
-// no overlong forms, surrogates or code points above U+10FFFF.
-bool IsWellFormedUtf8(const unsigned char* bytes, size_t length)
-{
-    size_t i = 0;
-    while (i < length) {
-        if (bytes[i] < 0x80) {
-            ++i;
-            continue;
-        }
-        int sequence = Utf8SequenceLength(bytes[i]);
-        if (sequence == 0 || i + sequence > length || !Poco::UTF8Encoding::isLegal(bytes + i, sequence))
-            return false;
-        i += sequence;
-    }
-    return true;
-}
-
-std::string DecodeMacRoman(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (unsigned char byte : text)
-        out += ConvertMacRomanCharacterToUtf8(byte);
-    return out;
-}
-
-std::string DecodeWindows1252(const std::string& text)
-{
-    std::string out;
-    out.reserve(text.size() + text.size() / 2);
-    for (unsigned char byte : text)
-        out += byte < 0x80 ? std::string(1, static_cast<char>(byte)) : EncodeUtf8(Windows1252CodePoint(byte));
-    return out;
-}
-
-}  // namespace
-
-size_t Utf8CutOffEndLength(const unsigned char* bytes, size_t length)
-{
-    if (length < 3)
-        return 0;
-    unsigned char last = bytes[length - 1];
-    unsigned char secondLast = bytes[length - 2];
-    unsigned char thirdLast = bytes[length - 3];
-    if (Utf8SequenceLength(last) != 0)
-        return 1;
-    if (Utf8SequenceLength(secondLast) >= 3 && IsContinuationByte(last))
-        return 2;
-    if (Utf8SequenceLength(thirdLast) == 4 && IsContinuationByte(secondLast) && IsContinuationByte(last))
-        return 3;
-    return 0;
-}
-
+// The UTF-8 byte layout: a byte below 0x80 stands alone; 110xxxxx, 1110xxxx
+// and 11110xxx lead sequences of 2, 3 and 4 bytes; 10xxxxxx continues one.
 int Utf8SequenceLength(unsigned char byte)
 {
     if ((byte & 0xE0) == 0xC0)
@@ -92,6 +25,90 @@ int Utf8SequenceLength(unsigned char byte)
         return 3;
     if ((byte & 0xF8) == 0xF0)
         return 4;
+    return 0;
+}
+
+bool IsUtf8ContinuationByte(unsigned char byte)
+{
+    return (byte & 0xC0) == 0x80;
+}
+
+bool IsWellFormedUtf8(const unsigned char* bytes, size_t length)
+{
+    for (size_t i = 0; i < length;) {
+        const Utf8Character character = ReadUtf8Character(bytes + i, length - i);
+        if (character.codePoint < 0)
+            return false;
+        i += character.length;
+    }
+    return true;
+}
+
+std::string EncodeUtf8(int codePoint)
+{
+    unsigned char bytes[4];
+    static const Poco::UTF8Encoding utf8;
+    int length = utf8.convert(codePoint, bytes, sizeof bytes);
+    return std::string(reinterpret_cast<const char*>(bytes), length);
+}
+
+// The UTF-8 form of each byte from 0x80 to 0xFF read in the encoding.
+using HighByteTable = std::array<std::string, 128>;
+
+HighByteTable MakeHighByteTable(int (*codePoint)(unsigned char))
+{
+    HighByteTable utf8;
+    for (size_t i = 0; i < utf8.size(); ++i)
+        utf8[i] = EncodeUtf8(codePoint(static_cast<unsigned char>(0x80 + i)));
+    return utf8;
+}
+
+const HighByteTable& HighBytesAsUtf8(EightBitEncoding encoding)
+{
+    static const HighByteTable macRoman = MakeHighByteTable(MacRomanCodePoint);
+    static const HighByteTable windows1252 = MakeHighByteTable(Windows1252CodePoint);
+    return encoding == EightBitEncoding::kWindows1252 ? windows1252 : macRoman;
+}
+
+}  // namespace
+
+Utf8Character ReadUtf8Character(const unsigned char* bytes, size_t length)
+{
+    if (bytes[0] < 0x80)
+        return {bytes[0], 1};
+    const size_t sequence = static_cast<size_t>(Utf8SequenceLength(bytes[0]));
+    if (sequence == 0)
+        return {-1, 1};
+    if (sequence <= length && Poco::UTF8Encoding::isLegal(bytes, static_cast<int>(sequence))) {
+        int codePoint = bytes[0] & (0x7F >> sequence);
+        for (size_t i = 1; i < sequence; ++i)
+            codePoint = (codePoint << 6) | (bytes[i] & 0x3F);
+        return {codePoint, sequence};
+    }
+    size_t broken = 1;
+    while (broken < sequence && broken < length && IsUtf8ContinuationByte(bytes[broken]))
+        ++broken;
+    return {-1, broken};
+}
+
+bool StringIsWellFormedUtf8(const std::string& text)
+{
+    return IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+}
+
+size_t StructuralUtf8CutOffLength(const unsigned char* bytes, size_t length)
+{
+    if (length < 3)
+        return 0;
+    unsigned char last = bytes[length - 1];
+    unsigned char secondLast = bytes[length - 2];
+    unsigned char thirdLast = bytes[length - 3];
+    if (Utf8SequenceLength(last) != 0)
+        return 1;
+    if (Utf8SequenceLength(secondLast) >= 3 && IsUtf8ContinuationByte(last))
+        return 2;
+    if (Utf8SequenceLength(thirdLast) == 4 && IsUtf8ContinuationByte(secondLast) && IsUtf8ContinuationByte(last))
+        return 3;
     return 0;
 }
 
@@ -120,67 +137,46 @@ int MacRomanCodePoint(unsigned char byte)
 
 std::string ConvertMacRomanCharacterToUtf8(unsigned char byte)
 {
-    static const std::array<std::string, 128> table = [] {
-        std::array<std::string, 128> utf8;
-        for (size_t i = 0; i < utf8.size(); ++i)
-            utf8[i] = EncodeUtf8(MacRomanCodePoint(static_cast<unsigned char>(0x80 + i)));
-        return utf8;
-    }();
     if (byte < 0x80)
         return std::string(1, static_cast<char>(byte));
-    return table[byte - 0x80];
+    return HighBytesAsUtf8(EightBitEncoding::kMacRoman)[byte - 0x80];
+}
+
+std::string DecodeEightBitText(EightBitEncoding encoding, const std::string& text)
+{
+    const HighByteTable& highBytes = HighBytesAsUtf8(encoding);
+    std::string out;
+    out.reserve(text.size() + text.size() / 2);
+    for (unsigned char byte : text) {
+        if (byte < 0x80)
+            out += static_cast<char>(byte);
+        else
+            out += highBytes[byte - 0x80];
+    }
+    return out;
 }
 
 void ConvertToUtf8(std::string* text, bool flag)
 {
-    ConvertToUtf8("macRoman", text, flag);
+    ConvertToUtf8(EightBitEncoding::kMacRoman, text, flag);
 }
 
-void ConvertToUtf8(const std::string& encodingName, std::string* text, bool flag)
+void ConvertToUtf8(EightBitEncoding encoding, std::string* text, bool)
 {
-    if (text->empty())
-        return;
     const auto* bytes = reinterpret_cast<const unsigned char*>(text->data());
-    size_t length = text->size();
-    if (IsWellFormedUtf8(bytes, length))
+    if (IsWellFormedUtf8(bytes, text->size()))
         return;
 
     // A well-formed text cut off inside its last character (a field truncated
     // to a byte limit) loses only that character. When the rest is not UTF-8
     // either, the text is 8-bit as a whole and is converted whole, so the
     // result is always UTF-8.
-    size_t tail = Utf8CutOffEndLength(bytes, length);
-    if (tail > 0 && IsWellFormedUtf8(bytes, length - tail)) {
-        text->resize(length - tail);
-        return;
-    }
-
-    if (StringsAreEqualCaseInsensitive(encodingName, "macRoman"))
-        *text = DecodeMacRoman(*text);
-    else
-        *text = DecodeWindows1252(*text);
-}
-
-bool StringIsWellFormedUtf8(const std::string& text)
-{
-    return IsWellFormedUtf8(reinterpret_cast<const unsigned char*>(text.data()), text.size());
-}
-
-bool StringIsEightBitText(const std::string& text)
-{
-    return !StringIsWellFormedUtf8(text) && CutOffUtf8TailLength(text) == 0;
-}
-
-void ConvertFileTextToUtf8(const std::string& eightBitEncoding, std::string* text)
-{
-    if (StringIsWellFormedUtf8(*text))
-        return;
-    const size_t tail = CutOffUtf8TailLength(*text);
-    if (tail > 0) {
+    const size_t tail = StructuralUtf8CutOffLength(bytes, text->size());
+    if (tail > 0 && IsWellFormedUtf8(bytes, text->size() - tail)) {
         text->resize(text->size() - tail);
         return;
     }
-    *text = eightBitEncoding == "windows1252" ? DecodeWindows1252(*text) : DecodeMacRoman(*text);
+    *text = DecodeEightBitText(encoding, *text);
 }
 
 int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out)
@@ -197,32 +193,19 @@ int ConvertUtf8ToWindows1252(const std::string& utf8, std::string* out)
     }();
 
     const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
-    size_t length = utf8.size();
     int invalid = 0;
-    size_t i = 0;
-    while (i < length) {
-        unsigned char byte = bytes[i];
-        if (byte < 0x80) {
-            *out += static_cast<char>(byte);
-            ++i;
-            continue;
-        }
-        int sequence = Utf8SequenceLength(byte);
-        if (sequence == 0 || i + sequence > length || !Poco::UTF8Encoding::isLegal(bytes + i, sequence)) {
-            // One "?" for the broken sequence: its lead byte and the
-            // continuation bytes that follow it, never the next character.
+    for (size_t i = 0; i < utf8.size();) {
+        const Utf8Character character = ReadUtf8Character(bytes + i, utf8.size() - i);
+        i += character.length;
+        if (character.codePoint < 0) {
             ++invalid;
             *out += '?';
-            ++i;
-            for (int k = 1; sequence > 0 && k < sequence && i < length && IsContinuationByte(bytes[i]); ++k)
-                ++i;
-            continue;
+        } else if (character.codePoint < 0x80) {
+            *out += static_cast<char>(character.codePoint);
+        } else {
+            auto found = windows1252ByCodePoint.find(character.codePoint);
+            *out += found != windows1252ByCodePoint.end() ? found->second : '?';
         }
-        static const Poco::UTF8Encoding utf8Encoding;
-        int codePoint = utf8Encoding.queryConvert(bytes + i, sequence);
-        auto found = windows1252ByCodePoint.find(codePoint);
-        *out += found != windows1252ByCodePoint.end() ? found->second : '?';
-        i += sequence;
     }
     return invalid;
 }

@@ -13,6 +13,7 @@
 #include "database/DatabaseManager.h"
 #include "export/ExportFiles.h"
 #include "support/EightBitText.h"
+#include "util/TextEncodingDetection.h"
 
 namespace importe2e {
 namespace {
@@ -172,9 +173,9 @@ TEST_F(ImportCsvSetTest, EightBitTextOfEitherSpreadsheet)
 {
     int n = 100;
     for (const std::string& word : eightbit::Words()) {
-        for (const char* encoding : {"windows1252", "macRoman"}) {
+        for (EightBitEncoding encoding : {EightBitEncoding::kWindows1252, EightBitEncoding::kMacRoman}) {
             for (const char* kind : {"csv", "mer"}) {
-                SCOPED_TRACE(word + " as " + encoding + " in " + kind);
+                SCOPED_TRACE(word + " as " + eightbit::Name(encoding) + " in " + kind);
                 ++n;
                 Import(kind, Facility(kind, n, eightbit::Bytes(word, encoding)));
                 EXPECT_EQ(importer.Query("SELECT facilityName FROM Facilities WHERE recordId = '" +
@@ -189,9 +190,10 @@ TEST_F(ImportCsvSetTest, EightBitTextOfEitherSpreadsheet)
 // later 8-bit text is still read in the encoding that saved the file.
 TEST_F(ImportCsvSetTest, Utf8TextBeforeEightBitTextOfTheSameFile)
 {
-    const std::vector<std::string> names = {"Caf\xC3\xA9", eightbit::Bytes("M\xC3\xBCller", "windows1252"),
-                                            eightbit::Bytes("Se\xC3\xB1or", "windows1252"),
-                                            eightbit::Bytes("na\xC3\xAFve", "windows1252")};
+    const std::vector<std::string> names = {"Caf\xC3\xA9",
+                                            eightbit::Bytes("M\xC3\xBCller", EightBitEncoding::kWindows1252),
+                                            eightbit::Bytes("Se\xC3\xB1or", EightBitEncoding::kWindows1252),
+                                            eightbit::Bytes("na\xC3\xAFve", EightBitEncoding::kWindows1252)};
     const std::vector<std::string> expected = {"Caf\xC3\xA9", "M\xC3\xBCller", "Se\xC3\xB1or", "na\xC3\xAFve"};
     std::string facilities = "RecordId,Name\n";
     for (size_t i = 0; i < names.size(); ++i)
@@ -257,6 +259,10 @@ TEST_F(ImportCsvSetTest, EightBitTextAndCutOffUtf8)
          {"Caf\xC3\xA9 \xE2\x80\x93 Ost", "Pr\xC3\xA9"}},
         {{"Plant", "Z\xC3\xBCrich Stra\xC3"}, {"Plant", "Z\xC3\xBCrich Stra"}},
         {{"abc\xE2\x82", "abd\xC3", "ab\xF0\x9F\x98"}, {"abc", "abd", "ab"}},
+        // UTF-8 cut off after letters of scripts that lie beyond the first
+        // character the broken end can begin: Thai, Georgian.
+        {{"Plant", eightbit::kBangkok + "\xE0", eightbit::kTbilisi + "\xE1\x83"},
+         {"Plant", eightbit::kBangkok, eightbit::kTbilisi}},
         // Read as 8-bit text, the UTF-8 of the two capitals A and I acute
         // holds bytes that Windows-1252 leaves undefined.
         {{"\xC3\x81lvaro", "\xC3\x8Dtaca", "Caf\xE9", "na\xEFve"},
@@ -285,36 +291,38 @@ TEST_F(ImportCsvSetTest, EightBitTextAndCutOffUtf8)
 // well, Mac OS Roman stays.
 TEST_F(ImportCsvSetTest, EightBitValueReadInTheEncodingItsBytesFavour)
 {
+    constexpr EightBitEncoding kMacRoman = EightBitEncoding::kMacRoman;
+    constexpr EightBitEncoding kWindows1252 = EightBitEncoding::kWindows1252;
     const struct {
         std::string bytes;
-        const char* judged;
+        EightBitEncoding judged;
         std::string stored;
     } cases[] = {
         // A small letter after small ones, not Mac OS Roman's capital E grave
         // nor Windows-1252's Z caron.
-        {"Caf\xE9", "windows1252", "Caf\xC3\xA9"},
-        {"Caf\x8E", "macRoman", "Caf\xC3\xA9"},
+        {"Caf\xE9", kWindows1252, "Caf\xC3\xA9"},
+        {"Caf\x8E", kMacRoman, "Caf\xC3\xA9"},
         // Quotation marks at a word's edges, not i grave and i circumflex nor
         // O grave and O acute.
-        {"\x93Quote\x94", "windows1252", "\xE2\x80\x9CQuote\xE2\x80\x9D"},
-        {"\xD2Quote\xD3", "macRoman", "\xE2\x80\x9CQuote\xE2\x80\x9D"},
+        {"\x93Quote\x94", kWindows1252, "\xE2\x80\x9CQuote\xE2\x80\x9D"},
+        {"\xD2Quote\xD3", kMacRoman, "\xE2\x80\x9CQuote\xE2\x80\x9D"},
         // A capital before small letters, not a diaeresis a; a byte that
         // Windows-1252 leaves undefined.
-        {"\x8Akoda", "windows1252", "\xC5\xA0koda"},
-        {"\x81land", "macRoman", "\xC3\x85land"},
+        {"\x8Akoda", kWindows1252, "\xC5\xA0koda"},
+        {"\x81land", kMacRoman, "\xC3\x85land"},
         // A capital before capitals, not an ellipsis nor an f hook.
-        {"\xC9TAT", "windows1252", "\xC3\x89TAT"},
-        {"\x83TAT", "macRoman", "\xC3\x89TAT"},
+        {"\xC9TAT", kWindows1252, "\xC3\x89TAT"},
+        {"\x83TAT", kMacRoman, "\xC3\x89TAT"},
         // The sharp s after a letter, in Latin-1's place and in Mac OS
         // Roman's, not the fl ligature nor the section sign.
-        {"Gro\xDF", "windows1252", "Gro\xC3\x9F"},
-        {"Gro\xA7", "macRoman", "Gro\xC3\x9F"},
+        {"Gro\xDF", kWindows1252, "Gro\xC3\x9F"},
+        {"Gro\xA7", kMacRoman, "Gro\xC3\x9F"},
         // Signs Mac OS Roman lacks (it has infinity and less-or-equal there);
         // its own degree sign is Windows-1252's inverted exclamation mark,
         // as common a sign: a tie.
-        {"70\xB0 max", "windows1252", "70\xC2\xB0 max"},
-        {"m\xB2", "windows1252", "m\xC2\xB2"},
-        {"70\xA1 max", "macRoman", "70\xC2\xB0 max"},
+        {"70\xB0 max", kWindows1252, "70\xC2\xB0 max"},
+        {"m\xB2", kWindows1252, "m\xC2\xB2"},
+        {"70\xA1 max", kMacRoman, "70\xC2\xB0 max"},
     };
     int n = 400;
     for (const auto& c : cases) {

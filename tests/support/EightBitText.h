@@ -5,6 +5,7 @@
 // in UTF-8 to paste such bytes among.
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,15 @@ inline const std::vector<std::string>& Utf8Cities()
     return cities;
 }
 
+// UTF-8 names in scripts whose letters lie beyond the first character that
+// a broken end of theirs can begin.
+inline const std::string kBangkok = "\xE0\xB8\x81\xE0\xB8\xA3\xE0\xB8\xB8\xE0\xB8\x87\xE0\xB9\x80\xE0\xB8\x97\xE0\xB8\x9E";
+inline const std::string kDelhi = "\xE0\xA4\xA6\xE0\xA4\xBF\xE0\xA4\xB2\xE0\xA5\x8D\xE0\xA4\xB2\xE0\xA5\x80";
+inline const std::string kKorea = "\xEB\x8C\x80\xED\x95\x9C\xEB\xAF\xBC\xEA\xB5\xAD";
+inline const std::string kAthens = "\xE1\xBC\x88\xCE\xB8\xE1\xBF\x86\xCE\xBD\xCE\xB1\xCE\xB9";  // polytonic
+inline const std::string kYerevan = "\xD4\xB5\xD5\x90\xD4\xB5\xD5\x8E\xD4\xB1\xD5\x86";      // capitals
+inline const std::string kTbilisi = "\xE1\x83\x97\xE1\x83\x91\xE1\x83\x98\xE1\x83\x9A\xE1\x83\x98\xE1\x83\xA1\xE1\x83\x98";
+
 // The bytes as hexadecimal pairs, to print a text that is not UTF-8.
 inline std::string Hex(const std::string& text)
 {
@@ -75,10 +85,21 @@ inline std::string Hex(const std::string& text)
     return hex;
 }
 
-// The bytes of the word in the encoding named as the detector names it.
-inline std::string Bytes(const std::string& utf8, const std::string& encoding)
+// The bytes of the word in the encoding.
+inline std::string Bytes(const std::string& utf8, EightBitEncoding encoding)
 {
-    return encoding == "macRoman" ? MacRomanBytes(utf8) : Windows1252Bytes(utf8);
+    return encoding == EightBitEncoding::kMacRoman ? MacRomanBytes(utf8) : Windows1252Bytes(utf8);
+}
+
+inline const char* Name(EightBitEncoding encoding)
+{
+    return encoding == EightBitEncoding::kMacRoman ? "Mac OS Roman" : "Windows-1252";
 }
 
 }  // namespace eightbit
+
+// How GoogleTest prints an encoding in a failed expectation.
+inline void PrintTo(EightBitEncoding encoding, std::ostream* out)
+{
+    *out << eightbit::Name(encoding);
+}

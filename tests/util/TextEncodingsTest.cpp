@@ -1,9 +1,12 @@
 // TextEncodingsTest.cpp
 //
-// 8-bit text to UTF-8 (Mac OS Roman, Windows-1252 by name), the repair of
+// 8-bit text to UTF-8 (Mac OS Roman or Windows-1252), the repair of
 // UTF-8 cut off at the end, the choice of encoding for 8-bit text and for
 // one value of an imported file, and UTF-8 to Windows-1252 for the PDF writer.
 #include "util/TextEncodings.h"
+
+#include "util/FileTextEncoding.h"
+#include "util/TextEncodingDetection.h"
 
 #include "support/EightBitText.h"
 #include "support/TempFolder.h"
@@ -14,13 +17,22 @@
 
 namespace {
 
-std::string Converted(std::string text, const std::string& encoding = "macRoman")
+constexpr EightBitEncoding kMacRoman = EightBitEncoding::kMacRoman;
+constexpr EightBitEncoding kWindows1252 = EightBitEncoding::kWindows1252;
+
+std::string Converted(std::string text, EightBitEncoding encoding = kMacRoman)
 {
     ConvertToUtf8(encoding, &text, false);
     return text;
 }
 
 using eightbit::Hex;
+using eightbit::kAthens;
+using eightbit::kBangkok;
+using eightbit::kDelhi;
+using eightbit::kKorea;
+using eightbit::kTbilisi;
+using eightbit::kYerevan;
 
 bool IsUtf8(const std::string& text)
 {
@@ -118,13 +130,13 @@ TEST(TextEncodings, MacRomanIsPocosMapping)
     }
 }
 
-TEST(TextEncodings, Windows1252ByName)
+TEST(TextEncodings, ConvertToUtf8AsWindows1252)
 {
-    EXPECT_EQ(Hex(Converted("caf\xE9 \x80", "windows-1252")), Hex("caf\xC3\xA9 \xE2\x82\xAC"));
+    EXPECT_EQ(Hex(Converted("caf\xE9 \x80", kWindows1252)), Hex("caf\xC3\xA9 \xE2\x82\xAC"));
     // A byte the code page leaves undefined is kept as its C1 control.
     EXPECT_EQ(Hex(Converted("\x81"
                             "ab",
-                            "windows-1252")),
+                            kWindows1252)),
               Hex("\xC2\x81"
                   "ab"));
 }
@@ -184,8 +196,8 @@ TEST(TextEncodings, EightBitEncodingDetection)
     words.push_back("\xC3\x89" "COLE");                                  // ÉCOLE
     words.push_back("the \xE2\x80\x9C" "best\xE2\x80\x9D caf\xC3\xA9");  // the “best” café
     for (const std::string& word : words) {
-        for (const char* encoding : {"macRoman", "windows1252"}) {
-            SCOPED_TRACE(word + " as " + encoding);
+        for (EightBitEncoding encoding : {kMacRoman, kWindows1252}) {
+            SCOPED_TRACE(word + " as " + eightbit::Name(encoding));
             std::string bytes = eightbit::Bytes(word, encoding);
             ASSERT_NE(bytes, word);
             EXPECT_EQ(DetectEightBitEncoding(bytes), encoding);
@@ -202,14 +214,14 @@ TEST(TextEncodings, EightBitEncodingDetectionKeepsMacRomanWhereBothFit)
     const struct {
         const char* name;
         std::string bytes;
-        const char* expected;
+        EightBitEncoding expected;
     } cases[] = {
-        {"no high bytes", "plain, text", "macRoman"},
-        {"empty", "", "macRoman"},
-        {"apostrophe or i acute: either reads", "don\x92t", "macRoman"},
-        {"undefined in Windows-1252", "\x81" "Caf\xE9", "macRoman"},
-        {"two Windows-1252 words outweigh one doubtful", "Caf\xE9,M\xFCller,don\x92t", "windows1252"},
-        {"as much 8-bit as UTF-8", "Caf\x8E,Z\xC3\xBCrich", "macRoman"},
+        {"no high bytes", "plain, text", kMacRoman},
+        {"empty", "", kMacRoman},
+        {"apostrophe or i acute: either reads", "don\x92t", kMacRoman},
+        {"undefined in Windows-1252", "\x81" "Caf\xE9", kMacRoman},
+        {"two Windows-1252 words outweigh one doubtful", "Caf\xE9,M\xFCller,don\x92t", kWindows1252},
+        {"as much 8-bit as UTF-8", "Caf\x8E,Z\xC3\xBCrich", kMacRoman},
     };
     for (const auto& c : cases)
         EXPECT_EQ(DetectEightBitEncoding(c.bytes), c.expected) << c.name;
@@ -217,7 +229,7 @@ TEST(TextEncodings, EightBitEncodingDetectionKeepsMacRomanWhereBothFit)
     EightBitEncodingDetector pieces;
     for (char byte : std::string("Se\xF1or,na\xEFve"))
         pieces.Add(&byte, 1);
-    EXPECT_EQ(pieces.EightBitEncoding(), "windows1252");
+    EXPECT_EQ(pieces.Encoding(), kWindows1252);
 }
 
 // The choice between the 8-bit encodings is made however much UTF-8 the text
@@ -227,15 +239,15 @@ TEST(TextEncodings, EightBitChoiceBesideUtf8)
 {
     const struct {
         std::string bytes;
-        const char* eightBit;
+        EightBitEncoding eightBit;
     } cases[] = {
-        {"Caf\xC3\xA9,Fianc\xC3\xA9,na\xEFve", "windows1252"},
-        {"Caf\xC3\xA9,Fianc\xC3\xA9,na\x95ve", "macRoman"},
+        {"Caf\xC3\xA9,Fianc\xC3\xA9,na\xEFve", kWindows1252},
+        {"Caf\xC3\xA9,Fianc\xC3\xA9,na\x95ve", kMacRoman},
     };
     for (const auto& c : cases) {
         EightBitEncodingDetector detector;
         detector.Add(c.bytes.data(), c.bytes.size());
-        EXPECT_EQ(detector.EightBitEncoding(), c.eightBit) << Hex(c.bytes);
+        EXPECT_EQ(detector.Encoding(), c.eightBit) << Hex(c.bytes);
     }
 }
 
@@ -245,7 +257,7 @@ TEST(TextEncodings, EightBitChoiceBesideUtf8)
 // else is 8-bit text, read whole in the encoding given. What a broken end
 // begins decides where the rest is plausible: a Latin-1 sign or letter, a
 // letter of Latin Extended-A or Latin Extended Additional, punctuation, a
-// currency sign, an emoji, or a letter of the script before it. The ends of
+// currency sign, an emoji, or any letter of the script before it. The ends of
 // 8-bit words begin other characters: the Windows-1252 "é", "á", "ñ" a CJK
 // character, a letter of many scripts, and a Hangul syllable or surrogate,
 // "É" an IPA letter, "Í" and Mac OS Roman "Ã" a combining mark, "Ó", "Ú" and
@@ -257,91 +269,113 @@ TEST(TextEncodings, EightBitChoiceBesideUtf8)
 TEST(TextEncodings, ConvertFileTextToUtf8)
 {
     const struct {
-        const char* encoding;
+        EightBitEncoding encoding;
         std::string value;
         bool eightBit;  // StringIsEightBitText
         std::string expected;
     } cases[] = {
-        {"windows1252", "plain", false, "plain"},
-        {"windows1252", "M\xC3\xBCller", false, "M\xC3\xBCller"},
-        {"macRoman", "M\xC3\xBCller", false, "M\xC3\xBCller"},
-        {"windows1252", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
-        {"macRoman", "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
-        {"macRoman", "5 \xE2\x82\xAC or 6 \xE2\x82", false, "5 \xE2\x82\xAC or 6 "},
-        {"windows1252", "\xC3\xA9 \xF0\x9F\x98", false, "\xC3\xA9 "},
-        {"windows1252", "\xC3", true, "\xC3\x83"},
+        {kWindows1252, "plain", false, "plain"},
+        {kWindows1252, "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {kMacRoman, "M\xC3\xBCller", false, "M\xC3\xBCller"},
+        {kWindows1252, "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
+        {kMacRoman, "M\xC3\xBCller Stra\xC3", false, "M\xC3\xBCller Stra"},
+        {kMacRoman, "5 \xE2\x82\xAC or 6 \xE2\x82", false, "5 \xE2\x82\xAC or 6 "},
+        {kWindows1252, "\xC3\xA9 \xF0\x9F\x98", false, "\xC3\xA9 "},
+        {kWindows1252, "\xC3", true, "\xC3\x83"},
         // Cut off after plain ASCII.
-        {"macRoman", "abc\xC3", false, "abc"},
-        {"windows1252", "abc\xE2\x82", false, "abc"},
-        {"windows1252", "ab\xF0\x9F\x98", false, "ab"},
-        {"windows1252", "abc \xC2", false, "abc "},
-        {"windows1252", "Vi\xE1\xBB", false, "Vi"},
-        {"macRoman", "Pr\xC3\xA9 \xF0", false, "Pr\xC3\xA9 "},
+        {kMacRoman, "abc\xC3", false, "abc"},
+        {kWindows1252, "abc\xE2\x82", false, "abc"},
+        {kWindows1252, "ab\xF0\x9F\x98", false, "ab"},
+        {kWindows1252, "abc \xC2", false, "abc "},
+        {kMacRoman, "Lot 5 \xC3", false, "Lot 5 "},  // the cost: a Mac OS Roman square root
+        {kWindows1252, "Vi\xE1\xBB", false, "Vi"},
+        {kMacRoman, "Pr\xC3\xA9 \xF0", false, "Pr\xC3\xA9 "},
         // A letter of the script of the letter before it, spaces between.
-        {"windows1252", "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0", false, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD "},
-        {"windows1252", "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83", false, "\xE6\x9D\xB1\xE4\xBA\xAC"},
-        {"windows1252", "\xEC\x84\x9C\xEC\x9A\xB8 \xED", false, "\xEC\x84\x9C\xEC\x9A\xB8 "},
+        {kWindows1252, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD \xD0", false, "\xD0\x98\xD0\xB2\xD0\xB0\xD0\xBD "},
+        {kWindows1252, "\xE6\x9D\xB1\xE4\xBA\xAC\xE9\x83", false, "\xE6\x9D\xB1\xE4\xBA\xAC"},
+        {kWindows1252, "\xEC\x84\x9C\xEC\x9A\xB8 \xED", false, "\xEC\x84\x9C\xEC\x9A\xB8 "},
+        // Any letter of that script, not only the first character the end
+        // can begin: Thai and Devanagari after E0 (first Samaritan), Hangul
+        // after EA (first Yi), polytonic Greek after E1 (first Myanmar), an
+        // Armenian capital after D4 (first Cyrillic), Georgian after E1 83.
+        {kMacRoman, kBangkok + "\xE0", false, kBangkok},
+        {kWindows1252, kDelhi + "\xE0", false, kDelhi},
+        {kWindows1252, kKorea + "\xEA", false, kKorea},
+        {kWindows1252, kAthens + "\xE1", false, kAthens},
+        {kMacRoman, kYerevan + "\xD4", false, kYerevan},
+        {kWindows1252, kTbilisi + "\xE1\x83", false, kTbilisi},
+        // Fullwidth Latin letters stand in Japanese text, and the ideographic
+        // planes hold ideographs of later Unicode versions.
+        {kWindows1252, "\xEF\xBC\xAA\xEF\xBC\xB2\xE6\x9D\xB1\xE6\x97\xA5\xE6\x9C\xAC\xE6\x9D", false,
+         "\xEF\xBC\xAA\xEF\xBC\xB2\xE6\x9D\xB1\xE6\x97\xA5\xE6\x9C\xAC"},
+        {kWindows1252, "\xE6\x9D\xB1\xE4\xBA\xAC\xF0\xB2\x80", false, "\xE6\x9D\xB1\xE4\xBA\xAC"},
+        // The same ends after Latin letters are 8-bit text.
+        {kWindows1252, "Caf\xC3\xA9 \xE0", true, "Caf\xC3\x83\xC2\xA9 \xC3\xA0"},
+        {kWindows1252, "voc\xEA", true, "voc\xC3\xAA"},
+        {kMacRoman, "MART\xEA", true, "MART\xC3\x8D"},
+        {kWindows1252, "AV\xD4", true, "AV\xC3\x94"},
+        {kWindows1252, "abc\xE1\x83", true, "abc\xC3\xA1\xC6\x92"},
         // The last letter of 8-bit text.
-        {"windows1252", "Caf\xE9", true, "Caf\xC3\xA9"},
-        {"windows1252", "Bogot\xE1", true, "Bogot\xC3\xA1"},
-        {"windows1252", "Ma\xF1", true, "Ma\xC3\xB1"},
-        {"windows1252", "Pa\xED", true, "Pa\xC3\xAD"},
-        {"windows1252", "JOS\xC9", true, "JOS\xC3\x89"},
-        {"windows1252", "MART\xCD", true, "MART\xC3\x8D"},
-        {"macRoman", "IRM\xCC", true, "IRM\xC3\x83"},
-        {"windows1252", "PER\xDA", true, "PER\xC3\x9A"},
-        {"windows1252", "voil\xE0", true, "voil\xC3\xA0"},
-        {"macRoman", "5 \xDB", true, "5 \xE2\x82\xAC"},
-        {"macRoman", "Quote\xD3", true, "Quote\xE2\x80\x9D"},
-        {"macRoman",
+        {kWindows1252, "Caf\xE9", true, "Caf\xC3\xA9"},
+        {kWindows1252, "Bogot\xE1", true, "Bogot\xC3\xA1"},
+        {kWindows1252, "Ma\xF1", true, "Ma\xC3\xB1"},
+        {kWindows1252, "Pa\xED", true, "Pa\xC3\xAD"},
+        {kWindows1252, "JOS\xC9", true, "JOS\xC3\x89"},
+        {kWindows1252, "MART\xCD", true, "MART\xC3\x8D"},
+        {kMacRoman, "IRM\xCC", true, "IRM\xC3\x83"},
+        {kWindows1252, "PER\xDA", true, "PER\xC3\x9A"},
+        {kWindows1252, "voil\xE0", true, "voil\xC3\xA0"},
+        {kMacRoman, "5 \xDB", true, "5 \xE2\x82\xAC"},
+        {kMacRoman, "Quote\xD3", true, "Quote\xE2\x80\x9D"},
+        {kMacRoman,
          "\xD2\x83"
          "clair\xD3",
          true,
          "\xE2\x80\x9C\xC3\x89"
          "clair\xE2\x80\x9D"},
-        {"macRoman",
+        {kMacRoman,
          "Depot \xD4\x86"
          "ber\xD5",
          true,
          "Depot \xE2\x80\x98\xC3\x9C"
          "ber\xE2\x80\x99"},
-        {"windows1252", "\xC2\xA9 Caf\xE9", true, "\xC3\x82\xC2\xA9 Caf\xC3\xA9"},
+        {kWindows1252, "\xC2\xA9 Caf\xE9", true, "\xC3\x82\xC2\xA9 Caf\xC3\xA9"},
         // Bytes that begin no character: C0 and C1, overlong (E0 90 would be
         // a Cyrillic letter after one), surrogate and beyond U+10FFFF.
-        {"windows1252", "CITT\xC0", true, "CITT\xC3\x80"},
-        {"windows1252", "abc\xE0\x82", true, "abc\xC3\xA0\xE2\x80\x9A"},
-        {"windows1252", "\xD0\x98\xD0\xB2 \xE0\x90", true, "\xC3\x90\xCB\x9C\xC3\x90\xC2\xB2 \xC3\xA0\xC2\x90"},
-        {"windows1252", "abc\xED\xA0", true, "abc\xC3\xAD\xC2\xA0"},
-        {"windows1252", "abc\xF4\x90", true, "abc\xC3\xB4\xC2\x90"},
-        {"windows1252", "abc\xF0\x90\x80", true, "abc\xC3\xB0\xC2\x90\xE2\x82\xAC"},
+        {kWindows1252, "CITT\xC0", true, "CITT\xC3\x80"},
+        {kWindows1252, "abc\xE0\x82", true, "abc\xC3\xA0\xE2\x80\x9A"},
+        {kWindows1252, "\xD0\x98\xD0\xB2 \xE0\x90", true, "\xC3\x90\xCB\x9C\xC3\x90\xC2\xB2 \xC3\xA0\xC2\x90"},
+        {kWindows1252, "abc\xED\xA0", true, "abc\xC3\xAD\xC2\xA0"},
+        {kWindows1252, "abc\xF4\x90", true, "abc\xC3\xB4\xC2\x90"},
+        {kWindows1252, "abc\xF0\x90\x80", true, "abc\xC3\xB0\xC2\x90\xE2\x82\xAC"},
         // What the rest reads as, where the end would begin a character of
         // any text: a combining mark after a letter, a Greek letter apart
         // from Latin ones; a combining mark after no letter, a Cyrillic
         // letter beside a Latin one on either side, a C1 control, private use.
-        {"windows1252", "Cafe\xCC\x81 Stra\xC3", false, "Cafe\xCC\x81 Stra"},
-        {"windows1252", "\xCE\xA9 5 Stra\xC3", false, "\xCE\xA9 5 Stra"},
-        {"macRoman",
+        {kWindows1252, "Cafe\xCC\x81 Stra\xC3", false, "Cafe\xCC\x81 Stra"},
+        {kWindows1252, "\xCE\xA9 5 Stra\xC3", false, "\xCE\xA9 5 Stra"},
+        {kMacRoman,
          "\xD2\x83"
          "clair \xC5",
          true,
          "\xE2\x80\x9C\xC3\x89"
          "clair \xE2\x89\x88"},
-        {"macRoman",
+        {kMacRoman,
          "Depot \xD4\x86"
          "ber \xC5",
          true,
          "Depot \xE2\x80\x98\xC3\x9C"
          "ber \xE2\x89\x88"},
-        {"windows1252", "Ab\xD0\x98 Stra\xC3", true, "Ab\xC3\x90\xCB\x9C Stra\xC3\x83"},
-        {"windows1252", "\xC2\x85 Stra\xC3", true, "\xC3\x82\xE2\x80\xA6 Stra\xC3\x83"},
-        {"macRoman", "\xEE\x80\x80 Stra\xC3", true, "\xC3\x93\xC3\x84\xC3\x84 Stra\xE2\x88\x9A"},
+        {kWindows1252, "Ab\xD0\x98 Stra\xC3", true, "Ab\xC3\x90\xCB\x9C Stra\xC3\x83"},
+        {kWindows1252, "\xC2\x85 Stra\xC3", true, "\xC3\x82\xE2\x80\xA6 Stra\xC3\x83"},
+        {kMacRoman, "\xEE\x80\x80 Stra\xC3", true, "\xC3\x93\xC3\x84\xC3\x84 Stra\xE2\x88\x9A"},
         // A stray byte before the end: the value is not UTF-8 cut off, and
         // is read whole, its UTF-8 part with it.
-        {"macRoman", "\xC3\xA9 \x8E", true, "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
-        {"windows1252", "\xE9 M\xC3\xBCller Stra\xC3", true, "\xC3\xA9 M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
+        {kMacRoman, "\xC3\xA9 \x8E", true, "\xE2\x88\x9A\xC2\xA9 \xC3\xA9"},
+        {kWindows1252, "\xE9 M\xC3\xBCller Stra\xC3", true, "\xC3\xA9 M\xC3\x83\xC2\xBCller Stra\xC3\x83"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.encoding) + " " + Hex(c.value));
+        SCOPED_TRACE(std::string(eightbit::Name(c.encoding)) + " " + Hex(c.value));
         std::string text = c.value;
         EXPECT_EQ(StringIsEightBitText(text), c.eightBit);
         ConvertFileTextToUtf8(c.encoding, &text);
@@ -358,25 +392,25 @@ TEST(TextEncodings, EightBitEncodingOfCsvValues)
     const struct {
         const char* name;
         std::string text;
-        const char* wholeText;  // the detector over all of the file's bytes
-        const char* values;
+        EightBitEncoding wholeText;  // the detector over all of the file's bytes
+        EightBitEncoding values;
     } cases[] = {
-        {"UTF-8 values", "\xC3\x81lvaro,\xC3\x8Dtaca\nCaf\xE9,na\xEFve\n", "macRoman", "windows1252"},
+        {"UTF-8 values", "\xC3\x81lvaro,\xC3\x8Dtaca\nCaf\xE9,na\xEFve\n", kMacRoman, kWindows1252},
         {"UTF-8 cut off", "M\xC3\xBCller Stra\xC3,Z\xC3\xBCrich Stra\xC3,S\xC3\xA3o Paulo,Krak\xC3\xB3w\n\"Caf\x8E\"\n",
-         "windows1252", "macRoman"},
-        {"a quoted value in pieces", "\"Caf\xE9, na\xEFve\",x\n", "windows1252", "windows1252"},
-        {"a value across the buffer", std::string(65533, 'x') + ",na\xEFve", "windows1252", "windows1252"},
+         kWindows1252, kMacRoman},
+        {"a quoted value in pieces", "\"Caf\xE9, na\xEFve\",x\n", kWindows1252, kWindows1252},
+        {"a value across the buffer", std::string(65533, 'x') + ",na\xEFve", kWindows1252, kWindows1252},
         {"Mac OS Roman quotes around capitals",
          "\"\xD2\x83"
          "clair\xD3\",Depot \xD4\x86"
          "ber\xD5\nCr\x8Fme br\x9El\x8E"
          "e\n",
-         "macRoman", "macRoman"},
+         kMacRoman, kMacRoman},
         {"Mac OS Roman quotes around a capital, alone",
          "Plant,\xD2\x83"
          "clair\xD3\n",
-         "macRoman", "macRoman"},
-        {"a Windows-1252 sign after a capital, alone", "\xC2\xA9 Caf\xE9\n", "windows1252", "windows1252"},
+         kMacRoman, kMacRoman},
+        {"a Windows-1252 sign after a capital, alone", "\xC2\xA9 Caf\xE9\n", kWindows1252, kWindows1252},
     };
     TempFolder folder;
     for (const auto& c : cases) {
@@ -384,5 +418,5 @@ TEST(TextEncodings, EightBitEncodingOfCsvValues)
         EXPECT_EQ(DetectEightBitEncoding(c.text), c.wholeText);
         EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Write("values.csv", c.text)), c.values);
     }
-    EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Path("missing.csv")), "macRoman");
+    EXPECT_EQ(DetectEightBitEncodingOfCsvValues(folder.Path("missing.csv")), kMacRoman);
 }
