@@ -61,27 +61,6 @@ struct KmlChemical {
     bool ehs = false;
 };
 
-// Decodes one UTF-8 sequence at text[i]; returns its length, 0 when invalid.
-size_t DecodeUtf8(const std::string& text, size_t i, unsigned* codePoint)
-{
-    const unsigned char lead = static_cast<unsigned char>(text[i]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > text.size())
-        return 0;
-    unsigned value = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) {
-        const unsigned char next = static_cast<unsigned char>(text[i + k]);
-        if ((next & 0xC0) != 0x80)
-            return 0;
-        value = (value << 6) | (next & 0x3F);
-    }
-    static const unsigned kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (value < kSmallest[length])
-        return 0;
-    *codePoint = value;
-    return length;
-}
-
 bool IsXmlCharacter(unsigned c)
 {
     return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD) ||
@@ -104,16 +83,14 @@ std::string CleanText(const std::string& text)
     ConvertToUtf8(&utf8, false);
     std::string clean;
     clean.reserve(utf8.size());
+    const auto* bytes = reinterpret_cast<const unsigned char*>(utf8.data());
     for (size_t i = 0; i < utf8.size();) {
-        unsigned codePoint = 0;
-        const size_t length = DecodeUtf8(utf8, i, &codePoint);
-        if (length == 0) {
-            ++i;
-            continue;
-        }
-        if (IsXmlCharacter(codePoint))
-            clean.append(utf8, i, length);
-        i += length;
+        // A broken character (-1) is dropped with the bytes it takes, which
+        // are never a byte of the next character.
+        const Utf8Character character = ReadUtf8Character(bytes + i, utf8.size() - i);
+        if (character.codePoint >= 0 && IsXmlCharacter(static_cast<unsigned>(character.codePoint)))
+            clean.append(utf8, i, character.length);
+        i += character.length;
     }
     return clean;
 }
