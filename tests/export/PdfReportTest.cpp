@@ -16,7 +16,6 @@
 #include <sstream>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "ReportFixture.h"
 #include "support/PdfBoxedText.h"
@@ -773,8 +772,8 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     SeedTwoFacilities();
     const std::string savedDataFolder = gZorvanApplication._dataFilePath;
     gZorvanApplication._dataFilePath = _folder;
-    const std::string outside = Poco::TemporaryFile::tempName();
-    Poco::File(outside).createDirectories();
+    TempFolder outsideFolder;
+    const std::string& outside = outsideFolder.path;
     const std::string refused[] = {
         "report.pdf",                     // relative
         outside + "/missing/report.pdf",  // no parent folder
@@ -789,7 +788,6 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
         EXPECT_EQ(ExportPdfReport(options), "Could not open the export file: " + path);
     }
     gZorvanApplication._dataFilePath = savedDataFolder;
-    Poco::File(outside).remove(true);
 
     ExportOptions unknown;
     unknown.filePath = PathOf("report.pdf");
@@ -968,15 +966,9 @@ class PdfReportServer : public SeededServer {
 protected:
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder(true);
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
 
     void StartOn(const std::function<void(sqlite3*)>& storeRecords)
     {
@@ -1003,7 +995,8 @@ protected:
         return pages;
     }
 
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
 };
 
 // A DEL (0x7F) kept in a facility's texts is left out of the report, where
