@@ -158,8 +158,11 @@ def check(job):
     known_includes, known_declarations = {}, {}
     reach = {source: included_by(source, include_dirs, known_includes) for source in unit_sources}
     # The detailed record lists each use of a macro, which is looked up too.
-    unit_ast = cindex.Index.create().parse(unit, args=[*options, "-include-pch", headers[options], "-w"],
-                                           options=cindex.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD)
+    try:
+        unit_ast = cindex.Index.create().parse(unit, args=[*options, "-include-pch", headers[options], "-w"],
+                                               options=cindex.TranslationUnit.PARSE_DETAILED_PROCESSING_RECORD)
+    except cindex.TranslationUnitLoadError as error:
+        return unit, len(unit_sources), ["%s: libclang could not parse it: %s" % (unit, error)], []
     errors = [d.format() for d in unit_ast.diagnostics if d.severity >= cindex.Diagnostic.Error]
     missing = {}
     for top in unit_ast.cursor.get_children():

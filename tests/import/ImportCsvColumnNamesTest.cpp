@@ -8,8 +8,12 @@
 #include "import/ImportCsvReader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdio>
+#include <map>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace importcsv {
 
@@ -23,8 +27,9 @@ const char* const kContact = "CTVR2024AAAAAAAAAAA1";
 // extension, its staged table, and its base columns in each form with their
 // values: the ids, a facility's state (so that its state fields are kept)
 // and one value of each other kind, since a record of ids alone is passed
-// over as empty and a mailing country alone is no address. Every set holds the facility, the chemical and the contact
-// of these columns, which the child kinds name.
+// over as empty and a mailing country alone is no address. Every set holds
+// the facility, the chemical and the contact of these columns, which the
+// child kinds name.
 struct KindFile {
     const char* module;
     const char* stem;
@@ -364,7 +369,9 @@ std::vector<std::string> SplitList(const std::string& list)
 bool SameName(const std::string& a, const std::string& b)
 {
     return a.size() == b.size() &&
-        std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return std::tolower(x) == std::tolower(y); });
+        std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+            return std::tolower(x) == std::tolower(y);
+        });
 }
 
 }  // namespace
@@ -372,9 +379,9 @@ bool SameName(const std::string& a, const std::string& b)
 class ImportCsvColumnNames : public ImportCsvReaderTest {
 protected:
     // Reads a fresh set of the form: the facility, chemical and contact
-    // files of kKinds, and the file of `kind` with its required columns;
-    // `name` takes the place of a required column of its name or comes last,
-    // with `value`. An empty name leaves the file with its required columns.
+    // files of kKinds, and the file of `module` with its base columns;
+    // `name` takes the place of a base column of its name or comes last,
+    // with `value`. An empty name leaves the file with its base columns.
     // The staged values of the column, in a fresh staging database.
     std::vector<std::string> Stage(const std::string& form, const std::string& module, const std::string& name,
                                    const std::string& value, const std::string& table, const std::string& column)
@@ -415,9 +422,9 @@ protected:
 };
 
 // Each accepted name, alone in its file, fills its own column with its
-// value, which the file without it leaves otherwise (a required id column
-// names the record itself). The cases cover every name the readers accept
-// but those that fill no field.
+// value, which the file without it leaves otherwise (an id column of the
+// base set names the record in both). The cases cover every name the
+// readers accept but those that fill no field.
 TEST_F(ImportCsvColumnNames, EachNameFillsItsOwnField)
 {
     const std::vector<NameCase> cases = AllCases();
