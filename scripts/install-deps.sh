@@ -2,14 +2,14 @@
 # install-deps.sh
 #
 # Installs every Debian package the build, the tests, the benchmarks, the
-# fuzz targets and the clang check of CI need (clang-14 and its libFuzzer and
-# sanitizer runtimes). Idempotent: when everything is present it prints nothing
-# and returns at once.
+# fuzz targets and the clang check of CI need (clang-14 with its libFuzzer and
+# sanitizer runtimes and its Python bindings). Idempotent: when everything is
+# present it prints nothing and returns at once.
 set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build pkg-config make
-    clang-14 libclang-rt-14-dev
+    clang-14 libclang-rt-14-dev python3-clang-14
     libpoco-dev libsqlite3-dev sqlite3 libcurl4-openssl-dev ca-certificates
     libhpdf-dev libzip-dev zlib1g-dev libexpat1-dev
     googletest libgtest-dev libgmock-dev

@@ -8,7 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -88,6 +91,55 @@ TEST(Settings, StoredDocumentOverTheDefaults)
         else
             EXPECT_FALSE(settings.HasObjectProperty(c.key)) << c.stored;
     }
+}
+
+// Every key of a stored document comes through the merge whole, each at a
+// value other than its default (objects with members the defaults lack or
+// lack themselves, nested objects and arrays): stored alone, beside the
+// defaults of the other keys, and stored together with every other key.
+TEST(Settings, EachStoredKeyComesThroughWhole)
+{
+    const struct {
+        const char* key;
+        const char* stored;  // JSON, compared in the writer's compact form
+    } keys[] = {
+        {"pageSizes", R"({"facilities":20,"contacts":100,"archived":[10,"x"]})"},
+        {"headingSortFields", R"({"facilities":{"field":"facilityName","direction":"descending","extra":[1]}})"},
+        {"userSettings", R"({"hiAdminFieldsDisplay":"shown","panel":{"open":[1,{"two":2}],"width":3.5}})"},
+        {"dataReportingYear", "2023"},
+        {"screenZoomLevel", "1.25"},
+        {"doNotShowAnnouncementAgainForVersion", R"("2025.1.0")"},
+        {"databaseNeedsRevalidation", "true"},
+        {"installationGuid", R"("0123456789abcdef0123456789abcdef")"},
+    };
+    // The table names every key of the defaults, and only those.
+    std::vector<std::string> defaultKeys, tableKeys;
+    DefaultSettings().GetAllObjectProperties(defaultKeys);
+    for (const auto& k : keys)
+        tableKeys.push_back(k.key);
+    std::sort(defaultKeys.begin(), defaultKeys.end());
+    std::sort(tableKeys.begin(), tableKeys.end());
+    ASSERT_EQ(tableKeys, defaultKeys);
+
+    std::string everyKey;
+    for (const auto& k : keys) {
+        everyKey += (everyKey.empty() ? "" : ",") + std::string("\"") + k.key + "\":" + k.stored;
+        GenericTreeElement settings = DefaultSettings();
+        const GenericTreeElement defaults = settings;
+        GenericTreeElement stored;
+        stored.ParseJsonStringToObject(std::string("{\"") + k.key + "\":" + k.stored + "}");
+        EXPECT_TRUE(MergeStoredSettings(settings, stored)) << k.key;
+        for (const auto& other : keys)
+            EXPECT_EQ(settings.O(other.key).GetAsJson(),
+                      &other == &k ? Compact(k.stored) : defaults.O(other.key).GetAsJson())
+                << "stored " << k.key << ", read " << other.key;
+    }
+    GenericTreeElement settings = DefaultSettings();
+    GenericTreeElement stored;
+    stored.ParseJsonStringToObject("{" + everyKey + "}");
+    EXPECT_FALSE(MergeStoredSettings(settings, stored));
+    for (const auto& k : keys)
+        EXPECT_EQ(settings.O(k.key).GetAsJson(), Compact(k.stored)) << k.key;
 }
 
 TEST(Settings, LaterSettingsRowWins)

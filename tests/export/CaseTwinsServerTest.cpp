@@ -16,11 +16,11 @@
 #include <algorithm>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
 #include "ReportFixture.h"
 #include "records/DatabaseSettingsRecord.h"
 
@@ -145,17 +145,11 @@ class CaseTwinsServer : public SeededServer {
 protected:
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder(true);
         SeedData(SeedTwins);
         StartServer();
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
 
     // Exports to a new file of `out`; the file's path.
     std::string Export(const std::string& type, const std::string& module, const std::string& selection,
@@ -213,7 +207,8 @@ protected:
         return server.Ajax(operation, body);
     }
 
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
     int exports = 0;
 };
 

@@ -18,14 +18,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
-
-#include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
 
 // A namespace of its own: a unity batch compiles this file with the other
 // export tests.
@@ -194,36 +193,26 @@ std::string Id(const ModuleShape& shape, int i)
 
 class BatchBoundaryServer : public SeededServer {
 protected:
-    // The fixture database, made once for every test of the suite.
-    static void SetUpTestSuite()
-    {
-        fixtureFolder = new std::string(Poco::TemporaryFile::tempName());
-        Poco::File(*fixtureFolder).createDirectories();
-        seed::File(*fixtureFolder + "/data.db3", [](sqlite3* db) {
-            ASSERT_EQ(sqlite3_exec(db, FixtureSql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
-                << sqlite3_errmsg(db);
-        });
-    }
-    static void TearDownTestSuite()
-    {
-        Poco::File(*fixtureFolder).remove(true);
-        delete fixtureFolder;
-        fixtureFolder = nullptr;
-    }
-
+    // The fixture database, made by the first test of the suite and copied
+    // by each. Made in SetUp, not SetUpTestSuite, so that a failure to make
+    // it fails the test that made it and every later one: googletest skips
+    // the tests of a suite whose suite set-up failed.
     void SetUp() override
     {
-        ASSERT_FALSE(HasFailure()) << "the fixture database was not made";
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
+        if (!fixtureFolder) {
+            fixtureFolder = std::make_unique<TempFolder>();
+            seed::File(fixtureFolder->Path("data.db3"), [](sqlite3* db) {
+                ASSERT_EQ(sqlite3_exec(db, FixtureSql().c_str(), nullptr, nullptr, nullptr), SQLITE_OK)
+                    << sqlite3_errmsg(db);
+            });
+            fixtureMade = !HasFatalFailure();
+        }
+        ASSERT_TRUE(fixtureMade) << "the fixture database was not made";
         PrepareDataFolder(true);
-        fs::copy_file(*fixtureFolder + "/data.db3", dataFile, fs::copy_options::overwrite_existing);
+        fs::copy_file(fixtureFolder->Path("data.db3"), dataFile, fs::copy_options::overwrite_existing);
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
+    static void TearDownTestSuite() { fixtureFolder.reset(); }
 
     // Makes the module's listed and checked records those of the selection.
     void Select(const ModuleShape& shape, Selection selection)
@@ -355,14 +344,17 @@ protected:
         return parts;
     }
 
-    static std::string* fixtureFolder;
-    std::string out;
+    static std::unique_ptr<TempFolder> fixtureFolder;
+    static bool fixtureMade;
+    TempFolder outFolder;  // the exported files, removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
     std::string manifest;
     std::vector<std::string> rows;
     std::vector<std::string> expectedLines;
 };
 
-std::string* BatchBoundaryServer::fixtureFolder = nullptr;
+std::unique_ptr<TempFolder> BatchBoundaryServer::fixtureFolder;
+bool BatchBoundaryServer::fixtureMade = false;
 
 const std::vector<Mode> kEveryMode = {Mode::plain, Mode::sorted, Mode::grouped};
 

@@ -19,12 +19,12 @@
 #include <unistd.h>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
 #include "support/TestDevices.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -49,8 +49,6 @@ protected:
     std::string Binary() override { return ServerProcess::TestOperationsBinary(); }
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder();
         SeedData([this](sqlite3* db) {
             seed::CompleteFacility(db, "F-TX", "TX", dataFolder);
@@ -65,11 +63,7 @@ protected:
         server.WriteFile(sitePlan, plan);
         StartServer();
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
 
     // Runs the operation with the test server's cancel raised at the
     // (checksAfter + 1)th cancel check after the progress message was shown
@@ -170,7 +164,8 @@ protected:
         return exportcheck::XmlIsWellFormed(folder + "/epcra_tier2_data.xml", &output) ? "" : "xmllint: " + output;
     }
 
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
     std::string sitePlan;
 };
 

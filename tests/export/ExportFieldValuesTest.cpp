@@ -18,13 +18,13 @@
 #include <sstream>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "records/EpcraMixtureComponent.h"
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/PdfBoxedText.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -250,17 +250,11 @@ class ExportFieldValues : public SeededServer {
 protected:
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder(true);
         SeedData([this](sqlite3* db) { Seed(db); });
         StartServer();
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
 
     void Seed(sqlite3* db)
     {
@@ -509,7 +503,8 @@ protected:
     std::vector<std::string> facilities;
     std::vector<SeededChemical> chemicals;
     std::vector<Stored> stored;
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
 };
 
 // The cell of a record at a place, or "(none)"; "(several)" when there are

@@ -16,13 +16,13 @@
 #include <sys/stat.h>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "support/CheckedZipArchive.h"
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/FileSizeLimit.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -96,8 +96,6 @@ protected:
     std::string Binary() override { return ServerProcess::TestOperationsBinary(); }
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder(true);
         SeedData([this](sqlite3* db) {
             seed::Facility(db, "F-CO", "CO");
@@ -107,11 +105,7 @@ protected:
         });
         Start();
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
     virtual void SeedMore(sqlite3*) {}
     virtual void Start() { StartServer(); }
 
@@ -167,7 +161,8 @@ protected:
         return found;
     }
 
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
 };
 
 // A grouped export of one file type, by state, run with the test server's

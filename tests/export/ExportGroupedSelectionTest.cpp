@@ -11,11 +11,11 @@
 #include <filesystem>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -28,8 +28,6 @@ class GroupedSelectionServer : public SeededServer {
 protected:
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder(true);
         SeedData([](sqlite3* db) {
             seed::Facility(db, "FAC-CO", "CO");
@@ -48,11 +46,7 @@ protected:
         });
         StartServer();
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
 
     // Lists every facility, then checks exactly the given ones.
     void CheckFacilities(const std::vector<std::string>& ids)
@@ -72,7 +66,8 @@ protected:
         ASSERT_TRUE(HasAction(checked, "list-page-selected-records")) << checked.GetAsJson();
     }
 
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
 };
 
 // Every kind of selection, and each way from the selected records to the

@@ -15,11 +15,11 @@
 #include <set>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -121,8 +121,6 @@ class SelectionSizeServer : public SeededServer {
 protected:
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder(true);
         SeedData([](sqlite3* db) {
             const std::string n = "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < " +
@@ -161,11 +159,7 @@ protected:
         });
         StartServer();
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
 
     // Lists every record of the module and checks exactly `ids`; the file
     // of their ids, one a line, for the comparisons.
@@ -245,7 +239,8 @@ protected:
 
     std::string manifest;
     std::vector<std::string> expectedLines;
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
 };
 
 std::vector<std::string> Ids(const char* prefix, const std::vector<int>& numbers)

@@ -14,12 +14,12 @@
 #include <unistd.h>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "support/ExportChecks.h"
 #include "support/TestDevices.h"
 #include "support/ExportRequest.h"
 #include "support/SeededServer.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -52,17 +52,11 @@ class ExportServer : public SeededServer {
 protected:
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder();
         Seed();
         StartServer();
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
 
     virtual void SeedMore(sqlite3*) {}
 
@@ -87,7 +81,8 @@ protected:
         });
     }
 
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
 };
 
 TEST_F(ExportServer, SubmissionArchiveHoldsWellFormedXmlAndAttachments)
@@ -769,8 +764,6 @@ protected:
     std::string Binary() override { return ServerProcess::TestOperationsBinary(); }
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder(true);
         SeedData([](sqlite3* db) {
             const char* sql = "INSERT INTO Facilities (recordId, facilityName) VALUES ('F-1', 'No state');"

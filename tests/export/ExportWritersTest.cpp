@@ -13,11 +13,11 @@
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 
 #include "app/InvoraApplication.h"
 #include "export/ExportFiles.h"
 #include "support/ExportChecks.h"
+#include "support/TempFolder.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraFacility.h"
@@ -26,13 +26,7 @@ namespace {
 
 class ExportWriters : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        folder = Poco::TemporaryFile::tempName();
-        Poco::File(folder).createDirectories();
-        gQVF.exportIndentLevel = 0;
-    }
-    void TearDown() override { Poco::File(folder).remove(true); }
+    void SetUp() override { gQVF.exportIndentLevel = 0; }
 
     // Runs write against an XML export open on a fresh file; the file's text.
     template <class Write>
@@ -60,7 +54,8 @@ protected:
         return exportcheck::ReadAll(folder + "/" + fileName);
     }
 
-    std::string folder;
+    TempFolder temp;
+    const std::string& folder = temp.path;
 };
 
 EpcraFacility AcmeFacility()

@@ -16,7 +16,6 @@
 #include <sstream>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include "ReportFixture.h"
 #include "support/PdfBoxedText.h"
@@ -402,6 +401,58 @@ TEST_F(PdfReportTest, CheckBoxesStandBesideTheirLabels)
                                                                     << sections[c.site];
 }
 
+// The hazard rows of a chemical hold each of the 23 categories exactly once,
+// beside its own box: all ticked for a chemical with every hazard, none for
+// one without. Row i holds physical hazard i on the left and health hazard
+// 12 + i on the right (none past the tenth), and the unclassified hazard
+// follows on its own line. A column that ran a row too far would print a
+// category twice, or one of the other column's; one that started late
+// would move every row.
+TEST_F(PdfReportTest, HazardRowsHoldEachCategoryOnceWithItsBox)
+{
+    EpcraFacility plant = Facility("FAVR2024HAZA", "Hazard Plant", "TX");
+    Add(plant);
+    const struct {
+        const char* id;
+        const char* name;
+        bool ticked;
+    } chemicals[] = {{"CHVR2024EVERY", "Alpha", true}, {"CHVR2024NONE", "Beta", false}};
+    for (const auto& c : chemicals) {
+        EpcraChemical chemical = Chemical(c.id, plant.recordId, c.name, 0);
+        for (int i = 0; i < kHazardCount; ++i)
+            chemical.SetHazard(i, c.ticked);
+        Add(chemical);
+    }
+    // One report each, so that no page break falls among the rows.
+    for (const auto& c : chemicals) {
+        ASSERT_EQ(Export("chemicals", "found", c.id), "ok");
+        const std::string text = BoxedText();
+        const size_t at = text.find("Chemical Name: " + std::string(c.name));
+        ASSERT_NE(at, std::string::npos) << c.name << "\n" << text;
+        const std::string section = text.substr(at);
+        const auto count = [&section](const std::string& part) {
+            size_t found = 0;
+            for (size_t from = section.find(part); from != std::string::npos; from = section.find(part, from + 1))
+                ++found;
+            return found;
+        };
+        const std::string box = c.ticked ? "[X] " : "[ ] ";
+        for (int i = 0; i < kHazardCount; ++i) {
+            const std::string category = EpcraChemical::GetHazardCategory(i);
+            EXPECT_EQ(count(category), 1u) << c.name << ": " << category << "\n" << section;
+            EXPECT_EQ(count(box + category), 1u) << c.name << ": " << category;
+        }
+        std::string rows = "PHYSICAL HAZARDS: HEALTH HAZARDS:";
+        for (int row = 0; row < 12; ++row) {
+            rows += " " + box + EpcraChemical::GetHazardCategory(row);
+            if (row < 10)
+                rows += " " + box + EpcraChemical::GetHazardCategory(12 + row);
+        }
+        rows += " " + box + EpcraChemical::GetHazardCategory(22) + " AMOUNTS:";
+        EXPECT_EQ(count(rows), 1u) << c.name << "\n" << rows << "\n" << section;
+    }
+}
+
 // Every line starts at its level: the lines of one level (counted after
 // the line's check box, if it has one) start at one x, each level right of
 // the one above; and a blank line stands before each block's heading, none
@@ -721,8 +772,8 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
     SeedTwoFacilities();
     const std::string savedDataFolder = gZorvanApplication._dataFilePath;
     gZorvanApplication._dataFilePath = _folder;
-    const std::string outside = Poco::TemporaryFile::tempName();
-    Poco::File(outside).createDirectories();
+    TempFolder outsideFolder;
+    const std::string& outside = outsideFolder.path;
     const std::string refused[] = {
         "report.pdf",                     // relative
         outside + "/missing/report.pdf",  // no parent folder
@@ -737,7 +788,6 @@ TEST_F(PdfReportTest, BadOutputPathsAreRefusedAndSaveFailuresReported)
         EXPECT_EQ(ExportPdfReport(options), "Could not open the export file: " + path);
     }
     gZorvanApplication._dataFilePath = savedDataFolder;
-    Poco::File(outside).remove(true);
 
     ExportOptions unknown;
     unknown.filePath = PathOf("report.pdf");
@@ -916,15 +966,9 @@ class PdfReportServer : public SeededServer {
 protected:
     void SetUp() override
     {
-        out = Poco::TemporaryFile::tempName();
-        Poco::File(out).createDirectories();
         PrepareDataFolder(true);
     }
-    void TearDown() override
-    {
-        server.Stop();
-        Poco::File(out).remove(true);
-    }
+    void TearDown() override { server.Stop(); }
 
     void StartOn(const std::function<void(sqlite3*)>& storeRecords)
     {
@@ -951,7 +995,8 @@ protected:
         return pages;
     }
 
-    std::string out;
+    TempFolder outFolder;  // removed after TearDown has stopped the server
+    const std::string& out = outFolder.path;
 };
 
 // A DEL (0x7F) kept in a facility's texts is left out of the report, where

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ImportCoreFixture.h"
+#include "util/ChunkedFile.h"
 #include "util/GenericTreeElement.h"
 
 namespace importcore {

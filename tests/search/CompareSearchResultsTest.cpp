@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <Poco/File.h>
-#include <Poco/TemporaryFile.h>
 
 #include <fstream>
 #include <set>
@@ -17,6 +16,7 @@
 
 #include "app/InvoraApplication.h"
 #include "search/Search.h"
+#include "support/TempFolder.h"
 #include "util/TextCompare.h"
 
 namespace {
@@ -31,8 +31,8 @@ std::string ReadText(const std::string& path)
 
 TEST(CompareSearchResults, WritesTheIdsFoundOnOneSideOnly)
 {
-    const std::string folder = Poco::TemporaryFile::tempName();
-    Poco::File(folder).createDirectories();
+    TempFolder temp;
+    const std::string& folder = temp.path;
     {
         std::ofstream mer(folder + "/Tier2Facilities.mer");
         mer << "\"a\",\"b\",\"c\",\"d\",\"FAVR2018AAAA\",\"f\"\n"
@@ -57,15 +57,14 @@ TEST(CompareSearchResults, WritesTheIdsFoundOnOneSideOnly)
 
     gQVF._listedFacilities.clear();
     gQVF._settingsRecord.jsonTree.O("userSettings").ClearObjectProperty("compareSearchResultsFolder");
-    Poco::File(folder).remove(true);
 }
 
 // An identifier is read when it has 4 to 24 characters; a shorter or longer
 // one is logged as bad and left out of the comparison.
 TEST(CompareSearchResults, ReadsIdsOfFourToTwentyFourCharacters)
 {
-    const std::string folder = Poco::TemporaryFile::tempName();
-    Poco::File(folder).createDirectories();
+    TempFolder temp;
+    const std::string& folder = temp.path;
     const std::string four = "FAVR";
     const std::string twentyFour = "FAVR2024" + std::string(16, '1');
     {
@@ -82,7 +81,6 @@ TEST(CompareSearchResults, ReadsIdsOfFourToTwentyFourCharacters)
                   "\n\nIdentifiers only in the current list:\n");
 
     gQVF._settingsRecord.jsonTree.O("userSettings").ClearObjectProperty("compareSearchResultsFolder");
-    Poco::File(folder).remove(true);
 }
 
 // A reference folder named by the setting, emptied lists, and all of it
@@ -91,7 +89,6 @@ class CompareSearchResultsInFolder : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        Poco::File(folder).createDirectories();
         gQVF.SetDefaultSettings();
         gQVF._settingsRecord.jsonTree.O("userSettings").SetObjectPropertyS("compareSearchResultsFolder", folder);
     }
@@ -101,7 +98,6 @@ protected:
         gQVF._listedContacts.clear();
         gQVF._listedChemicals.clear();
         gQVF._settingsRecord.jsonTree.O("userSettings").ClearObjectProperty("compareSearchResultsFolder");
-        Poco::File(folder).remove(true);
     }
     void Write(const std::string& name, const std::vector<std::string>& lines)
     {
@@ -114,7 +110,8 @@ protected:
         return ReadText(folder + "/compare_search_results_" + module + ".txt");
     }
 
-    const std::string folder = Poco::TemporaryFile::tempName();
+    TempFolder temp;
+    const std::string& folder = temp.path;
 };
 
 // The value is counted among the quoted values only; a pair of quotes is a

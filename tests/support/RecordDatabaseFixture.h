@@ -5,25 +5,25 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
-#include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include "database/DatabaseManager.h"
 #include "support/ReadBack.h"
+#include "support/TempFolder.h"
 #include "util/GenericTreeElement.h"
 
 class RecordDatabaseFixture : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        _folder = Poco::TemporaryFile::tempName();
-        Poco::File(_folder).createDirectories();
+        _temp = std::make_unique<TempFolder>();
+        _folder = _temp->path;
         ASSERT_EQ(Open("data.db3", &gDB.db, DatabaseManager::RecordIdIndexes), "ok");
         db = gDB.db;
     }
@@ -31,7 +31,7 @@ protected:
     void TearDown() override
     {
         gDB.CloseDatabase(&gDB.db);
-        Poco::File(_folder).remove(true);
+        _temp.reset();
     }
 
     std::string Open(const std::string& name, sqlite3** connection, DatabaseManager::IndexingOption option)
@@ -97,6 +97,7 @@ protected:
         return members;
     }
 
+    std::unique_ptr<TempFolder> _temp;  // a new folder for each SetUp
     std::string _folder;
     sqlite3* db = nullptr;
 };

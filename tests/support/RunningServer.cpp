@@ -75,15 +75,7 @@ std::string HttpReply::Header(const std::string& name) const
     return found == headers.end() ? "" : found->second;
 }
 
-ServerProcess::ServerProcess()
-{
-    // mkdtemp makes a folder that did not exist: a folder left behind by an
-    // earlier run whose process id came round again is never reused.
-    std::string pattern = Poco::Path::temp() + "invora-test-" + std::to_string(getpid()) + "-XXXXXX";
-    if (!::mkdtemp(pattern.data()))
-        throw std::runtime_error("ServerProcess could not create its temporary folder " + pattern);
-    _root = pattern;
-}
+ServerProcess::ServerProcess() = default;
 
 ServerProcess::~ServerProcess()
 {
@@ -92,10 +84,6 @@ ServerProcess::~ServerProcess()
     if (_intermediatePid > 0) {
         kill(_intermediatePid, SIGKILL);
         waitpid(_intermediatePid, nullptr, 0);
-    }
-    try {
-        Poco::File(_root).remove(true);
-    } catch (...) {
     }
 }
 

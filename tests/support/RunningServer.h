@@ -6,6 +6,7 @@
 // stops it. RunningServer is the gtest fixture that runs one per test.
 #pragma once
 
+#include "support/TempFolder.h"
 #include "util/GenericTreeElement.h"
 
 #include <gtest/gtest.h>
@@ -93,7 +94,8 @@ private:
     enum class Listening { yes, portBusy, no };
     Listening WaitForListening(int timeoutMilliseconds, bool untilStartedUp);
 
-    std::string _root;
+    TempFolder _rootFolder;  // removed once the destructor has stopped the processes
+    const std::string& _root = _rootFolder.path;
     size_t _consoleOffset = 0;
     int _port = 0;
     pid_t _pid = -1;

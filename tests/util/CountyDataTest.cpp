@@ -5,7 +5,6 @@
 // the point-in-county test with its 1000 m tolerance.
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>  // mkdtemp
 #include <fstream>
 #include <string>
 #include <vector>
@@ -13,6 +12,7 @@
 #include <Poco/File.h>
 #include <gtest/gtest.h>
 
+#include "support/TempFolder.h"
 #include "util/CountyData.h"
 
 namespace {
@@ -22,14 +22,6 @@ constexpr double kDegreesPerMetre = 180.0 / (6371000.0 * 3.141592653589793);
 
 class CountyFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/county-data-test-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
-    }
-    void TearDown() override { Poco::File(folder).remove(true); }
-
     std::string BoundaryPath() const { return folder + "/county_boundaries.txt"; }
     std::string PointsPath() const { return folder + "/county_points.bin"; }
 
@@ -51,7 +43,8 @@ protected:
         std::ofstream(PointsPath(), std::ios::binary) << bytes;
     }
 
-    std::string folder;
+    TempFolder temp;
+    const std::string& folder = temp.path;
 };
 
 // An L-shaped county: a one-degree square near Denver with its north-west

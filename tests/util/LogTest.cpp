@@ -8,14 +8,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <regex>
 #include <sstream>
 
 #include <unistd.h>
 
 #include <Poco/File.h>
-#include <Poco/Path.h>
 
+#include "support/TempFolder.h"
 #include "util/Log.h"
 
 namespace {
@@ -44,17 +45,14 @@ public:
             path = existing;
             return;
         }
-        path = Poco::Path::temp() + "invora-log-test-" + name + "-" + std::to_string(::getpid());
-        Poco::File(path).createDirectories();
+        _owned = std::make_unique<TempFolder>();
+        path = _owned->path;
         ::setenv(_variable.c_str(), path.c_str(), 1);
-        _owner = true;
     }
     ~SharedFolder()
     {
-        if (!_owner)
-            return;
-        ::unsetenv(_variable.c_str());
-        Poco::File(path).remove(true);
+        if (_owned)
+            ::unsetenv(_variable.c_str());
     }
     SharedFolder(const SharedFolder&) = delete;
     SharedFolder& operator=(const SharedFolder&) = delete;
@@ -62,7 +60,7 @@ public:
 
 private:
     std::string _variable;
-    bool _owner = false;
+    std::unique_ptr<TempFolder> _owned;  // the parent's, removed with it
 };
 
 }  // namespace

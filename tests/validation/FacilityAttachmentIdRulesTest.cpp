@@ -7,10 +7,10 @@
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 
 #include "database/DatabaseManager.h"
 #include "support/RecordDatabaseFixture.h"
+#include "support/TempFolder.h"
 #include "validation/FacilityRules.h"
 #include "validation/FacilityRulesTestSupport.h"
 #include "validation/ValidationProblemTypes.h"
@@ -106,7 +106,8 @@ TEST(FacilityAttachmentIdRules, AttachmentBoxesAndCount)
 TEST(FacilityAttachmentIdRules, AttachmentFilesInTheDataFolder)
 {
     LoadReferenceData();
-    const std::string dataFolder = Poco::TemporaryFile::tempName();
+    TempFolder temp;
+    const std::string& dataFolder = temp.path;
     EpcraFacility valid = ValidKansasFacility();
     Poco::Path folder(Poco::Path(dataFolder).makeDirectory());
     folder.pushDirectory("attachments");
@@ -165,7 +166,6 @@ TEST(FacilityAttachmentIdRules, AttachmentFilesInTheDataFolder)
                           dataFolder);
         ExpectProblems(ProblemsOf(problems, "attachments"), c.expected, c.what);
     }
-    Poco::File(dataFolder).remove(true);
 }
 
 TEST(FacilityAttachmentIdRules, FacilityIdentifiers)
