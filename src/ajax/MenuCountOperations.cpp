@@ -15,11 +15,11 @@
 
 namespace {
 
-// Among the selected records of the list, those linked to two or more records
-// of the other module.
+// Among the selected records of the list, those whose links give two or more
+// spellings of records of the other module.
 int CountSelectedWithMultipleAssociations(const std::string& module)
 {
-    using LinkedSet = const std::set<std::string>* (*)(sqlite3*, const std::string&);
+    using LinkedSet = const LinkedIds* (*)(sqlite3*, const std::string&);
     LinkedSet linked = nullptr;
     if (module == "facilities")
         linked = &Cache::GetContactsForFacility;
@@ -31,8 +31,8 @@ int CountSelectedWithMultipleAssociations(const std::string& module)
     for (const ListedRecord& listed : gQVF.GetListedRecords(module)) {
         if (!listed.recordIsSelected)
             continue;
-        const std::set<std::string>* ids = linked(gDB.db, listed.recordId);
-        if (ids && ids->size() >= 2)
+        const LinkedIds* ids = linked(gDB.db, listed.recordId);
+        if (ids && ids->SpellingCount() >= 2)
             ++count;
     }
     return count;

@@ -38,7 +38,8 @@ Cache::Maps& Cache::MapsOf(sqlite3* connection)
     return StateOf(gDB.Connection(connection)).cache;
 }
 
-const std::set<std::string>* Cache::Find(const IdSets& sets, const std::string& id)
+template <class Ids>
+const Ids* Cache::Find(const RecordIdMapOf<Ids>& sets, const std::string& id)
 {
     auto found = sets.find(id);
     return found == sets.end() ? nullptr : &found->second;
@@ -158,8 +159,8 @@ std::string Cache::FillContactsToFacilitiesCache(sqlite3* connection)
         std::string contact, facility;
         if (!ReadIdPair(row, contact, facility))
             return;
-        maps.contactsToFacilities[contact].insert(facility);
-        maps.facilitiesToContacts[facility].insert(contact);
+        maps.contactsToFacilities[contact].Add(facility);
+        maps.facilitiesToContacts[facility].Add(contact);
     });
     if (status != "ok") {
         maps.contactsToFacilities.clear();
@@ -228,12 +229,11 @@ std::string Cache::GetFacilityState(sqlite3* connection, const std::string& faci
 
 void Cache::GetContactStates(sqlite3* connection, const std::string& contactId, std::set<std::string>& states)
 {
-    if (const std::set<std::string>* facilities = GetFacilitiesForContact(connection, contactId))
+    if (const LinkedIds* facilities = GetFacilitiesForContact(connection, contactId))
         GetFacilityStates(connection, *facilities, states);
 }
 
-void Cache::GetFacilityStates(sqlite3* connection, const std::set<std::string>& facilities,
-                              std::set<std::string>& states)
+void Cache::GetFacilityStates(sqlite3* connection, const LinkedIds& facilities, std::set<std::string>& states)
 {
     for (const std::string& facility : facilities) {
         const std::string state = ContactRulesStateOf(connection, facility);
@@ -242,7 +242,7 @@ void Cache::GetFacilityStates(sqlite3* connection, const std::set<std::string>& 
     }
 }
 
-const std::set<std::string>* Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId)
+const LinkedIds* Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId)
 {
     Maps& maps = MapsOf(connection);
     if (maps.contactsToFacilities.empty() && FillContactsToFacilitiesCache(connection) != "ok")
@@ -253,7 +253,7 @@ const std::set<std::string>* Cache::GetFacilitiesForContact(sqlite3* connection,
 void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId, const std::string& state,
                                     std::set<std::string>& facilities)
 {
-    const std::set<std::string>* linked = GetFacilitiesForContact(connection, contactId);
+    const LinkedIds* linked = GetFacilitiesForContact(connection, contactId);
     if (!linked)
         return;
     for (const std::string& facility : *linked)
@@ -261,7 +261,7 @@ void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& cont
             facilities.insert(facility);
 }
 
-const std::set<std::string>* Cache::GetContactsForFacility(sqlite3* connection, const std::string& facilityId)
+const LinkedIds* Cache::GetContactsForFacility(sqlite3* connection, const std::string& facilityId)
 {
     Maps& maps = MapsOf(connection);
     if (maps.facilitiesToContacts.empty() && FillContactsToFacilitiesCache(connection) != "ok")

@@ -14,6 +14,7 @@
 
 #include <sqlite3.h>
 
+#include "database/LinkedIds.h"
 #include "util/TextCompare.h"
 
 class Cache {
@@ -39,17 +40,17 @@ public:
     // (those that have one), added to the set.
     static void GetContactStates(sqlite3* connection, const std::string& contactId, std::set<std::string>& states);
     // The same for the facilities given.
-    static void GetFacilityStates(sqlite3* connection, const std::set<std::string>& facilities,
-                                  std::set<std::string>& states);
+    static void GetFacilityStates(sqlite3* connection, const LinkedIds& facilities, std::set<std::string>& states);
     // The facilities linked to the contact, or null; valid until the next clear.
-    static const std::set<std::string>* GetFacilitiesForContact(sqlite3* connection, const std::string& contactId);
+    static const LinkedIds* GetFacilitiesForContact(sqlite3* connection, const std::string& contactId);
     // The contact's facilities whose state code, as GetContactStates gives
     // it, is exactly `state`, added to the set.
     static void GetFacilitiesForContact(sqlite3* connection, const std::string& contactId, const std::string& state,
                                         std::set<std::string>& facilities);
-    static const std::set<std::string>* GetContactsForFacility(sqlite3* connection, const std::string& facilityId);
+    static const LinkedIds* GetContactsForFacility(sqlite3* connection, const std::string& facilityId);
     static int GetNumOrphanContacts(sqlite3* connection);
     static void GetOrphanContacts(sqlite3* connection, std::set<std::string>& contacts);
+    // The facility's chemicals by their own ids, or null.
     static const std::set<std::string>* GetChemicalsForFacility(sqlite3* connection, const std::string& facilityId);
     static std::string GetParentFacilityIdForChemical(sqlite3* connection, const std::string& chemicalId);
 
@@ -61,24 +62,22 @@ public:
     // lookups cannot tell from a record without links.
     static std::string FillLinkMapsIfEmpty(sqlite3* connection);
 
-    // Keyed by record identifiers, looked up as the database matches them:
-    // ASCII case ignored, so a link or child row that names its record in
-    // another case still belongs to it.
-    using IdMap = std::map<std::string, std::string, AsciiCaseInsensitiveLess>;
-    using IdSets = std::map<std::string, std::set<std::string>, AsciiCaseInsensitiveLess>;
     // The maps one connection's answers come from; held by its ConnectionState.
     struct Maps {
         std::map<std::string, int> recordCounts;  // keyed by lower-cased table name
-        IdMap facilityStates;
-        std::set<std::string> allContacts;
-        IdSets contactsToFacilities;
-        IdSets facilitiesToContacts;
-        IdMap chemicalsToFacilities;
-        IdSets facilitiesToChemicals;
+        RecordIdMap facilityStates;
+        std::set<std::string> allContacts;  // each contact's own id, exactly
+        RecordIdMapOf<LinkedIds> contactsToFacilities;
+        RecordIdMapOf<LinkedIds> facilitiesToContacts;
+        RecordIdMap chemicalsToFacilities;
+        // A chemical is listed by its own id, exactly: two chemicals whose
+        // ids differ only in case are two chemicals of the facility.
+        RecordIdMapOf<std::set<std::string>> facilitiesToChemicals;
     };
 
 private:
     static std::string ContactRulesStateOf(sqlite3* connection, const std::string& facilityId);
     static Maps& MapsOf(sqlite3* connection);
-    static const std::set<std::string>* Find(const IdSets& sets, const std::string& id);
+    template <class Ids>
+    static const Ids* Find(const RecordIdMapOf<Ids>& sets, const std::string& id);
 };

@@ -198,10 +198,10 @@ private:
         }
         std::vector<std::string> contacts;
         _app.GetSelectedRecordIds(_app._activeSearch.module, contacts);
-        // Links that name one facility in two spellings make one link here.
+        // One link per facility however many of the contacts name it.
         RecordIdSet facilities;
         for (const std::string& contactId : contacts)
-            if (const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, contactId))
+            if (const LinkedIds* linked = Cache::GetFacilitiesForContact(gDB.db, contactId))
                 facilities.insert(linked->begin(), linked->end());
         if (facilities.empty())
             return Refuse("No facilities are associated with the selected contacts.", false);

@@ -8,6 +8,8 @@
 // after that transaction has been committed.
 #include "app/InvoraApplication.h"
 
+#include <algorithm>
+
 #include <Poco/File.h>
 #include <Poco/Path.h>
 #include <Poco/String.h>
@@ -55,15 +57,12 @@ const ChildTable kChildTables[] = {
 const char* const kChemicalChildTables[] = {"stateFieldsChemicals", "storageLocations", "mixturecomponents"};
 
 // Facilities that share a Utah facility's State ID value: their validity
-// depends on the value being unique, so they are re-evaluated. A row names
-// its facility without regard to ASCII case: one that names a deleted
-// facility so is that facility's own.
-std::string AddFacilitiesSharingUtahStateIds(const std::set<std::string>& recordIds,
-                                             std::set<std::string>& associatedFacilityIds)
+// depends on the value being unique, so they are re-evaluated. A row that
+// names a deleted facility is that facility's own.
+std::string AddFacilitiesSharingUtahStateIds(const RecordIdSet& deleted, std::set<std::string>& associatedFacilityIds)
 {
-    const RecordIdSet deleted(recordIds.begin(), recordIds.end());
     std::set<std::string> values;
-    for (const std::string& facilityId : recordIds) {
+    for (const std::string& facilityId : deleted) {
         if (Poco::toUpper(Cache::GetFacilityState(gDB.db, facilityId)) != "UT")
             continue;
         const std::string status =
@@ -119,26 +118,23 @@ std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
         std::string status = ReadStoredRecordIds("facilities", recordIds, storedFacilities);
         if (status != "ok")
             return status;
-        // A link goes with a deleted facility whatever case it names it in.
+        // A contact whose links all name deleted facilities is left alone. The
+        // reply names it in each spelling its links give.
         const RecordIdSet deleted(recordIds.begin(), recordIds.end());
-        for (const std::string& facilityId : recordIds) {
-            const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, facilityId);
+        for (const std::string& facilityId : deleted) {
+            const LinkedIds* contacts = Cache::GetContactsForFacility(gDB.db, facilityId);
             if (!contacts)
                 continue;
-            for (const std::string& contactId : *contacts) {
-                const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, contactId);
-                if (!linked)
-                    continue;
-                bool allDeleted = true;
-                for (const std::string& other : *linked)
-                    allDeleted = allDeleted && deleted.count(other);
-                if (allDeleted)
+            contacts->ForEachSpelling([&](const std::string& contactId) {
+                const LinkedIds* linked = Cache::GetFacilitiesForContact(gDB.db, contactId);
+                if (linked && std::all_of(linked->begin(), linked->end(),
+                                          [&](const std::string& other) { return deleted.count(other) > 0; }))
                     newOrphans.insert(contactId);
-            }
+            });
         }
         if (orphanChoice == "delete-existing-orphans")
             Cache::GetOrphanContacts(gDB.db, existingOrphans);
-        status = AddFacilitiesSharingUtahStateIds(recordIds, associatedFacilityIds);
+        status = AddFacilitiesSharingUtahStateIds(deleted, associatedFacilityIds);
         if (status != "ok")
             return status;
     }
@@ -149,13 +145,15 @@ std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
     if (transaction.active)
         DiscardPendingAttachmentFolderMoves();
 
+    // The linked records are revalidated, or past a count the whole database
+    // is, by each spelling their links give.
     for (const std::string& id : recordIds) {
         if (facilities) {
-            if (const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, id))
-                associatedContactIds.insert(contacts->begin(), contacts->end());
+            if (const LinkedIds* contacts = Cache::GetContactsForFacility(gDB.db, id))
+                contacts->ForEachSpelling([&](const std::string& contactId) { associatedContactIds.insert(contactId); });
         } else if (module == "contacts" && !skipLinkedFacilities) {
-            if (const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, id))
-                associatedFacilityIds.insert(linked->begin(), linked->end());
+            if (const LinkedIds* linked = Cache::GetFacilitiesForContact(gDB.db, id))
+                linked->ForEachSpelling([&](const std::string& facilityId) { associatedFacilityIds.insert(facilityId); });
         } else if (module == "chemicals") {
             const std::string facilityId = Cache::GetParentFacilityIdForChemical(gDB.db, id);
             if (!facilityId.empty())

@@ -24,7 +24,7 @@ bool HandleCountFacilitiesForContactToBeDeleted(const std::string&, GenericTreeE
                            nullptr, true);
         return false;
     }
-    const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(gDB.db, link.contactRecordId);
+    const LinkedIds* facilities = Cache::GetFacilitiesForContact(gDB.db, link.contactRecordId);
     if (!facilities) {
         AddShowErrorAction(actions,
                            "GetFacilitiesForContact() failed in CountFacilitiesForContactToBeDeleted: no facility is "
@@ -34,7 +34,7 @@ bool HandleCountFacilitiesForContactToBeDeleted(const std::string&, GenericTreeE
         return false;
     }
     GenericTreeElement result(GENERIC_TREE_OBJECT);
-    result.SetObjectPropertyI("n", static_cast<long long>(facilities->size()));
+    result.SetObjectPropertyI("n", static_cast<long long>(facilities->SpellingCount()));
     AddAction(actions, "counted-facilities-for-contact-to-be-deleted", "result", &result);
     return true;
 }

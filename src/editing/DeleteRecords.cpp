@@ -281,9 +281,11 @@ std::string InvoraApplication::DeleteSubRecordsAttached(const std::string& conte
             return PrintError(
                 "DeleteSubRecords() did not get one facility and one contact for the deleted contact link");
         const std::string contactId = *contactIds.begin();
-        const std::set<std::string>* linked = Cache::GetFacilitiesForContact(gDB.db, contactId);
-        const bool orphaned =
-            contextModule == "facilities" && linked && linked->size() == 1 && *linked->begin() == *facilityIds.begin();
+        // The contact is left without links when this link's facility, spelled
+        // as this link spells it, is the one spelling its links give.
+        const LinkedIds* linked = Cache::GetFacilitiesForContact(gDB.db, contactId);
+        const bool orphaned = contextModule == "facilities" && linked && linked->SpellingCount() == 1 &&
+            *linked->begin() == *facilityIds.begin();
         status = gDB.DeleteRecords(gDB.db, "contactLinks", "linkId", selectedRecordId, "", "", dateTime);
         if (status != "ok")
             return status;

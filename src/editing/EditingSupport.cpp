@@ -66,9 +66,9 @@ std::string ReadStoredRecordIds(const std::string& module, const std::set<std::s
 
 void SetLastModifiedOfFacilitiesAssociatedWithContact(const std::string& contactId, const std::string& date)
 {
-    const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(gDB.db, contactId);
+    const LinkedIds* facilities = Cache::GetFacilitiesForContact(gDB.db, contactId);
     if (facilities && !facilities->empty())
-        gDB.SetLastModifiedDate("facilities", std::set<std::string>(*facilities), date);
+        gDB.SetLastModifiedDate("facilities", std::set<std::string>(facilities->begin(), facilities->end()), date);
 }
 
 std::string DeletedDatabasePath()

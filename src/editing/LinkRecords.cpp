@@ -6,8 +6,6 @@
 // Only stored facilities and contacts are linked, each pair once.
 #include "app/InvoraApplication.h"
 
-#include <utility>
-
 #include "app/AjaxActions.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
@@ -41,9 +39,7 @@ std::string LinkMessage(const std::string& listingModule, const std::string& mod
     return message;
 }
 
-// Refuses identifiers that name no stored record of the module. An id names
-// the record whose id it equals without regard to ASCII case, as the id
-// columns compare them.
+// Refuses identifiers that name no stored record of the module.
 std::string CheckStored(const std::string& module, const std::vector<std::string>& ids)
 {
     std::set<std::string> wanted(ids.begin(), ids.end());
@@ -58,18 +54,11 @@ std::string CheckStored(const std::string& module, const std::vector<std::string
     return "ok";
 }
 
-// Whether a stored link ties the contact to the facility: the cache finds
-// the facility's links whatever case they name it in, and a link names the
-// contact in whatever case it was stored.
+// Whether a stored link ties the contact to the facility.
 bool IsLinked(const std::string& facilityId, const std::string& contactId)
 {
-    const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, facilityId);
-    if (!contacts)
-        return false;
-    for (const std::string& linked : *contacts)
-        if (StringsAreEqualCaseInsensitive(linked, contactId))
-            return true;
-    return false;
+    const LinkedIds* contacts = Cache::GetContactsForFacility(gDB.db, facilityId);
+    return contacts && contacts->Contains(contactId);
 }
 
 }  // namespace
@@ -154,9 +143,7 @@ std::string InvoraApplication::LinkAssociatedRecords(const std::string& listingM
     int existed = 0;
     std::set<std::string> facilityIds;
     std::set<std::string> contactIds;
-    // Pairs by their ids folded to small letters: ids that differ only in
-    // ASCII case name one record.
-    std::set<std::pair<std::string, std::string>> seen;
+    RecordIdPairSet seen;
     for (const std::string& picked : associatedRecordIds) {
         for (const std::string& userId : userIds) {
             EpcraContactLink link;
@@ -165,8 +152,7 @@ std::string InvoraApplication::LinkAssociatedRecords(const std::string& listingM
             facilityIds.insert(link.facilityRecordId);
             contactIds.insert(link.contactRecordId);
             // A pair named twice in one request is one link.
-            if (!seen.insert({CopyStringToLower(link.facilityRecordId), CopyStringToLower(link.contactRecordId)})
-                     .second)
+            if (!seen.insert({link.facilityRecordId, link.contactRecordId}).second)
                 continue;
             if (IsLinked(link.facilityRecordId, link.contactRecordId)) {
                 ++existed;

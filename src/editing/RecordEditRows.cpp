@@ -71,12 +71,13 @@ std::string DatabaseManager::SetLastModifiedOfFaciltiesAssociatedWithContact(sql
                                                                              const std::string& contactId,
                                                                              const std::string& date)
 {
-    const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(Connection(connection), contactId);
+    const LinkedIds* facilities = Cache::GetFacilitiesForContact(Connection(connection), contactId);
     if (!facilities || facilities->empty())
         return "ok";
     // One statement per run of identifiers rather than per facility: a
     // contact may be linked to thousands of them.
-    const std::string status = SetLastModifiedDate("facilities", std::set<std::string>(*facilities), date);
+    const std::string status =
+        SetLastModifiedDate("facilities", std::set<std::string>(facilities->begin(), facilities->end()), date);
     if (status != "ok")
         return PrintError("SetLastModifiedOfFaciltiesAssociatedWithContact() failed in SetLastModifiedDate(): " +
                           status);

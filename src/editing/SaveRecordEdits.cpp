@@ -305,9 +305,9 @@ private:
         std::string status = gQVF.EnsureRequiredStateFieldRecords(_c, _selectedId);
         if (status != "ok")
             return PrintError("SaveRecordEdits() failed when calling EnsureRequiredStateFieldRecords(): " + status);
-        const std::set<std::string>* contacts = Cache::GetContactsForFacility(_c, _selectedId);
+        const LinkedIds* contacts = Cache::GetContactsForFacility(_c, _selectedId);
         // A copy: revalidating may refill the cache the set lives in.
-        const std::set<std::string> linked = contacts ? *contacts : std::set<std::string>();
+        const RecordIdSet linked = contacts ? RecordIdSet(contacts->begin(), contacts->end()) : RecordIdSet();
         for (const std::string& contactId : linked) {
             std::vector<DatabaseRecord::ValidationProblem> scratchProblems;
             ChildRecordOrder scratchOrder;

@@ -92,7 +92,7 @@ std::string ReadContactsOfExportedFacilities(bool withLinks, bool fewFacilities,
         "contact", [&](EpcraContact& contact) {
             const std::string read =
                 phones.ReadUpTo(contact.rowid, [&contact](SqliteStmtContainer& row, std::string_view ownerId) {
-                    if (!AsciiCaseInsensitiveEqual()(contact.recordId, ownerId))
+                    if (!RecordIdsAreEqual(contact.recordId, ownerId))
                         return std::string("ok");
                     EpcraPhone phone;
                     const std::string extracted = phone.ExtractFromDatabaseStatement(gDB.db, row);

@@ -54,7 +54,7 @@ public:
 
 private:
     sqlite3* _db;
-    std::map<std::string, std::set<std::string, AsciiCaseInsensitiveLess>> _written;
+    std::map<std::string, RecordIdSet> _written;
     ExportTwinTables _tables;
 };
 

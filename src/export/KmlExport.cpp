@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <map>
 
 #include <Poco/URI.h>
 
@@ -118,15 +117,14 @@ bool ChemicalComesFirst(const KmlChemical* a, const KmlChemical* b)
 }
 
 // The 24-hour numbers of contacts by contact id.
-using KmlContactPhones = std::map<std::string, std::vector<std::string>, AsciiCaseInsensitiveLess>;
+using KmlContactPhones = RecordIdMapOf<std::vector<std::string>>;
 
 // What the pop-ups need of the other tables, read once before the file opens.
 struct KmlTables {
     // Chemical entries by the number chemicalIds gives their record id.
     IdentifierIndex chemicalIds;
     std::vector<KmlChemical> chemicals;
-    // Keyed by owner id as the id columns compare, without regard to ASCII
-    // case: a phone belongs to every facility or contact its owner id names so.
+    // A phone belongs to every facility or contact its owner id names.
     RecordIdMap facilityPhones;
     KmlContactPhones emergencyContactPhones;
     KmlContactPhones coordinatorPhones;
@@ -165,7 +163,7 @@ private:
     bool WriteChemicalSection(const EpcraFacility& facility);
     // The contacts of the facility that have an entry in `phones`, each as
     // its numbers joined by four non-breaking spaces.
-    std::vector<std::string> ContactPhoneItems(const std::set<std::string>* contactIds, const KmlContactPhones& phones);
+    std::vector<std::string> ContactPhoneItems(const LinkedIds* contactIds, const KmlContactPhones& phones);
     void WritePhoneList(const std::string& heading, const std::vector<std::string>& items);
 
     TextFileObject& _file;
@@ -232,17 +230,14 @@ bool KmlWriter::WriteChemicalSection(const EpcraFacility& facility)
     return true;
 }
 
-std::vector<std::string> KmlWriter::ContactPhoneItems(const std::set<std::string>* contactIds,
-                                                      const KmlContactPhones& phones)
+std::vector<std::string> KmlWriter::ContactPhoneItems(const LinkedIds* contactIds, const KmlContactPhones& phones)
 {
     std::vector<std::string> items;
     if (!contactIds)
         return items;
-    // Links that name one contact id in two spellings list its numbers once.
-    std::set<std::string, AsciiCaseInsensitiveLess> listed;
-    for (const std::string& contactId : *contactIds) {
+    for (const std::string& contactId : contactIds->InByteOrder()) {
         auto found = phones.find(contactId);
-        if (found != phones.end() && listed.insert(contactId).second)
+        if (found != phones.end())
             items.push_back(StringJoin(found->second, "&nbsp;&nbsp;&nbsp;&nbsp;"));
     }
     return items;
@@ -273,7 +268,7 @@ void KmlWriter::WritePlacemark(const EpcraFacility& facility)
 
     auto facilityPhone = _tables.facilityPhones.find(facility.recordId);
     const std::string phone = facilityPhone == _tables.facilityPhones.end() ? "" : facilityPhone->second;
-    const std::set<std::string>* contactIds = Cache::GetContactsForFacility(gDB.db, facility.recordId);
+    const LinkedIds* contactIds = Cache::GetContactsForFacility(gDB.db, facility.recordId);
     const std::vector<std::string> emergency = ContactPhoneItems(contactIds, _tables.emergencyContactPhones);
     const std::vector<std::string> coordinators = ContactPhoneItems(contactIds, _tables.coordinatorPhones);
     if (!phone.empty() || !emergency.empty() || !coordinators.empty()) {
@@ -318,8 +313,7 @@ bool Qualifies(bool all, const std::set<std::string>& selectedIds, const std::st
 
 // The rows a map reads from a table: all of them, or for a small selection
 // those whose id column names one of the selection's facilities, or one of
-// their chemicals or contacts (compared without regard to case, as the
-// links' and chemicals' caches find them). Each row read is still tested as
+// their chemicals or contacts. Each row read is still tested as
 // when every row is read; the filter only spares reading the others, and
 // keeps the rows in the order they were stored.
 class KmlRowFilter {
@@ -339,12 +333,13 @@ public:
     std::string FromFacilities() { return From("Facilities", "recordId", _selection); }
     // The records the cache relates to the selected facilities (their
     // chemicals or contacts), for a small selection.
-    std::set<std::string> Related(const std::set<std::string>* (*related)(sqlite3*, const std::string&)) const
+    template <class Ids>
+    std::set<std::string> Related(const Ids* (*related)(sqlite3*, const std::string&)) const
     {
         std::set<std::string> ids;
         if (_small)
             for (const std::string& facility : _selection)
-                if (const std::set<std::string>* found = related(gDB.db, facility))
+                if (const Ids* found = related(gDB.db, facility))
                     ids.insert(found->begin(), found->end());
         return ids;
     }
@@ -401,10 +396,9 @@ std::string ReadKmlTables(const ExportOptions& options, bool all, const std::set
 
     PrintMessage("starting read of kml phones", 0);
     // The phones of the selected facilities and of their contacts; a phone
-    // is a selected facility's when its owner id names one without regard
-    // to case.
+    // is a selected facility's when its owner id names one.
     owners.insert(selectedIds.begin(), selectedIds.end());
-    const std::set<std::string, AsciiCaseInsensitiveLess> selectedOwners(selectedIds.begin(), selectedIds.end());
+    const RecordIdSet selectedOwners(selectedIds.begin(), selectedIds.end());
     // In rowid order: of a facility's rows, the one stored last is its phone.
     const std::string phones = "SELECT parentRecordId, phoneType, phoneNumber" +
         filter.From("Phones", "parentRecordId", owners) + " ORDER BY rowid";

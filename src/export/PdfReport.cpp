@@ -48,9 +48,8 @@ bool IsSelected(const std::set<std::string>* selectedIds, const std::string& id)
 }
 
 // The contacts linked to at least one facility of the report: a link ties
-// its contact to every facility its facility id names without regard to
-// case, as the links' cache finds them. A small selection reads only the
-// contacts its facilities' links name (compared so too), in the same order;
+// its contact to every facility its facility id names. A small selection
+// reads only the contacts its facilities' links name, in the same order;
 // each is then tested as every contact is otherwise.
 std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds, ContactsById& contactsById)
 {
@@ -60,12 +59,12 @@ std::string ReadContactsOfFacilities(const std::set<std::string>* selectedIds, C
         ? std::string("SELECT rowid, * FROM Contacts")
         : "SELECT rowid, * FROM Contacts WHERE recordId IN (SELECT contactRecordId FROM ContactLinks WHERE " + linked +
             ") ORDER BY rowid";
-    std::set<std::string, AsciiCaseInsensitiveLess> selected;
+    RecordIdSet selected;
     if (selectedIds)
         selected.insert(selectedIds->begin(), selectedIds->end());
     return ReadExportRecordsUntilCanceled<EpcraContact>(
         sql, parameters, kCaller, "contact", [&](EpcraContact& contact) {
-            const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(gDB.db, contact.recordId);
+            const LinkedIds* facilities = Cache::GetFacilitiesForContact(gDB.db, contact.recordId);
             if (!facilities)
                 return std::string("ok");
             for (const std::string& facilityId : *facilities) {
@@ -154,10 +153,8 @@ bool ReportPhoneOwners(const std::string& module, const std::set<std::string>* s
         owners = *selection;
     if (module != "facilities")
         return true;
-    // The links' cache finds a facility's contacts without regard to case,
-    // as the report's contacts are found; the phones are read likewise.
     for (const std::string& facility : *selection)
-        if (const std::set<std::string>* contacts = Cache::GetContactsForFacility(gDB.db, facility))
+        if (const LinkedIds* contacts = Cache::GetContactsForFacility(gDB.db, facility))
             owners.insert(contacts->begin(), contacts->end());
     return true;
 }

@@ -102,8 +102,7 @@ std::string InvoraApplication::CompareImportRecordIds(
     const ComparedModule* compared = FindComparedModule(module);
     if (!compared)
         return PrintError(caller + " unable to prepare statement for " + module + ", unknown module");
-    // Found as the database compares ids, without regard to ASCII case: a
-    // staged id in another case is the stored record's id.
+    // A staged id that names a stored record is that record's id.
     const RecordIdMap& existing = existingIds[module];
     RecordIdMap& changed = changedIds[module];
     const std::string prefix = GetQuentaIdPrefixForModule(module);
@@ -123,7 +122,7 @@ std::string InvoraApplication::CompareImportRecordIds(
         }
         // Contacts are matched by their contents at integration; a child
         // that comes back under its own owner is the same row.
-        if (!compared->hasOwner || StringsAreEqualCaseInsensitive(found->second, owner))
+        if (!compared->hasOwner || RecordIdsAreEqual(found->second, owner))
             return std::string("ok");
         // Any other owner, also one that no longer exists in the database
         // (its orphaned row still holds the identifier): the staged row

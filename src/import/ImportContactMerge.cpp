@@ -5,7 +5,6 @@
 // one of its identifier is dropped and its facilities linked to the stored
 // one; one that differs comes in under a new identifier with its phones and
 // links. The staged links then follow re-identified facilities and contacts.
-#include <map>
 #include <memory>
 #include <set>
 
@@ -51,7 +50,7 @@ std::string CompareMatchingContacts(ImportIntegrationSets& sets, int year, Recor
     std::string status = ReadRecordIdSet("contacts", existing);
     if (status != "ok")
         return PrintError(std::string(kCaller) + " unable to read existing contact record IDs: " + status);
-    // Staged contacts whose id is a stored one's, without regard to case.
+    // Staged contacts whose id is a stored one's.
     RecordIdSet matching;
     for (const std::string& id : sets.incomingContacts)
         if (existing.count(id))
@@ -138,7 +137,7 @@ std::string MergeStagedContacts(ImportIntegrationSets& sets, const std::string& 
                                 "Integrating facility/contact links ...");
     }
     const std::string linkPrefix = GetQuentaIdPrefixForModule("contactLinks");
-    std::map<std::string, RecordIdSet, AsciiCaseInsensitiveLess> added;
+    RecordIdPairSet added;
     return CopyStagedTable(
         "contactLinks", importStamp,
         [&](DatabaseRecord& record) {
@@ -153,7 +152,7 @@ std::string MergeStagedContacts(ImportIntegrationSets& sets, const std::string& 
             if (!sets.incomingFacilities.count(link.facilityRecordId) ||
                 !sets.incomingContacts.count(link.contactRecordId))
                 return false;
-            return added[link.facilityRecordId].insert(link.contactRecordId).second;
+            return added.insert({link.facilityRecordId, link.contactRecordId}).second;
         },
         "Integrating facility/contact links ...");
 }

@@ -5,8 +5,6 @@
 // a facility or to a contact read before them.
 #include "import/ImportCsvReader.h"
 
-#include <unordered_set>
-
 #include "app/InvoraApplication.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
@@ -155,8 +153,7 @@ protected:
         }
         // One link per contact and facility: a second row for the same pair
         // is dropped without a message.
-        // Ids that differ only in case are one id.
-        if (!_linkedPairs.insert(CopyStringToLower(link.contactRecordId + "|" + link.facilityRecordId)).second)
+        if (!_linkedPairs.insert({link.contactRecordId, link.facilityRecordId}).second)
             row.skipRecord = true;
     }
 
@@ -180,7 +177,7 @@ private:
         };
     }
 
-    std::unordered_set<std::string> _linkedPairs;
+    RecordIdPairSet _linkedPairs;
 };
 
 // ---- phones ---------------------------------------------------------------------

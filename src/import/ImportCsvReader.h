@@ -42,13 +42,12 @@ struct CsvImportState {
     Poco::Path attachmentCopyFolderPath;
     TextFileObject* outputFile = nullptr;  // the import log, null when it is not open
     // Ids read so far under "facilities", "chemicals" and "contacts", for the
-    // parent checks of the later kinds; a reference names its record without
-    // regard to ASCII case, as the database compares ids.
+    // parent checks of the later kinds.
     std::unordered_map<std::string, RecordIdLookup> recordIds;
     // Facility id to the facility's state code in capitals.
     RecordIdLookupMap<std::string> facilityStates;
     // Ids of facility and contact rows passed over because they were empty;
-    // a link naming one in other case goes with it too.
+    // a link naming one goes with it.
     RecordIdLookup skippedEmptyRecordIds;
 };
 

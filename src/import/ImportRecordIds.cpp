@@ -151,7 +151,7 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
     // are keyed without regard to ASCII case, as the database compares
     // identifiers: a reference in another case finds its record's entry.
     const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(CopyStringToLower(moves ? moved : id), id);
-    if (added || StringsAreEqualCaseInsensitive(std::string(origin->second), id)) {
+    if (added || RecordIdsAreEqual(origin->second, id)) {
         if (moves)
             id = std::move(moved);
         return;

@@ -7,8 +7,6 @@
 // could not be read would give it a second one.
 #include "app/InvoraApplication.h"
 
-#include <map>
-
 #include "database/DatabaseManager.h"
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
@@ -33,9 +31,7 @@ std::string InvoraApplication::EnsureImportRequiredFacilityIdChildRecords(sqlite
         return PrintError(std::string(kCaller) + " unable to read facility record IDs: " + status);
 
     // Ordered by identifier, so the records are added facility by facility in that order.
-    // Found without regard to ASCII case: a row names its facility as the
-    // database compares ids.
-    std::map<std::string, int, AsciiCaseInsensitiveLess> presentTypes;
+    RecordIdMapOf<int> presentTypes;
     for (const std::string& id : facilityIds)
         presentTypes.emplace(id, 0);
     status = ReadRows(db, "SELECT parentRecordId, type FROM facilityIds", {}, kCaller, [&](const StatementRow& row) {

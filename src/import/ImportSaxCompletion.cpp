@@ -9,7 +9,6 @@
 #include "app/InvoraApplication.h"
 #include "import/ImportSaxReader.h"
 #include "records/XmlValueChecks.h"
-#include "util/TextCompare.h"
 
 namespace {
 
@@ -190,12 +189,9 @@ void MySaxContentHandler::EndContactId()
     s.contactLink.facilityRecordId = s.facility.recordId;
     if (!s.BestYearHolds())
         return;
-    // A contact named twice by one facility is linked once, also when the
-    // two name it in different ASCII case: they name one id.
-    for (const EpcraContactLink& link : s.facility.contactLinks)
-        if (StringsAreEqualCaseInsensitive(link.contactRecordId, s.contactLink.contactRecordId))
-            return;
-    s.facility.contactLinks.push_back(s.contactLink);
+    // A contact named twice by one facility is linked once.
+    if (!s.contactsOfFacility.insert(s.contactLink.contactRecordId).second)
+        return;
     Write(s.contactLink, "unable to save contact link");
 }
 

@@ -93,6 +93,7 @@ const RecordStart kRecordStarts[] = {
      [](SaxReaderState& s) -> std::string& {
          ++gQVF._importRecordCounts.facilities;
          s.facility = EpcraFacility();
+         s.contactsOfFacility.clear();
          return s.facility.recordId;
      }},
     {SaxElement::phone, "recordid", "PHVR",

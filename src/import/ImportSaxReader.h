@@ -81,7 +81,6 @@ struct SaxReaderState {
     TextFileObject* outputFile = nullptr;  // the import log when it is open
     int bestDatasetYear = 0;
     int datasetYear = 0;  // the current dataset's report year as a number
-    // Found without regard to ASCII case, as the database compares ids.
     RecordIdLookup expectedContactRecordIds;
     int numDocumentEpcraTier2Dataset = 0;
     // The problems filed up to and with the root element: they belong to the
@@ -114,6 +113,7 @@ struct SaxReaderState {
     int hazardValue = 0;
     std::string contactType;
     std::string facilityOriginalId;  // the facility's id as the file wrote it
+    RecordIdSet contactsOfFacility;  // the contacts the facility links, each once
 
     void ZeroCounters() { counters.fill(0); }
     // `otherName`: the local name of an element the reader does not know.

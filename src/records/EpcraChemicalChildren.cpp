@@ -4,8 +4,6 @@
 // mixture components and its facility's name and notes, all from the
 // database the chemical was read from (for example the import staging one);
 // for all chemicals of a facility at once, with one statement per table.
-#include <unordered_map>
-
 #include "records/DatabaseRecordHolder.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
@@ -43,10 +41,9 @@ std::string ReadChildList(sqlite3* db, const EpcraChemical& chemical, std::vecto
 }
 
 // The rows of one child table for all chemicals of the facility, grouped by
-// the chemical they belong to; the key is folded as the NOCASE columns
-// compare, and each group keeps the row order.
+// the chemical they name; each group keeps the row order.
 template <typename Child>
-using ChildrenByChemical = std::unordered_map<std::string, std::vector<Child>>;
+using ChildrenByChemical = RecordIdLookupMap<std::vector<Child>>;
 
 template <typename Child>
 std::string ReadChildrenOfChemicals(sqlite3* db, const EpcraFacility& facility,
@@ -60,7 +57,7 @@ std::string ReadChildrenOfChemicals(sqlite3* db, const EpcraFacility& facility,
         return status;
     for (auto& row : rows) {
         Child& child = static_cast<Child&>(*row);
-        groups[CopyStringToLower(child.parentRecordId)].push_back(std::move(child));
+        groups[child.parentRecordId].push_back(std::move(child));
     }
     return "ok";
 }
@@ -70,7 +67,7 @@ std::string ReadChildrenOfChemicals(sqlite3* db, const EpcraFacility& facility,
 template <typename Child>
 std::vector<Child> TakeGroup(ChildrenByChemical<Child>& groups, const std::string& chemicalId, bool last)
 {
-    const auto group = groups.find(CopyStringToLower(chemicalId));
+    const auto group = groups.find(chemicalId);
     if (group == groups.end())
         return {};
     return last ? std::move(group->second) : group->second;
@@ -81,13 +78,12 @@ std::vector<Child> TakeGroup(ChildrenByChemical<Child>& groups, const std::strin
 std::string EpcraChemical::ReadChildRecordsOfChemicals(sqlite3* db, const EpcraFacility& facility,
                                                        std::vector<EpcraChemical>& chemicals)
 {
-    // Each identifier once, folded as the NOCASE column compares, so that no
-    // child row is read twice.
-    std::unordered_map<std::string, int> remaining;
+    // Each identifier once, so that no child row is read twice.
+    RecordIdLookupMap<int> remaining;
     std::vector<std::string> chemicalIds;
     for (const EpcraChemical& chemical : chemicals)
-        if (remaining[CopyStringToLower(chemical.recordId)]++ == 0)
-            chemicalIds.push_back(CopyStringToLower(chemical.recordId));
+        if (remaining[chemical.recordId]++ == 0)
+            chemicalIds.push_back(chemical.recordId);
 
     ChildrenByChemical<EpcraStateFieldsChemicals> stateFields;
     ChildrenByChemical<EpcraStorageLocation> locations;
@@ -103,7 +99,7 @@ std::string EpcraChemical::ReadChildRecordsOfChemicals(sqlite3* db, const EpcraF
                             status);
 
     for (EpcraChemical& chemical : chemicals) {
-        const bool last = --remaining[CopyStringToLower(chemical.recordId)] == 0;
+        const bool last = --remaining[chemical.recordId] == 0;
         std::vector<EpcraStateFieldsChemicals> rows = TakeGroup(stateFields, chemical.recordId, last);
         if (!rows.empty())
             chemical.stateFieldsChemicals = std::move(rows.front());

@@ -15,9 +15,8 @@
 
 namespace {
 
-// The names of the facilities whose id equals facilityId without regard to
-// case, as the id column compares (twins each have their line), in the
-// order stored; "(untitled)" for one without a name. None when they cannot
+// The names of the facilities the id names (twins each have their line), in
+// the order stored; "(untitled)" for one without a name. None when they cannot
 // be read (the lines are then left out). One cached statement serves every
 // contact of the report.
 std::vector<std::string> LinkedFacilityNames(const std::string& facilityId)
@@ -72,14 +71,11 @@ void EpcraContact::WriteToPdfFile(ExportFiles& files,
 
     if (files.exportModule != "contacts")
         return;
-    const std::set<std::string>* facilityIds = Cache::GetFacilitiesForContact(gDB.db, recordId);
+    const LinkedIds* facilityIds = Cache::GetFacilitiesForContact(gDB.db, recordId);
     if (!facilityIds || facilityIds->empty())
         return;
     pdf.AddTextLine(1, "Associated facilities:", 0);
-    // Links that name one facility in two spellings list it once.
-    std::set<std::string, AsciiCaseInsensitiveLess> listed;
-    for (const std::string& facilityId : *facilityIds)
-        if (listed.insert(facilityId).second)
-            for (const std::string& name : LinkedFacilityNames(facilityId))
-                pdf.AddTextLine(2, name, 0);
+    for (const std::string& facilityId : facilityIds->InByteOrder())
+        for (const std::string& name : LinkedFacilityNames(facilityId))
+            pdf.AddTextLine(2, name, 0);
 }

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,13 +18,12 @@
 #include "records/EpcraLatLong.h"
 #include "records/EpcraPhone.h"
 #include "records/StateFields.h"
+#include "util/TextCompare.h"
 #include "validation/DatabaseValidatedRecord.h"
 
 class EpcraContact;
-// The contacts of a report by id, keyed as the id columns compare (without
-// regard to ASCII case); contacts whose ids differ only in case are kept
-// side by side.
-using ContactsById = std::multimap<std::string, EpcraContact, AsciiCaseInsensitiveLess>;
+// The contacts of a report by id; twins are kept side by side.
+using ContactsById = RecordIdMultimap<EpcraContact>;
 
 class ExportFiles;
 struct FacilityAttachmentInfo;

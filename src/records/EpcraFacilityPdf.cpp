@@ -98,16 +98,14 @@ void WriteFacilityContactsToPdf(ExportFiles& files, const std::string& facilityR
     PdfExportFile& pdf = files.pdfFile;
     pdf.AddTextLine(0, "", 0);
     pdf.AddTextLine(0, "CONTACT INFORMATION:", 0);
-    // Each contact a link names, without regard to case, once however many
-    // of the facility's links name it.
+    // Each contact the facility's links name, once however many of them
+    // name it.
     std::vector<EpcraContact> contacts;
-    std::set<const EpcraContact*> listed;
-    if (const std::set<std::string>* contactIds = Cache::GetContactsForFacility(gDB.db, facilityRecordId)) {
-        for (const std::string& contactId : *contactIds) {
+    if (const LinkedIds* contactIds = Cache::GetContactsForFacility(gDB.db, facilityRecordId)) {
+        for (const std::string& contactId : contactIds->InByteOrder()) {
             const auto [first, last] = contactsById.equal_range(contactId);
             for (auto found = first; found != last; ++found)
-                if (listed.insert(&found->second).second)
-                    contacts.push_back(found->second);
+                contacts.push_back(found->second);
         }
     }
     EpcraFacility::SortContactRecords(contacts);

@@ -4,7 +4,6 @@
 // stored in "Phones" and tied to its owner by parentRecordId.
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
@@ -42,7 +41,6 @@ public:
     std::string lastModified;
 };
 
-// Phones by the id of their owner, in Phones order within an owner. Keyed as
-// the id columns compare, without regard to ASCII case: a contact finds every
-// phone whose parentRecordId names it so.
-using PhonesByOwner = std::map<std::string, std::vector<EpcraPhone>, AsciiCaseInsensitiveLess>;
+// Phones by the id of their owner, in Phones order within an owner: a
+// contact finds every phone whose parentRecordId names it.
+using PhonesByOwner = RecordIdMapOf<std::vector<EpcraPhone>>;

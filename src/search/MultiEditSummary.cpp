@@ -224,60 +224,35 @@ void CountColumn(const StatementRow& row, int column, ColumnKind kind, Tally& ta
     }
 }
 
-// The chosen identifiers, for filtering every row read: a row's identifier
-// is looked up as it is stored, without copying it, in a table of open
-// addressing (one probe touches one slot, its hash checked before the text).
-// A record is chosen by its own id exactly (a record whose id differs from a
-// chosen one only in case is another record); a child row belongs to every
-// chosen record its owner id names without regard to ASCII case, as the id
-// columns compare ids. The hash ignores case, so both find their slots alike.
+// The chosen identifiers, for filtering every row read, looked up by a
+// view of the row's id without copying it. A record is chosen by its own id
+// exactly: a record whose id differs from a chosen one only in case is
+// another record. A child row belongs to every chosen record its owner id
+// names.
 class ChosenIds {
 public:
     explicit ChosenIds(const std::set<std::string>& ids)
     {
-        size_t size = 16;
-        while (size < ids.size() * 2)
-            size *= 2;
-        _slots.resize(size);
-        _mask = size - 1;
-        for (const std::string& id : ids) {
-            const size_t hash = AsciiCaseInsensitiveHash()(id);
-            size_t i = hash & _mask;
-            while (_slots[i].id)
-                i = (i + 1) & _mask;
-            _slots[i] = {hash, &id};
-        }
+        _ids.reserve(ids.size());
+        for (const std::string& id : ids)
+            if (!_ids.insert(id).second)
+                _otherSpellings.insert(id);
     }
     // The record whose own id this is was chosen.
     bool Contains(std::string_view id) const
     {
-        return Find(id, [id](const std::string& chosen) { return chosen == id; });
+        const auto found = _ids.find(id);
+        return found != _ids.end() && (*found == id || _otherSpellings.count(id) > 0);
     }
     bool Contains(const StatementRow& row, int column) const { return Contains(row.View(column)); }
     // A chosen record is the one the owner id names.
-    bool ContainsOwner(std::string_view ownerId) const
-    {
-        return Find(ownerId,
-                    [ownerId](const std::string& chosen) { return AsciiCaseInsensitiveEqual()(chosen, ownerId); });
-    }
+    bool ContainsOwner(std::string_view ownerId) const { return _ids.count(ownerId) > 0; }
 
 private:
-    template <class Equal>
-    bool Find(std::string_view id, Equal equal) const
-    {
-        const size_t hash = AsciiCaseInsensitiveHash()(id);
-        for (size_t i = hash & _mask; _slots[i].id; i = (i + 1) & _mask)
-            if (_slots[i].hash == hash && equal(*_slots[i].id))
-                return true;
-        return false;
-    }
-
-    struct Slot {
-        size_t hash = 0;
-        const std::string* id = nullptr;  // in the set given; none for a free slot
-    };
-    std::vector<Slot> _slots;
-    size_t _mask = 0;
+    // Views of the ids of the set given, which outlives this: each id once,
+    // and apart, exactly, the other spellings of chosen twins (usually none).
+    RecordIdViewLookup _ids;
+    std::set<std::string_view> _otherSpellings;
 };
 
 // Runs `select` and hands each row to onRow(row, the statement for the
@@ -304,14 +279,10 @@ std::string ReadChosenRows(sqlite3* db, const std::string& select, const std::st
     return "ok";
 }
 
-// Keyed by the owner ids the rows name, found by a facility's own id
-// without regard to case.
-using FacilityPhones = std::map<std::string, std::string, AsciiCaseInsensitiveLess>;
-
-// The facilities' emergency phone numbers by facility; a later row of the
-// same facility replaces an earlier one.
+// The facilities' emergency phone numbers by the owner ids the rows name; a
+// later row of the same facility replaces an earlier one.
 std::string ReadFacilityPhones(sqlite3* db, const std::set<std::string>& ids, const ChosenIds& chosen, bool wholeTable,
-                               FacilityPhones& phones)
+                               RecordIdMap& phones)
 {
     const std::string caller = "Search::GetMultiEditRecordsSummary()";
     return ReadChosenRows(db, "SELECT parentRecordId, phoneNumber FROM Phones", "parentRecordId", ids, wholeTable,
@@ -547,7 +518,7 @@ private:
     std::vector<Tally> _tallies;
     std::optional<ChosenIds> _chosen;  // made once there is something to count
     bool _wholeTables = false;         // the chosen records are filtered from passes over whole tables
-    FacilityPhones _phones;
+    RecordIdMap _phones;
     // The chosen records read from the module's table.
     int _recordsCounted = 0;
 };

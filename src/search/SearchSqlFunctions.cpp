@@ -50,9 +50,9 @@ void SimplifyInto(std::string_view text, std::string& out)
 }
 
 // The size of a linked-id set of the cache; 0 when it has none.
-size_t LinkedCount(const std::set<std::string>* ids)
+size_t LinkedCount(const LinkedIds* ids)
 {
-    return ids ? ids->size() : 0;
+    return ids ? ids->SpellingCount() : 0;
 }
 
 struct Registration {

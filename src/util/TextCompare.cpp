@@ -138,6 +138,16 @@ size_t AsciiCaseInsensitiveHash::operator()(std::string_view text) const
     return static_cast<size_t>(hash);
 }
 
+bool RecordIdPairLess::operator()(const RecordIdPair& a, const RecordIdPair& b) const
+{
+    const AsciiCaseInsensitiveLess less;
+    if (less(a.first, b.first))
+        return true;
+    if (less(b.first, a.first))
+        return false;
+    return less(a.second, b.second);
+}
+
 bool StringsAreEqualIgnoringPunctuation(const std::string& a, const std::string& b, bool caseInsensitive)
 {
     size_t i = 0, j = 0;

@@ -243,7 +243,7 @@ private:
     {
         if (!StringIsEmptyOrWhitespace(_contact.parentCompanyDunAndBradstreet) && !_demands.parentCompany)
             AddProblem(DatabaseRecord::MISSING_VALUE_ERROR, VPST_PARENT_COMPANY_DB_REQUIRES_PARENT_COMPANY);
-        const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(_db, _contact.recordId);
+        const LinkedIds* facilities = Cache::GetFacilitiesForContact(_db, _contact.recordId);
         if (!facilities || facilities->empty())
             AddProblem(DatabaseRecord::MISSING_VALUE_WARNING, VPST_ORPHAN_CONTACT);
     }

@@ -159,7 +159,7 @@ std::string DatabaseRevalidation::ValidateContacts()
     const std::string status =
         ForEachStoredRecord<EpcraContact>(_db, "contact", kUnreadColumns, [&](EpcraContact& contact) {
             const std::string& id = contact.recordId;
-            const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(_db, id);
+            const LinkedIds* facilities = Cache::GetFacilitiesForContact(_db, id);
             _contactLinks[id] = {facilities, contact.GetCombinedContactTypes()};
             // The rules read only the phones' types and numbers; the values
             // stay for a later row with the same id.
@@ -192,7 +192,7 @@ std::string DatabaseRevalidation::ValidateContacts()
                     continue;
                 IdSet ofState;
                 Cache::GetFacilitiesForContact(_db, id, state, ofState);
-                Lookup& target = HasError(stateFlags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
+                RecordIdLookup& target = HasError(stateFlags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
                 target.insert(ofState.begin(), ofState.end());
             }
             if (HasError(flags))

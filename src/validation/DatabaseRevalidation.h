@@ -14,12 +14,11 @@
 #include <set>
 #include <string>
 #include <string_view>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include <sqlite3.h>
 
+#include "database/LinkedIds.h"
 #include "records/StateFields.h"
 #include "util/ChunkedFile.h"
 #include "util/StringArena.h"
@@ -39,14 +38,10 @@ public:
     std::string Run();
 
 private:
-    // Marked sets stay ordered (their order is the summary file's); the
-    // working collections are only looked up, so they are hashed. Their keys
-    // are records' identifiers, matched as the database matches them (ASCII
-    // case ignored), as a record's own read finds its child rows.
+    // Marked sets hold each record's own id exactly and stay ordered (their
+    // order is the summary file's); the working collections, keyed by the
+    // ids rows name, are only looked up, so they are hashed.
     using IdSet = std::set<std::string>;
-    using Lookup = std::unordered_set<std::string, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
-    template <class Value>
-    using LookupMap = std::unordered_map<std::string, Value, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
 
     // What the rules read of a phone (its type and number) and of a facility
     // identifier (its type and value); the rest of those rows is not kept.
@@ -122,8 +117,7 @@ private:
     // tried before the hashed look-up. Null for an unknown chemical.
     ChemicalFacts* FactsOfChemical(const std::string& chemicalId);
     // The chemical's entry, made (with its id held in _chemicalIds) when missing.
-    using ChemicalFactsMap =
-        std::unordered_map<std::string_view, ChemicalFacts, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
+    using ChemicalFactsMap = RecordIdViewLookupMap<ChemicalFacts>;
     ChemicalFactsMap::value_type& ChemicalFactsEntry(std::string_view chemicalId);
     // The entry of a chemical's row: the next one in the order the entries
     // were made when its id is the row's (the components mostly come in
@@ -157,23 +151,23 @@ private:
 
     IdSet _chemicalErrors;
     IdSet _chemicalWarnings;
-    Lookup _facilitiesWithNotes;
-    LookupMap<std::vector<PhoneValues>> _phonesByOwner;
+    RecordIdLookup _facilitiesWithNotes;
+    RecordIdLookupMap<std::vector<PhoneValues>> _phonesByOwner;
     // A contact's facilities (from the relationship cache, until the
     // contacts are done) and its combined contact types.
     struct ContactLinks {
-        const std::set<std::string>* facilities = nullptr;
+        const LinkedIds* facilities = nullptr;
         int types = 0;
     };
-    LookupMap<ContactLinks> _contactLinks;
+    RecordIdLookupMap<ContactLinks> _contactLinks;
     struct FacilityContacts {
         int combinedTypes = 0;
         int emergencyContacts = 0;
     };
-    LookupMap<FacilityContacts> _contactsOfFacilities;
-    Lookup _facilitiesWithChildErrors;
-    Lookup _facilitiesWithChildWarnings;
-    Lookup _facilitiesWithEhsChemical;
+    RecordIdLookupMap<FacilityContacts> _contactsOfFacilities;
+    RecordIdLookup _facilitiesWithChildErrors;
+    RecordIdLookup _facilitiesWithChildWarnings;
+    RecordIdLookup _facilitiesWithEhsChemical;
     // Keyed by the chemicals' ids, each held once in the arena.
     StringArena _chemicalIds;
     ChemicalFactsMap _chemicalFacts;
@@ -185,10 +179,10 @@ private:
     std::vector<ChemicalRowOutcome> _chemicalOutcomes;
     std::string _lastChemicalId;
     ChemicalFacts* _lastChemicalFacts = nullptr;
-    LookupMap<EpcraStateFieldsChemicals> _chemicalStateFields;
-    LookupMap<ChemicalsFacility> _chemicalsFacilities;
-    LookupMap<std::vector<FacilityIdValues>> _facilityIdsByFacility;
-    LookupMap<std::string> _utahStateIdOwners;
-    LookupMap<FacilityAttachmentInfo> _attachmentInfoByFacility;
-    LookupMap<EpcraStateFieldsFacilities> _facilityStateFields;
+    RecordIdLookupMap<EpcraStateFieldsChemicals> _chemicalStateFields;
+    RecordIdLookupMap<ChemicalsFacility> _chemicalsFacilities;
+    RecordIdLookupMap<std::vector<FacilityIdValues>> _facilityIdsByFacility;
+    RecordIdLookupMap<std::string> _utahStateIdOwners;
+    RecordIdLookupMap<FacilityAttachmentInfo> _attachmentInfoByFacility;
+    RecordIdLookupMap<EpcraStateFieldsFacilities> _facilityStateFields;
 };

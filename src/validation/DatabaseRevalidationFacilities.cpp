@@ -92,20 +92,21 @@ std::string DatabaseRevalidation::ReadFacilityStateFields()
 void DatabaseRevalidation::SummarizeContactsOfFacilities()
 {
     // Walking each contact's facilities pairs the same contacts and
-    // facilities as walking each facility's contacts would.
+    // facilities as walking each facility's contacts would. An emergency
+    // contact counts once for each spelling of the facility its links give.
     _contactsOfFacilities.reserve(RowsOfTableAtMost(_db, "Facilities"));
     for (const auto& entry : _contactLinks) {
         const ContactLinks& links = entry.second;
         if (!links.facilities)
             continue;
-        for (const std::string& facilityId : *links.facilities) {
+        links.facilities->ForEachSpelling([&](const std::string& facilityId) {
             FacilityContacts& contacts = _contactsOfFacilities[facilityId];
             contacts.combinedTypes |= links.types;
             if (links.types & kEmergencyContactBit)
                 ++contacts.emergencyContacts;
-        }
+        });
     }
-    _contactLinks = LookupMap<ContactLinks>();
+    _contactLinks = RecordIdLookupMap<ContactLinks>();
     // Nothing after this asks for the links: the relationship cache lets
     // them go (and reads the facility states again if it is asked for them).
     Cache::ClearCachesRelatedToModule("contacts");

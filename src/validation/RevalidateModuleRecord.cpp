@@ -80,15 +80,15 @@ std::string DatabaseManager::RevalidateModuleRecord(sqlite3* db, const std::stri
         return EvaluateFacilityDeepValidity(db, record->GetParentRecordId(), false);
     if (owner != "contacts")
         return "ok";
-    const std::set<std::string>* facilities = Cache::GetFacilitiesForContact(db, record->GetRecordId());
+    const LinkedIds* facilities = Cache::GetFacilitiesForContact(db, record->GetRecordId());
     if (!facilities || facilities->empty())
         return "ok";
-    if (facilities->size() > kMaxFacilitiesRevalidatedForContact) {
+    if (facilities->SpellingCount() > kMaxFacilitiesRevalidatedForContact) {
         MarkDatabaseNeedsRevalidation();
         return "ok";
     }
     // A copy: re-evaluating may refill the cache the set points into.
-    const std::set<std::string> linked = *facilities;
+    const RecordIdSet linked(facilities->begin(), facilities->end());
     for (const std::string& facilityId : linked) {
         status = EvaluateFacilityDeepValidity(db, facilityId, false);
         if (status != "ok")

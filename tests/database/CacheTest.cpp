@@ -3,9 +3,14 @@
 // The relationship and record-count cache answered from a seeded database:
 // facility states in capitals, contacts and facilities joined by links,
 // orphan contacts, chemicals of a facility, each also for an id asked in
-// other case than stored, and which clears drop what.
+// other case than stored, ids that links spell two ways, and which clears
+// drop what.
 #include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
+#include "database/Cache.h"
 #include "support/DatabaseFixture.h"
 
 class CacheTest : public DatabaseFixture {
@@ -23,7 +28,12 @@ protected:
              "('C3', NULL)");
     }
 
-    static std::set<std::string> Set(const std::set<std::string>* set) { return set ? *set : std::set<std::string>{}; }
+    // The ids a set of the cache holds, in byte order.
+    template <class Ids>
+    static std::set<std::string> Set(const Ids* ids)
+    {
+        return ids ? std::set<std::string>(ids->begin(), ids->end()) : std::set<std::string>{};
+    }
 };
 
 TEST_F(CacheTest, AnswersFromSeededRows)
@@ -116,6 +126,42 @@ TEST_F(CacheTest, EachQuestionIsAnsweredAlikeFromAnEmptyCache)
         EXPECT_EQ(c.ask(), c.expected) << c.question << ", asked first";
         EXPECT_EQ(c.ask(), c.expected) << c.question << ", asked again";
     }
+}
+
+// Links that name one id in two spellings: the cache holds the id once,
+// spelled as the smallest of them whatever order the links were stored in,
+// finds it by either, and counts each spelling once. Chemicals are listed by
+// their own ids, so two whose ids differ only in case are two.
+TEST_F(CacheTest, LinkedIdsHoldEachIdOnceAndCountItsSpellings)
+{
+    using Ids = std::set<std::string>;
+    Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES "
+         "('L6', 'K2', 'f1'), ('L7', 'k2', 'F1'), ('L8', 'K2', 'f1'), ('L9', 'K4', 'F_1'), ('L10', 'K4', 'FA')");
+    Exec("INSERT INTO Chemicals (recordId, parentRecordId) VALUES ('c1', 'f1')");
+
+    const LinkedIds* facilities = Cache::GetFacilitiesForContact(nullptr, "K2");
+    ASSERT_NE(facilities, nullptr);
+    EXPECT_EQ(Set(facilities), (Ids{"F1", "F2"}));
+    EXPECT_TRUE(facilities->Contains("f1"));
+    EXPECT_FALSE(facilities->Contains("F3"));
+    EXPECT_EQ(facilities->SpellingCount(), 3u);
+    Ids spellings;
+    facilities->ForEachSpelling([&](const std::string& id) { EXPECT_TRUE(spellings.insert(id).second) << id; });
+    EXPECT_EQ(spellings, (Ids{"F1", "F2", "f1"}));
+
+    const LinkedIds* contacts = Cache::GetContactsForFacility(nullptr, "F1");
+    ASSERT_NE(contacts, nullptr);
+    EXPECT_EQ(Set(contacts), (Ids{"K1", "K2"}));
+    EXPECT_EQ(contacts->SpellingCount(), 3u);  // K1, K2 and k2
+
+    // "_" sorts after the capitals byte for byte but before the small
+    // letters the id columns compare by.
+    const LinkedIds* ordered = Cache::GetFacilitiesForContact(nullptr, "K4");
+    ASSERT_NE(ordered, nullptr);
+    EXPECT_EQ(std::vector<std::string>(ordered->begin(), ordered->end()), (std::vector<std::string>{"F_1", "FA"}));
+    EXPECT_EQ(ordered->InByteOrder(), (std::vector<std::string>{"FA", "F_1"}));
+
+    EXPECT_EQ(Set(Cache::GetChemicalsForFacility(nullptr, "F1")), (Ids{"C1", "C2", "c1"}));
 }
 
 TEST_F(CacheTest, ClearsDropOnlyTheirMaps)

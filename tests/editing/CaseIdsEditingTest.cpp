@@ -16,7 +16,8 @@ using recordchanges::RecordChangesServer;
 
 // The editing database, and: a contact whose link names it in small
 // letters; a facility whose only contact's link, and whose State ID row,
-// name it in small letters; a contact linked to "f-b" in small letters.
+// name it in small letters; a contact linked to "f-b" in small letters; a
+// contact whose two links name "F-A" and "f-a".
 void SeedCaseIds(sqlite3* db)
 {
     recordchanges::SeedEditingDatabase(db);
@@ -28,6 +29,10 @@ void SeedCaseIds(sqlite3* db)
     seed::Link(db, "C-LOW", "f-low");
     seed::Contact(db, "C-PAIR", {"Other"});
     seed::Link(db, "C-PAIR", "f-b");
+    seed::Contact(db, "C-TWO", {"Other"});
+    seed::Link(db, "C-TWO", "F-A");
+    // Its own link id: "C-TWO->f-a" would be the first one's in other case.
+    seed::Link(db, "C-TWO", "f-a", "C-TWO-second");
 }
 
 class CaseIdsEditing : public RecordChangesServer {
@@ -91,6 +96,30 @@ TEST_F(CaseIdsEditing, AnIdInOtherCaseIsTheStoredRecordsId)
         EXPECT_FALSE(HasAction(reply, "show-error")) << row.name << "\n" << reply.GetAsJson();
         EXPECT_EQ(Query(row.query), row.expected) << row.name;
     }
+}
+
+// The counts the page is given of a contact's links count each spelling of
+// a facility they give, as the stored links are counted: the links of C-TWO
+// name F-A two ways, so its deletion warning counts two facilities, it is
+// linked to more than one, and deleting one of the links from the facility
+// leaves the contact, which the other link still ties to it.
+TEST_F(CaseIdsEditing, LinksNamingOneFacilityTwoWaysCountTwo)
+{
+    const GenericTreeElement counted =
+        Only(Ajax("CountFacilitiesForContactToBeDeleted", R"({"contactLinksRecordId":"C-TWO->F-A"})"),
+             "counted-facilities-for-contact-to-be-deleted");
+    EXPECT_EQ(counted.O("result").O("n").GetAsInteger(), 2);
+    SearchAll("contacts");
+    Select("contacts", {"C-TWO"});
+    const GenericTreeElement counts =
+        Only(Ajax("GetJustInTimeRecordCounts", R"({"activeModule":"contacts"})"), "just-in-time-record-counts");
+    EXPECT_EQ(counts.O("result").O("numRecordsWithMultipleAssociations").GetAsInteger(), 1);
+    const GenericTreeElement deleted = Only(
+        Ajax("DeleteSubRecords", SubBody("facilities", "F-A", "contactLinks", "C-TWO->F-A")), "sub-records-deleted");
+    EXPECT_FALSE(deleted.HasObjectProperty("deletedRecords") &&
+                 deleted.O("deletedRecords").HasObjectProperty("contacts"))
+        << deleted.GetAsJson();
+    EXPECT_EQ(Query("SELECT count(*) FROM Contacts WHERE recordId = 'C-TWO'"), "1");
 }
 
 }  // namespace

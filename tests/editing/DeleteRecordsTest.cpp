@@ -23,13 +23,6 @@ std::string DeleteBody(const std::string& module, const std::string& mode, const
         R"(","ophanContactChoice":")" + orphans + "\"" + extra + "}";
 }
 
-std::string SubBody(const std::string& contextModule, const std::string& contextId, const std::string& module,
-                    const std::string& id)
-{
-    return R"({"contextModule":")" + contextModule + R"(","contextRecordId":")" + contextId + R"(","module":")" +
-        module + R"(","selectedRecordId":")" + id + "\"}";
-}
-
 TEST_F(RecordChangesServer, DeletingAFacilityTakesItsChildrenAndLoneContacts)
 {
     SearchAll("facilities");

@@ -66,6 +66,14 @@ protected:
             R"(","useSelectedRecords":)" + (useSelected ? "true" : "false") + R"(,"mode":")" + mode +
             R"(","numDuplicates":)" + std::to_string(numDuplicates) + R"(,"subRecordIndex":2})";
     }
+    // A "DeleteSubRecords" body: the record `id` of `module`, deleted from
+    // the page of the context record.
+    static std::string SubBody(const std::string& contextModule, const std::string& contextId,
+                               const std::string& module, const std::string& id)
+    {
+        return R"({"contextModule":")" + contextModule + R"(","contextRecordId":")" + contextId + R"(","module":")" +
+            module + R"(","selectedRecordId":")" + id + "\"}";
+    }
     GenericTreeElement Add(const std::string& mode, const std::string& selectedRecordId,
                            const std::string& recordType = "", int numDuplicates = 0)
     {

@@ -328,6 +328,22 @@ TEST_F(ImportCsvReaderTest, ReferencesInOtherCaseNameTheirRecord)
               std::vector<std::string>{"CVVR2024AAAAAAAAAAA1 TX"});
 }
 
+// A link is a pair of ids, however their texts would run together: contact
+// "A|B" with facility "C" and contact "A" with facility "B|C" are two pairs,
+// each staged.
+TEST_F(ImportCsvReaderTest, LinksOfTwoPairsAreBothStagedWhateverTheirIdsHold)
+{
+    WriteExportedHeaders();
+    Write("Tier2Facilities.csv", "RecordId,Name\nC,Plant\nB|C,Depot\n");
+    Write("Tier2Contacts.csv", "RecordId,FirstName,ContactType1\nA|B,Ann,Owner/Operator\nA,Bob,Owner/Operator\n");
+    Write("Tier2ContactsLink.csv", "ContactRecordId,FacilityRecordId,LinkID\n"
+                                   "A|B,C,CKVR2024AAAAAAAAAAA1\n"
+                                   "A,B|C,CKVR2024AAAAAAAAAAA2\n");
+    Read("csv");
+    EXPECT_EQ(Column("SELECT contactRecordId || ' ' || facilityRecordId FROM ContactLinks ORDER BY linkId"),
+              (std::vector<std::string>{"A|B C", "A B|C"}));
+}
+
 // State fields are written for a state that asks for them, reported as
 // ignored for one that does not, and follow their facility's state for
 // chemicals.

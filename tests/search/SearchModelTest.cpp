@@ -313,6 +313,9 @@ TEST_F(SqlFunctionsOnTheDatabase, AttachmentFilesAndLinkedRecordCounts)
     seed::Link(db, "C1", "F1");
     seed::Link(db, "C2", "F1");
     seed::Link(db, "C1", "F2");
+    // A second link of C2 names F1 in small letters: the counts count each
+    // spelling of a linked id, as they always have.
+    seed::Link(db, "C2", "f1");
     for (const char* name : {"here", "gone"}) {
         EpcraAttachment attachment;
         attachment.parentRecordId = "F1";
@@ -335,7 +338,8 @@ TEST_F(SqlFunctionsOnTheDatabase, AttachmentFilesAndLinkedRecordCounts)
         {"CountContactsForModuleRecord('facilities', 'F2')", "1"},
         {"CountContactsForModuleRecord('facilities', 'F9')", "0"},
         {"CountModuleRecordsForContact('facilities', 'C1')", "2"},
-        {"CountModuleRecordsForContact('facilities', 'C2')", "1"},
+        {"CountModuleRecordsForContact('facilities', 'C2')", "2"},
+        {"CountModuleRecordsForContact('facilities', 'c2')", "2"},
         {"CountModuleRecordsForContact('facilities', 'C9')", "0"},
     };
     for (const auto& c : cases)

@@ -123,10 +123,12 @@ inline void Contact(sqlite3* db, const std::string& id, const std::vector<std::s
     }
 }
 
-inline void Link(sqlite3* db, const std::string& contactId, const std::string& facilityId)
+// The link's id is "contact->facility" unless one is given.
+inline void Link(sqlite3* db, const std::string& contactId, const std::string& facilityId,
+                 const std::string& linkId = "")
 {
     EpcraContactLink link;
-    link.linkId = contactId + "->" + facilityId;
+    link.linkId = linkId.empty() ? contactId + "->" + facilityId : linkId;
     link.contactRecordId = contactId;
     link.facilityRecordId = facilityId;
     Store(db, link);

@@ -251,6 +251,20 @@ TEST(TextHelpers, IdentifierKeysMatchAndOrderAsNoCase)
     sqlite3_close(db);
 }
 
+// A pair of ids is one pair however its ids are spelled, and two pairs
+// whose ids would run together alike stay two.
+TEST(TextHelpers, RecordIdPairsCompareAsTheirIds)
+{
+    RecordIdPairSet pairs;
+    EXPECT_TRUE(pairs.insert({"K-1", "F-1"}).second);
+    EXPECT_FALSE(pairs.insert({"k-1", "f-1"}).second);
+    EXPECT_TRUE(pairs.insert({"F-1", "K-1"}).second);
+    EXPECT_TRUE(pairs.insert({"A|B", "C"}).second);
+    EXPECT_TRUE(pairs.insert({"A", "B|C"}).second);
+    EXPECT_TRUE(pairs.insert({"K-1", "F-10"}).second);
+    EXPECT_EQ(pairs.size(), 5u);
+}
+
 TEST(TextHelpers, CaseFoldingAndCharacterClasses)
 {
     EXPECT_EQ(CopyStringToUpper("abz\xC3\xA9-1"), "ABZ\xC3\xA9-1");

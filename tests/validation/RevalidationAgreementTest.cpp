@@ -110,6 +110,8 @@ struct FacilityPlan {
     // lower case (the ids compare without case).
     bool facilityChildrenInLowerCase = false;
     bool chemicalChildrenInLowerCase = false;
+    // A second link of the emergency contact names the facility in lower case.
+    bool emergencyContactLinkedTwice = false;
 };
 
 // A state's passing facility and chemical and the faults of its own rules.
@@ -151,6 +153,12 @@ const std::vector<PlanFault>& FaultsOfEveryState()
          }},
         {"one emergency contact",
          [](FacilityPlan& plan, const StateRecords&) { plan.omittedRoles.insert("emergency2"); }},
+        // Each link is counted, as the facility's own revalidation reads it.
+        {"one emergency contact, linked twice in two spellings of the facility",
+         [](FacilityPlan& plan, const StateRecords&) {
+             plan.omittedRoles.insert("emergency2");
+             plan.emergencyContactLinkedTwice = true;
+         }},
         {"state typed in lower case between spaces, no carrier contact",
          [](FacilityPlan& plan, const StateRecords&) {
              plan.facility.streetAddress.state = " " + CopyStringToLower(plan.facility.streetAddress.state) + " ";
@@ -453,6 +461,9 @@ protected:
                 seed::Contact(db, contactId, {role.type});
             seed::Link(db, ownerId(contactId, plan.facilityChildrenInLowerCase), owner);
         }
+        if (plan.emergencyContactLinkedTwice)
+            seed::Link(db, "K-" + state + contactGroup + "-emergency", CopyStringToLower(id),
+                       id + "-second-emergency-link");
         if (plan.faultyContacts)
             StoreFaultyContacts(id, state);
         if (plan.contactOfEveryState) {
