@@ -14,7 +14,7 @@ packages=(
     libhpdf-dev libzip-dev zlib1g-dev libexpat1-dev
     googletest libgtest-dev libgmock-dev
     poppler-utils qpdf libxml2-utils
-    python3 xdg-utils
+    python3 perl xdg-utils
     chromium unzip gdal-bin
 )
 

@@ -270,6 +270,8 @@ TEST(ApplicationStartup, ResourceUpdatesFromTheConfiguration)
     const std::string naics = "111110 Soybean Farming\n999999 Made-up Industry\n";
     files.Answer("/naics.txt", 200, naics);
     files.Answer("/urls.txt", 200, "URL_ID_X\nhttps://x.example/\n");
+    const std::string helpUrls = "HELP_URL_ID_X\nhttps://help.example/\n";
+    files.Answer("/helpUrls.txt", 200, helpUrls);
     files.Answer("/style.json", 200, "{\"sprite\":\"old.example/sprite\"}");
 
     ServerProcess server;
@@ -285,6 +287,9 @@ TEST(ApplicationStartup, ResourceUpdatesFromTheConfiguration)
         "{\"file\":\"urls.txt\",\"md5\":\"00000000000000000000000000000000\",\"url\":\"" +
         files.Url("/urls.txt") +
         "\"},"
+        "{\"file\":\"helpUrls.txt\",\"md5\":\"" +
+        ComputeMd5Hex(helpUrls) + "\",\"url\":\"" + files.Url("/helpUrls.txt") +
+        "\"},"
         "{\"file\":\"../escaped.txt\",\"md5\":\"" +
         ComputeMd5Hex(naics) + "\",\"url\":\"" + files.Url("/naics.txt") +
         "\"},"
@@ -298,6 +303,9 @@ TEST(ApplicationStartup, ResourceUpdatesFromTheConfiguration)
     EXPECT_FALSE(Poco::File(server.SharedRoot() + "/escaped.txt").exists());
     EXPECT_FALSE(Poco::File(folder + "/sub").exists());
     EXPECT_EQ(server.ReadFile(folder + "/base-map-esri-streets.json"), "{\"sprite\":\"new.example/sprite\"}");
+    // The links the user interface is given come from the verified copy.
+    const std::string links = FindAction(server.Ajax("GetUrls"), "urls").O("helpUrls").GetAsJson();
+    EXPECT_NE(links.find("https://help.example/"), std::string::npos) << links;
 
     // The second start finds the verified copy and fetches it no more.
     const size_t naicsRequests = files.Requests().size();

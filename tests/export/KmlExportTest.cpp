@@ -140,6 +140,15 @@ TEST_F(KmlExportTest, MapIsReadByIndependentToolsWithPlacemarksAndLists)
     EXPECT_NE(kml.find(both, kml.find(both) + 1), std::string::npos);
     EXPECT_EQ(kml.find("555-0123"), std::string::npos);
     EXPECT_EQ(kml.find("555-0100"), std::string::npos);
+    // A facility with no chemicals, phones or date has its name and the
+    // comment alone, with no break for a missing part.
+    const size_t cafe = kml.find("<name>Caf\xC3\xA9 &lt;North&gt;</name>");
+    ASSERT_NE(cafe, std::string::npos);
+    const size_t description = kml.find("<description>", cafe);
+    EXPECT_EQ(kml.substr(description, kml.find("</description>", description) - description),
+              "<description>\n\t\t\t\t\tCaf\xC3\xA9 &lt;North&gt;\n"
+              "\t\t\t\t\t&lt;br /&gt;&lt;br /&gt;Plant &lt;tour&gt; &amp; visit\n"
+              "\t\t\t\t\t&lt;br /&gt;\n\t\t\t\t");
     EXPECT_EQ(kml.find("Nowhere"), std::string::npos);
     EXPECT_EQ(kml.find('\x01'), std::string::npos);
     EXPECT_EQ(kml.back(), '\n');

@@ -703,6 +703,16 @@ TEST_F(SaxReader, PhoneOutsideAFacilityOrContactIsReportedWhereItIs)
     }
 }
 
+// A phone element with nothing in it is not staged; the log names it.
+TEST_F(SaxReader, AnEmptyPhoneIsSkippedAndNamedInTheLog)
+{
+    const std::string phone = Id("PHVR", 2024, 8);
+    const std::string empty = "<phone recordid=\"" + phone + "\"><phoneNumber></phoneNumber></phone>";
+    EXPECT_EQ(Stage(Document(Dataset("2024", Facility(kFacility, empty)))), "ok");
+    EXPECT_EQ(Staged("SELECT recordId FROM Phones"), std::vector<std::string>{});
+    EXPECT_NE(ReadLog().find("skipping empty phone record " + phone), std::string::npos) << ReadLog();
+}
+
 TEST_F(SaxReader, TextReachesItsFieldHoweverTheParserSplitsIt)
 {
     const std::string longNotes(300 * 1024, 'n');  // many pieces, across two event blocks

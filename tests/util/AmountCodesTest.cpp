@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <utility>
+
 TEST(AmountCodes, IsValidAmountCodeString)
 {
     const struct {
@@ -70,6 +74,54 @@ TEST(AmountCodes, GetAmountCodeRange)
         GetAmountCodeRange(c.code, c.year, &lower, &upper);
         EXPECT_EQ(lower, c.lower) << '"' << c.code << "\" " << c.year;
         EXPECT_EQ(upper, c.upper) << '"' << c.code << "\" " << c.year;
+    }
+}
+
+namespace {
+
+// The pounds a range's text names: "1,000" or "10 million".
+long long PoundsNamed(std::string text)
+{
+    long long scale = 1;
+    for (const auto& word : {std::make_pair(" million", 1000000LL), std::make_pair(" billion", 1000000000LL)}) {
+        const size_t at = text.find(word.first);
+        if (at != std::string::npos) {
+            text.erase(at);
+            scale = word.second;
+        }
+    }
+    text.erase(std::remove(text.begin(), text.end(), ','), text.end());
+    return std::stoll(text) * scale;
+}
+
+}  // namespace
+
+// Every code of each year's table has the bounds its text names, and the
+// ranges follow each other from 0 pounds up without a gap or an overlap: a
+// bound one off would pass an amount to the wrong code.
+TEST(AmountCodes, EachRangeHasTheBoundsItsTextNames)
+{
+    for (const auto& year : {std::make_pair(2012, 11), std::make_pair(2013, 13)}) {
+        long long next = 0;
+        for (int code = 1; code <= year.second; ++code) {
+            const std::string name = (code < 10 ? "0" : "") + std::to_string(code);
+            SCOPED_TRACE(name + " in " + std::to_string(year.first));
+            const std::string text = GetAmountCodeString(name, year.first);
+            ASSERT_EQ(text.front(), '(');
+            const std::string pounds = text.substr(1, text.size() - std::string("( pounds)").size());
+            const bool last = code == year.second;
+            const size_t dash = pounds.find('-');
+            const long long named = PoundsNamed(pounds.substr(0, last ? pounds.size() - 1 : dash));
+            const long long namedUpper = last ? 2147483647 : PoundsNamed(pounds.substr(dash + 1));
+            EXPECT_EQ(pounds.back() == '+', last) << text;
+            int lower = -1;
+            int upper = -1;
+            GetAmountCodeRange(name, year.first, &lower, &upper);
+            EXPECT_EQ(lower, named) << text;
+            EXPECT_EQ(upper, namedUpper) << text;
+            EXPECT_EQ(lower, next) << text;
+            next = static_cast<long long>(upper) + 1;
+        }
     }
 }
 

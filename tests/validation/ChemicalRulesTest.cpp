@@ -410,6 +410,13 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          [](EpcraChemical& c) { c.mixtureComponents = {EhsComponent()}; },
          {{1024, 225, ""}},
          {kChlorineEhs}},
+        {"a component's EHS answer neither yes nor no",
+         "TX",
+         [](EpcraChemical& c) {
+             ThreeComponents(c);
+             c.mixtureComponents[1].ehs = 2;
+         },
+         {{4, 224, ""}, {1024, 0, "ehs", "", "mixtureComponents"}}},
         {"EHS component among three of a chemical not marked EHS",
          "TX",
          [](EpcraChemical& c) {

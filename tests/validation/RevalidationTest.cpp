@@ -461,19 +461,26 @@ TEST_F(Revalidation, EditedRecordsAndTheirFacilities)
               0u);
 
     // A facility row whose flags are stale is brought up to date through
-    // the edit of one of its chemicals, of a linked contact, of a State ID.
-    for (const char* module : {"storageLocations", "contacts", "facilityIds"}) {
+    // the edit of any child record, named by its owner's id: of the
+    // facility, of one of its chemicals, of a linked contact; and through a
+    // State ID.
+    const struct {
+        const char* module;
+        const char* ownerId;
+    } edits[] = {
+        {"facilityIds", "F1"},       {"attachments", "F1"},       {"stateFieldsFacilities", "F1"},
+        {"storageLocations", "CHEM1"}, {"mixtureComponents", "CHEM1"}, {"stateFieldsChemicals", "CHEM1"},
+        {"contacts", "C1"},          {"phones", "C1"},            {nullptr, nullptr},
+    };
+    for (const auto& edit : edits) {
+        const std::string module = edit.module ? edit.module : "a State ID";
         Exec("UPDATE facilities SET validationFlags = 99");
         Cache::ClearCachesRelatedToModule("");
         problems.clear();
         order.clear();
-        std::string status;
-        if (std::string(module) == "storageLocations")
-            status = gDB.RevalidateModuleRecord(db, module, "CHEM1", problems, order, true);
-        else if (std::string(module) == "contacts")
-            status = gDB.RevalidateModuleRecord(db, module, "C1", problems, order, true);
-        else
-            status = gDB.RevalidateFacilitiesForChangedStateIdValue(db, {"it's 7", "unused"});
+        const std::string status = edit.module
+            ? gDB.RevalidateModuleRecord(db, edit.module, edit.ownerId, problems, order, true)
+            : gDB.RevalidateFacilitiesForChangedStateIdValue(db, {"it's 7", "unused"});
         EXPECT_EQ(status, "ok") << module;
         EXPECT_NE(FlagsOf("facilities", "F1"), "99") << module;
     }
