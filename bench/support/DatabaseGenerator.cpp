@@ -387,9 +387,46 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
             writer.Add(link);
         }
     }
+    if (size.sharedContact && writer.status == "ok") {
+        EpcraContact contact;
+        contact.recordId = SharedContactId();
+        contact.firstName = "Shared";
+        contact.lastName = "Regional Coordinator";
+        contact.title = "Environmental Manager";
+        contact.email = "coordinator@example.com";
+        contact.mailingAddress.street = "1 Corporate Plaza";
+        contact.mailingAddress.city = "Dallas";
+        contact.mailingAddress.state = "TX";
+        contact.mailingAddress.zipcode = "75201";
+        contact.mailingAddress.country = "USA";
+        contact.contactTypes = {"Owner / Operator", "Tier II Information Contact", "Emergency Contact",
+                                "Fac. Emergency Coordinator"};
+        contact.lastModified = kModified;
+        writer.Add(contact);
+        EpcraPhone phone;
+        phone.parentRecordId = contact.recordId;
+        phone.recordId = NumberedId("phones", phoneNumber++);
+        phone.phoneNumber = PhoneNumber(random);
+        phone.phoneType = "24-hour";
+        phone.lastModified = kModified;
+        writer.Add(phone);
+        for (size_t f = 0; f < facilityIds.size() && writer.status == "ok"; ++f) {
+            EpcraContactLink link;
+            link.linkId = NumberedId("contactLinks", linkNumber++);
+            link.contactRecordId = contact.recordId;
+            link.facilityRecordId = facilityIds[f];
+            writer.Add(link);
+        }
+    }
     if (writer.status != "ok")
         return writer.status;
     return transaction.Commit();
+}
+
+std::string SharedContactId()
+{
+    // Numbered past any contact count a benchmark asks for.
+    return NumberedId("contacts", 99999999);
 }
 
 std::string GenerateDatabaseInFolder(const std::string& folder, const GeneratedDatabaseSize& size)

@@ -20,6 +20,10 @@ struct GeneratedDatabaseSize {
     int storageLocationsPerChemical = 2;
     int mixtureComponentsPerChemical = 1;
     unsigned seed = 20240101;  // same seed, same file
+    // True: one contact more, linked to every facility, as a company names
+    // one emergency or regulatory contact for each of its many sites. Its id
+    // is SharedContactId().
+    bool sharedContact = false;
     // False: records as a careful user keeps them: one chemical in 500 lacks
     // its average code, one facility in 20 lacks the notes its unclassified
     // hazards need (a warning), all else passes. True: random amounts, codes, EHS answers and
@@ -27,6 +31,9 @@ struct GeneratedDatabaseSize {
     // chemical, facility and contact is in error.
     bool invalid = false;
 };
+
+// The id of the contact that sharedContact links to every facility.
+std::string SharedContactId();
 
 // Creates the database file at path (which must not exist yet) with the
 // server's schema and indexes and fills it; "ok" or the message.
