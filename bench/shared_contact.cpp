@@ -7,11 +7,13 @@
 // runs on the database without and with one more contact linked to every
 // facility, in the same run: the delete of every facility, the "replace"
 // import of the data's own XML archive, a multi-record edit of every
-// facility, the whole-database revalidation, the contacts' CSV set and PDF
-// report of every contact. The time without the shared contact is the bare
+// facility, the delete of every contact, a link of every facility to one
+// more contact, the whole-database revalidation, the contacts' CSV set and
+// PDF report of every contact. The time without the shared contact is the bare
 // way; the goal is within 1.5x of it. "GetRecordDetails" of the shared
 // contact, which lists every facility, is set beside a bare read of the
-// rows it shows. Options: --facilities N runs that size alone.
+// rows it shows. Options: --facilities N runs that size alone; --only TEXT
+// runs only the operations whose name holds TEXT.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +162,17 @@ void CloseCopy(const std::string& folder)
     Poco::File(folder).remove(true);
 }
 
+// The generator's first contact, linked to one facility or two.
+std::string FirstContactId()
+{
+    SqliteStmtContainer select;
+    Check(sqlite3_prepare_v2(gDB.db, "SELECT recordId FROM Contacts ORDER BY rowid LIMIT 1", -1, &select.stmt,
+                             nullptr) == SQLITE_OK,
+          "first contact");
+    Check(sqlite3_step(select.stmt) == SQLITE_ROW, "no contact");
+    return reinterpret_cast<const char*>(sqlite3_column_text(select.stmt, 0));
+}
+
 void SelectAll(const std::string& module)
 {
     ActionResult(RunOperation("Search", R"({"name":"","module":")" + module +
@@ -239,6 +252,30 @@ const Operation kOperations[] = {
          Check(CountRows("SELECT count(*) FROM Facilities WHERE notes NOT LIKE '%Checked'") == 0,
                "facilities the multi-edit missed");
      }},
+    {"delete every contact", [](const Source&, const std::string&) { SelectAll("contacts"); },
+     [](const Source&, const std::string&) {
+         ActionResult(RunOperation("DeleteRecords", R"({"module":"contacts","mode":"selected",)"
+                                                    R"("selectedRecordId":"","ophanContactChoice":"")"
+                                                    R"(})"),
+                      "records-deleted");
+     },
+     [](const Source&, bool) {
+         Check(CountRows("SELECT count(*) FROM Contacts") == 0, "contacts left after the delete");
+         Check(CountRows("SELECT count(*) FROM ContactLinks") == 0, "links left after the delete");
+     }},
+    {"link every facility to one more contact", [](const Source&, const std::string&) { SelectAll("facilities"); },
+     [](const Source&, const std::string&) {
+         ActionResult(RunOperation("LinkAssociatedRecords", R"({"listingModule":"contacts","activeModule":)"
+                                                            R"("facilities","selectedRecordId":"","mode":)"
+                                                            R"("selected","associatedRecordIds":[")" +
+                                                                FirstContactId() + R"("]})"),
+                      "linked-associated-records");
+     },
+     [](const Source&, bool) {
+         Check(CountRows("SELECT count(*) FROM ContactLinks WHERE contactRecordId = '" + FirstContactId() + "'") ==
+                   CountRows("SELECT count(*) FROM Facilities"),
+               "facilities the link missed");
+     }},
     {"revalidation of the database", nullptr,
      [](const Source&, const std::string& folder) {
          const std::string status = gDB.RevalidateDatabase(nullptr, folder, false, nullptr);
@@ -264,14 +301,16 @@ double TimeOperation(const Operation& operation, const Source& source, bool shar
 }
 
 // The bare way of "GetRecordDetails" of the shared contact: its row, its
-// phones and every linked facility's row, read once with plain SQLite.
+// phones and the columns of every linked facility that the record view
+// lists, in the order it lists them, read once with plain SQLite.
 size_t BareContactDetailsRead(const std::string& contactId)
 {
     const char* const queries[] = {
         "SELECT * FROM Contacts WHERE recordId = ?1",
         "SELECT * FROM Phones WHERE parentRecordId = ?1",
-        "SELECT Facilities.* FROM ContactLinks JOIN Facilities ON Facilities.recordId = "
-        "ContactLinks.facilityRecordId WHERE ContactLinks.contactRecordId = ?1",
+        "SELECT facilityName, streetAddressStreet, streetAddressCity, streetAddressZipcode, facilities.recordId, "
+        "facilities.rowid, contactLinks.linkId FROM facilities, contactLinks ON facilities.recordId = "
+        "contactLinks.facilityRecordId WHERE contactLinks.contactRecordId = ?1 ORDER BY 1, 2, 3, 4, 5, 6, 7",
     };
     size_t bytes = 0;
     for (const char* sql : queries) {
@@ -315,22 +354,29 @@ void ReportContactDetails(const Source& source, int facilities)
 int main(int argc, char** argv)
 {
     std::vector<int> sizes = {BenchCount(10000, 20), BenchCount(40000, 40)};
-    for (int i = 1; i + 1 < argc; ++i)
+    std::string only;
+    for (int i = 1; i + 1 < argc; ++i) {
         if (std::string(argv[i]) == "--facilities" && std::atoi(argv[i + 1]) > 0)
             sizes = {std::atoi(argv[i + 1])};
+        if (std::string(argv[i]) == "--only")
+            only = argv[i + 1];
+    }
     LoadBenchReferenceData();
     std::printf("facilities operation                          without shared | with shared | ratio (goal <= 1.5)\n");
     for (int facilities : sizes) {
         const Source plain = MakeSource(facilities, false);
         const Source shared = MakeSource(facilities, true);
         for (const Operation& operation : kOperations) {
+            if (std::string(operation.name).find(only) == std::string::npos)
+                continue;
             const double without = TimeOperation(operation, plain, false);
             const double with = TimeOperation(operation, shared, true);
             std::printf("%6d  %-36s %9.3f s | %9.3f s | ratio %6.2f\n", facilities, operation.name, without, with,
                         with / without);
             std::fflush(stdout);
         }
-        ReportContactDetails(shared, facilities);
+        if (std::string("GetRecordDetails").find(only) != std::string::npos)
+            ReportContactDetails(shared, facilities);
         Poco::File(plain.folder).remove(true);
         Poco::File(shared.folder).remove(true);
     }

@@ -65,7 +65,7 @@ public:
     // The maps one connection's answers come from; held by its ConnectionState.
     struct Maps {
         std::map<std::string, int> recordCounts;  // keyed by lower-cased table name
-        RecordIdMap facilityStates;
+        RecordIdLookupMap<std::string> facilityStates;
         std::set<std::string> allContacts;  // each contact's own id, exactly
         RecordIdMapOf<LinkedIds> contactsToFacilities;
         RecordIdMapOf<LinkedIds> facilitiesToContacts;

@@ -55,9 +55,9 @@ std::string DatabaseManager::ReadRecordsCustom(sqlite3* connection, const std::s
             } else {
                 value.SetString(stored.Text(column), true);
             }
-            row.PushArrayElement(value);
+            row.PushArrayElement(std::move(value));
         }
-        out.PushArrayElement(row);
+        out.PushArrayElement(std::move(row));
     };
     return select.EachRow(readRow);
 }

@@ -58,10 +58,13 @@ const char* const kChemicalChildTables[] = {"stateFieldsChemicals", "storageLoca
 
 // Facilities that share a Utah facility's State ID value: their validity
 // depends on the value being unique, so they are re-evaluated. A row that
-// names a deleted facility is that facility's own.
+// names a deleted facility is that facility's own. The id column has no
+// index, so the rows are read once and tested against every value, as the
+// column compares them (without regard to ASCII case), rather than scanned
+// once per value.
 std::string AddFacilitiesSharingUtahStateIds(const RecordIdSet& deleted, std::set<std::string>& associatedFacilityIds)
 {
-    std::set<std::string> values;
+    std::set<std::string, AsciiCaseInsensitiveLess> values;
     for (const std::string& facilityId : deleted) {
         if (Poco::toUpper(Cache::GetFacilityState(gDB.db, facilityId)) != "UT")
             continue;
@@ -75,14 +78,44 @@ std::string AddFacilitiesSharingUtahStateIds(const RecordIdSet& deleted, std::se
         if (status != "ok")
             return PrintError("DeleteRecordsAndChildRecordsAttached(): " + status);
     }
-    for (const std::string& value : values)
-        ReadRows(gDB.db, "SELECT parentRecordId FROM facilityIds WHERE id = ?", {value},
-                 "DeleteRecordsAndChildRecordsAttached()", [&](const StatementRow& row) {
-                     const std::string facilityId = row.Text(0);
-                     if (!deleted.count(facilityId))
-                         associatedFacilityIds.insert(facilityId);
-                 });
+    if (values.empty())
+        return "ok";
+    ReadRows(gDB.db, "SELECT id, parentRecordId FROM facilityIds WHERE id IS NOT NULL", {},
+             "DeleteRecordsAndChildRecordsAttached()", [&](const StatementRow& row) {
+                 if (!values.count(row.View(0)))
+                     return;
+                 const std::string facilityId = row.Text(1);
+                 if (!deleted.count(facilityId))
+                     associatedFacilityIds.insert(facilityId);
+             });
     return "ok";
+}
+
+// The contacts that deleting the facilities leaves without links: those whose
+// links all name deleted facilities, each in every spelling the deleted
+// facilities' links give it (the reply names them so). Each contact is
+// decided once, however many deleted facilities it serves: a contact shared
+// by every facility costs its links once, not once per facility.
+std::set<std::string> ContactsLeftAlone(const RecordIdSet& deleted)
+{
+    RecordIdLookupMap<bool> leftAlone;
+    std::set<std::string> contacts;
+    for (const std::string& facilityId : deleted) {
+        const LinkedIds* linkedContacts = Cache::GetContactsForFacility(gDB.db, facilityId);
+        if (!linkedContacts)
+            continue;
+        linkedContacts->ForEachSpelling([&](const std::string& contactId) {
+            const auto [decision, added] = leftAlone.try_emplace(contactId, false);
+            if (added) {
+                const LinkedIds* facilities = Cache::GetFacilitiesForContact(gDB.db, contactId);
+                decision->second = facilities && std::all_of(facilities->begin(), facilities->end(),
+                                                             [&](const std::string& other) { return deleted.count(other) > 0; });
+            }
+            if (decision->second)
+                contacts.insert(contactId);
+        });
+    }
+    return contacts;
 }
 
 // Removes the child rows of the chemicals of the given facilities, by a
@@ -118,20 +151,8 @@ std::string InvoraApplication::DeleteRecordsAndChildRecordsAttached(
         std::string status = ReadStoredRecordIds("facilities", recordIds, storedFacilities);
         if (status != "ok")
             return status;
-        // A contact whose links all name deleted facilities is left alone. The
-        // reply names it in each spelling its links give.
         const RecordIdSet deleted(recordIds.begin(), recordIds.end());
-        for (const std::string& facilityId : deleted) {
-            const LinkedIds* contacts = Cache::GetContactsForFacility(gDB.db, facilityId);
-            if (!contacts)
-                continue;
-            contacts->ForEachSpelling([&](const std::string& contactId) {
-                const LinkedIds* linked = Cache::GetFacilitiesForContact(gDB.db, contactId);
-                if (linked && std::all_of(linked->begin(), linked->end(),
-                                          [&](const std::string& other) { return deleted.count(other) > 0; }))
-                    newOrphans.insert(contactId);
-            });
-        }
+        newOrphans = ContactsLeftAlone(deleted);
         if (orphanChoice == "delete-existing-orphans")
             Cache::GetOrphanContacts(gDB.db, existingOrphans);
         status = AddFacilitiesSharingUtahStateIds(deleted, associatedFacilityIds);

@@ -133,6 +133,60 @@ TEST_F(RecordChangesServer, DeletingTheLastFacilityAndContactEmptiesTheImportHis
     }
 }
 
+// A contact that every facility names, its links spelling its id three
+// ways: it stays while any of its facilities does, and goes with the last
+// of them, named in the reply in each spelling the deleted links give.
+class WideContactServer : public RecordChangesServer {
+protected:
+    void SetUp() override
+    {
+        PrepareDataFolder();
+        SeedData([](sqlite3* db) {
+            recordchanges::SeedEditingDatabase(db);
+            seed::Contact(db, "C-wide", {"Emergency Contact"});
+            seed::Link(db, "C-wide", "F-A");
+            seed::Link(db, "c-WIDE", "F-B");
+            seed::Link(db, "C-wide", "F-UT");
+            seed::Link(db, "C-WIDE", "F-UT2");
+        });
+        StartServer();
+    }
+};
+
+TEST_F(WideContactServer, AContactSharedByEveryFacilityGoesWithTheLastOfThem)
+{
+    const struct {
+        std::vector<std::string> selected;
+        const char* deleted;  // the reply's deleted records
+        const char* contacts;
+    } steps[] = {
+        {{"F-A", "F-B"}, R"({"contacts":["C-only","C-shared"],"facilities":["F-A","F-B"]})", "C-orphan|C-wide"},
+        {{"F-UT"}, R"({"facilities":["F-UT"]})", "C-orphan|C-wide"},
+        {{"F-UT2"}, R"({"contacts":["C-WIDE"],"facilities":["F-UT2"]})", "C-orphan"},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.selected.front());
+        SearchAll("facilities");
+        Select("facilities", s.selected);
+        GenericTreeElement reply = Only(Ajax("DeleteRecords", DeleteBody("facilities", "selected", "")), "records-deleted");
+        EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readback::Json(s.deleted));
+        EXPECT_EQ(Query("SELECT group_concat(recordId, '|') FROM (SELECT recordId FROM Contacts ORDER BY recordId)"),
+                  s.contacts);
+    }
+    EXPECT_EQ(Query("SELECT count(*) FROM ContactLinks"), "0");
+}
+
+// Deleted together, the facilities name the contact in both spellings.
+TEST_F(WideContactServer, EverySpellingOfALeftAloneContactIsNamed)
+{
+    SearchAll("facilities");
+    Select("facilities", {"F-A", "F-B", "F-UT", "F-UT2"});
+    GenericTreeElement reply = Only(Ajax("DeleteRecords", DeleteBody("facilities", "selected", "")), "records-deleted");
+    EXPECT_EQ(reply.O("deletedRecords").O("contacts").GetAsJson(),
+              readback::Json(R"(["C-WIDE","C-only","C-shared","C-wide","c-WIDE"])"));
+    EXPECT_EQ(Query("SELECT group_concat(recordId, '|') FROM Contacts"), "C-orphan");
+}
+
 TEST_F(RecordChangesServer, DeletingAUtahStateIdReevaluatesItsTwin)
 {
     Only(Ajax("DeleteSubRecords", SubBody("facilities", "F-UT", "facilityIds", "F-UT-State ID-UT-77")),
@@ -140,6 +194,19 @@ TEST_F(RecordChangesServer, DeletingAUtahStateIdReevaluatesItsTwin)
     EXPECT_EQ(Query("SELECT count(*) FROM FacilityIds WHERE parentRecordId = 'F-UT' AND type = 'State ID'"), "0");
     EXPECT_EQ(Query("SELECT lastModified FROM Facilities WHERE recordId = 'F-UT'"),
               Query("SELECT date('now','localtime')"));
+}
+
+// The facility that shares a deleted Utah facility's State ID, spelled in
+// other case (the id column compares without regard to case), is stamped
+// and re-evaluated; the others are not.
+TEST_F(RecordChangesServer, DeletingAUtahFacilityReevaluatesTheFacilitySharingItsStateId)
+{
+    editing::ExecOn(dataFile,
+                    "UPDATE FacilityIds SET id = 'ut-77' WHERE parentRecordId = 'F-UT2' AND type = 'State ID';"
+                    "UPDATE Facilities SET lastModified = '2000-01-01'");
+    SearchAll("facilities");
+    Only(Ajax("DeleteRecords", DeleteBody("facilities", "recordId", "F-UT")), "records-deleted");
+    EXPECT_EQ(Query("SELECT group_concat(recordId) FROM Facilities WHERE lastModified <> '2000-01-01'"), "F-UT2");
 }
 
 TEST_F(RecordChangesServer, DeletingTheOnlyLinkOfAContactFromTheFacilityDeletesTheContact)
