@@ -41,10 +41,10 @@ struct CharacterClass {
 };
 
 // The first run of letters that ends at or after the code point.
-const LetterRange* FirstLetterRangeFrom(int codePoint)
+const ScriptRange* FirstLetterRangeFrom(int codePoint)
 {
     return std::lower_bound(kLetterRanges, kLetterRanges + kLetterRangeCount, codePoint,
-                            [](const LetterRange& range, int c) { return range.last < c; });
+                            [](const ScriptRange& range, int c) { return range.last < c; });
 }
 
 CharacterClass ClassOfCharacter(int codePoint)
@@ -52,18 +52,23 @@ CharacterClass ClassOfCharacter(int codePoint)
     for (const NonLetterBlock& block : kNonLetterBlocks)
         if (block.first <= codePoint && codePoint <= block.last)
             return {block.kind, kNoScript};
-    const LetterRange* range = FirstLetterRangeFrom(codePoint);
+    const ScriptRange* range = FirstLetterRangeFrom(codePoint);
     if (range != kLetterRanges + kLetterRangeCount && range->first <= codePoint)
         return {CharacterKind::kLetter, range->script};
     return {CharacterKind::kOther, kNoScript};
 }
 
-// Whether a code point from first to last is a letter of the script.
-bool RangeHoldsLetterOfScript(int first, int last, uint8_t script)
+// Whether a code point from first to last is a letter of the script, or a
+// symbol that its text holds beside its letters (the sign ㈱ after a
+// Japanese name).
+bool RangeHoldsCharacterOfScript(int first, int last, uint8_t script)
 {
-    const LetterRange* end = kLetterRanges + kLetterRangeCount;
-    for (const LetterRange* range = FirstLetterRangeFrom(first); range != end && range->first <= last; ++range)
+    const ScriptRange* end = kLetterRanges + kLetterRangeCount;
+    for (const ScriptRange* range = FirstLetterRangeFrom(first); range != end && range->first <= last; ++range)
         if (range->script == script)
+            return true;
+    for (size_t i = 0; i < kSymbolBlockCount; ++i)
+        if (kSymbolBlocks[i].script == script && kSymbolBlocks[i].first <= last && first <= kSymbolBlocks[i].last)
             return true;
     return false;
 }
@@ -189,11 +194,12 @@ size_t JudgedUtf8CutOffLength(const std::string& text)
         return 0;
     if (BeginsCharacterOfAnyText(end, tail))
         return tail;
-    // A letter of another script than Latin continues a word or text of its
-    // script, whichever of its letters the end begins. The Latin letters that
+    // A letter of another script than Latin, or a symbol of its text such as
+    // the company signs that end East Asian names, continues a word or text
+    // of its script, whichever of them the end begins. The Latin letters that
     // other bytes begin are rare, and are where Windows-1252 capitals such as
     // "É" fall.
     const bool continuesItsScript = before.lastLetter != kNoScript && before.lastLetter != kLatinScript &&
-        RangeHoldsLetterOfScript(begun.first, begun.last, before.lastLetter);
+        RangeHoldsCharacterOfScript(begun.first, begun.last, before.lastLetter);
     return continuesItsScript ? tail : 0;
 }

@@ -16,7 +16,8 @@
 // stands in any text (a Latin-1 sign or letter, a letter of Latin Extended-A
 // or Latin Extended Additional, punctuation, a currency sign or another
 // symbol, an emoji) or some letter of the script of the last letter before
-// it. The ends of Windows-1252 and Mac OS Roman values rarely read so: "Café"
-// saved as Windows-1252 ends in the start of a CJK character after a Latin
-// letter.
+// it, or a symbol its text holds beside its letters (the company signs ㈱ and
+// ㍿ after Chinese, Japanese or Korean). The ends of Windows-1252 and Mac OS
+// Roman values rarely read so: "Café" saved as Windows-1252 ends in the start
+// of a CJK character after a Latin letter.
 size_t JudgedUtf8CutOffLength(const std::string& text);

@@ -263,6 +263,12 @@ TEST_F(ImportCsvSetTest, EightBitTextAndCutOffUtf8)
         // character the broken end can begin: Thai, Georgian.
         {{"Plant", eightbit::kBangkok + "\xE0", eightbit::kTbilisi + "\xE1\x83"},
          {"Plant", eightbit::kBangkok, eightbit::kTbilisi}},
+        // UTF-8 cut off inside the sign that ends a Japanese or a Chinese
+        // company's name: トヨタ自動車 and ㈱, 北京化工 and a circled ideograph.
+        {{"Plant", "\xE3\x83\x88\xE3\x83\xA8\xE3\x82\xBF\xE8\x87\xAA\xE5\x8B\x95\xE8\xBB\x8A\xE3\x88",
+          "\xE5\x8C\x97\xE4\xBA\xAC\xE5\x8C\x96\xE5\xB7\xA5\xE3\x8A"},
+         {"Plant", "\xE3\x83\x88\xE3\x83\xA8\xE3\x82\xBF\xE8\x87\xAA\xE5\x8B\x95\xE8\xBB\x8A",
+          "\xE5\x8C\x97\xE4\xBA\xAC\xE5\x8C\x96\xE5\xB7\xA5"}},
         // Read as 8-bit text, the UTF-8 of the two capitals A and I acute
         // holds bytes that Windows-1252 leaves undefined.
         {{"\xC3\x81lvaro", "\xC3\x8Dtaca", "Caf\xE9", "na\xEFve"},

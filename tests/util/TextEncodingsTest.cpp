@@ -257,15 +257,15 @@ TEST(TextEncodings, EightBitChoiceBesideUtf8)
 // else is 8-bit text, read whole in the encoding given. What a broken end
 // begins decides where the rest is plausible: a Latin-1 sign or letter, a
 // letter of Latin Extended-A or Latin Extended Additional, punctuation, a
-// currency sign, an emoji, or any letter of the script before it. The ends of
-// 8-bit words begin other characters: the Windows-1252 "é", "á", "ñ" a CJK
-// character, a letter of many scripts, and a Hangul syllable or surrogate,
-// "É" an IPA letter, "Í" and Mac OS Roman "Ã" a combining mark, "Ó", "Ú" and
-// the Mac OS Roman closing quotation marks and euro sign a Cyrillic, Arabic,
-// Armenian or Hebrew letter after a Latin one or none. And what the rest
-// reads as decides too: a C1 control, a private-use character, a combining
-// mark after no letter or a letter of another script beside a Latin one
-// make it 8-bit text.
+// currency sign, an emoji, any letter of the script before it, or a symbol of
+// that script's text (㈱ after a Japanese name). The ends of 8-bit words begin
+// other characters: the Windows-1252 "é", "á", "ñ" a CJK character, a letter
+// of many scripts, and a Hangul syllable or surrogate, "É" an IPA letter, "Í"
+// and Mac OS Roman "Ã" a combining mark, "Ó", "Ú" and the Mac OS Roman closing
+// quotation marks and euro sign a Cyrillic, Arabic, Armenian or Hebrew letter
+// after a Latin one or none. And what the rest reads as decides too: a C1
+// control, a private-use character, a combining mark after no letter or a
+// letter of another script beside a Latin one make it 8-bit text.
 TEST(TextEncodings, ConvertFileTextToUtf8)
 {
     const struct {
@@ -309,12 +309,23 @@ TEST(TextEncodings, ConvertFileTextToUtf8)
         {kWindows1252, "\xEF\xBC\xAA\xEF\xBC\xB2\xE6\x9D\xB1\xE6\x97\xA5\xE6\x9C\xAC\xE6\x9D", false,
          "\xEF\xBC\xAA\xEF\xBC\xB2\xE6\x9D\xB1\xE6\x97\xA5\xE6\x9C\xAC"},
         {kWindows1252, "\xE6\x9D\xB1\xE4\xBA\xAC\xF0\xB2\x80", false, "\xE6\x9D\xB1\xE4\xBA\xAC"},
+        // Chinese, Japanese and Korean names end in symbols of their own
+        // blocks, which are not letters: トヨタ自動車 cut inside ㈱ (E3 88 B1),
+        // 北京化工 inside a circled ideograph (E3 8A), 東京 inside ㏍ (E3 8F 8D).
+        {kWindows1252, "\xE3\x83\x88\xE3\x83\xA8\xE3\x82\xBF\xE8\x87\xAA\xE5\x8B\x95\xE8\xBB\x8A\xE3\x88", false,
+         "\xE3\x83\x88\xE3\x83\xA8\xE3\x82\xBF\xE8\x87\xAA\xE5\x8B\x95\xE8\xBB\x8A"},
+        {kMacRoman, "\xE5\x8C\x97\xE4\xBA\xAC\xE5\x8C\x96\xE5\xB7\xA5\xE3\x8A", false,
+         "\xE5\x8C\x97\xE4\xBA\xAC\xE5\x8C\x96\xE5\xB7\xA5"},
+        {kWindows1252, "\xE6\x9D\xB1\xE4\xBA\xAC\xE3\x8F", false, "\xE6\x9D\xB1\xE4\xBA\xAC"},
         // The same ends after Latin letters are 8-bit text.
         {kWindows1252, "Caf\xC3\xA9 \xE0", true, "Caf\xC3\x83\xC2\xA9 \xC3\xA0"},
         {kWindows1252, "voc\xEA", true, "voc\xC3\xAA"},
         {kMacRoman, "MART\xEA", true, "MART\xC3\x8D"},
         {kWindows1252, "AV\xD4", true, "AV\xC3\x94"},
         {kWindows1252, "abc\xE1\x83", true, "abc\xC3\xA1\xC6\x92"},
+        {kWindows1252, "abc\xE3\x88", true, "abc\xC3\xA3\xCB\x86"},
+        {kMacRoman, "Caf\xC3\xA9 \xE3\x8A", true, "Caf\xE2\x88\x9A\xC2\xA9 \xE2\x80\x9E\xC3\xA4"},
+        {kMacRoman, "Er sagte \xE3\x8F", true, "Er sagte \xE2\x80\x9E\xC3\xA8"},
         // The last letter of 8-bit text.
         {kWindows1252, "Caf\xE9", true, "Caf\xC3\xA9"},
         {kWindows1252, "Bogot\xE1", true, "Bogot\xC3\xA1"},
