@@ -58,26 +58,31 @@ const char* const kChemicalChildTables[] = {"stateFieldsChemicals", "storageLoca
 
 // Facilities that share a Utah facility's State ID value: their validity
 // depends on the value being unique, so they are re-evaluated. A row that
-// names a deleted facility is that facility's own. The id column has no
-// index, so the rows are read once and tested against every value, as the
-// column compares them (without regard to ASCII case), rather than scanned
-// once per value.
+// names a deleted facility is that facility's own. The table is read whole,
+// twice at most, instead of once per facility and value: the id column has
+// no index, and a per-facility lookup would be answered through the index
+// of the type, every State ID row for each facility.
 std::string AddFacilitiesSharingUtahStateIds(const RecordIdSet& deleted, std::set<std::string>& associatedFacilityIds)
 {
+    RecordIdSet utah;
+    for (const std::string& facilityId : deleted)
+        if (Poco::toUpper(Cache::GetFacilityState(gDB.db, facilityId)) == "UT")
+            utah.insert(facilityId);
+    if (utah.empty())
+        return "ok";
+    // The values compare as the id column does, without regard to ASCII case.
     std::set<std::string, AsciiCaseInsensitiveLess> values;
-    for (const std::string& facilityId : deleted) {
-        if (Poco::toUpper(Cache::GetFacilityState(gDB.db, facilityId)) != "UT")
-            continue;
-        const std::string status =
-            ReadRows(gDB.db, "SELECT id FROM facilityIds WHERE parentRecordId = ? AND type = 'State ID'", {facilityId},
-                     "DeleteRecordsAndChildRecordsAttached()", [&](const StatementRow& row) {
-                         const std::string value = row.Text(0);
-                         if (!StringIsEmptyOrWhitespace(value))
-                             values.insert(value);
-                     });
-        if (status != "ok")
-            return PrintError("DeleteRecordsAndChildRecordsAttached(): " + status);
-    }
+    const std::string status =
+        ReadRows(gDB.db, "SELECT parentRecordId, id FROM facilityIds WHERE type = 'State ID'", {},
+                 "DeleteRecordsAndChildRecordsAttached()", [&](const StatementRow& row) {
+                     if (!utah.count(row.View(0)))
+                         return;
+                     const std::string value = row.Text(1);
+                     if (!StringIsEmptyOrWhitespace(value))
+                         values.insert(value);
+                 });
+    if (status != "ok")
+        return PrintError("DeleteRecordsAndChildRecordsAttached(): " + status);
     if (values.empty())
         return "ok";
     ReadRows(gDB.db, "SELECT id, parentRecordId FROM facilityIds WHERE id IS NOT NULL", {},
