@@ -1,18 +1,26 @@
 // SqliteHelpers.cpp
 //
 // Shared helpers of the database operations: opening a connection, error
-// texts, bound parameters and the allow-list of table and column names
-// taken from the registered record classes.
+// texts and the statements they quote, bound parameters and the allow-list
+// of table and column names taken from the registered record classes.
 #include "database/SqliteHelpers.h"
 
 #include "records/DatabaseRecord.h"
 #include "records/DatabaseRecordHolder.h"
 #include "util/RecordIdentifiers.h"
+#include "util/TextHelpers.h"
 
 std::string SqliteErrorText(sqlite3* connection)
 {
     const char* text = connection ? sqlite3_errmsg(connection) : nullptr;
     return text ? text : "?";
+}
+
+std::string QuotedStatementStart(const std::string& sql)
+{
+    if (sql.size() <= kMostQuotedStatementBytes)
+        return sql;
+    return Utf8Prefix(sql, kMostQuotedStatementBytes) + " ...";
 }
 
 int OpenConnection(const std::string& file, int flags, sqlite3** connection)
