@@ -26,8 +26,10 @@ std::string QuotedStatementStart(const std::string& sql)
 int OpenConnection(const std::string& file, int flags, sqlite3** connection)
 {
     const int opened = sqlite3_open_v2(file.c_str(), connection, flags, nullptr);
-    if (opened == SQLITE_OK)
+    if (opened == SQLITE_OK) {
         sqlite3_limit(*connection, SQLITE_LIMIT_VARIABLE_NUMBER, kMostBoundParameters);
+        sqlite3_limit(*connection, SQLITE_LIMIT_EXPR_DEPTH, kMostExpressionDepth);
+    }
     return opened;
 }
 

@@ -36,9 +36,18 @@ std::string QuotedStatementStart(const std::string& sql);
 // many fails on every build, not only on some.
 constexpr int kMostBoundParameters = 32766;
 
+// The deepest expression one statement may hold on any connection the
+// program opens: SQLite's own default, which Debian's build keeps. Each
+// criterion of a search deepens its WHERE clause, so the most criteria a
+// search may combine is worked out from it (Search::kMostCriteria);
+// OpenConnection sets every connection to it, so that the bound holds
+// against the same limit on every build.
+constexpr int kMostExpressionDepth = 1000;
+
 // Opens the file as sqlite3_open_v2 does with the default VFS, and limits the
-// connection to kMostBoundParameters bound values. A connection is handed
-// back even when opening fails, for the caller to close.
+// connection to kMostBoundParameters bound values and expressions
+// kMostExpressionDepth deep. A connection is handed back even when opening
+// fails, for the caller to close.
 int OpenConnection(const std::string& file, int flags, sqlite3** connection);
 
 // "( ?,?,? )" with n placeholders; "(  )" for none, which matches no row.
