@@ -72,6 +72,18 @@ bool ReadAutomatedSearchTests(std::string& json)
     return true;
 }
 
+// Refuses a search that combines more criteria than one statement can hold,
+// in the user's words: the user's to change, not an internal error. False
+// when refused.
+bool CriteriaCountFits(const Search& search, const char* failed, GenericTreeElement& actions)
+{
+    const std::string status = search.CheckCriteriaCount();
+    if (status == "ok")
+        return true;
+    AddShowErrorAction(actions, failed + status, nullptr, false);
+    return false;
+}
+
 // The error of a request naming a module other than the active search's.
 bool IsActiveModule(const std::string& module, const char* operation, GenericTreeElement& actions)
 {
@@ -144,6 +156,8 @@ bool HandleSearch(const std::string&, GenericTreeElement& request, GenericTreeEl
 
     // Checked before the heading click is stored, so a refused request
     // changes nothing.
+    if (!CriteriaCountFits(search, "Search failed: ", actions))
+        return true;
     std::string status = search.CheckSearchable();
     if (status != "ok") {
         AddShowErrorAction(actions, "Search failed: " + status, nullptr, true);
@@ -279,6 +293,9 @@ bool HandleSaveSearch(const std::string&, GenericTreeElement& request, GenericTr
 {
     Search search;
     search.SetFromJson(request.O("search"));
+    // A saved search is run again later: one that could never run is refused now.
+    if (!CriteriaCountFits(search, "SaveSearch failed: ", actions))
+        return false;
     const std::string check = search.CheckSearchable();
     if (check != "ok") {
         AddShowErrorAction(actions, "SaveSearch failed: " + check, nullptr, true);

@@ -44,7 +44,8 @@ std::string DatabaseManager::SetLastModifiedDate(const std::string& table, const
     const std::string tableName = RegisteredTableName(table);
     const std::string update = "UPDATE " + table + " SET lastModified = ?";
     if (tableName.empty() || !RegisteredTableHasColumn(table, "lastModified"))
-        return PrintError("SetLastModifiedDate() unable to execute statement " + update + ", unknown table " + table);
+        return PrintError("SetLastModifiedDate() unable to execute statement " + QuotedStatementStart(update) +
+                          ", unknown table " + table);
     for (const auto& chunk : ChunksOf(recordIds)) {
         std::vector<std::string> parameters{date};
         parameters.insert(parameters.end(), chunk.begin(), chunk.end());

@@ -132,7 +132,8 @@ std::string DatabaseManager::DoDatabaseExec(const std::string& sql, const std::s
         return "ok";
     std::string text = error ? error : "?";
     sqlite3_free(error);
-    return "DoDatabaseExec() while attempting to do " + (description.empty() ? sql : description) +
+    return "DoDatabaseExec() while attempting to do " +
+        (description.empty() ? QuotedStatementStart(sql) : description) +
         ", the following SQLite error was encountered: " + text;
 }
 

@@ -130,7 +130,8 @@ std::string DatabaseManager::ReadTextFieldToStringSet(sqlite3* connection, const
     const std::string schema = dot == std::string::npos ? "main" : table.substr(0, dot);
     const std::string bareTable = dot == std::string::npos ? table : table.substr(dot + 1);
     if ((schema != "main" && !attachedDatabases.count(schema)) || !RegisteredTableHasColumn(bareTable, field))
-        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + sql + ", unknown table or field");
+        return PrintError("ReadTextFieldToStringSet() unable to prepare statement " + QuotedStatementStart(sql) +
+                          ", unknown table or field");
     return ReadRows(c, sql, parameters, "ReadTextFieldToStringSet()",
                     [&](const StatementRow& row) { values.insert(row.Text(0)); });
 }

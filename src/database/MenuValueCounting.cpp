@@ -379,7 +379,7 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
     // The module and field reach the SQL text, so they must be ours; a field
     // explored from the user interface is checked the same way.
     if (!RegisteredTableHasColumn(field.module, field.field))
-        return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + sql +
+        return PrintError("ReadMenuValueCountsForField() unable to prepare statement " + QuotedStatementStart(sql) +
                           ", unknown module or field");
     ContactRows contactRows;
     if (phones) {
@@ -403,7 +403,7 @@ std::string DatabaseManager::ReadMenuValueCountsForField(sqlite3* connection, co
         if (contactTypes)
             AddContactTypeNames(storedTexts, counts);
     } catch (...) {
-        return PrintError("ReadMenuValueCountsForField() unable to extract columns for " + sql);
+        return PrintError("ReadMenuValueCountsForField() unable to extract columns for " + QuotedStatementStart(sql));
     }
     PrintMessage("ReadMenuValueCounts end " + field.module + ", " + field.field + ", " + field.state, 0);
     return "ok";

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
 #include "util/Log.h"
 
 namespace {
@@ -27,7 +28,8 @@ int OnStatementStart(unsigned type, void*, void* statement, void*)
     if (sqlite3_db_handle(stmt) != gDB.db || tLeasedLock || holdsLock())
         return 0;
     const char* sql = sqlite3_sql(stmt);
-    PrintError(std::string("Database work on the main connection outside the operation lock: ") + (sql ? sql : "?"));
+    PrintError("Database work on the main connection outside the operation lock: " +
+               (sql ? QuotedStatementStart(sql) : std::string("?")));
     std::abort();
 }
 

@@ -27,7 +27,7 @@ std::string DatabaseManager::ReadSettingsRecords(sqlite3* connection, const std:
     auto readRow = [&](const StatementRow&) -> std::string {
         DatabaseSettingsRecord record;
         if (record.ExtractFromDatabaseStatement(c, select.Container()) != "ok")
-            return PrintError("ReadSettingsRecords() unable to extract columns for " + sql);
+            return PrintError("ReadSettingsRecords() unable to extract columns for " + QuotedStatementStart(sql));
         rows.push_back(std::move(record));
         return "ok";
     };

@@ -1,13 +1,14 @@
 // SqliteHelpers.cpp
 //
 // Shared helpers of the database operations: opening a connection, error
-// texts, bound parameters and the allow-list of table and column names
-// taken from the registered record classes.
+// texts and the statements they quote, bound parameters and the allow-list
+// of table and column names taken from the registered record classes.
 #include "database/SqliteHelpers.h"
 
 #include "records/DatabaseRecord.h"
 #include "records/DatabaseRecordHolder.h"
 #include "util/RecordIdentifiers.h"
+#include "util/TextHelpers.h"
 
 std::string SqliteErrorText(sqlite3* connection)
 {
@@ -15,11 +16,20 @@ std::string SqliteErrorText(sqlite3* connection)
     return text ? text : "?";
 }
 
+std::string QuotedStatementStart(const std::string& sql)
+{
+    if (sql.size() <= kMostQuotedStatementBytes)
+        return sql;
+    return Utf8Prefix(sql, kMostQuotedStatementBytes) + " ...";
+}
+
 int OpenConnection(const std::string& file, int flags, sqlite3** connection)
 {
     const int opened = sqlite3_open_v2(file.c_str(), connection, flags, nullptr);
-    if (opened == SQLITE_OK)
+    if (opened == SQLITE_OK) {
         sqlite3_limit(*connection, SQLITE_LIMIT_VARIABLE_NUMBER, kMostBoundParameters);
+        sqlite3_limit(*connection, SQLITE_LIMIT_EXPR_DEPTH, kMostExpressionDepth);
+    }
     return opened;
 }
 

@@ -1,11 +1,12 @@
 // SqliteHelpers.h
 //
 // Small pieces every database operation shares: opening a connection,
-// SQLite's error text, lists of placeholders and the bound on their length,
-// and the check that a table or column name is one of ours before it is
-// written into SQL text.
+// SQLite's error text, the start of a statement a failure message quotes,
+// lists of placeholders and the bound on their length, and the check that a
+// table or column name is one of ours before it is written into SQL text.
 #pragma once
 
+#include <cstddef>
 #include <set>
 #include <string>
 #include <vector>
@@ -18,15 +19,35 @@
 // sqlite3_errmsg of the connection, "?" when there is none.
 std::string SqliteErrorText(sqlite3* connection);
 
+// The most bytes of a statement that a failure message quotes. A search's
+// statement grows with its criteria (78 KB at a thousand of them), and a
+// message quoting it whole would fill the user's error box and the log; the
+// start names the statement well enough.
+constexpr size_t kMostQuotedStatementBytes = 240;
+
+// The statement as a failure message quotes it: whole up to
+// kMostQuotedStatementBytes, else its start, cut there (before a UTF-8
+// character the cut would split) and followed by " ..." to show the cut.
+std::string QuotedStatementStart(const std::string& sql);
+
 // The most values one statement may bind on any connection the program
 // opens: SQLite's own default. Builds differ (Debian's allows 250,000), so
 // OpenConnection sets every connection to it, and a statement that binds too
 // many fails on every build, not only on some.
 constexpr int kMostBoundParameters = 32766;
 
+// The deepest expression one statement may hold on any connection the
+// program opens: SQLite's own default, which Debian's build keeps. Each
+// criterion of a search deepens its WHERE clause, so the most criteria a
+// search may combine is worked out from it (Search::kMostCriteria);
+// OpenConnection sets every connection to it, so that the bound holds
+// against the same limit on every build.
+constexpr int kMostExpressionDepth = 1000;
+
 // Opens the file as sqlite3_open_v2 does with the default VFS, and limits the
-// connection to kMostBoundParameters bound values. A connection is handed
-// back even when opening fails, for the caller to close.
+// connection to kMostBoundParameters bound values and expressions
+// kMostExpressionDepth deep. A connection is handed back even when opening
+// fails, for the caller to close.
 int OpenConnection(const std::string& file, int flags, sqlite3** connection);
 
 // "( ?,?,? )" with n placeholders; "(  )" for none, which matches no row.

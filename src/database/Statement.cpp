@@ -105,7 +105,7 @@ const std::string& Statement::Fail(const char* what, const std::string& sql)
 {
     _failed = true;
     if (_status.empty())
-        _status = PrintError(_caller + " " + what + " '" + sql + "': " + SqliteErrorText(_db));
+        _status = PrintError(_caller + " " + what + " '" + QuotedStatementStart(sql) + "': " + SqliteErrorText(_db));
     return _status;
 }
 

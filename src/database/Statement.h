@@ -165,8 +165,9 @@ private:
     bool Prepare(const std::string& sql, SqliteStmtContainer& into);
     // Gives a lent statement back to the cache, reset and its bindings cleared.
     void GiveBack();
-    // Keeps and logs "<caller> <what> '<sql>': <SQLite's message>", unless a
-    // failure was kept already; returns the kept one.
+    // Keeps and logs "<caller> <what> '<sql>': <SQLite's message>", the SQL
+    // quoted as QuotedStatementStart quotes it, unless a failure was kept
+    // already; returns the kept one.
     const std::string& Fail(const char* what, const std::string& sql);
     const std::string& StepFailed();
     bool Bound(int result);

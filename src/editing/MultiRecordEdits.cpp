@@ -179,7 +179,8 @@ private:
         const std::string status = ExecuteForRecordRuns(_c, update + " WHERE " + _keyColumn + " IN ", _head, _recordIds,
                                                         "SetFieldValueForRecords()");
         if (status != "ok")
-            return PrintError("SetFieldValueForRecords() unable to execute statement " + update + ", " + status);
+            return PrintError("SetFieldValueForRecords() unable to execute statement " + QuotedStatementStart(update) +
+                              ", " + status);
         return "ok";
     }
 

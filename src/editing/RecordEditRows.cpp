@@ -50,7 +50,8 @@ std::string DatabaseManager::ReadSingleFieldValue(const std::string& table, cons
 {
     const std::string sql = "SELECT " + field + " FROM " + table + " WHERE " + keyColumn + " = ?";
     if (!RegisteredTableHasColumn(table, field) || !RegisteredTableHasColumn(table, keyColumn)) {
-        PrintError("ReadSingleFieldValue() unable to prepare statement: " + sql + ", unknown table or column");
+        PrintError("ReadSingleFieldValue() unable to prepare statement: " + QuotedStatementStart(sql) +
+                   ", unknown table or column");
         return "";
     }
     std::string value;

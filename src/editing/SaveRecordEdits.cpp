@@ -7,6 +7,7 @@
 #include "app/InvoraApplication.h"
 #include "database/Cache.h"
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "database/Transactions.h"
 #include "editing/RecordEditValues.h"
@@ -264,7 +265,8 @@ private:
         int rows = 0;
         const std::string status = ExecuteBound(_c, sql, values, "SaveRecordEdits()", &rows);
         if (status != "ok")
-            return PrintError("SaveRecordEdits() unable to execute statement " + sql + ", " + status);
+            return PrintError("SaveRecordEdits() unable to execute statement " + QuotedStatementStart(sql) + ", " +
+                              status);
         // An edit that reached no row would otherwise be reported as saved.
         if (rows == 0)
             return PrintError("SaveRecordEdits() found no row of " + _plan.table + " with " + _keyColumn + " " +

@@ -177,7 +177,8 @@ std::string CopyStagedTable(const std::string& table, const std::string& importS
     DatabaseRecord* prototype = DatabaseRecordHolder::GetModuleGenerator(table);
     const std::string sql = "SELECT rowid, * FROM import." + table;
     if (!prototype)
-        return PrintError("IntegrateImportRecords() unable to prepare statement " + sql + ", unknown table");
+        return PrintError("IntegrateImportRecords() unable to prepare statement " + QuotedStatementStart(sql) +
+                          ", unknown table");
     Statement select(gDB.db, sql, "IntegrateImportRecords()");
     return select.EachRow([&](const StatementRow&) -> std::string {
         std::unique_ptr<DatabaseRecord> record(prototype->Generate());

@@ -25,8 +25,8 @@ struct StagedRekey {
 };
 
 // Runs the change on the connection; "ok" or the PrintError'd message
-// beginning with caller: " error running command " + statement + ", " +
-// SQLite's text (or " unable to read from database " + table for a read).
+// beginning with caller: the failed statement's (Statement), or " unable to
+// read from database " + table for a table or column that is not ours.
 // The key column is matched as the database compares ids, without regard to
 // ASCII case.
 std::string RekeyStagedRows(sqlite3* db, const StagedRekey& change, const RecordIdMap& keyMap, int reportingYear,

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "database/DatabaseManager.h"
+#include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraChemicalTables.h"
@@ -485,7 +486,8 @@ private:
             ReadChosenRows(_connection, select, "parentRecordId", _recordIds, _wholeTables, _caller,
                            [&](const StatementRow&, SqliteStmtContainer& stmt) {
                                if (row->ExtractFromDatabaseStatement(_connection, stmt) != "ok")
-                                   return PrintError(_caller + " unable to extract columns for " + select);
+                                   return PrintError(_caller + " unable to extract columns for " +
+                                                     QuotedStatementStart(select));
                                if (!_chosen->ContainsOwner(row->parentRecordId))
                                    return std::string("ok");
                                CountStateFields(*row, state);

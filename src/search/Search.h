@@ -7,6 +7,7 @@
 
 #include <sqlite3.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <set>
@@ -87,8 +88,25 @@ public:
     static std::string InitializeSearch(sqlite3* connection);
 
     // ---- checking a search before it reaches SQL (SearchCheck.cpp) -------
-    // "ok", or why the module, a criterion's table, field, unit, date or
-    // state code cannot be searched. Runs no SQL.
+    // The most criteria one search may combine. SQLite refuses a statement
+    // whose expressions are deeper than kMostExpressionDepth (1,000), and a
+    // search joins its criteria into one chain of AND (or OR), one level
+    // deeper for each criterion. SQLite counts that chain again for each
+    // subquery it stands in: the criteria on a module three subqueries away
+    // (a chemical's or a mixture component's name in a search of contacts,
+    // a contact's in a search of chemicals) count four times, plus a few
+    // levels of their own, so that 240 of them are the most a search can
+    // hold, with the found set's and the association's conditions. A search
+    // of one module's own fields could hold nearly a thousand; one bound for
+    // every kind of criterion keeps the rule one the user can be told.
+    static constexpr size_t kMostCriteria = 200;
+
+    // "ok", or the message that tells the user the search combines more
+    // criteria than kMostCriteria.
+    std::string CheckCriteriaCount() const;
+    // "ok", or why the search cannot be run: too many criteria
+    // (CheckCriteriaCount), or a module, criterion's table, field, unit,
+    // date or state code that cannot be searched. Runs no SQL.
     std::string CheckSearchable() const;
     static bool IsListingModule(const std::string& module);
 

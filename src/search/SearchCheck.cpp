@@ -1,7 +1,8 @@
 // SearchCheck.cpp
 //
-// The check a search passes before any SQL is built from it: the module is a
-// listing module, and every criterion names a table and column we own (or a
+// The check a search passes before any SQL is built from it: it combines no
+// more criteria than one statement can hold, the module is a listing
+// module, and every criterion names a table and column we own (or a
 // computed field or hazard category), a known unit, a date in storage form
 // and a state code of the expected shape. A search from a request that fails
 // here is answered with the reason and runs nothing.
@@ -11,10 +12,16 @@
 #include "records/EpcraChemical.h"
 #include "search/SearchOperators.h"
 #include "util/Dates.h"
+#include "util/NumberText.h"
 #include "util/PickLists.h"
 #include "util/TextHelpers.h"
 
 #include <cctype>
+
+// Four levels a criterion, past three subqueries, with room for the levels
+// of each criterion's own condition and of the conditions around the chain.
+static_assert(static_cast<int>(Search::kMostCriteria) * 4 + 100 <= kMostExpressionDepth,
+              "a search of the most criteria must fit SQLite's expression depth");
 
 namespace {
 
@@ -125,8 +132,20 @@ bool Search::IsListingModule(const std::string& module)
     return module == "facilities" || module == "contacts" || module == "chemicals";
 }
 
+std::string Search::CheckCriteriaCount() const
+{
+    if (searchFields.size() <= kMostCriteria)
+        return "ok";
+    return "This search has " + FormatNumberWithCommas(static_cast<int>(searchFields.size())) +
+        " criteria; a search can combine at most " + FormatNumberWithCommas(static_cast<int>(kMostCriteria)) +
+        ". Combine fewer criteria, or split them over several searches that narrow or extend the found set.";
+}
+
 std::string Search::CheckSearchable() const
 {
+    const std::string count = CheckCriteriaCount();
+    if (count != "ok")
+        return count;
     if (!IsListingModule(module))
         return Refuse("cannot search the module " + module);
     if (!associatedOriginatingModule.empty() && !IsListingModule(associatedOriginatingModule))

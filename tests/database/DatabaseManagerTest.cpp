@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "support/RecordDatabaseFixture.h"
+#include "database/SqliteHelpers.h"
 #include "database/Transactions.h"
 
 class DatabaseManagerTest : public RecordDatabaseFixture {};
@@ -17,6 +18,13 @@ TEST_F(DatabaseManagerTest, BasicStatements)
     EXPECT_EQ(gDB.DoDatabaseExec("SELEC 1", "", nullptr)
                   .rfind("DoDatabaseExec() while attempting to do SELEC 1, the following SQLite error was "
                          "encountered: ",
+                         0),
+              0u);
+    // A long statement is quoted by its start only.
+    const std::string longSql = "SELEC " + std::string(5000, '1');
+    EXPECT_EQ(gDB.DoDatabaseExec(longSql, "", nullptr)
+                  .rfind("DoDatabaseExec() while attempting to do " + longSql.substr(0, kMostQuotedStatementBytes) +
+                             " ..., the following SQLite error was encountered: ",
                          0),
               0u);
     int length = 7;

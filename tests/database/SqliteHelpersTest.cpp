@@ -2,11 +2,13 @@
 //
 // The pieces every database operation shares: the runs of bound identifiers
 // (never more than SQLite's limit in one statement, none lost or repeated,
-// in set order), the placeholder lists, and the allow-list of table and
-// column names that may be written into SQL text.
+// in set order), the placeholder lists, the allow-list of table and column
+// names that may be written into SQL text, and the start of a statement that
+// a failure message quotes.
 #include <gtest/gtest.h>
 
 #include "database/SqliteHelpers.h"
+#include "util/TextEncodings.h"
 
 TEST(SqliteHelpers, IdentifiersAreBoundInRunsOfAtMostTheLimit)
 {
@@ -86,4 +88,40 @@ TEST(SqliteHelpers, OnlyRegisteredTablesAndTheirOwnColumnsAreNamed)
     };
     for (const auto& c : columns)
         EXPECT_EQ(RegisteredTableHasColumn(c.table, c.column), c.known) << c.table << "." << c.column;
+}
+
+// A statement up to the limit is quoted whole; a longer one by its start,
+// marked as cut, and never cut inside a UTF-8 character.
+TEST(SqliteHelpers, QuotedStatementStartCutsALongStatementAtACharacter)
+{
+    const size_t limit = kMostQuotedStatementBytes;
+    const std::string e = "\xC3\xA9";              // é, two bytes
+    const std::string ideograph = "\xE6\xBC\xA2";  // 漢, three bytes
+    const std::string emoji = "\xF0\x9F\x98\x80";  // four bytes
+    const struct {
+        const char* what;
+        std::string sql;
+        std::string expected;
+    } cases[] = {
+        {"empty", "", ""},
+        {"one byte under the limit", std::string(limit - 1, 'a'), std::string(limit - 1, 'a')},
+        {"exactly the limit", std::string(limit, 'a'), std::string(limit, 'a')},
+        {"one byte over", std::string(limit + 1, 'a'), std::string(limit, 'a') + " ..."},
+        {"far over", std::string(100000, 'a'), std::string(limit, 'a') + " ..."},
+        {"a character ending at the limit, whole", std::string(limit - 2, 'a') + e, std::string(limit - 2, 'a') + e},
+        {"a character ending at the limit, then more", std::string(limit - 2, 'a') + e + "b",
+         std::string(limit - 2, 'a') + e + " ..."},
+        {"two bytes across the limit", std::string(limit - 1, 'a') + e, std::string(limit - 1, 'a') + " ..."},
+        {"three bytes across the limit", std::string(limit - 2, 'a') + ideograph + "b",
+         std::string(limit - 2, 'a') + " ..."},
+        {"four bytes across the limit, one in", std::string(limit - 1, 'a') + emoji,
+         std::string(limit - 1, 'a') + " ..."},
+        {"four bytes across the limit, three in", std::string(limit - 3, 'a') + emoji,
+         std::string(limit - 3, 'a') + " ..."},
+    };
+    for (const auto& c : cases) {
+        const std::string quoted = QuotedStatementStart(c.sql);
+        EXPECT_EQ(quoted, c.expected) << c.what;
+        EXPECT_TRUE(StringIsWellFormedUtf8(quoted)) << c.what;
+    }
 }

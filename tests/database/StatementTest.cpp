@@ -8,13 +8,14 @@
 // ended mid-rows leaves the next one nothing of its row or values. Held:
 // kept across uses, stepped on from where a reader stopped. Either: each kind
 // of bound value stored as that kind, and a failure to prepare, bind or step
-// named with the caller and the SQL, kept, and never passed off as the end
-// of the rows.
+// named with the caller and the SQL (the start of a long one), kept, and
+// never passed off as the end of the rows.
 #include <functional>
 #include <optional>
 
 #include "support/DatabaseFixture.h"
 #include "database/ConnectionState.h"
+#include "database/SqliteHelpers.h"
 #include "database/SqliteRows.h"
 #include "database/Statement.h"
 #include "database/Transactions.h"
@@ -276,6 +277,54 @@ TEST_F(StatementTest, FailuresNameTheCallerAndTheSqlAndAreKept)
         EXPECT_FALSE(s->Step()) << c.name;
         EXPECT_EQ(s->EachRow([](const StatementRow&) {}), first) << c.name;
         EXPECT_EQ(s->Run(), first) << c.name;
+    }
+}
+
+// A statement that grows with the user's input (a search of a thousand
+// criteria is 78 KB of SQL) is quoted by its start only: the message stays a
+// few hundred bytes however long the statement, and still says what failed.
+TEST_F(StatementTest, AFailureQuotesOnlyTheStartOfALongStatement)
+{
+    Exec("INSERT INTO Facilities (recordId) VALUES ('A')");
+    std::string tooDeep = "SELECT recordId FROM Facilities WHERE ";
+    for (int i = 0; i < 1200; ++i)
+        tooDeep += "recordId = 'F" + std::to_string(i) + "' OR ";
+    tooDeep += "0";
+    std::string interrupted = "SELECT recordId FROM Facilities WHERE ";
+    for (int i = 0; i < 100; ++i)
+        interrupted += "recordId != 'F" + std::to_string(i) + "' AND ";
+    interrupted += "1";
+    const struct {
+        const char* name;
+        const std::string& sql;
+        bool held;
+        bool interrupt;
+        std::string expected;
+    } cases[] = {
+        {"cached, prepare", tooDeep, false, false,
+         "Caller() unable to prepare statement '" + tooDeep.substr(0, kMostQuotedStatementBytes) +
+             " ...': Expression tree is too large (maximum depth 1000)"},
+        {"held, prepare", tooDeep, true, false,
+         "Caller() unable to prepare statement '" + tooDeep.substr(0, kMostQuotedStatementBytes) +
+             " ...': Expression tree is too large (maximum depth 1000)"},
+        {"held, step", interrupted, true, true,
+         "Caller() failed while stepping through '" + interrupted.substr(0, kMostQuotedStatementBytes) +
+             " ...': interrupted"},
+    };
+    for (const auto& c : cases) {
+        Statement held;
+        std::optional<Statement> cached;
+        if (c.held)
+            held.Hold(db, c.sql, "Caller()");
+        else
+            cached.emplace(db, c.sql, "Caller()");
+        Statement* s = c.held ? &held : &*cached;
+        if (c.interrupt)
+            sqlite3_progress_handler(db, 1, StopEveryStep, nullptr);
+        EXPECT_FALSE(s->Step()) << c.name;
+        sqlite3_progress_handler(db, 0, nullptr, nullptr);
+        // Logged with PrintError, whose line feed ends it.
+        EXPECT_EQ(s->Status(), c.expected + "\n") << c.name;
     }
 }
 

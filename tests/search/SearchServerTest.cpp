@@ -12,6 +12,7 @@
 
 #include "database/SqliteContainers.h"
 #include "records/DatabaseSettingsRecord.h"
+#include "search/Search.h"
 #include "search/SearchSeed.h"
 #include "search/SearchRequests.h"
 
@@ -602,6 +603,73 @@ TEST_F(SearchServer, RefusedRequestsRunNothingAndLeaveTheDatabaseAlone)
     }
     // The list is what it was before the refused requests.
     EXPECT_EQ(ListIds("facilities").size(), 6u);
+}
+
+// SQLite refuses a statement nested deeper than 1,000 levels, and each
+// criterion deepens a search's by one level for each subquery it stands in.
+// The most criteria a search may combine run on the modules farthest from
+// the searched one and find their records; one more is refused before any
+// SQL is built, in a short message of plain words that leaves the list as
+// it was and saves nothing.
+TEST_F(SearchServer, ASearchCombinesAtMostTheBoundOfCriteria)
+{
+    const size_t most = Search::kMostCriteria;
+    const auto repeated = [](const std::string& criterion, size_t count) {
+        std::string criteria;
+        for (size_t i = 0; i < count; ++i)
+            criteria += (i ? "," : "") + criterion;
+        return criteria;
+    };
+    const struct {
+        const char* module;
+        std::string criterion;
+        std::string extra;
+        Ids expected;
+    } deepest[] = {
+        // A chemical is two subqueries from a contact, and a mixture
+        // component a third: the deepest criterion there is.
+        {"contacts",
+         Criterion("chemicals", "chemNameOrMixtureComponentName", 206, Text("aceton")),
+         "",
+         {"CT-2", "CT-3"}},
+        {"chemicals",
+         Criterion("contacts", "lastName", 200, Text("baker")),
+         R"("searchFieldsJoiningOperator":"or")",
+         {"FA-1-c1", "FA-1-c2"}},
+    };
+    for (const auto& d : deepest)
+        EXPECT_EQ(Found(d.module, repeated(d.criterion, most), d.extra), d.expected) << d.module;
+
+    const Ids texas = {"FA-1", "FA-2"};
+    ASSERT_EQ(Found("facilities", Criterion("facilities", "streetAddressState", 200, Text("tx"))), texas);
+    const struct {
+        size_t count;
+        const char* shown;
+        const char* extra;
+    } refused[] = {
+        {most + 1, "201", ""},
+        {1200, "1,200", R"("searchType":"subset")"},
+    };
+    for (const auto& r : refused) {
+        const std::string search = SearchBody(
+            "facilities", repeated(Criterion("facilities", "facilityName", 206, Text("e")), r.count), r.extra);
+        const std::string message = std::string("This search has ") + r.shown +
+            " criteria; a search can combine at most " + std::to_string(most) +
+            ". Combine fewer criteria, or split them over several searches that narrow or extend the found set.";
+        GenericTreeElement reply = RunSearch(search);
+        ASSERT_EQ(ActionNames(reply), std::vector<std::string>{"show-error"}) << r.count;
+        GenericTreeElement shown = FindAction(reply, "show-error");
+        EXPECT_EQ(shown.O("message").GetAsString(false), "Search failed: " + message);
+        EXPECT_FALSE(shown.HasObjectProperty("isInternalError")) << r.count;
+        Ids listed = ListIds("facilities");
+        std::sort(listed.begin(), listed.end());
+        EXPECT_EQ(listed, texas) << r.count;
+
+        GenericTreeElement saved = server.Ajax("SaveSearch", R"({"search":)" + search + "}");
+        ASSERT_EQ(ActionNames(saved), std::vector<std::string>{"show-error"}) << r.count;
+        EXPECT_EQ(FindAction(saved, "show-error").O("message").GetAsString(false), "SaveSearch failed: " + message);
+    }
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM Settings WHERE type = 'saved-search'"), "0");
 }
 
 // While another program holds data.db3 locked, a list read fails: the reply
