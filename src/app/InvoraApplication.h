@@ -469,9 +469,9 @@ public:
     std::map<std::string, std::vector<ImportIdConflict>> _matchingRecordIds;
     std::map<std::string, std::vector<ImportIdConflict>> _unrelatedChildRecordIdMatches;
     ImportRecordCounts _importRecordCounts;
-    IdentifierSet _importUniqueIds;
-    IdentifierMap _importUpdatedIdToFileId;
-    std::unordered_map<std::string, std::string> _importFileIdToRegeneratedId;
+    RecordIdTableSet _importUniqueIds;
+    RecordIdTableMap _importUpdatedIdToFileId;
+    RecordIdLookupMap<std::string> _importFileIdToRegeneratedId;
     int _importRunReportingYear = 0;  // 0 outside a staging run
     // Reference files of the data folder whose digest matched the
     // configuration's "resources" at this start.

@@ -14,6 +14,11 @@
 
 #include "util/TextCompare.h"
 
+// The multi-edit summary's ChosenIds has the same shape (each id once, its
+// other spellings apart) but is kept apart: these ids are owned and ordered
+// as the id columns are, for the cache that keeps them and the callers that
+// walk them in that order; ChosenIds hashes views into a set that outlives
+// it, for one look-up per row of a whole table.
 class LinkedIds {
 public:
     // Adds the id one link names. Each id is held once, spelled as the

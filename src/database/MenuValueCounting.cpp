@@ -183,28 +183,19 @@ void ForEachContactTypeName(const char* text, size_t size, std::string& name, Ad
     add(name);
 }
 
-// The text folded as the NOCASE identifier columns compare, into `folded`
-// (kept from row to row, so that a row costs no allocation).
-void FoldText(std::string_view text, std::string& folded)
-{
-    folded.assign(text.data(), text.size());
-    StringToLower(&folded);
-}
-
-// How many contact rows hold each folded identifier: a phone is counted once
-// for each contact row it hangs on, as a join of the two tables counts it.
+// How many contact rows hold each identifier, spellings that differ only in
+// case counted as one as the id columns compare: a phone is counted once for
+// each contact row it hangs on, as a join of the two tables counts it.
 struct ContactRows {
-    IdentifierIndex ids;
+    RecordIdIndex ids;
     std::vector<int> rowsOfId;  // by the identifier's number
 };
 
 std::string ReadContactRowsById(sqlite3* c, ContactRows& contacts)
 {
-    std::string folded;
     return ReadRows(c, "SELECT recordId FROM contacts WHERE recordId IS NOT NULL", {}, "ReadMenuValueCountsForField()",
                     [&](const StatementRow& row) {
-                        FoldText(row.View(0), folded);
-                        const auto [number, added] = contacts.ids.insert(folded);
+                        const auto [number, added] = contacts.ids.insert(row.View(0));
                         if (added)
                             contacts.rowsOfId.push_back(0);
                         ++contacts.rowsOfId[number];
@@ -253,9 +244,8 @@ public:
             return _values.AddValue(values[0]);
         if (_form == kCountyWithState)
             return _values.Add(CountyKey(std::string(ValueText(values[0])), std::string(ValueText(values[1]))));
-        FoldText(ValueText(values[1]), _owner);
-        const size_t owner = _contacts->ids.find(_owner);
-        for (int i = owner == IdentifierIndex::npos ? 0 : _contacts->rowsOfId[owner]; i > 0; --i)
+        const size_t owner = _contacts->ids.find(ValueText(values[1]));
+        for (int i = owner == RecordIdIndex::npos ? 0 : _contacts->rowsOfId[owner]; i > 0; --i)
             _values.AddValue(values[0]);
     }
     // The counts of a row read by the caller itself.
@@ -266,7 +256,6 @@ private:
     ValueCounter _values;
     Form _form;
     const ContactRows* _contacts;
-    std::string _owner;  // reused from row to row
 };
 
 // The type under which a RowCounter is bound to CountMenuValues.

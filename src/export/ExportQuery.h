@@ -35,9 +35,14 @@ constexpr char kExportFacilityNameColumn[] = "exportFacilityName";
 // A selection of at most this many records is read by its ids, a bound list
 // on an indexed id column, rather than by reading a whole table and testing
 // every row: an export of a few records then costs what their own rows cost.
-constexpr size_t kMostRecordsReadByTheirIds = 500;
-// So that the ids of a small selection are one bounded list.
-static_assert(kMostRecordsReadByTheirIds <= kMaxBoundIdentifiers, "a small selection must fit one list of ids");
+// The limit is that of one bound list, not where reading by ids stops paying:
+// the main query keeps the export order in one statement, so its ids are not
+// split into runs. Timed on 10,000 facilities, 100,000 chemicals and 20,000
+// contacts, an export read by ids stays the cheaper up to 2,000 selected
+// records (0.2 to 0.96 of the whole read) and breaks even near 5,000
+// facilities or contacts: the multi-edit summary, which reads in runs, stops
+// at 2,000 (Search::kMostRecordsSummarizedByTheirIds).
+constexpr size_t kMostRecordsReadByTheirIds = kMaxBoundIdentifiers;
 
 // The condition "column IN (?, ...)" on the ids, with the ids added to
 // parameters; empty when ids is null (every record) or holds more than

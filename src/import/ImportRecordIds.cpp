@@ -79,7 +79,7 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
     }
     // Identifiers that differ only in ASCII case are one identifier, as the
     // database compares them: the second is a repeat.
-    if (!_importUniqueIds.insert(CopyStringToLower(id)).second) {
+    if (!_importUniqueIds.insert(id).second) {
         if (!IsContactLinkPrefix(prefixText)) {
             type = kImportProblemDuplicateRecordId;
             return "record ID <b>" + HtmlText(id) + "</b> was already used earlier in the file";
@@ -87,7 +87,7 @@ std::string InvoraApplication::AddImportUniqueId(const char* prefix, std::string
         // A contact link is only a pair of references: a repeated identifier
         // gets a fresh one instead of failing the file.
         id = GenerateQuentaId(prefixText, GetDataReportingYear());
-        _importUniqueIds.insert(CopyStringToLower(id));
+        _importUniqueIds.insert(id);
     }
     UpdateDataReportingYearInImportRecordId(id);
     if (!StringIsValidXmlId(id)) {
@@ -150,7 +150,7 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
     // One look-up registers a new moved identifier or finds its origin. Both
     // are keyed without regard to ASCII case, as the database compares
     // identifiers: a reference in another case finds its record's entry.
-    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(CopyStringToLower(moves ? moved : id), id);
+    const auto [origin, added] = _importUpdatedIdToFileId.try_emplace(moves ? moved : id, id);
     if (added || RecordIdsAreEqual(origin->second, id)) {
         if (moves)
             id = std::move(moved);
@@ -159,8 +159,7 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
     // Two identifiers of the file meet on one moved identifier: the first
     // keeps it, every later one gets a generated identifier of its module,
     // and references to it are translated to the same one.
-    const std::string fileId = CopyStringToLower(id);
-    auto regenerated = _importFileIdToRegeneratedId.find(fileId);
+    auto regenerated = _importFileIdToRegeneratedId.find(id);
     if (regenerated != _importFileIdToRegeneratedId.end()) {
         id = regenerated->second;
         return;
@@ -168,7 +167,7 @@ void InvoraApplication::UpdateDataReportingYearInImportRecordId(std::string& id)
     std::string fresh = GenerateQuentaId("xxVR", ImportReportingYear());
     if (id.size() >= 3)
         fresh.replace(0, 2, id, 0, 2);
-    _importFileIdToRegeneratedId.emplace(fileId, fresh);
+    _importFileIdToRegeneratedId.emplace(id, fresh);
     id = fresh;
 }
 

@@ -151,6 +151,15 @@ public:
                                                 const std::string& searchText, GenericTreeElement& records);
 
     // ---- summary for editing many records ----------------------------------
+    // Up to this many chosen records are read through the id columns'
+    // indexes, in runs of kMaxBoundIdentifiers; more are filtered from one
+    // pass over each whole table. A pass costs what its table holds, the
+    // reads by id what was chosen: timed on 10,000 facilities, 20,000
+    // contacts and 100,000 chemicals, the reads by id cost 0.25 (chemicals)
+    // to 0.86 (contacts) of the pass at 2,000 records, and the two break even
+    // near 3,000 contacts and 4,000 facilities. An export's selection stops
+    // at one bound list instead (kMostRecordsReadByTheirIds).
+    static constexpr size_t kMostRecordsSummarizedByTheirIds = 2000;
     // One summary per editable field of the module over the records of
     // recordIds (an empty set summarises nothing), plus the state fields when
     // exportFileType is empty and the selected records lie in one state.

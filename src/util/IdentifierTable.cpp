@@ -1,22 +1,15 @@
 // IdentifierTable.cpp
 //
-// The open-addressing table of IdentifierIndex, which
-// IdentifierSet and IdentifierMap are built on: linear probing over a
-// power-of-two array of slots kept at most half full, so that a missing text
-// ends its probe quickly. Growing rebuilds only the small slots, from the
-// stored hashes; the texts never move.
+// The open-addressing table of BasicIdentifierIndex, which the sets and maps
+// are built on: linear probing over a power-of-two array of slots kept at
+// most half full, so that a missing text ends its probe quickly. Growing
+// rebuilds only the small slots, from the stored hashes; the texts never
+// move. Built here for the two comparisons the header names.
 #include "util/IdentifierTable.h"
-
-#include <functional>
 
 namespace {
 
 constexpr size_t kFirstIdentifierSlotCount = 64;
-
-uint64_t IdentifierHash(std::string_view text)
-{
-    return std::hash<std::string_view>()(text);
-}
 
 // The part of the hash a slot keeps: the bits that do not choose the slot.
 uint32_t IdentifierHashTag(uint64_t hash)
@@ -26,18 +19,20 @@ uint32_t IdentifierHashTag(uint64_t hash)
 
 }  // namespace
 
-size_t IdentifierIndex::SlotOf(std::string_view text, uint64_t hash) const
+template <class Comparison>
+size_t BasicIdentifierIndex<Comparison>::SlotOf(std::string_view text, uint64_t hash) const
 {
     const size_t mask = _slots.size() - 1;
     const uint32_t tag = IdentifierHashTag(hash);
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
         const Slot& slot = _slots[i];
-        if (slot.entry == 0 || (slot.hashTag == tag && _entries[slot.entry - 1].text == text))
+        if (slot.entry == 0 || (slot.hashTag == tag && Comparison::Equal(_entries[slot.entry - 1].text, text)))
             return i;
     }
 }
 
-void IdentifierIndex::Grow()
+template <class Comparison>
+void BasicIdentifierIndex<Comparison>::Grow()
 {
     _slots.assign(_slots.empty() ? kFirstIdentifierSlotCount : _slots.size() * 2, Slot());
     const size_t mask = _slots.size() - 1;
@@ -50,11 +45,12 @@ void IdentifierIndex::Grow()
     }
 }
 
-std::pair<size_t, bool> IdentifierIndex::insert(std::string_view text)
+template <class Comparison>
+std::pair<size_t, bool> BasicIdentifierIndex<Comparison>::insert(std::string_view text)
 {
     if ((_entries.size() + 1) * 2 > _slots.size())
         Grow();
-    const uint64_t hash = IdentifierHash(text);
+    const uint64_t hash = Comparison::Hash(text);
     Slot& slot = _slots[SlotOf(text, hash)];
     if (slot.entry != 0)
         return {slot.entry - 1, false};
@@ -63,22 +59,26 @@ std::pair<size_t, bool> IdentifierIndex::insert(std::string_view text)
     return {_entries.size() - 1, true};
 }
 
-size_t IdentifierIndex::find(std::string_view text) const
+template <class Comparison>
+size_t BasicIdentifierIndex<Comparison>::find(std::string_view text) const
 {
     if (_entries.empty())
         return npos;
-    const Slot& slot = _slots[SlotOf(text, IdentifierHash(text))];
+    const Slot& slot = _slots[SlotOf(text, Comparison::Hash(text))];
     return slot.entry == 0 ? npos : slot.entry - 1;
 }
 
-void IdentifierIndex::clear()
+template <class Comparison>
+void BasicIdentifierIndex<Comparison>::clear()
 {
     std::vector<Slot>().swap(_slots);
     std::vector<Stored>().swap(_entries);
     _texts = StringArena();
 }
 
-std::pair<const IdentifierMap::Entry*, bool> IdentifierMap::try_emplace(std::string_view key, std::string_view value)
+template <class Comparison>
+std::pair<const typename BasicIdentifierMap<Comparison>::Entry*, bool>
+BasicIdentifierMap<Comparison>::try_emplace(std::string_view key, std::string_view value)
 {
     const auto [number, added] = _index.insert(key);
     if (added)
@@ -86,15 +86,22 @@ std::pair<const IdentifierMap::Entry*, bool> IdentifierMap::try_emplace(std::str
     return {&_entries[number], added};
 }
 
-const IdentifierMap::Entry* IdentifierMap::find(std::string_view key) const
+template <class Comparison>
+const typename BasicIdentifierMap<Comparison>::Entry* BasicIdentifierMap<Comparison>::find(std::string_view key) const
 {
     const size_t number = _index.find(key);
-    return number == IdentifierIndex::npos ? nullptr : &_entries[number];
+    return number == BasicIdentifierIndex<Comparison>::npos ? nullptr : &_entries[number];
 }
 
-void IdentifierMap::clear()
+template <class Comparison>
+void BasicIdentifierMap<Comparison>::clear()
 {
     _index.clear();
     std::vector<Entry>().swap(_entries);
     _values = StringArena();
 }
+
+template class BasicIdentifierIndex<ExactTextComparison>;
+template class BasicIdentifierMap<ExactTextComparison>;
+template class BasicIdentifierIndex<RecordIdComparison>;
+template class BasicIdentifierMap<RecordIdComparison>;

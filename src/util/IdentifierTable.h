@@ -7,26 +7,44 @@
 // reads one small slot (and the text only when the hashes agree), and
 // clearing frees a handful of blocks rather than one node and one string per
 // entry. Where a standard container has the same operation, the member has
-// its name, so that one can stand in for the other.
+// its name, so that one can stand in for the other. Each table compares its
+// texts one way, given by its type: byte for byte (IdentifierIndex,
+// IdentifierSet, IdentifierMap), or as record ids compare, without regard to
+// ASCII case (RecordIdIndex, RecordIdTableSet, RecordIdTableMap).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 #include "util/StringArena.h"
+#include "util/TextCompare.h"
+
+// Texts equal byte for byte.
+struct ExactTextComparison {
+    static uint64_t Hash(std::string_view text) { return std::hash<std::string_view>()(text); }
+    static bool Equal(std::string_view a, std::string_view b) { return a == b; }
+};
+// Record ids, equal without regard to ASCII case as RecordIdLookup finds them.
+struct RecordIdComparison {
+    static uint64_t Hash(std::string_view text) { return AsciiCaseInsensitiveHash()(text); }
+    static bool Equal(std::string_view a, std::string_view b) { return RecordIdsAreEqual(a, b); }
+};
 
 // Text to a number: 0, 1, 2 ... in the order the texts were first added, so
 // that what belongs to each text can sit in a plain vector beside the index.
-class IdentifierIndex {
+// Of texts that compare equal, the first added is kept.
+template <class Comparison>
+class BasicIdentifierIndex {
 public:
     static constexpr size_t npos = static_cast<size_t>(-1);
 
-    IdentifierIndex() = default;
-    IdentifierIndex(const IdentifierIndex&) = delete;
-    IdentifierIndex& operator=(const IdentifierIndex&) = delete;
+    BasicIdentifierIndex() = default;
+    BasicIdentifierIndex(const BasicIdentifierIndex&) = delete;
+    BasicIdentifierIndex& operator=(const BasicIdentifierIndex&) = delete;
 
     // The text's number, and true when the text was added rather than found.
     std::pair<size_t, bool> insert(std::string_view text);
@@ -62,7 +80,8 @@ private:
 };
 
 // A set of texts.
-class IdentifierSet {
+template <class Comparison>
+class BasicIdentifierSet {
 public:
     // The kept text, and true when it was added rather than found.
     std::pair<std::string_view, bool> insert(std::string_view text)
@@ -76,20 +95,21 @@ public:
     void clear() { _index.clear(); }
 
 private:
-    IdentifierIndex _index;
+    BasicIdentifierIndex<Comparison> _index;
 };
 
 // Text to text; the value of an entry is fixed when the entry is added.
-class IdentifierMap {
+template <class Comparison>
+class BasicIdentifierMap {
 public:
     struct Entry {
         std::string_view first;   // the key
         std::string_view second;  // the value
     };
 
-    IdentifierMap() = default;
-    IdentifierMap(const IdentifierMap&) = delete;
-    IdentifierMap& operator=(const IdentifierMap&) = delete;
+    BasicIdentifierMap() = default;
+    BasicIdentifierMap(const BasicIdentifierMap&) = delete;
+    BasicIdentifierMap& operator=(const BasicIdentifierMap&) = delete;
 
     // The entry of key, added with value when missing; true when added. The
     // entry pointer is valid until the next addition, its texts until clear().
@@ -102,7 +122,17 @@ public:
     void clear();
 
 private:
-    IdentifierIndex _index;
+    BasicIdentifierIndex<Comparison> _index;
     std::vector<Entry> _entries;  // by the key's number
     StringArena _values;
 };
+
+using IdentifierIndex = BasicIdentifierIndex<ExactTextComparison>;
+using IdentifierSet = BasicIdentifierSet<ExactTextComparison>;
+using IdentifierMap = BasicIdentifierMap<ExactTextComparison>;
+
+// Keyed by record ids as the id columns compare them (TextCompare.h): two
+// spellings of an id are one entry, kept as first added.
+using RecordIdIndex = BasicIdentifierIndex<RecordIdComparison>;
+using RecordIdTableSet = BasicIdentifierSet<RecordIdComparison>;
+using RecordIdTableMap = BasicIdentifierMap<RecordIdComparison>;

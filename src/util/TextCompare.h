@@ -88,6 +88,9 @@ using RecordIdViewLookup = std::unordered_set<std::string_view, AsciiCaseInsensi
 template <class Value>
 using RecordIdViewLookupMap =
     std::unordered_map<std::string_view, Value, AsciiCaseInsensitiveHash, AsciiCaseInsensitiveEqual>;
+// For the hundreds of thousands of ids of one import or pass, with their
+// texts kept in blocks: RecordIdIndex, RecordIdTableSet and RecordIdTableMap
+// of IdentifierTable.h, which hash and compare as the lookups above.
 // Two ids named together (a link's contact and facility): pairs are ordered
 // and equal as their ids are, so a pair spelled two ways is one pair.
 using RecordIdPair = std::pair<std::string, std::string>;

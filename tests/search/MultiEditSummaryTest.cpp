@@ -3,10 +3,11 @@
 // The summary for editing many records, in process on a fresh database: the
 // one-pass read of a large set and the read by identifiers of a small one
 // count the same (and only the chosen records, not others whose ids differ
-// only in case), two records give two values for a field exactly when they
-// show different values in it (every field of every module and state
-// field, unset values included), chosen records without a state-field row
-// count as empty rows, and the top-20 choice keeps ties in byte order.
+// only in case), on either side of the limit between them; two records give
+// two values for a field exactly when they show different values in it
+// (every field of every module and state field, unset values included),
+// chosen records without a state-field row count as empty rows, and the
+// top-20 choice keeps ties in byte order.
 #include <gtest/gtest.h>
 
 #include "support/DatabaseFixture.h"
@@ -14,6 +15,7 @@
 #include "records/DatabaseRecordHolder.h"
 #include "records/ListedRecord.h"
 #include "search/Search.h"
+#include "database/SqliteHelpers.h"
 #include "support/Seed.h"
 #include "util/TextCompare.h"
 
@@ -80,6 +82,56 @@ TEST_F(MultiEditSummaryInProcess, LargeAndSmallSetsCountAlike)
     EXPECT_EQ(Find(small, "chemicals", "Self-reactive")->valueCounts,
               (std::map<std::string, int32_t>{{"0", 4}, {"1", 2}}));
     EXPECT_EQ(Find(small, "chemicals", "ehs")->valueCounts, (std::map<std::string, int32_t>{{"-1", 6}}));
+}
+
+// Up to Search::kMostRecordsSummarizedByTheirIds chosen records are read by
+// their ids, and past it from whole tables; on both sides the chosen facility
+// is counted alone (not its twin, whose id differs only in case), with the
+// phone and state-field rows that name it in small letters.
+TEST_F(MultiEditSummaryInProcess, ReadsByIdsUpToTheLimitAndWholeTablesPastIt)
+{
+    seed::Facility(db, "F-1", "IA");
+    seed::Facility(db, "f-1", "IA");
+    Exec("UPDATE Facilities SET facilityName = CASE recordId WHEN 'F-1' THEN 'Chosen' ELSE 'Twin' END;"
+         "INSERT INTO Phones (recordId, parentRecordId, phoneNumber) VALUES ('P-1', 'f-1', '555-0100');"
+         "INSERT INTO StateFieldsFacilities (parentRecordId, state, text01) VALUES ('f-1', 'IA', 'answer')");
+    gQVF._listedFacilities.emplace_back("F-1", true);
+
+    // The statements that pick rows by a list of ids (recordId, parentRecordId).
+    std::vector<std::string> byIds;
+    sqlite3_trace_v2(
+        db, SQLITE_TRACE_STMT,
+        [](unsigned, void* context, void*, void* sql) {
+            const std::string text = static_cast<const char*>(sql);
+            const size_t list = text.find("Id IN (");
+            if (list != std::string::npos)
+                static_cast<std::vector<std::string>*>(context)->push_back(text.substr(0, list + 2));
+            return 0;
+        },
+        &byIds);
+    const size_t limit = Search::kMostRecordsSummarizedByTheirIds;
+    for (size_t count : {limit, limit + 1}) {
+        std::set<std::string> ids = {"F-1"};
+        for (size_t i = 1; i < count; ++i)
+            ids.insert("absent " + std::to_string(i));
+        byIds.clear();
+        std::vector<Summary> summaries;
+        std::set<std::string> states;
+        ASSERT_EQ(Search::GetMultiEditRecordsSummary(nullptr, "facilities", "", ids, summaries, states), "ok");
+        // Runs of kMaxBoundIdentifiers ids, of Facilities, Phones and StateFieldsFacilities.
+        EXPECT_EQ(byIds.size(), count <= limit ? 3 * ((count + kMaxBoundIdentifiers - 1) / kMaxBoundIdentifiers) : 0u)
+            << count << " chosen; first: " << (byIds.empty() ? "none" : byIds.front());
+        ASSERT_EQ(summaries.size(), 65u) << count;
+        EXPECT_EQ(Find(summaries, "facilities", "facilityName")->valueCounts,
+                  (std::map<std::string, int32_t>{{"Chosen", 1}}))
+            << count;
+        EXPECT_EQ(Find(summaries, "facilities", "emergency24HourPhoneNumber")->valueCounts,
+                  (std::map<std::string, int32_t>{{"555-0100", 1}}))
+            << count;
+        EXPECT_EQ(Find(summaries, "state", "text01")->valueCounts, (std::map<std::string, int32_t>{{"answer", 1}}))
+            << count;
+    }
+    sqlite3_trace_v2(db, 0, nullptr, nullptr);
 }
 
 // Stored values the pages never write (NULL, out-of-range numbers, texts in

@@ -3,13 +3,17 @@
 // The identifier sets and maps of an import: each text is found again after
 // the table grew many times, equal texts are one entry, texts that differ
 // only in length or case are separate, the empty text is a text like any
-// other, and clear() leaves a table that can be filled again.
+// other, and clear() leaves a table that can be filled again. The record-id
+// tables take spellings that differ only in ASCII case for one entry, as the
+// id columns compare, and keep the first spelling.
 #include "util/IdentifierTable.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <unordered_set>
+
+#include "util/TextCompare.h"
 
 namespace {
 
@@ -74,6 +78,50 @@ TEST(IdentifierTable, ClearEmptiesAndTheTableFillsAgain)
     EXPECT_EQ(set.count(longText), 0u);
     EXPECT_TRUE(set.insert("a").second);
     EXPECT_EQ(set.size(), 1u);
+}
+
+TEST(IdentifierTable, RecordIdTablesAgreeWithTheRecordIdLookup)
+{
+    const struct {
+        const char* text;
+        bool added;
+        const char* kept;
+    } cases[] = {
+        {"FAVR2024abc", true, "FAVR2024abc"},
+        {"favr2024ABC", false, "FAVR2024abc"},
+        {"FAVR2024ABC", false, "FAVR2024abc"},
+        {"FAVR2024AB", true, "FAVR2024AB"},
+        // Bytes of 0x80 and above compare as they stand: only ASCII folds.
+        {"F\xc3\x89", true, "F\xc3\x89"},
+        {"f\xc3\xa9", true, "f\xc3\xa9"},
+        {"f\xc3\x89", false, "F\xc3\x89"},
+        // Letters only: '@' and '`' differ by the case bit, yet stay apart.
+        {"@", true, "@"},
+        {"`", true, "`"},
+        {"", true, ""},
+    };
+    RecordIdTableSet set;
+    RecordIdLookup expected;
+    for (const auto& c : cases) {
+        const auto [kept, added] = set.insert(c.text);
+        EXPECT_EQ(added, c.added) << '"' << c.text << '"';
+        EXPECT_EQ(kept, c.kept) << '"' << c.text << '"';
+        EXPECT_EQ(added, expected.insert(c.text).second) << '"' << c.text << '"';
+    }
+    EXPECT_EQ(set.size(), expected.size());
+
+    constexpr int kCount = 100000;
+    RecordIdTableMap map;
+    for (int n = 0; n < kCount; ++n)
+        ASSERT_TRUE(map.try_emplace(IdOf(n), std::to_string(n)).second) << IdOf(n);
+    for (int n = 0; n < kCount; ++n) {
+        const RecordIdTableMap::Entry* entry = map.find(CopyStringToLower(IdOf(n)));
+        ASSERT_NE(entry, nullptr) << IdOf(n);
+        EXPECT_EQ(entry->first, IdOf(n));
+        EXPECT_EQ(entry->second, std::to_string(n)) << IdOf(n);
+    }
+    EXPECT_FALSE(map.try_emplace(CopyStringToLower(IdOf(5)), "other").second);
+    EXPECT_EQ(map.find("cvvr2024"), nullptr);
 }
 
 }  // namespace
