@@ -307,6 +307,20 @@ protected:
         seed.Row(facility, "FacUnset", "FacUnset", "", "", unset);
         unset.erase("parentRecordId");
         seed.Row(chemical, "CheUnset", "CheUnset", "FacUnset", "", unset);
+        // The unset chemical's state fields and a component of it, every
+        // value NULL: its state's check boxes and the EHS answer unanswered.
+        const auto allNull = [](const DatabaseRecord& record) {
+            std::map<std::string, std::optional<std::string>> values;
+            for (const std::string& entry : record.GetFieldNames())
+                values[DatabaseRecord::ColumnNameOfField(entry)] = std::nullopt;
+            values.erase("recordId");
+            values.erase("parentRecordId");
+            return values;
+        };
+        std::map<std::string, std::optional<std::string>> unsetFields = allNull(chemicalFields);
+        unsetFields["state"] = kState;
+        seed.Row(chemicalFields, "CheUnset", "CheUnset", "CheUnset", "", unsetFields);
+        seed.Row(EpcraMixtureComponent(), "MixUnset", "MixUnset", "CheUnset", "", allNull(EpcraMixtureComponent()));
         seed.Row(EpcraFacilityId(), "FidDuns", "FidDuns", "Fac1", "", {{"type", "dun & bradstreet"}});
         seed.Row(EpcraFacilityId(), "FidEin", "FidEin", "Fac1", "", {{"type", "ein"}});
         seed.Row(EpcraFacilityId(), "FidEinLike", "FidEinLike", "Fac1", "", {{"type", "EIN 2"}});
@@ -553,6 +567,7 @@ TEST_F(ExportFieldValues, SubmissionWritesEveryFieldInItsOwnPlace)
         {"FacUnset", "dateSigned", "(none)"},
         {"FacUnset", "stateFields", "(none)"},
         {"CheUnset", "ehs", "(none)"},
+        {"MixUnset", "ehs", "(none)"},
         {"CheUnset", "hazards", "(none)"},
         {"CheUnset", "daysOnSite", "(none)"},
         {"Fac0", "failedInvoraValidation", "(none)"},
@@ -602,12 +617,15 @@ TEST_F(ExportFieldValues, CsvSetWritesEveryFieldInItsOwnColumn)
         {"Che0", "StateLabelCode", "CO2024"},
         {"FacUnset", "Manned", ""},
         {"FacUnset", "SubjectToEmergencyPlanning302", ""},
+        {"FacUnset", "SubjectToAccidentPrevention", ""},
         {"FacUnset", "SitePlanAttached", "false"},
         {"FacUnset", "MaxNumOccupants", ""},
         {"FacUnset", "Latitude", ""},
         {"FacUnset", "FeesTotal", ""},
         {"FacUnset", "State01Checkbox", "false"},
         {"CheUnset", "Ehs", ""},
+        {"CheUnset", "State01Checkbox", ""},
+        {"MixUnset", "Ehs", ""},
         {"CheUnset", "HazardExplosive", "false"},
         {"CheUnset", "DaysOnSite", ""},
         {"CheUnset", "AveDailyAmount", ""},

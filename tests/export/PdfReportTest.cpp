@@ -4,7 +4,7 @@
 // through the server's "ExportFile" operation, and read back by poppler's,
 // qpdf's tools: page size, fonts, structure, page headers, the texts of the
 // facility, contact and chemical sections, check boxes beside their labels,
-// text placement (each line at its level, blank lines between blocks), and
+// yes/no questions answered and unanswered, text placement (each line at its level, blank lines between blocks), and
 // the failures.
 
 #include <cmath>
@@ -89,6 +89,23 @@ std::vector<ReportLine> ReadReportLines(const std::string& bboxHtml)
         }
     }
     return lines;
+}
+
+// The facility sections of a report's text, each from its first line to the
+// next facility's, under the facility's name.
+std::map<std::string, std::string> FacilitySections(const std::string& text, const std::vector<std::string>& names)
+{
+    const std::string start = "FACILITY NAME AND LOCATION:";
+    std::map<std::string, std::string> sections;
+    for (size_t at = text.find(start); at != std::string::npos;) {
+        const size_t next = text.find(start, at + 1);
+        const std::string section = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        for (const std::string& name : names)
+            if (section.find(start + " " + name + " ") == 0)
+                sections[name] = section;
+        at = next;
+    }
+    return sections;
 }
 
 }  // namespace
@@ -384,21 +401,105 @@ TEST_F(PdfReportTest, CheckBoxesStandBesideTheirLabels)
         {"No Site", "Name: Water CAS #: 7732-18-5 [ ] EHS"},
         {"Yes Site", "Name: Chlorine CAS #: 7782-50-5 [X] EHS"},
     };
-    // One section per facility, from its first line to the next facility's.
-    const std::string start = "FACILITY NAME AND LOCATION:";
-    std::map<std::string, std::string> sections;
-    for (size_t at = text.find(start); at != std::string::npos;) {
-        const size_t next = text.find(start, at + 1);
-        const std::string section = text.substr(at, next == std::string::npos ? std::string::npos : next - at);
-        for (const auto& site : sites)
-            if (section.find(start + " " + site.name) == 0)
-                sections[site.name] = section;
-        at = next;
-    }
+    std::map<std::string, std::string> sections = FacilitySections(text, {sites[0].name, sites[1].name});
     ASSERT_EQ(sections.size(), 2u) << text;
     for (const auto& c : cases)
         EXPECT_NE(sections[c.site].find(c.line), std::string::npos) << c.site << ": " << c.line << "\n"
                                                                     << sections[c.site];
+}
+
+// Each yes/no question of a facility, its chemical, the chemical's component
+// and their North Carolina state fields, printed for the answer stored:
+// unanswered (NULL in the database), no and yes. An unanswered question
+// ticks no box and prints no answer; where the form has one box (a
+// component's EHS, a state's check box) it stays empty, as for no.
+TEST_F(PdfReportTest, EveryYesNoQuestionPrintsItsAnswerOrNoneWhenUnanswered)
+{
+    const struct {
+        const char* name;
+        int8_t answer;
+        const char* text;
+    } sites[] = {{"Unanswered Site", -1, ""}, {"No Site", 0, "No"}, {"Yes Site", 1, "Yes"}};
+    for (const auto& site : sites) {
+        const std::string id = std::string("FAVR2024") + site.text + "SITE";
+        EpcraFacility facility = Facility(id, site.name, "NC");
+        facility.manned = site.answer;
+        facility.subjectToEmergencyPlanning302 = site.answer;
+        facility.subjectToChemAccidentPrevention = site.answer;
+        Add(facility);
+        EpcraStateFieldsFacilities facilityFields;
+        facilityFields.parentRecordId = id;
+        facilityFields.state = "NC";
+        facilityFields.boolValues[0] = site.answer;
+        facilityFields.numberValues[0] = site.answer < 0 ? EMPTY_NUMERIC_VALUE : site.answer;
+        facilityFields.textValues[7] = site.text;
+        Add(facilityFields);
+        EpcraChemical chemical = Chemical(id + "C", id, "Chemical", site.answer);
+        Add(chemical);
+        EpcraStateFieldsChemicals chemicalFields;
+        chemicalFields.parentRecordId = chemical.recordId;
+        chemicalFields.state = "NC";
+        chemicalFields.boolValues[0] = site.answer;
+        chemicalFields.textValues[0] = site.text;
+        Add(chemicalFields);
+        EpcraMixtureComponent component;
+        component.parentRecordId = chemical.recordId;
+        component.recordId = id + "M";
+        component.componentName = "Water";
+        component.casNumber = "7732-18-5";
+        component.ehs = site.answer;
+        Add(component);
+    }
+    // The unanswered site's answers are stored as NULL, as the user's
+    // empty choice is.
+    EXPECT_EQ(Column("SELECT count(*) FROM Facilities WHERE manned IS NULL AND subjectToEmergencyPlanning302 IS NULL "
+                     "AND subjectToChemAccidentPrevention IS NULL"),
+              std::vector<std::string>{"1"});
+    EXPECT_EQ(Column("SELECT (SELECT count(*) FROM Chemicals WHERE ehs IS NULL) || (SELECT count(*) FROM "
+                     "MixtureComponents WHERE ehs IS NULL) || (SELECT count(*) FROM StateFieldsFacilities WHERE "
+                     "bool01 IS NULL AND number01 IS NULL) || (SELECT count(*) FROM StateFieldsChemicals WHERE "
+                     "bool01 IS NULL)"),
+              std::vector<std::string>{"1111"});
+    ASSERT_EQ(Export("facilities", "all"), "ok");
+    const std::string text = BoxedText();
+    std::map<std::string, std::string> sections =
+        FacilitySections(text, {sites[0].name, sites[1].name, sites[2].name});
+    ASSERT_EQ(sections.size(), 3u) << text;
+
+    const std::string floorPlans = "For EPCRA Section 302 Planners: Facility floor plans attached as a site plan";
+    const struct {
+        const char* question;
+        std::string printed[3];  // unanswered, no, yes
+    } questions[] = {
+        {"manned",
+         {"Is the facility manned? [ ] Manned [ ] Unmanned", "Is the facility manned? [ ] Manned [X] Unmanned",
+          "Is the facility manned? [X] Manned [ ] Unmanned"}},
+        {"emergency planning",
+         {"(40 CFR part 355)? [ ] Yes [ ] No", "(40 CFR part 355)? [ ] Yes [X] No",
+          "(40 CFR part 355)? [X] Yes [ ] No"}},
+        {"accident prevention",
+         {"Risk Mgmt. Pgm.)? [ ] Yes [ ] No", "Risk Mgmt. Pgm.)? [ ] Yes [X] No", "Risk Mgmt. Pgm.)? [X] Yes [ ] No"}},
+        {"state check box", {"[ ] " + floorPlans, "[ ] " + floorPlans, "[X] " + floorPlans}},
+        // Yes, No or Unknown in words, nothing at all when unanswered.
+        {"state yes/no/unknown number",
+         {"CFATS program? Are you regulated under", "CFATS program? No Are you regulated under",
+          "CFATS program? Yes Are you regulated under"}},
+        {"state Yes/No choice",
+         {"Is your facility deregistered? [ ] Yes [ ] No", "Is your facility deregistered? [ ] Yes [X] No",
+          "Is your facility deregistered? [X] Yes [ ] No"}},
+        {"chemical EHS", {"EHS: [ ] Yes [ ] No", "EHS: [ ] Yes [X] No", "EHS: [X] Yes [ ] No"}},
+        {"component EHS",
+         {"CAS #: 7732-18-5 [ ] EHS", "CAS #: 7732-18-5 [ ] EHS", "CAS #: 7732-18-5 [X] EHS"}},
+        {"chemical state check box", {"[ ] Ships via Highway", "[ ] Ships via Highway", "[X] Ships via Highway"}},
+        {"chemical state Yes/No choice",
+         {"Truck Trailers Kept for Over 48 hours: [ ] Yes [ ] No", "Truck Trailers Kept for Over 48 hours: [ ] Yes [X] No",
+          "Truck Trailers Kept for Over 48 hours: [X] Yes [ ] No"}},
+    };
+    for (const auto& q : questions)
+        for (size_t answer = 0; answer < std::size(sites); ++answer)
+            EXPECT_NE(sections[sites[answer].name].find(q.printed[answer]), std::string::npos)
+                << sites[answer].name << ", " << q.question << ": " << q.printed[answer] << "\n"
+                << sections[sites[answer].name];
 }
 
 // The hazard rows of a chemical hold each of the 23 categories exactly once,

@@ -5,6 +5,7 @@
 // their state requirements and mixture wording, and the rules that weigh a
 // chemical against its storage locations and mixture components.
 #include <functional>
+#include <limits>
 #include <set>
 
 #include "ChemicalRulesTestSupport.h"
@@ -171,6 +172,12 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          },
          {}},
         {"400 days on site", "TX", [](EpcraChemical& c) { c.daysOnSite = 400; }, {{1024, 0, "daysOnSite"}}},
+        // Days on site run from 1 to 366 whatever the reporting year: a leap
+        // year's every day counts, and the bound does not follow the year.
+        {"0 days on site", "TX", [](EpcraChemical& c) { c.daysOnSite = 0; }, {{1024, 0, "daysOnSite"}}},
+        {"1 day on site", "TX", [](EpcraChemical& c) { c.daysOnSite = 1; }, {}},
+        {"366 days on site", "TX", [](EpcraChemical& c) { c.daysOnSite = 366; }, {}},
+        {"367 days on site", "TX", [](EpcraChemical& c) { c.daysOnSite = 367; }, {{1024, 0, "daysOnSite"}}},
         {"days on site not given",
          "TX",
          [](EpcraChemical& c) { c.daysOnSite = EMPTY_NUMERIC_VALUE; },
@@ -200,6 +207,18 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          "TX",
          [](EpcraChemical& c) { c.aveAmountCode = "14"; },
          {{1024, 0, "aveAmountCode"}, {1024, 213, "", kAveRangeText}, {1024, 212, "", kAveCodeAboveMaxCodeText}}},
+        // Range codes run from 1 to 13; a code outside them has the range 0 to 0.
+        {"average code 00",
+         "TX",
+         [](EpcraChemical& c) { c.aveAmountCode = "00"; },
+         {{1024, 0, "aveAmountCode"}, {1024, 213, "", kAveRangeText}}},
+        {"average code 01 with an amount inside it",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 50;
+             c.aveAmountCode = "01";
+         },
+         {}},
         {"below the thresholds, average code not a number",
          "TX",
          [](EpcraChemical& c) {
@@ -227,6 +246,42 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
              c.maxAmountCode = "13";
          },
          {}},
+        {"average 10000000 at the bottom of the open code 13",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 10000000;
+             c.aveAmountCode = "13";
+             c.maxAmount = 20000000;
+             c.maxAmountCode = "13";
+         },
+         {}},
+        {"average 9999999.5 below the bottom of code 13",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 9999999.5;
+             c.aveAmountCode = "13";
+             c.maxAmount = 20000000;
+             c.maxAmountCode = "13";
+         },
+         {{1024, 213, "", kAveRangeText}}},
+        {"average the largest number",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = std::numeric_limits<double>::max();
+             c.aveAmountCode = "13";
+             c.maxAmount = std::numeric_limits<double>::max();
+             c.maxAmountCode = "13";
+         },
+         {}},
+        {"average past the largest number",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = std::numeric_limits<double>::infinity();
+             c.aveAmountCode = "13";
+             c.maxAmount = std::numeric_limits<double>::infinity();
+             c.maxAmountCode = "13";
+         },
+         {{1024, 0, "aveAmount"}, {1024, 0, "maxAmount"}}},
         {"mixture wording of the range text",
          "TX",
          [](EpcraChemical& c) {
@@ -264,6 +319,31 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
           {1024, 214, "", kMaxRangeText},
           {1024, 211, "", kAveAboveMaxText},
           {1024, 215, "", kContainerText, "", kContainerDetails}}},
+        {"negative maximum amount",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmount = -0.5; },
+         {{1024, 0, "maxAmount"},
+          {1024, 214, "", kMaxRangeText},
+          {1024, 211, "", kAveAboveMaxText},
+          {1024, 215, "", kContainerText, "", kContainerDetails}}},
+        {"maximum code 00",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmountCode = "00"; },
+         {{1024, 0, "maxAmountCode"}, {1024, 214, "", kMaxRangeText}, {1024, 212, "", kAveCodeAboveMaxCodeText}}},
+        {"maximum code 01 with amounts inside it",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = 50;
+             c.aveAmountCode = "01";
+             c.maxAmount = 90;
+             c.maxAmountCode = "01";
+             c.maxAmtLargestContainer = 90;
+         },
+         {}},
+        {"maximum code 14",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmountCode = "14"; },
+         {{1024, 0, "maxAmountCode"}, {1024, 214, "", kMaxRangeText}}},
         {"maximum code missing",
          "TX",
          [](EpcraChemical& c) { c.maxAmountCode.clear(); },
@@ -348,6 +428,10 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          "WY",
          [](EpcraChemical& c) { c.maxAmtLargestContainer = EMPTY_NUMERIC_VALUE; },
          {{256, 218, "", "<b>Maximum Amount in Largest Container</b> is required in Wyoming."}}},
+        {"negative largest container",
+         "TX",
+         [](EpcraChemical& c) { c.maxAmtLargestContainer = -0.5; },
+         {{1024, 0, "maxAmtLargestContainer"}}},
         {"largest container zero",
          "TX",
          [](EpcraChemical& c) { c.maxAmtLargestContainer = 0; },
@@ -380,6 +464,16 @@ TEST(ChemicalRules, EachRuleBrokenAndPassed)
          [](EpcraChemical& c) {
              c.maxAmount = EMPTY_NUMERIC_VALUE;
              c.maxAmtLargestContainer = 999.9;
+         },
+         {}},
+        {"largest container of any size under the open code 13",
+         "TX",
+         [](EpcraChemical& c) {
+             c.aveAmount = EMPTY_NUMERIC_VALUE;
+             c.aveAmountCode = "13";
+             c.maxAmount = EMPTY_NUMERIC_VALUE;
+             c.maxAmountCode = "13";
+             c.maxAmtLargestContainer = 3e9;
          },
          {}},
         {"largest container of a mixture",

@@ -110,6 +110,13 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
              f.boolValues[2] = -1;
          },
          {{1024, 0, "bool03"}}},
+        {"NH, rail car 2",
+         "NH",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.boolValues[2] = 2;
+         },
+         {{1024, 0, "bool03"}}},
         {"other mode checked, no text",
          "ME",
          [](C& c, Fields& f) {
@@ -155,6 +162,20 @@ TEST(ChemicalStateFieldRules, EachRuleBrokenAndPassed)
              f.numberValues[1] = 2.5;
          },
          {{512, 0, "number02"}}},
+        {"frequency -1",
+         "ME",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.numberValues[1] = -1;
+         },
+         {{1024, 0, "number02"}}},
+        {"NH, capacity -0.5",
+         "NH",
+         [](C& c, Fields& f) {
+             CompleteNecShipping(c, f);
+             f.numberValues[0] = -0.5;
+         },
+         {{1024, 0, "number01"}}},
         {"ME, not shipped, quantities given",
          "ME",
          [](C& c, Fields& f) {

@@ -129,6 +129,22 @@ TEST(MixtureComponentRules, EachRuleBrokenAndPassed)
          {{256, 266, "maxAmountCode"}},
          {kChlorineEhs}},
         {"range code 14", "TX", [](C&, M& m) { m.maxAmountCode = "14"; }, {{1024, 0, "maxAmountCode"}}},
+        {"range code 0", "TX", [](C&, M& m) { m.maxAmountCode = "0"; }, {{1024, 0, "maxAmountCode"}}},
+        {"range code 01", "TX", [](C&, M& m) { m.maxAmountCode = "01"; }, {}},
+        {"range code 13 under the chemical's 13",
+         "TX",
+         [](C& c, M& m) {
+             c.maxAmountCode = "13";
+             m.maxAmountCode = "13";
+         },
+         {}},
+        {"code 06 one above the chemical's 05",
+         "TX",
+         [](C& c, M& m) {
+             c.maxAmountCode = "05";
+             m.maxAmountCode = "06";
+         },
+         {{1024, 232, "maxAmountCode", kCodeText, "", kCodeDetails}}},
         {"code 07 above the chemical's 05",
          "TX",
          [](C& c, M& m) {
@@ -207,6 +223,13 @@ TEST(MixtureComponentRules, EachRuleBrokenAndPassed)
          "TX",
          [](C&, M& m) {
              m.componentPercentage.componentPercentage = 100.01;
+             m.componentPercentage.weightOrVolume = "weight";
+         },
+         {{1024, 0, "componentPercentagePercentage"}}},
+        {"percentage -0.01",
+         "TX",
+         [](C&, M& m) {
+             m.componentPercentage.componentPercentage = -0.01;
              m.componentPercentage.weightOrVolume = "weight";
          },
          {{1024, 0, "componentPercentagePercentage"}}},

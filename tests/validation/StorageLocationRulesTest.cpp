@@ -4,6 +4,7 @@
 // must describe, confidential locations (Texas asks anyway), the amount and
 // its unit, and Alaska's pounds.
 #include <functional>
+#include <limits>
 
 #include "ChemicalRulesTestSupport.h"
 
@@ -80,6 +81,16 @@ TEST(StorageLocationRules, EachRuleBrokenAndPassed)
          {}},
         {"amount not given in ak", "ak", [](C&, L& l) { l.amount.amount = EMPTY_NUMERIC_VALUE; }, {{256, 0, "amount"}}},
         {"negative amount", "TX", [](C&, L& l) { l.amount.amount = -1; }, {{1024, 0, "amount"}}},
+        {"amount -0.01", "TX", [](C&, L& l) { l.amount.amount = -0.01; }, {{1024, 0, "amount"}}},
+        {"amount 0.01", "TX", [](C&, L& l) { l.amount.amount = 0.01; }, {}},
+        {"amount the largest number",
+         "TX",
+         [](C&, L& l) { l.amount.amount = std::numeric_limits<double>::max(); },
+         {}},
+        {"amount past the largest number",
+         "TX",
+         [](C&, L& l) { l.amount.amount = std::numeric_limits<double>::infinity(); },
+         {{1024, 0, "amount"}}},
         {"amount zero, unit blank",
          "TX",
          [](C&, L& l) {

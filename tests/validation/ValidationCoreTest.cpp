@@ -182,6 +182,7 @@ TEST(FieldChecks, NumbersAndNumericText)
             {"10 at the bound", numeric("10", 0, 10, false), 0, 0, ""},
             {"12.5 decimal", numeric("12.5", 0, 100, true), 0, 0, ""},
             {"20 digits", numeric("12345678901234567890", -1e30, 1e30, false), 512, 0, ""},
+            {"19 digits", numeric("1234567890123456789", -1e30, 1e30, false), 0, 0, ""},
             {"abc", numeric("abc", 0, 10, true), 512, 0, ""},
             {"2.5 whole only outside", number(1, 2.5, 10, 20, false), 512, 0, ""},
             {"empty optional below min", number(0, -1000000.0, 0, 10, false), 0, 0, ""},
@@ -246,6 +247,7 @@ TEST(FieldChecks, DatesAndCasNumbers)
         {
             {"2024-13-45", date("2024-13-45", false), 0, 0, ""},
             {"1899-12-31", date("1899-12-31", false), 1024, 0, ""},
+            {"1900-01-01", date("1900-01-01", false), 0, 0, ""},
             {"12/01/2024", date("12/01/2024", false), 512, 0, ""},
             {"2025-01-01 after year", date("2025-01-01", true), 1024, 0, ""},
             {"2024-12-31 in year", date("2024-12-31", true), 0, 0, ""},
@@ -257,6 +259,9 @@ TEST(FieldChecks, DatesAndCasNumbers)
             {"ab-cd", cas("ab-cd"), 512, 202, ""},
             {"empty", cas(""), 512, 203, ""},
             {"1-2-3", cas("1-2-3"), 512, 203, ""},
+            {"four digits", cas("12-3-0"), 512, 203, ""},
+            {"five digits", cas("50-00-0"), 0, 0, ""},
+            {"ten digits", cas("1234567-89-5"), 0, 0, ""},
             {"eleven digits", cas("12345678901"), 512, 204, ""},
         },
         "casNumber");
@@ -282,6 +287,7 @@ TEST(MultiEditFieldValidity, RulesByModuleFieldAndState)
         {"facilities", "streetAddressZipcode", "", "1234", false, nullptr},
         {"facilities", "maxNumOccupants", "", "-12", true, nullptr},
         {"facilities", "maxNumOccupants", "", "12345678901234567890", false, nullptr},
+        {"facilities", "maxNumOccupants", "", "1234567890123456789", true, nullptr},
         {"facilities", "dateSigned", "", "2024-03-05", true, "3/5/2024"},
         {"facilities", "dateSigned", "", "no date", false, nullptr},
         {"facilities", "date01", "HI", "3/5/2024", true, "2024-03-05"},
