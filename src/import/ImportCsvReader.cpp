@@ -13,6 +13,7 @@
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
+#include "import/ImportAttachmentSources.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
@@ -365,6 +366,7 @@ std::string InvoraApplication::ProcessImportFileCsv(const std::string& importFol
     for (const char* module : {"facilities", "chemicals", "contacts"})
         run.recordIds[module];
     const CsvImportIdentifiersReset reset;
+    const ImportAttachmentSourceScope attachmentSources;
 
     std::string status = "ok";
     for (std::unique_ptr<ImportCsvFileProcessor>& processor : MakeImportCsvFileProcessors()) {
