@@ -9,11 +9,13 @@
 // import of the data's own XML archive, a multi-record edit of every
 // facility, the delete of every contact, a link of every facility to one
 // more contact, the whole-database revalidation, the contacts' CSV set and
-// PDF report of every contact. The time without the shared contact is the bare
-// way; the goal is within 1.5x of it. "GetRecordDetails" of the shared
-// contact, which lists every facility, is set beside a bare read of the
-// rows it shows. Options: --facilities N runs that size alone; --only TEXT
-// runs only the operations whose name holds TEXT.
+// PDF report of every contact, the "generate" import of the XML archive into
+// the same database and into an empty one, and the import of the data's CSV
+// set by "replace" and into an empty database. The time without the shared
+// contact is the bare way; the goal is within 1.5x of it. "GetRecordDetails"
+// of the shared contact, which lists every facility, is set beside a bare
+// read of the rows it shows. Options: --facilities N runs that size alone;
+// --only TEXT runs only the operations whose name holds TEXT.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -97,11 +99,13 @@ GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::st
     return GenericTreeElement();
 }
 
-// The generated database of one size and shape, and the XML archive of it
-// that the replace import reads.
+// The generated database of one size and shape, and its XML archive and
+// CSV set that the imports read.
 struct Source {
+    int facilities = 0;
     std::string folder;
-    std::string archive;  // beside the data folder: no export is written inside it
+    std::string archive;     // beside the data folder: no export is written inside it
+    std::string csvArchive;  // the CSV set of the same data
 };
 
 // Where the exports are written, outside every data folder.
@@ -114,6 +118,7 @@ const std::string& OutputFolder()
 Source MakeSource(int facilities, bool sharedContact)
 {
     Source source;
+    source.facilities = facilities;
     source.folder = NewFolder();
     GeneratedDatabaseSize size;
     size.facilities = facilities;
@@ -123,17 +128,21 @@ Source MakeSource(int facilities, bool sharedContact)
     Check(GenerateAndOpenDatabase(source.folder, size, DatabaseManager::DisplayIndexes) == "ok", "generate");
     gZorvanApplication._dataFilePath = source.folder;
     gQVF.SetDefaultSettings();
-    ExportOptions options;
-    source.archive = OutputFolder() + "/source-" + std::to_string(facilities) + (sharedContact ? "-shared" : "") +
-        ".zip";
-    options.filePath = source.archive;
-    options.fileType = "xml";
-    options.exportModule = "facilities";
-    options.selectionType = "all";
-    options.includeAttachments = true;
-    ExportOutcome outcome;
-    const std::string status = gQVF.ExportFile("Export", options, outcome);
-    Check(status == "ok", "xml export: " + status);
+    const std::string name =
+        OutputFolder() + "/source-" + std::to_string(facilities) + (sharedContact ? "-shared" : "");
+    source.archive = name + ".zip";
+    source.csvArchive = name + "-csv.zip";
+    for (const std::string* archive : {&source.archive, &source.csvArchive}) {
+        ExportOptions options;
+        options.filePath = *archive;
+        options.fileType = archive == &source.archive ? "xml" : "csv";
+        options.exportModule = "facilities";
+        options.selectionType = "all";
+        options.includeAttachments = true;
+        ExportOutcome outcome;
+        const std::string status = gQVF.ExportFile("Export", options, outcome);
+        Check(status == "ok", options.fileType + " export: " + status);
+    }
     gDB.CloseDatabase(&gDB.db);
     return source;
 }
@@ -184,6 +193,46 @@ void SelectAll(const std::string& module)
                  "list-page-selected-records");
 }
 
+// The copy's database replaced by a new empty one, as in a new data folder.
+void EmptyTheDatabase(const std::string& folder)
+{
+    gDB.CloseDatabase(&gDB.db);
+    Cache::ClearCachesRelatedToModule("");
+    Poco::File(DatabasePath(folder)).remove();
+    Poco::Path path(DatabasePath(folder));
+    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::DisplayIndexes) == "ok", "open an empty database");
+    gQVF.SetDefaultSettings();
+}
+
+// Stages the archive and integrates it with the choice, as the user
+// interface does.
+void ImportArchive(const std::string& archive, const std::string& choice)
+{
+    GenericTreeElement result =
+        ActionResult(RunOperation("ProcessImportFile", "{\"filePath\": " + Quoted(archive) + "}"),
+                     "processed-import-file")
+            .O("result");
+    Check(result.O("valid").GetAsBoolean(), "import file not valid: " + result.GetAsJson());
+    const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
+    ActionResult(RunOperation("IntegrateImportRecords",
+                              "{\"filePath\": " + Quoted(archive) + ", \"choice\": " + Quoted(choice) +
+                                  ", \"importDateTimeStamp\": " + Quoted(stamp) + "}"),
+                 "integrated-import-records");
+}
+
+// After an import the database holds `copies` facilities for each source
+// one, each with its chemical, and the shared contact linked to every one.
+void CheckImported(const Source& source, bool sharedContact, long long copies)
+{
+    const long long facilities = CountRows("SELECT count(*) FROM Facilities");
+    Check(facilities == copies * source.facilities, "facilities after the import");
+    Check(CountRows("SELECT count(*) FROM Chemicals") == facilities, "chemicals after the import");
+    if (sharedContact)
+        Check(CountRows("SELECT count(*) FROM ContactLinks WHERE contactRecordId = '" + SharedContactId() + "'") ==
+                  facilities,
+              "the shared contact's links after the import");
+}
+
 // One timed operation: what it does to a fresh copy of the database, after
 // its untimed preparation, and the check of what it left.
 struct Operation {
@@ -220,19 +269,7 @@ const Operation kOperations[] = {
          Check(CountRows("SELECT count(*) FROM Contacts") == 0, "contacts left after the delete");
      }},
     {"replace import of its XML archive", nullptr,
-     [](const Source& source, const std::string&) {
-         GenericTreeElement result =
-             ActionResult(RunOperation("ProcessImportFile", "{\"filePath\": " + Quoted(source.archive) + "}"),
-                          "processed-import-file")
-                 .O("result");
-         Check(result.O("valid").GetAsBoolean(), "import file not valid: " + result.GetAsJson());
-         const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
-         ActionResult(RunOperation("IntegrateImportRecords", "{\"filePath\": " + Quoted(source.archive) +
-                                                                 ", \"choice\": \"replace\", "
-                                                                 "\"importDateTimeStamp\": " +
-                                                                 Quoted(stamp) + "}"),
-                      "integrated-import-records");
-     },
+     [](const Source& source, const std::string&) { ImportArchive(source.archive, "replace"); },
      [](const Source&, bool sharedContact) {
          // The same records stand as before, the shared contact still linked to every facility.
          const long long facilities = CountRows("SELECT count(*) FROM Facilities");
@@ -286,6 +323,18 @@ const Operation kOperations[] = {
      [](const Source&, const std::string&) { Export("csv", "contacts"); }, nullptr},
     {"PDF report of every contact", nullptr,
      [](const Source&, const std::string&) { Export("pdf", "contacts"); }, nullptr},
+    {"generate import of its XML archive", nullptr,
+     [](const Source& source, const std::string&) { ImportArchive(source.archive, "generate"); },
+     [](const Source& source, bool sharedContact) { CheckImported(source, sharedContact, 2); }},
+    {"XML archive into an empty database", [](const Source&, const std::string& folder) { EmptyTheDatabase(folder); },
+     [](const Source& source, const std::string&) { ImportArchive(source.archive, "generate"); },
+     [](const Source& source, bool sharedContact) { CheckImported(source, sharedContact, 1); }},
+    {"replace import of its CSV set", nullptr,
+     [](const Source& source, const std::string&) { ImportArchive(source.csvArchive, "replace"); },
+     [](const Source& source, bool sharedContact) { CheckImported(source, sharedContact, 1); }},
+    {"CSV set into an empty database", [](const Source&, const std::string& folder) { EmptyTheDatabase(folder); },
+     [](const Source& source, const std::string&) { ImportArchive(source.csvArchive, "generate"); },
+     [](const Source& source, bool sharedContact) { CheckImported(source, sharedContact, 1); }},
 };
 
 double TimeOperation(const Operation& operation, const Source& source, bool sharedContact)

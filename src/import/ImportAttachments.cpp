@@ -4,6 +4,8 @@
 // the import's "SitePlansTemp" folder into tmp/attachments/<facility id>.
 // Names from the file become path components only one plain name at a time,
 // and every path is resolved and must stay inside its folder.
+#include "import/ImportAttachmentSources.h"
+
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -23,6 +25,14 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// The folder listings of the innermost open reader's scope; null outside one.
+FolderEntriesIgnoringCase* gOpenSourceEntries = nullptr;
+
+std::string FindEntry(const std::string& folder, const std::string& name)
+{
+    return gOpenSourceEntries ? gOpenSourceEntries->Find(folder, name) : FindEntryIgnoringCase(folder, name);
+}
 
 // The folders of the import folder in which attachment files are sought.
 const std::vector<std::string>& AttachmentFolderNames()
@@ -62,7 +72,7 @@ fs::path FindBelow(const fs::path& folder, const std::vector<std::string>& compo
 {
     fs::path current = folder;
     for (const std::string& component : components) {
-        const std::string actual = FindEntryIgnoringCase(current.string(), component);
+        const std::string actual = FindEntry(current.string(), component);
         if (actual.empty())
             return fs::path();
         current /= actual;
@@ -133,6 +143,16 @@ bool CopyToStagingFolder(const fs::path& source, const std::string& facilityReco
 }
 
 }  // namespace
+
+ImportAttachmentSourceScope::ImportAttachmentSourceScope() : _outer(gOpenSourceEntries)
+{
+    gOpenSourceEntries = &_entries;
+}
+
+ImportAttachmentSourceScope::~ImportAttachmentSourceScope()
+{
+    gOpenSourceEntries = _outer;
+}
 
 void InvoraApplication::CopyImportAttachment(const std::string& importFolder, const std::string& fileName,
                                              const std::string& originalFacilityRecordId,

@@ -13,6 +13,7 @@
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
+#include "import/ImportAttachmentSources.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraFacility.h"
 #include "util/ApplicationServices.h"
@@ -138,6 +139,9 @@ std::string MapHeader(const CsvImportState& run, ImportCsvFileProcessor& process
     const std::vector<std::string>& names = processor.GetFieldNames();
     const bool mer = run.fileType == "mer";
     bool anyRecognized = false;
+    // Which accepted columns the header has named so far: a repeat is found
+    // by one look-up, not by a walk over the columns before it.
+    std::vector<bool> named(names.size(), false);
     for (const std::string& cell : header) {
         auto match = std::find_if(names.begin(), names.end(),
                                   [&](const std::string& name) { return StringsAreEqualCaseInsensitive(name, cell); });
@@ -153,12 +157,13 @@ std::string MapHeader(const CsvImportState& run, ImportCsvFileProcessor& process
             fieldTypes.push_back(kCsvIgnoredField);
             continue;
         }
-        const CsvFieldType type = processor.GetStartingField() + static_cast<int>(match - names.begin());
-        if (std::find(fieldTypes.begin(), fieldTypes.end(), type) != fieldTypes.end())
+        const size_t column = static_cast<size_t>(match - names.begin());
+        if (named[column])
             return CsvPrintError(
                 run, "in file " + fileName + " <b>the column header " + cell + " appears more than once</b>", module, 0,
                 kImportProblemInvalidHeader);
-        fieldTypes.push_back(type);
+        named[column] = true;
+        fieldTypes.push_back(processor.GetStartingField() + static_cast<int>(column));
         anyRecognized = true;
     }
     if (!anyRecognized)
@@ -365,6 +370,7 @@ std::string InvoraApplication::ProcessImportFileCsv(const std::string& importFol
     for (const char* module : {"facilities", "chemicals", "contacts"})
         run.recordIds[module];
     const CsvImportIdentifiersReset reset;
+    const ImportAttachmentSourceScope attachmentSources;
 
     std::string status = "ok";
     for (std::unique_ptr<ImportCsvFileProcessor>& processor : MakeImportCsvFileProcessors()) {

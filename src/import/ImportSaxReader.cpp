@@ -20,6 +20,7 @@
 #include "app/InvoraApplication.h"
 #include "database/DatabaseManager.h"
 #include "database/Transactions.h"
+#include "import/ImportAttachmentSources.h"
 #include "import/ImportSaxFeed.h"
 #include "records/XmlValueChecks.h"
 #include "records/DatabaseRecord.h"
@@ -116,6 +117,7 @@ std::string InvoraApplication::ProcessImportFileWithSax(const std::string& xmlPa
     s.attachmentCopyFolderPath = attachmentCopyFolder;
     s.outputFile = log.file ? &log : nullptr;
     const SaxParseScope scope(s);
+    const ImportAttachmentSourceScope attachmentSources;
 
     SaxFeed feed(xmlPath);
     if (!feed.IsOpen())

@@ -315,6 +315,28 @@ WriteOutcome CopyFileBlocks(FILE* in, const std::string& what, const BlockSink& 
     return WriteOutcome::Canceled();
 }
 
+namespace {
+
+// Calls keep(entry) with the name of each entry of the folder, as far as it
+// can be listed.
+template <class Keep>
+void ListEntryNames(const std::string& folder, Keep keep)
+{
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        keep(it->path().filename().string());
+}
+
+// Of the entries that equal one name apart from ASCII case, the first in
+// byte order is the one found.
+void KeepFirstInByteOrder(std::string& found, const std::string& entry)
+{
+    if (found.empty() || entry < found)
+        found = entry;
+}
+
+}  // namespace
+
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name)
 {
     if (!IsPlainPathComponent(name))
@@ -323,11 +345,24 @@ std::string FindEntryIgnoringCase(const std::string& folder, const std::string& 
         return name;
     const std::string wanted = CopyStringToLower(name);
     std::string found;
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
-        const std::string entry = it->path().filename().string();
-        if (CopyStringToLower(entry) == wanted && (found.empty() || entry < found))
-            found = entry;
-    }
+    ListEntryNames(folder, [&](const std::string& entry) {
+        if (CopyStringToLower(entry) == wanted)
+            KeepFirstInByteOrder(found, entry);
+    });
     return found;
+}
+
+std::string FolderEntriesIgnoringCase::Find(const std::string& folder, const std::string& name)
+{
+    if (!IsPlainPathComponent(name))
+        return "";
+    if (PathExists(folder + "/" + name))
+        return name;
+    auto [listed, first] = _listed.try_emplace(folder);
+    if (first)
+        ListEntryNames(folder, [&](const std::string& entry) {
+            KeepFirstInByteOrder(listed->second[CopyStringToLower(entry)], entry);
+        });
+    const auto found = listed->second.find(CopyStringToLower(name));
+    return found == listed->second.end() ? "" : found->second;
 }

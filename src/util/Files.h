@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,18 @@ std::string CopyRegularFile(const std::string& source, const std::string& destin
 // when none, or when name is not a plain path component. Files written on a
 // case-insensitive system keep whatever case their program gave them.
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name);
+// FindEntryIgnoringCase for many names sought in folders that do not change
+// meanwhile: a folder is listed once, when a name is first not found in it
+// exactly, rather than once for every such name.
+class FolderEntriesIgnoringCase {
+public:
+    std::string Find(const std::string& folder, const std::string& name);
+
+private:
+    // Per folder listed: each entry's name in small letters, to the entry
+    // that FindEntryIgnoringCase would pick for it.
+    std::map<std::string, std::map<std::string, std::string>> _listed;
+};
 
 // Takes one block of a copy: "ok" or the message of its failure.
 using BlockSink = std::function<std::string(const unsigned char* data, size_t size)>;

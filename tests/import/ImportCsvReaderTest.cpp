@@ -4,6 +4,7 @@
 // folder: header problems, row problems with their line numbers, identifiers,
 // encodings, the differences between the two forms, and what is staged.
 #include "ImportCsvFixture.h"
+#include "support/TempFolder.h"
 #include "util/TextCompare.h"
 
 #include <algorithm>
@@ -470,6 +471,50 @@ TEST_F(ImportCsvReaderTest, AttachmentFilesAreStagedOnlyForWrittenRows)
     Poco::File(StagedPath("attachments")).list(staged);
     EXPECT_EQ(staged, std::vector<std::string>{kFacility1});
     EXPECT_FALSE(Poco::File(StagedPath("site.pdf")).exists());
+}
+
+// One read seeks many names in the same folders: a name missing there, a
+// facility folder spelled in another case (two such: the first in byte order
+// holds the file) and a file named in another case are each found or
+// reported as a single look-up would, whatever was sought before them.
+TEST_F(ImportCsvReaderTest, AttachmentFilesFoundIgnoringCaseRowAfterRow)
+{
+    const char* const kFacility3 = "FAVR2024AAAAAAAAAAA3";
+    WriteExportedHeaders();
+    Poco::File(importFolder + "SitePlansTemp/favr2024aaaaaaaaaaa1").createDirectories();
+    Poco::File(importFolder + "SitePlansTemp/fAVR2024AAAAAAAAAAA1").createDirectories();
+    Poco::File(importFolder + "SitePlansTemp/" + kFacility2).createDirectories();
+    Write("SitePlansTemp/favr2024aaaaaaaaaaa1/site.pdf", "second in byte order");
+    Write("SitePlansTemp/fAVR2024AAAAAAAAAAA1/site.pdf", "first in byte order");
+    Write(std::string("SitePlansTemp/") + kFacility2 + "/plan.pdf", "plan");
+    Write("Tier2Facilities.csv",
+          std::string("RecordId,Name\n") + kFacility1 + ",One\n" + kFacility2 + ",Two\n" + kFacility3 + ",Three\n");
+    const struct {
+        const char* facility;
+        const char* fileName;
+    } rows[] = {
+        {kFacility3, "missing.pdf"},  // no folder: "SitePlansTemp" is listed here first
+        {kFacility1, "site.pdf"},
+        {kFacility1, "SITE.PDF"},
+        {kFacility2, "plan.pdf"},
+        {kFacility2, "gone.pdf"},
+        {kFacility1, "FAVR2024AAAAAAAAAAA1/Site.pdf"},
+    };
+    std::string attachments = "RecordId,FacilityRecordId,FileName\n";
+    int n = 0;
+    for (const auto& row : rows)
+        attachments += "SKVR2024AAAAAAAAAAB" + std::to_string(++n) + "," + row.facility + "," + row.fileName + "\n";
+    Write("Tier2Attachments.csv", attachments);
+    EXPECT_EQ(Read("csv"), "ok");
+    EXPECT_EQ(Problems(kImportProblemAttachmentMissing),
+              (std::vector<std::string>{"2: <b>attachment file could not be found: missing.pdf</b>",
+                                        "6: <b>attachment file could not be found: gone.pdf</b>"}));
+    EXPECT_TRUE(Problems(kImportProblemAttachmentNotCopied).empty());
+    for (const char* name : {"site.pdf", "SITE.PDF", "Site.pdf"})
+        EXPECT_EQ(TempFolder::Read(StagedPath("attachments/") + kFacility1 + "/" + name), "first in byte order")
+            << name;
+    EXPECT_EQ(TempFolder::Read(StagedPath("attachments/") + kFacility2 + "/plan.pdf"), "plan");
+    EXPECT_FALSE(Poco::File(StagedPath("attachments/") + kFacility3).exists());
 }
 
 // Progress names each kind, and counts rows every hundred with a thousands comma.

@@ -196,29 +196,40 @@ TEST(Files, OpeningAMissingFileFails)
     EXPECT_FALSE(OpenFileWithDefaultApplication(Poco::Path(temp.Path("missing.pdf"))));
 }
 
+// One look-up, and many through one FolderEntriesIgnoringCase, which lists
+// the folder once: the same answers, in any order of the names.
 TEST(Files, FindEntryIgnoringCasePrefersTheExactNameAndRefusesPaths)
 {
     TempFolder temp;
     temp.Write("TIER2FACILITIES.CSV", "x");
     temp.Write("Epcra_Tier2_Data.XML", "x");
     temp.Write("epcra_tier2_data.XML", "x");
+    // Spellings of one name written in no order: the first in byte order is found.
+    for (const char* spelling : {"plan.PDF", "Plan.pdf", "PLAN.pdf", "plan.pdf", "pLan.pdf", "PLAN.PDF", "PlAn.pdf"})
+        temp.Write(spelling, "x");
     Poco::File(temp.Path("sitePlansTemp")).createDirectories();
     const struct {
         const char* name;
         const char* found;
     } cases[] = {
+        {"missing.csv", ""},
         {"tier2facilities.csv", "TIER2FACILITIES.CSV"},
         {"SitePlansTemp", "sitePlansTemp"},
         {"epcra_tier2_data.XML", "epcra_tier2_data.XML"},  // exact wins
         {"EPCRA_TIER2_DATA.xml", "Epcra_Tier2_Data.XML"},  // else the first in byte order
-        {"missing.csv", ""},
+        {"plan.PDF", "plan.PDF"},
+        {"plan.Pdf", "PLAN.PDF"},
         {"../TIER2FACILITIES.CSV", ""},
         {"..", ""},
         {"", ""},
     };
-    for (const auto& c : cases)
+    FolderEntriesIgnoringCase entries;
+    for (const auto& c : cases) {
         EXPECT_EQ(FindEntryIgnoringCase(temp.path, c.name), c.found) << c.name;
+        EXPECT_EQ(entries.Find(temp.path, c.name), c.found) << c.name;
+    }
     EXPECT_EQ(FindEntryIgnoringCase(temp.Path("no such folder"), "x"), "");
+    EXPECT_EQ(entries.Find(temp.Path("no such folder"), "x"), "");
 }
 
 TEST(Files, CopyRegularFileKeepsOrReplacesAsAsked)
