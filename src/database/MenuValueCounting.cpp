@@ -92,15 +92,18 @@ public:
     ValueCounter& operator=(const ValueCounter&) = delete;
     ~ValueCounter() { Flush(); }
 
-    void Add(const char* text, size_t size)
+    // The text counted `times` times at once.
+    void Add(const char* text, size_t size, int32_t times = 1)
     {
+        if (times <= 0)
+            return;
         if (_run > 0 && _last.size() == size && _last.compare(0, size, text, size) == 0) {
-            ++_run;
+            _run += times;
             return;
         }
         Flush();
         _last.assign(text, size);
-        _run = 1;
+        _run = times;
     }
     void Add(const std::string& text) { Add(text.data(), text.size()); }
     void AddColumn(const StatementRow& row, int column)
@@ -109,10 +112,10 @@ public:
         Add(text.data(), text.size());
     }
     // The same text of a value handed to a SQL function.
-    void AddValue(sqlite3_value* value)
+    void AddValue(sqlite3_value* value, int32_t times = 1)
     {
         const std::string_view text = ValueText(value);
-        Add(text.data(), text.size());
+        Add(text.data(), text.size(), times);
     }
     void Flush()
     {
@@ -245,8 +248,8 @@ public:
         if (_form == kCountyWithState)
             return _values.Add(CountyKey(std::string(ValueText(values[0])), std::string(ValueText(values[1]))));
         const size_t owner = _contacts->ids.find(ValueText(values[1]));
-        for (int i = owner == RecordIdIndex::npos ? 0 : _contacts->rowsOfId[owner]; i > 0; --i)
-            _values.AddValue(values[0]);
+        if (owner != RecordIdIndex::npos)
+            _values.AddValue(values[0], _contacts->rowsOfId[owner]);
     }
     // The counts of a row read by the caller itself.
     ValueCounter& Values() { return _values; }
