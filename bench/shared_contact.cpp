@@ -8,10 +8,14 @@
 // facility, in the same run: the delete of every facility, the "replace"
 // import of the data's own XML archive, a multi-record edit of every
 // facility, the whole-database revalidation, the contacts' CSV set and PDF
-// report of every contact. The time without the shared contact is the bare
-// way; the goal is within 1.5x of it. "GetRecordDetails" of the shared
-// contact, which lists every facility, is set beside a bare read of the
-// rows it shows. Options: --facilities N runs that size alone.
+// report of every contact, the XML archive and PDF report of every facility,
+// the map with chemicals, the validation status counted before a
+// submission and the XML archives of every facility grouped by county. The
+// database is opened as the server opens it, with the indexes of the
+// contacts' links. The time without the shared contact is the bare way;
+// the goal is within 1.5x of it. "GetRecordDetails" of the shared contact,
+// which lists every facility, is set beside a bare read of the rows it
+// shows. Options: --facilities N runs that size alone.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -118,7 +122,7 @@ Source MakeSource(int facilities, bool sharedContact)
     size.chemicals = facilities;
     size.contacts = BenchCount(100, 5);
     size.sharedContact = sharedContact;
-    Check(GenerateAndOpenDatabase(source.folder, size, DatabaseManager::DisplayIndexes) == "ok", "generate");
+    Check(GenerateAndOpenDatabase(source.folder, size, DatabaseManager::ContactLinkIndexes) == "ok", "generate");
     gZorvanApplication._dataFilePath = source.folder;
     gQVF.SetDefaultSettings();
     ExportOptions options;
@@ -145,7 +149,7 @@ std::string OpenCopy(const Source& source)
     gZorvanApplication._dataFilePath = folder;
     Cache::ClearCachesRelatedToModule("");
     Poco::Path path(DatabasePath(folder));
-    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::DisplayIndexes) == "ok", "open " + folder);
+    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::ContactLinkIndexes) == "ok", "open " + folder);
     SqliteDatabaseContainer archive;
     Poco::Path archivePath(DatabasePath(folder, "data_deleted.db3"));
     Check(gDB.OpenDatabase(archivePath, &archive.db, DatabaseManager::NoIndexes) == "ok", "open the archive");
@@ -190,6 +194,37 @@ void Export(const char* type, const char* module)
     ExportOutcome outcome;
     const std::string status = gQVF.ExportFile("Export", options, outcome);
     Check(status == "ok", std::string(type) + " export of " + module + ": " + status);
+}
+
+// The map of every facility, its pop-ups listing their chemicals and the
+// 24-hour phones of their emergency contacts.
+void ExportMap()
+{
+    ExportOptions options;
+    options.filePath = OutputFolder() + "/export-map.kml";
+    options.fileType = "kml";
+    options.exportModule = "facilities";
+    options.selectionType = "all";
+    options.kmlIncludeChemicals = true;
+    ExportOutcome outcome;
+    const std::string status = gQVF.ExportKmlFile(options, outcome);
+    Check(status == "ok", "kml export: " + status);
+}
+
+// One XML archive for each county of the facilities: many exports of a
+// few facilities each, whose contacts are found through their links.
+void ExportGroupedByCounty()
+{
+    ExportOptions options;
+    options.filePath = OutputFolder() + "/grouped.zip";
+    options.fileType = "xml";
+    options.exportModule = "facilities";
+    options.selectionType = "all";
+    options.groupByModule = "facilities";
+    options.groupByField = "county";
+    ExportOutcome outcome;
+    const std::string status = gQVF.ExportFilesGroupedByValue("Export", options, outcome);
+    Check(status == "ok", "xml export grouped by county: " + status);
 }
 
 const Operation kOperations[] = {
@@ -249,6 +284,23 @@ const Operation kOperations[] = {
      [](const Source&, const std::string&) { Export("csv", "contacts"); }, nullptr},
     {"PDF report of every contact", nullptr,
      [](const Source&, const std::string&) { Export("pdf", "contacts"); }, nullptr},
+    {"XML archive of every facility", nullptr,
+     [](const Source&, const std::string&) { Export("xml", "facilities"); }, nullptr},
+    {"PDF report of every facility", nullptr,
+     [](const Source&, const std::string&) { Export("pdf", "facilities"); }, nullptr},
+    {"KML map with chemicals", nullptr, [](const Source&, const std::string&) { ExportMap(); }, nullptr},
+    {"submission validation status", nullptr,
+     [](const Source&, const std::string&) {
+         int valid = 0, warnings = 0, invalid = 0;
+         std::string first;
+         const std::string status = gQVF.GetSubmitValidationStatus("all", valid, warnings, invalid, first, false);
+         Check(status == "ok", "submission validation status: " + status);
+         Check(valid + warnings + invalid == CountRows("SELECT count(*) FROM Facilities"),
+               "the validation status counts other than every facility");
+     },
+     nullptr},
+    {"XML archives grouped by county", nullptr, [](const Source&, const std::string&) { ExportGroupedByCounty(); },
+     nullptr},
 };
 
 double TimeOperation(const Operation& operation, const Source& source, bool sharedContact)
