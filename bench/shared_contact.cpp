@@ -10,12 +10,16 @@
 // facility, the delete of every contact, a link of every facility to one
 // more contact, the whole-database revalidation, the contacts' CSV set and
 // PDF report of every contact, the "generate" import of the XML archive into
-// the same database and into an empty one, and the import of the data's CSV
-// set by "replace" and into an empty database. The time without the shared
-// contact is the bare way; the goal is within 1.5x of it. "GetRecordDetails"
-// of the shared contact, which lists every facility, is set beside a bare
-// read of the rows it shows. Options: --facilities N runs that size alone;
-// --only TEXT runs only the operations whose name holds TEXT.
+// the same database and into an empty one, the import of the data's CSV set
+// by "replace" and into an empty database, the XML archive and PDF report of
+// every facility, the map with chemicals, the validation status counted
+// before a submission and the XML archives of every facility grouped by
+// county. The database is opened as the server opens it, with the indexes of
+// the contacts' links. The time without the shared contact is the bare way;
+// the goal is within 1.5x of it. "GetRecordDetails" of the shared contact,
+// which lists every facility, is set beside a bare read of the rows it
+// shows. Options: --facilities N runs that size alone; --only TEXT runs only
+// the operations whose name holds TEXT.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -125,7 +129,7 @@ Source MakeSource(int facilities, bool sharedContact)
     size.chemicals = facilities;
     size.contacts = BenchCount(100, 5);
     size.sharedContact = sharedContact;
-    Check(GenerateAndOpenDatabase(source.folder, size, DatabaseManager::DisplayIndexes) == "ok", "generate");
+    Check(GenerateAndOpenDatabase(source.folder, size, DatabaseManager::ContactLinkIndexes) == "ok", "generate");
     gZorvanApplication._dataFilePath = source.folder;
     gQVF.SetDefaultSettings();
     const std::string name =
@@ -156,7 +160,7 @@ std::string OpenCopy(const Source& source)
     gZorvanApplication._dataFilePath = folder;
     Cache::ClearCachesRelatedToModule("");
     Poco::Path path(DatabasePath(folder));
-    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::DisplayIndexes) == "ok", "open " + folder);
+    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::ContactLinkIndexes) == "ok", "open " + folder);
     SqliteDatabaseContainer archive;
     Poco::Path archivePath(DatabasePath(folder, "data_deleted.db3"));
     Check(gDB.OpenDatabase(archivePath, &archive.db, DatabaseManager::NoIndexes) == "ok", "open the archive");
@@ -200,7 +204,7 @@ void EmptyTheDatabase(const std::string& folder)
     Cache::ClearCachesRelatedToModule("");
     Poco::File(DatabasePath(folder)).remove();
     Poco::Path path(DatabasePath(folder));
-    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::DisplayIndexes) == "ok", "open an empty database");
+    Check(gDB.OpenDatabase(path, &gDB.db, DatabaseManager::ContactLinkIndexes) == "ok", "open an empty database");
     gQVF.SetDefaultSettings();
 }
 
@@ -252,6 +256,37 @@ void Export(const char* type, const char* module)
     ExportOutcome outcome;
     const std::string status = gQVF.ExportFile("Export", options, outcome);
     Check(status == "ok", std::string(type) + " export of " + module + ": " + status);
+}
+
+// The map of every facility, its pop-ups listing their chemicals and the
+// 24-hour phones of their emergency contacts.
+void ExportMap()
+{
+    ExportOptions options;
+    options.filePath = OutputFolder() + "/export-map.kml";
+    options.fileType = "kml";
+    options.exportModule = "facilities";
+    options.selectionType = "all";
+    options.kmlIncludeChemicals = true;
+    ExportOutcome outcome;
+    const std::string status = gQVF.ExportKmlFile(options, outcome);
+    Check(status == "ok", "kml export: " + status);
+}
+
+// One XML archive for each county of the facilities: many exports of a
+// few facilities each, whose contacts are found through their links.
+void ExportGroupedByCounty()
+{
+    ExportOptions options;
+    options.filePath = OutputFolder() + "/grouped.zip";
+    options.fileType = "xml";
+    options.exportModule = "facilities";
+    options.selectionType = "all";
+    options.groupByModule = "facilities";
+    options.groupByField = "county";
+    ExportOutcome outcome;
+    const std::string status = gQVF.ExportFilesGroupedByValue("Export", options, outcome);
+    Check(status == "ok", "xml export grouped by county: " + status);
 }
 
 const Operation kOperations[] = {
@@ -335,6 +370,23 @@ const Operation kOperations[] = {
     {"CSV set into an empty database", [](const Source&, const std::string& folder) { EmptyTheDatabase(folder); },
      [](const Source& source, const std::string&) { ImportArchive(source.csvArchive, "generate"); },
      [](const Source& source, bool sharedContact) { CheckImported(source, sharedContact, 1); }},
+    {"XML archive of every facility", nullptr,
+     [](const Source&, const std::string&) { Export("xml", "facilities"); }, nullptr},
+    {"PDF report of every facility", nullptr,
+     [](const Source&, const std::string&) { Export("pdf", "facilities"); }, nullptr},
+    {"KML map with chemicals", nullptr, [](const Source&, const std::string&) { ExportMap(); }, nullptr},
+    {"submission validation status", nullptr,
+     [](const Source&, const std::string&) {
+         int valid = 0, warnings = 0, invalid = 0;
+         std::string first;
+         const std::string status = gQVF.GetSubmitValidationStatus("all", valid, warnings, invalid, first, false);
+         Check(status == "ok", "submission validation status: " + status);
+         Check(valid + warnings + invalid == CountRows("SELECT count(*) FROM Facilities"),
+               "the validation status counts other than every facility");
+     },
+     nullptr},
+    {"XML archives grouped by county", nullptr, [](const Source&, const std::string&) { ExportGroupedByCounty(); },
+     nullptr},
 };
 
 double TimeOperation(const Operation& operation, const Source& source, bool sharedContact)

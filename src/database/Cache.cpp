@@ -302,3 +302,13 @@ std::string Cache::GetParentFacilityIdForChemical(sqlite3* connection, const std
     auto found = maps.chemicalsToFacilities.find(chemicalId);
     return found == maps.chemicalsToFacilities.end() ? "" : found->second;
 }
+
+void Cache::GroupFacilitiesByState(sqlite3* connection, const LinkedIds& facilities,
+                                   std::map<std::string, std::vector<std::string>>& byState)
+{
+    for (const std::string& facility : facilities) {
+        std::string state = ContactRulesStateOf(connection, facility);
+        if (!state.empty())
+            byState[std::move(state)].push_back(facility);
+    }
+}

@@ -11,6 +11,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <sqlite3.h>
 
@@ -80,4 +81,13 @@ private:
     static Maps& MapsOf(sqlite3* connection);
     template <class Ids>
     static const Ids* Find(const RecordIdMapOf<Ids>& sets, const std::string& id);
+
+public:
+    // The facilities given, grouped by their state code as GetContactStates
+    // gives it, each group in the order of the id columns; a facility
+    // without one is left out. One look-up per facility: asking
+    // GetFacilitiesForContact for each state would walk a contact's
+    // facilities once per state.
+    static void GroupFacilitiesByState(sqlite3* connection, const LinkedIds& facilities,
+                                       std::map<std::string, std::vector<std::string>>& byState);
 };

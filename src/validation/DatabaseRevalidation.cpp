@@ -5,6 +5,9 @@
 // facilities and once with all of them).
 #include "validation/DatabaseRevalidation.h"
 
+#include <map>
+#include <vector>
+
 #include <Poco/Path.h>
 
 #include "database/Cache.h"
@@ -171,9 +174,15 @@ std::string DatabaseRevalidation::ValidateContacts()
                     contact.phones[i].phoneNumber = phones->second[i].number;
                 }
             }
-            IdSet states;
+            // The contact's facilities by state, found in one pass over its
+            // links: a contact shared by thousands of facilities in many
+            // states is not walked again for each state.
+            std::map<std::string, std::vector<std::string>> facilitiesByState;
             if (facilities)
-                Cache::GetFacilityStates(_db, *facilities, states);
+                Cache::GroupFacilitiesByState(_db, *facilities, facilitiesByState);
+            IdSet states;
+            for (const auto& entry : facilitiesByState)
+                states.insert(states.end(), entry.first);
             // The rules only read the contact, so the same states give the
             // same flags.
             auto flagsUnder = [&](const IdSet& rulesOf) {
@@ -186,12 +195,10 @@ std::string DatabaseRevalidation::ValidateContacts()
             // A contact's finding under one state's rules belongs to the
             // facilities of that state only; with one state it is the
             // finding under all of them.
-            for (const std::string& state : states) {
+            for (const auto& [state, ofState] : facilitiesByState) {
                 const uint32_t stateFlags = states.size() == 1 ? flags : flagsUnder(IdSet{state});
                 if (!HasError(stateFlags) && !HasWarning(stateFlags))
                     continue;
-                IdSet ofState;
-                Cache::GetFacilitiesForContact(_db, id, state, ofState);
                 RecordIdLookup& target = HasError(stateFlags) ? _facilitiesWithChildErrors : _facilitiesWithChildWarnings;
                 target.insert(ofState.begin(), ofState.end());
             }

@@ -6,6 +6,7 @@
 // other case than stored, ids that links spell two ways, and which clears
 // drop what.
 #include <functional>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -231,4 +232,32 @@ TEST_F(CacheTest, EachConnectionIsAnsweredFromItsOwnRows)
     EXPECT_EQ(Cache::GetCachedRecordCount("facilities", staging), -1);
     EXPECT_EQ(Cache::GetCachedRecordCount("facilities"), -1);
     EXPECT_EQ(gDB.CloseDatabase(&staging), "ok");
+}
+
+// A contact's facilities grouped by state in one pass are those the
+// question for each of its states gives: the state as the contact rules
+// read it (in capitals, trimmed), a facility without one or without a row
+// in no group, a link's other spelling found as the stored facility.
+TEST_F(CacheTest, FacilitiesGroupedByStateAreThoseOfEachStateOfTheContact)
+{
+    Exec("INSERT INTO Facilities (recordId, streetAddressState) VALUES ('F4', ' ri '), ('F5', 'De'), ('F6', '')");
+    Exec("INSERT INTO ContactLinks (linkId, contactRecordId, facilityRecordId) VALUES "
+         "('L6', 'K1', 'F4'), ('L7', 'K1', 'f5'), ('L8', 'K1', 'F6'), ('L9', 'K1', 'F9'), ('L10', 'K1', 'F3')");
+    const LinkedIds* facilities = Cache::GetFacilitiesForContact(nullptr, "K1");
+    ASSERT_NE(facilities, nullptr);
+    std::map<std::string, std::vector<std::string>> byState;
+    Cache::GroupFacilitiesByState(nullptr, *facilities, byState);
+    EXPECT_EQ(byState, (std::map<std::string, std::vector<std::string>>{
+                           {"DE", {"F1", "f5"}}, {"NV", {"F2"}}, {"RI", {"F4"}}}));
+
+    std::set<std::string> states;
+    Cache::GetContactStates(nullptr, "K1", states);
+    std::set<std::string> grouped;
+    for (const auto& [state, ids] : byState) {
+        grouped.insert(state);
+        std::set<std::string> inState;
+        Cache::GetFacilitiesForContact(nullptr, "K1", state, inState);
+        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), inState) << state;
+    }
+    EXPECT_EQ(grouped, states);
 }
