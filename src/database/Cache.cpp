@@ -242,23 +242,22 @@ void Cache::GetFacilityStates(sqlite3* connection, const LinkedIds& facilities, 
     }
 }
 
+void Cache::GroupFacilitiesByState(sqlite3* connection, const LinkedIds& facilities,
+                                   std::map<std::string, std::vector<std::string>>& byState)
+{
+    for (const std::string& facility : facilities) {
+        std::string state = ContactRulesStateOf(connection, facility);
+        if (!state.empty())
+            byState[std::move(state)].push_back(facility);
+    }
+}
+
 const LinkedIds* Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId)
 {
     Maps& maps = MapsOf(connection);
     if (maps.contactsToFacilities.empty() && FillContactsToFacilitiesCache(connection) != "ok")
         return nullptr;
     return Find(maps.contactsToFacilities, contactId);
-}
-
-void Cache::GetFacilitiesForContact(sqlite3* connection, const std::string& contactId, const std::string& state,
-                                    std::set<std::string>& facilities)
-{
-    const LinkedIds* linked = GetFacilitiesForContact(connection, contactId);
-    if (!linked)
-        return;
-    for (const std::string& facility : *linked)
-        if (ContactRulesStateOf(connection, facility) == state)
-            facilities.insert(facility);
 }
 
 const LinkedIds* Cache::GetContactsForFacility(sqlite3* connection, const std::string& facilityId)
@@ -301,14 +300,4 @@ std::string Cache::GetParentFacilityIdForChemical(sqlite3* connection, const std
         return "";
     auto found = maps.chemicalsToFacilities.find(chemicalId);
     return found == maps.chemicalsToFacilities.end() ? "" : found->second;
-}
-
-void Cache::GroupFacilitiesByState(sqlite3* connection, const LinkedIds& facilities,
-                                   std::map<std::string, std::vector<std::string>>& byState)
-{
-    for (const std::string& facility : facilities) {
-        std::string state = ContactRulesStateOf(connection, facility);
-        if (!state.empty())
-            byState[std::move(state)].push_back(facility);
-    }
 }

@@ -42,12 +42,14 @@ public:
     static void GetContactStates(sqlite3* connection, const std::string& contactId, std::set<std::string>& states);
     // The same for the facilities given.
     static void GetFacilityStates(sqlite3* connection, const LinkedIds& facilities, std::set<std::string>& states);
+    // The facilities given, grouped by their state code as GetContactStates
+    // gives it, each group in the order of the id columns; a facility
+    // without one is left out. One look-up per facility, however many
+    // states the facilities are in.
+    static void GroupFacilitiesByState(sqlite3* connection, const LinkedIds& facilities,
+                                       std::map<std::string, std::vector<std::string>>& byState);
     // The facilities linked to the contact, or null; valid until the next clear.
     static const LinkedIds* GetFacilitiesForContact(sqlite3* connection, const std::string& contactId);
-    // The contact's facilities whose state code, as GetContactStates gives
-    // it, is exactly `state`, added to the set.
-    static void GetFacilitiesForContact(sqlite3* connection, const std::string& contactId, const std::string& state,
-                                        std::set<std::string>& facilities);
     static const LinkedIds* GetContactsForFacility(sqlite3* connection, const std::string& facilityId);
     static int GetNumOrphanContacts(sqlite3* connection);
     static void GetOrphanContacts(sqlite3* connection, std::set<std::string>& contacts);
@@ -81,13 +83,4 @@ private:
     static Maps& MapsOf(sqlite3* connection);
     template <class Ids>
     static const Ids* Find(const RecordIdMapOf<Ids>& sets, const std::string& id);
-
-public:
-    // The facilities given, grouped by their state code as GetContactStates
-    // gives it, each group in the order of the id columns; a facility
-    // without one is left out. One look-up per facility: asking
-    // GetFacilitiesForContact for each state would walk a contact's
-    // facilities once per state.
-    static void GroupFacilitiesByState(sqlite3* connection, const LinkedIds& facilities,
-                                       std::map<std::string, std::vector<std::string>>& byState);
 };

@@ -47,13 +47,12 @@ TEST_F(CacheTest, AnswersFromSeededRows)
     EXPECT_EQ(Set(Cache::GetContactsForFacility(nullptr, "F2")), (Ids{"K1", "K2"}));
     EXPECT_EQ(Cache::GetContactsForFacility(nullptr, "F3"), nullptr);  // its link has no contact
 
-    Ids states, inState, lowerCase;
+    Ids states;
     Cache::GetContactStates(nullptr, "K1", states);
     EXPECT_EQ(states, (Ids{"DE", "NV"}));
-    Cache::GetFacilitiesForContact(nullptr, "K1", "DE", inState);
-    Cache::GetFacilitiesForContact(nullptr, "K1", "de", lowerCase);
-    EXPECT_EQ(inState, Ids{"F1"});
-    EXPECT_TRUE(lowerCase.empty());
+    std::map<std::string, std::vector<std::string>> byState;
+    Cache::GroupFacilitiesByState(nullptr, *Cache::GetFacilitiesForContact(nullptr, "K1"), byState);
+    EXPECT_EQ(byState, (std::map<std::string, std::vector<std::string>>{{"DE", {"F1"}}, {"NV", {"F2"}}}));
 
     Ids orphans;
     Cache::GetOrphanContacts(nullptr, orphans);
@@ -77,11 +76,12 @@ TEST_F(CacheTest, EachQuestionIsAnsweredAlikeFromAnEmptyCache)
     } cases[] = {
         {"GetFacilityState", [] { return Ids{Cache::GetFacilityState(nullptr, "F1")}; }, {"DE"}},
         {"GetFacilitiesForContact", [] { return Set(Cache::GetFacilitiesForContact(nullptr, "K1")); }, {"F1", "F2"}},
-        {"GetFacilitiesForContact in a state",
+        {"GroupFacilitiesByState",
          [] {
-             Ids facilities;
-             Cache::GetFacilitiesForContact(nullptr, "K1", "NV", facilities);
-             return facilities;
+             std::map<std::string, std::vector<std::string>> byState;
+             if (const LinkedIds* facilities = Cache::GetFacilitiesForContact(nullptr, "K1"))
+                 Cache::GroupFacilitiesByState(nullptr, *facilities, byState);
+             return Ids(byState["NV"].begin(), byState["NV"].end());
          },
          {"F2"}},
         {"GetContactStates",
@@ -234,10 +234,10 @@ TEST_F(CacheTest, EachConnectionIsAnsweredFromItsOwnRows)
     EXPECT_EQ(gDB.CloseDatabase(&staging), "ok");
 }
 
-// A contact's facilities grouped by state in one pass are those the
-// question for each of its states gives: the state as the contact rules
-// read it (in capitals, trimmed), a facility without one or without a row
-// in no group, a link's other spelling found as the stored facility.
+// A contact's facilities grouped by state in one pass: the state as the
+// contact rules read it (in capitals, trimmed), a facility without one or
+// without a row in no group, a link's other spelling found as the stored
+// facility; the groups are the contact's states.
 TEST_F(CacheTest, FacilitiesGroupedByStateAreThoseOfEachStateOfTheContact)
 {
     Exec("INSERT INTO Facilities (recordId, streetAddressState) VALUES ('F4', ' ri '), ('F5', 'De'), ('F6', '')");
@@ -253,11 +253,7 @@ TEST_F(CacheTest, FacilitiesGroupedByStateAreThoseOfEachStateOfTheContact)
     std::set<std::string> states;
     Cache::GetContactStates(nullptr, "K1", states);
     std::set<std::string> grouped;
-    for (const auto& [state, ids] : byState) {
-        grouped.insert(state);
-        std::set<std::string> inState;
-        Cache::GetFacilitiesForContact(nullptr, "K1", state, inState);
-        EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()), inState) << state;
-    }
+    for (const auto& entry : byState)
+        grouped.insert(entry.first);
     EXPECT_EQ(grouped, states);
 }
