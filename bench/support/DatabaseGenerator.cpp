@@ -22,6 +22,7 @@
 #include "database/DatabaseManager.h"
 #include "database/SqliteContainers.h"
 #include "database/Transactions.h"
+#include "records/EpcraAttachment.h"
 #include "records/EpcraChemical.h"
 #include "records/EpcraContact.h"
 #include "records/EpcraContactLink.h"
@@ -265,6 +266,14 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
             identifier.type = "NAICS";
             identifier.id = "325180";
             writer.Add(identifier);
+        }
+
+        for (int k = 0; k < size.attachmentsPerFacility; ++k) {
+            EpcraAttachment attachment;
+            attachment.parentRecordId = facility.recordId;
+            attachment.recordId = NumberedId("attachments", f * size.attachmentsPerFacility + k);
+            attachment.fileName = "Site plan " + std::to_string(1 + k) + ".pdf";
+            writer.Add(attachment);
         }
     }
 

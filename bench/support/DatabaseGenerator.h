@@ -3,7 +3,8 @@
 // Writes a main database ("data.db3") of made-up but realistic records for
 // benchmarks: facilities in real states and counties, chemicals with valid CAS
 // numbers, storage locations and mixture components, contacts with links and
-// phones; valid by default, error-heavy on request. Every row goes through the record classes' insert path, in one
+// phones, attachment records on request; valid by default, error-heavy on
+// request. Every row goes through the record classes' insert path, in one
 // transaction, so the file is what the server itself would have written.
 #pragma once
 
@@ -19,6 +20,10 @@ struct GeneratedDatabaseSize {
     int contacts = BenchCount(20000, 20);     // each linked to one or two facilities
     int storageLocationsPerChemical = 2;
     int mixtureComponentsPerChemical = 1;
+    // Attachment records of each facility, named "Site plan 1.pdf" and on.
+    // Only the records are written: a benchmark puts in the data folder the
+    // files it wants present.
+    int attachmentsPerFacility = 0;
     unsigned seed = 20240101;  // same seed, same file
     // True: one contact more, linked to every facility, as a company names
     // one emergency or regulatory contact for each of its many sites. Its id
