@@ -30,7 +30,6 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
-#include "ajax/AjaxOperations.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
@@ -42,6 +41,7 @@
 #include "support/BenchScale.h"
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
+#include "support/InProcessOperations.h"
 #include "util/DataFolderPaths.h"
 #include "util/GenericTreeElement.h"
 #include "util/TextCompare.h"
@@ -74,30 +74,6 @@ std::string NewFolder()
     const std::string folder = Poco::TemporaryFile::tempName();
     Poco::File(folder).createDirectories();
     return folder;
-}
-
-// Runs one operation through the dispatcher's handler, as the server does.
-GenericTreeElement RunOperation(const std::string& operation, const std::string& body)
-{
-    AjaxOperationHandler handler = FindAjaxOperationHandler(operation);
-    Check(handler != nullptr, "no handler for " + operation);
-    GenericTreeElement request;
-    request.ParseJsonStringToObject(body);
-    GenericTreeElement actions(GENERIC_TREE_ARRAY);
-    handler(operation, request, actions);
-    return actions;
-}
-
-GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::string& name)
-{
-    for (int i = 0; i < actions.GetArraySize(); ++i)
-        if (actions.GetArrayElement(i).O("action").GetAsString(false) == name)
-            return actions.GetArrayElement(i);
-    std::string json = actions.GetAsJson();
-    if (json.size() > 2000)
-        json.resize(2000);
-    Check(false, "expected " + name + ", got " + json);
-    return GenericTreeElement();
 }
 
 // Each attachment row of the open database: its facility and file name.

@@ -25,7 +25,6 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
-#include "ajax/AjaxOperations.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/DatabaseManager.h"
@@ -35,6 +34,7 @@
 #include "support/BenchTiming.h"
 #include "support/BenchReferenceData.h"
 #include "support/DatabaseGenerator.h"
+#include "support/InProcessOperations.h"
 #include "util/GenericTreeElement.h"
 #include "util/TextEncodings.h"
 #include "util/TextHelpers.h"
@@ -137,27 +137,6 @@ long long CountRows(sqlite3* db, const std::string& table)
     SqliteStmtContainer count;
     sqlite3_prepare_v2(db, ("SELECT count(*) FROM " + table).c_str(), -1, &count.stmt, nullptr);
     return sqlite3_step(count.stmt) == SQLITE_ROW ? sqlite3_column_int64(count.stmt, 0) : -1;
-}
-
-// Runs one operation through the dispatcher's handler, as the server does.
-GenericTreeElement RunOperation(const std::string& operation, const std::string& body)
-{
-    AjaxOperationHandler handler = FindAjaxOperationHandler(operation);
-    Check(handler != nullptr, "no handler for " + operation);
-    GenericTreeElement request;
-    request.ParseJsonStringToObject(body);
-    GenericTreeElement actions(GENERIC_TREE_ARRAY);
-    handler(operation, request, actions);
-    return actions;
-}
-
-GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::string& name)
-{
-    for (int i = 0; i < actions.GetArraySize(); ++i)
-        if (actions.GetArrayElement(i).O("action").GetAsString(false) == name)
-            return actions.GetArrayElement(i);
-    Check(false, "expected " + name + ", got " + actions.GetAsJson());
-    return GenericTreeElement();
 }
 
 std::string Quoted(const std::string& text)

@@ -31,7 +31,6 @@
 #include <Poco/Path.h>
 #include <Poco/TemporaryFile.h>
 
-#include "ajax/AjaxOperations.h"
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
 #include "database/Cache.h"
@@ -43,6 +42,7 @@
 #include "support/BenchScale.h"
 #include "support/BenchTiming.h"
 #include "support/DatabaseGenerator.h"
+#include "support/InProcessOperations.h"
 #include "util/GenericTreeElement.h"
 
 namespace {
@@ -77,30 +77,6 @@ long long CountRows(const std::string& sql)
     SqliteStmtContainer count;
     Check(sqlite3_prepare_v2(gDB.db, sql.c_str(), -1, &count.stmt, nullptr) == SQLITE_OK, sql);
     return sqlite3_step(count.stmt) == SQLITE_ROW ? sqlite3_column_int64(count.stmt, 0) : -1;
-}
-
-// Runs one operation through the dispatcher's handler, as the server does.
-GenericTreeElement RunOperation(const std::string& operation, const std::string& body)
-{
-    AjaxOperationHandler handler = FindAjaxOperationHandler(operation);
-    Check(handler != nullptr, "no handler for " + operation);
-    GenericTreeElement request;
-    request.ParseJsonStringToObject(body);
-    GenericTreeElement actions(GENERIC_TREE_ARRAY);
-    handler(operation, request, actions);
-    return actions;
-}
-
-GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::string& name)
-{
-    for (int i = 0; i < actions.GetArraySize(); ++i)
-        if (actions.GetArrayElement(i).O("action").GetAsString(false) == name)
-            return actions.GetArrayElement(i);
-    std::string json = actions.GetAsJson();
-    if (json.size() > 2000)
-        json.resize(2000);
-    Check(false, "expected " + name + ", got " + json);
-    return GenericTreeElement();
 }
 
 // The generated database of one size and shape, and its XML archive and

@@ -168,6 +168,27 @@ public:
             status = record.AddToDatabase(_db);
     }
 
+    void AddPhone(const std::string& ownerId, const std::string& phoneId, const std::string& number,
+                  const std::string& type)
+    {
+        EpcraPhone phone;
+        phone.parentRecordId = ownerId;
+        phone.recordId = phoneId;
+        phone.phoneNumber = number;
+        phone.phoneType = type;
+        phone.lastModified = kModified;
+        Add(phone);
+    }
+
+    void AddLink(const std::string& linkId, const std::string& contactId, const std::string& facilityId)
+    {
+        EpcraContactLink link;
+        link.linkId = linkId;
+        link.contactRecordId = contactId;
+        link.facilityRecordId = facilityId;
+        Add(link);
+    }
+
     std::string status = "ok";
 
 private:
@@ -242,13 +263,7 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
         writer.Add(facility);
         facilityIds.push_back(facility.recordId);
 
-        EpcraPhone phone;
-        phone.parentRecordId = facility.recordId;
-        phone.recordId = NumberedId("phones", f);
-        phone.phoneNumber = PhoneNumber(random);
-        phone.phoneType = "Business";
-        phone.lastModified = kModified;
-        writer.Add(phone);
+        writer.AddPhone(facility.recordId, NumberedId("phones", f), PhoneNumber(random), "Business");
 
         EpcraFacilityId identifier;
         identifier.parentRecordId = facility.recordId;
@@ -374,27 +389,16 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
         contact.lastModified = kModified;
         writer.Add(contact);
 
-        EpcraPhone phone;
-        phone.parentRecordId = contact.recordId;
-        phone.recordId = NumberedId("phones", phoneNumber++);
-        phone.phoneNumber = PhoneNumber(random);
-        phone.phoneType = valid ? "24-hour" : Pick(StandardMenuItems::PhoneType, random);
-        phone.lastModified = kModified;
-        writer.Add(phone);
-        if (valid) {
-            phone.recordId = NumberedId("phones", phoneNumber++);
-            phone.phoneNumber = PhoneNumber(random);
-            phone.phoneType = "Work";
-            writer.Add(phone);
-        }
+        // The number is drawn before the type: the same seed gives the same file.
+        const std::string number = PhoneNumber(random);
+        writer.AddPhone(contact.recordId, NumberedId("phones", phoneNumber++), number,
+                        valid ? "24-hour" : Pick(StandardMenuItems::PhoneType, random));
+        if (valid)
+            writer.AddPhone(contact.recordId, NumberedId("phones", phoneNumber++), PhoneNumber(random), "Work");
 
-        for (int l = 0; l < 1 + k % 2; ++l) {
-            EpcraContactLink link;
-            link.linkId = NumberedId("contactLinks", linkNumber++);
-            link.contactRecordId = contact.recordId;
-            link.facilityRecordId = facilityIds[(k + l * 7919) % facilityIds.size()];
-            writer.Add(link);
-        }
+        for (int l = 0; l < 1 + k % 2; ++l)
+            writer.AddLink(NumberedId("contactLinks", linkNumber++), contact.recordId,
+                           facilityIds[(k + l * 7919) % facilityIds.size()]);
     }
     if (size.sharedContact && writer.status == "ok") {
         EpcraContact contact;
@@ -412,20 +416,9 @@ std::string GenerateDatabase(const std::string& pathText, const GeneratedDatabas
                                 "Fac. Emergency Coordinator"};
         contact.lastModified = kModified;
         writer.Add(contact);
-        EpcraPhone phone;
-        phone.parentRecordId = contact.recordId;
-        phone.recordId = NumberedId("phones", phoneNumber++);
-        phone.phoneNumber = PhoneNumber(random);
-        phone.phoneType = "24-hour";
-        phone.lastModified = kModified;
-        writer.Add(phone);
-        for (size_t f = 0; f < facilityIds.size() && writer.status == "ok"; ++f) {
-            EpcraContactLink link;
-            link.linkId = NumberedId("contactLinks", linkNumber++);
-            link.contactRecordId = contact.recordId;
-            link.facilityRecordId = facilityIds[f];
-            writer.Add(link);
-        }
+        writer.AddPhone(contact.recordId, NumberedId("phones", phoneNumber++), PhoneNumber(random), "24-hour");
+        for (size_t f = 0; f < facilityIds.size() && writer.status == "ok"; ++f)
+            writer.AddLink(NumberedId("contactLinks", linkNumber++), contact.recordId, facilityIds[f]);
     }
     if (writer.status != "ok")
         return writer.status;

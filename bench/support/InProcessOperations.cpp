@@ -1,0 +1,46 @@
+// InProcessOperations.cpp
+//
+// The benchmarks' calls of the dispatcher's handlers.
+#include "support/InProcessOperations.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "ajax/AjaxOperations.h"
+
+namespace {
+
+// A reply is shown up to this many bytes: a list of thousands of records
+// would bury the line that says what failed.
+constexpr size_t kMostReplyBytesShown = 2000;
+
+[[noreturn]] void Fail(const std::string& what)
+{
+    std::fprintf(stderr, "%s\n", what.c_str());
+    std::exit(1);
+}
+
+}  // namespace
+
+GenericTreeElement RunOperation(const std::string& operation, const std::string& body)
+{
+    AjaxOperationHandler handler = FindAjaxOperationHandler(operation);
+    if (!handler)
+        Fail("no handler for " + operation);
+    GenericTreeElement request;
+    request.ParseJsonStringToObject(body);
+    GenericTreeElement actions(GENERIC_TREE_ARRAY);
+    handler(operation, request, actions);
+    return actions;
+}
+
+GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::string& name)
+{
+    for (int i = 0; i < actions.GetArraySize(); ++i)
+        if (actions.GetArrayElement(i).O("action").GetAsString(false) == name)
+            return actions.GetArrayElement(i);
+    std::string json = actions.GetAsJson();
+    if (json.size() > kMostReplyBytesShown)
+        json.resize(kMostReplyBytesShown);
+    Fail("expected " + name + ", got " + json);
+}

@@ -1,0 +1,17 @@
+// InProcessOperations.h
+//
+// Running an AJAX operation inside the benchmark's own process, through the
+// dispatcher's handler as the server runs it, and finding the action its
+// reply must hold. A benchmark that cannot run its operation has nothing to
+// time: both say what went wrong and end the process with status 1.
+#pragma once
+
+#include <string>
+
+#include "util/GenericTreeElement.h"
+
+// The actions the operation's handler answered the JSON body with.
+GenericTreeElement RunOperation(const std::string& operation, const std::string& body);
+
+// The reply's action of that name.
+GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::string& name);
