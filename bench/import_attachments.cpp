@@ -28,7 +28,6 @@
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
@@ -62,18 +61,6 @@ void Check(bool ok, const std::string& what)
         std::fprintf(stderr, "import_attachments: %s\n", what.c_str());
         std::exit(1);
     }
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-std::string NewFolder()
-{
-    const std::string folder = Poco::TemporaryFile::tempName();
-    Poco::File(folder).createDirectories();
-    return folder;
 }
 
 // Each attachment row of the open database: its facility and file name.
@@ -138,7 +125,7 @@ void WriteAttachmentFiles(const std::string& dataFolder, Source& source)
 // letters; the records in its XML file still name the ids in capitals.
 void WriteLowerCaseArchive(const std::string& exported, const std::string& archive)
 {
-    const std::string folder = NewFolder();
+    const std::string folder = NewTemporaryFolder();
     Check(UnzipZipArchiveToDirectory(exported.c_str(), folder.c_str()) == "ok", "unzip " + exported);
     const fs::path attachments = fs::path(folder) / kAttachmentFolder;
     std::vector<std::string> names;
@@ -157,7 +144,7 @@ Source MakeSource(int facilities, const std::string& outputFolder)
 {
     Source source;
     source.facilities = facilities;
-    source.folder = NewFolder();
+    source.folder = NewTemporaryFolder();
     GeneratedDatabaseSize size;
     size.facilities = facilities;
     size.chemicals = facilities;
@@ -229,7 +216,7 @@ struct ImportSeconds {
 // handlers, and checks that every row came and every file found its place.
 ImportSeconds ImportArchive(const std::string& archive, const Source& source, const char* label)
 {
-    const std::string target = NewFolder();
+    const std::string target = NewTemporaryFolder();
     OpenEmptyDataFolder(target);
     ImportSeconds seconds;
     GenericTreeElement processed;
@@ -260,7 +247,7 @@ ImportSeconds ImportArchive(const std::string& archive, const Source& source, co
 // folder copied into the store under the facility folder it came in.
 double BareUnpackAndCopy(const std::string& archive, const Source& source, const char* label)
 {
-    const std::string target = NewFolder();
+    const std::string target = NewTemporaryFolder();
     const std::string unpacked = target + "/unpacked";
     const std::string store = AttachmentsFolderPath(target);
     long long copied = 0;
@@ -296,7 +283,7 @@ int main(int argc, char** argv)
         }
     }
     LoadBenchReferenceData();
-    const std::string outputFolder = NewFolder();
+    const std::string outputFolder = NewTemporaryFolder();
     const Source source = MakeSource(facilities, outputFolder);
 
     const struct {

@@ -23,7 +23,6 @@
 #include <Poco/DirectoryIterator.h>
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
@@ -139,18 +138,6 @@ long long CountRows(sqlite3* db, const std::string& table)
     return sqlite3_step(count.stmt) == SQLITE_ROW ? sqlite3_column_int64(count.stmt, 0) : -1;
 }
 
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-std::string NewDataFolder()
-{
-    const std::string folder = Poco::TemporaryFile::tempName();
-    Poco::File(folder).createDirectories();
-    return folder;
-}
-
 // Words of the generated text and the accented words put in their place: one
 // in every storage location, facility and contact row, so that the files of
 // those kinds hold text beyond ASCII throughout.
@@ -168,7 +155,7 @@ const struct {
 // Windows-1252 bytes of a Windows spreadsheet, packed into a new archive.
 void WriteAccentedCsvSet(const std::string& exported, bool windows1252, const std::string& archive)
 {
-    const std::string folder = NewDataFolder();
+    const std::string folder = NewTemporaryFolder();
     Check(UnzipZipArchiveToDirectory(exported.c_str(), folder.c_str()) == "ok", "unzip " + exported);
     for (Poco::DirectoryIterator entry(folder), end; entry != end; ++entry) {
         if (Poco::Path(entry->path()).getExtension() != "csv")
@@ -225,12 +212,12 @@ int main(int argc, char** argv)
     LoadBenchReferenceData();
 
     // The source: generated, exported both ways, its rows kept for the bare insert.
-    const std::string source = NewDataFolder();
+    const std::string source = NewTemporaryFolder();
     GeneratedDatabaseSize size;  // 10,000 / 100,000 / 20,000
     Check(GenerateAndOpenDatabase(source, size, DatabaseManager::DisplayIndexes) == "ok", "generate");
     gZorvanApplication._dataFilePath = source;
     gQVF.SetDefaultSettings();
-    const std::string outFolder = NewDataFolder();
+    const std::string outFolder = NewTemporaryFolder();
     for (const char* type : {"xml", "csv"}) {
         ExportOptions options;
         options.filePath = outFolder + "/export-" + type + ".zip";
@@ -260,7 +247,7 @@ int main(int argc, char** argv)
         if (!only.empty() && only != type)
             continue;
         const std::string archive = outFolder + "/export-" + set.name + ".zip";
-        const std::string target = NewDataFolder();
+        const std::string target = NewTemporaryFolder();
         OpenMainDatabase(target);
         gQVF.SetDefaultSettings();
 
@@ -299,7 +286,7 @@ int main(int argc, char** argv)
         long long totalRows = 0;
         for (const TableRows& table : rows)
             totalRows += static_cast<long long>(table.rows.size());
-        const std::string bareFolder = NewDataFolder();
+        const std::string bareFolder = NewTemporaryFolder();
         Poco::Path barePath(Poco::Path(bareFolder).makeDirectory(), "data.db3");
         SqliteDatabaseContainer bare;
         Check(gDB.OpenDatabase(barePath, &bare.db, DatabaseManager::DisplayIndexes) == "ok", "open bare");

@@ -29,7 +29,6 @@
 
 #include <Poco/File.h>
 #include <Poco/Path.h>
-#include <Poco/TemporaryFile.h>
 
 #include "app/InvoraApplication.h"
 #include "app/ZorvanApplication.h"
@@ -53,18 +52,6 @@ void Check(bool ok, const std::string& what)
         std::fprintf(stderr, "shared_contact: %s\n", what.c_str());
         std::exit(1);
     }
-}
-
-std::string Quoted(const std::string& text)
-{
-    return "\"" + text + "\"";
-}
-
-std::string NewFolder()
-{
-    const std::string folder = Poco::TemporaryFile::tempName();
-    Poco::File(folder).createDirectories();
-    return folder;
 }
 
 std::string DatabasePath(const std::string& folder, const char* name = "data.db3")
@@ -91,7 +78,7 @@ struct Source {
 // Where the exports are written, outside every data folder.
 const std::string& OutputFolder()
 {
-    static const std::string folder = NewFolder();
+    static const std::string folder = NewTemporaryFolder();
     return folder;
 }
 
@@ -99,7 +86,7 @@ Source MakeSource(int facilities, bool sharedContact)
 {
     Source source;
     source.facilities = facilities;
-    source.folder = NewFolder();
+    source.folder = NewTemporaryFolder();
     GeneratedDatabaseSize size;
     size.facilities = facilities;
     size.chemicals = facilities;
@@ -131,7 +118,7 @@ Source MakeSource(int facilities, bool sharedContact)
 // archive of deleted records, which the server creates at start.
 std::string OpenCopy(const Source& source)
 {
-    const std::string folder = NewFolder();
+    const std::string folder = NewTemporaryFolder();
     Poco::File(DatabasePath(source.folder)).copyTo(DatabasePath(folder));
     gZorvanApplication._dataFilePath = folder;
     Cache::ClearCachesRelatedToModule("");

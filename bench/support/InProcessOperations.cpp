@@ -1,10 +1,14 @@
 // InProcessOperations.cpp
 //
-// The benchmarks' calls of the dispatcher's handlers.
+// The benchmarks' calls of the dispatcher's handlers, and the bodies and
+// folders they give them.
 #include "support/InProcessOperations.h"
 
 #include <cstdio>
 #include <cstdlib>
+
+#include <Poco/File.h>
+#include <Poco/TemporaryFile.h>
 
 #include "ajax/AjaxOperations.h"
 
@@ -43,4 +47,16 @@ GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::st
     if (json.size() > kMostReplyBytesShown)
         json.resize(kMostReplyBytesShown);
     Fail("expected " + name + ", got " + json);
+}
+
+std::string Quoted(const std::string& text)
+{
+    return "\"" + text + "\"";
+}
+
+std::string NewTemporaryFolder()
+{
+    const std::string folder = Poco::TemporaryFile::tempName();
+    Poco::File(folder).createDirectories();
+    return folder;
 }

@@ -15,3 +15,11 @@ GenericTreeElement RunOperation(const std::string& operation, const std::string&
 
 // The reply's action of that name.
 GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::string& name);
+
+// The text as a JSON string of a request body; the benchmarks' texts are
+// paths and stamps, which hold no quote or backslash.
+std::string Quoted(const std::string& text);
+
+// A new empty folder under the temporary folder, for a data folder or the
+// files an operation writes.
+std::string NewTemporaryFolder();
