@@ -222,6 +222,18 @@ int StopEveryStep(void*)
     return 1;
 }
 
+// A statement held by its user, or one lent by the connection's cache, in
+// the one of the two owners the caller keeps that `held` chooses.
+Statement& MadeStatement(sqlite3* db, const std::string& sql, bool held, Statement& heldStatement,
+                         std::optional<Statement>& cached)
+{
+    if (held)
+        heldStatement.Hold(db, sql, "Caller()");
+    else
+        cached.emplace(db, sql, "Caller()");
+    return held ? heldStatement : *cached;
+}
+
 }  // namespace
 
 // Each failure names the caller and the SQL, is logged once and kept: the
@@ -257,11 +269,7 @@ TEST_F(StatementTest, FailuresNameTheCallerAndTheSqlAndAreKept)
     for (const Case& c : cases) {
         Statement held;
         std::optional<Statement> cached;
-        if (c.held)
-            held.Hold(db, c.sql, "Caller()");
-        else
-            cached.emplace(db, c.sql, "Caller()");
-        Statement* s = c.held ? &held : &*cached;
+        Statement* s = &MadeStatement(db, c.sql, c.held, held, cached);
         if (c.bindPast) {
             EXPECT_FALSE(s->BindText(2, "A")) << c.name;
         }
@@ -314,11 +322,7 @@ TEST_F(StatementTest, AFailureQuotesOnlyTheStartOfALongStatement)
     for (const auto& c : cases) {
         Statement held;
         std::optional<Statement> cached;
-        if (c.held)
-            held.Hold(db, c.sql, "Caller()");
-        else
-            cached.emplace(db, c.sql, "Caller()");
-        Statement* s = c.held ? &held : &*cached;
+        Statement* s = &MadeStatement(db, c.sql, c.held, held, cached);
         if (c.interrupt)
             sqlite3_progress_handler(db, 1, StopEveryStep, nullptr);
         EXPECT_FALSE(s->Step()) << c.name;
