@@ -358,6 +358,34 @@ TEST_F(IntegrationTest, ALinkGetsANewIdentifierOnlyWithItsFacilityOrContact)
     }
 }
 
+// A file that brings back every facility, each naming the one contact the
+// company shares among them: replacing them leaves that contact stored once,
+// linked to each facility once, and the contact of one facility with it.
+TEST_F(IntegrationTest, AContactSharedByEveryReplacedFacilityIsLinkedToEachOnce)
+{
+    const std::vector<std::string> facilities = {"F-1", "F-2", "F-3"};
+    for (sqlite3* db : {gDB.db, staging}) {
+        seed::Contact(db, "C-S", {"Emergency Contact"});
+        seed::Contact(db, "C-1", {"Owner/Operator"});
+        for (const std::string& facility : facilities) {
+            seed::Facility(db, facility, "TX");
+            seed::Link(db, "C-S", facility);
+        }
+        seed::Link(db, "C-1", "F-1");
+    }
+    // The file's link to F-2 spells the shared contact in other case.
+    Exec(staging, "UPDATE ContactLinks SET contactRecordId = 'c-s' WHERE facilityRecordId = 'F-2'");
+    ASSERT_EQ(Integrate("replace"), "ok");
+
+    EXPECT_EQ(Column("SELECT recordId FROM Contacts ORDER BY recordId"), (std::vector<std::string>{"C-1", "C-S"}));
+    EXPECT_EQ(Column("SELECT contactRecordId || '>' || facilityRecordId FROM ContactLinks ORDER BY 1"),
+              (std::vector<std::string>{"C-1>F-1", "C-S>F-1", "C-S>F-3", "c-s>F-2"}));
+    EXPECT_EQ(Count("SELECT count(*) FROM ContactLinks WHERE importDateTime = '" + std::string(kStamp) + "'"), 4);
+    // The replaced rows went to the archive, the links with them.
+    EXPECT_EQ(Archive("SELECT count(*) FROM Facilities"), "3");
+    EXPECT_EQ(Archive("SELECT count(*) FROM ContactLinks"), "4");
+}
+
 TEST_F(IntegrationTest, AStagingDatabaseThatFailsWhileBeingReadIntegratesNothing)
 {
     Exec(staging, "BEGIN");
