@@ -358,11 +358,10 @@ std::string FolderEntriesIgnoringCase::Find(const std::string& folder, const std
         return "";
     if (PathExists(folder + "/" + name))
         return name;
-    auto [listed, first] = _listed.try_emplace(folder);
-    if (first)
-        ListEntryNames(folder, [&](const std::string& entry) {
-            KeepFirstInByteOrder(listed->second[CopyStringToLower(entry)], entry);
-        });
-    const auto found = listed->second.find(CopyStringToLower(name));
-    return found == listed->second.end() ? "" : found->second;
+    const auto listed = _listed.try_emplace(folder);
+    auto& entries = listed.first->second;
+    if (listed.second)
+        ListEntryNames(folder, [&](const std::string& entry) { KeepFirstInByteOrder(entries[entry], entry); });
+    const auto found = entries.find(name);
+    return found == entries.end() ? "" : found->second;
 }

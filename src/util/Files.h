@@ -16,6 +16,7 @@
 #include <Poco/Path.h>
 
 #include "util/CancelCheck.h"
+#include "util/TextCompare.h"
 #include "util/WriteOutcome.h"
 
 // Creates the folder (and its parents) when missing, then tries to write
@@ -60,9 +61,9 @@ public:
     std::string Find(const std::string& folder, const std::string& name);
 
 private:
-    // Per folder listed: each entry's name in small letters, to the entry
-    // that FindEntryIgnoringCase would pick for it.
-    std::map<std::string, std::map<std::string, std::string>> _listed;
+    // Per folder listed: each entry's name, compared without regard to
+    // ASCII case, to the entry that FindEntryIgnoringCase would pick for it.
+    std::map<std::string, std::map<std::string, std::string, AsciiCaseInsensitiveLess>> _listed;
 };
 
 // Takes one block of a copy: "ok" or the message of its failure.
