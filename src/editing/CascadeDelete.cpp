@@ -72,15 +72,15 @@ std::string AddFacilitiesSharingUtahStateIds(const RecordIdSet& deleted, std::se
         return "ok";
     // The values compare as the id column does, without regard to ASCII case.
     std::set<std::string, AsciiCaseInsensitiveLess> values;
-    const std::string status =
-        ReadRows(gDB.db, "SELECT parentRecordId, id FROM facilityIds WHERE type = 'State ID'", {},
-                 "DeleteRecordsAndChildRecordsAttached()", [&](const StatementRow& row) {
-                     if (!utah.count(row.View(0)))
-                         return;
-                     const std::string value = row.Text(1);
-                     if (!StringIsEmptyOrWhitespace(value))
-                         values.insert(value);
-                 });
+    const auto keepUtahValue = [&](const StatementRow& row) {
+        if (!utah.count(row.View(0)))
+            return;
+        const std::string value = row.Text(1);
+        if (!StringIsEmptyOrWhitespace(value))
+            values.insert(value);
+    };
+    const std::string status = ReadRows(gDB.db, "SELECT parentRecordId, id FROM facilityIds WHERE type = 'State ID'",
+                                        {}, "DeleteRecordsAndChildRecordsAttached()", keepUtahValue);
     if (status != "ok")
         return PrintError("DeleteRecordsAndChildRecordsAttached(): " + status);
     if (values.empty())
@@ -113,8 +113,9 @@ std::set<std::string> ContactsLeftAlone(const RecordIdSet& deleted)
             const auto [decision, added] = leftAlone.try_emplace(contactId, false);
             if (added) {
                 const LinkedIds* facilities = Cache::GetFacilitiesForContact(gDB.db, contactId);
-                decision->second = facilities && std::all_of(facilities->begin(), facilities->end(),
-                                                             [&](const std::string& other) { return deleted.count(other) > 0; });
+                decision->second = facilities &&
+                    std::all_of(facilities->begin(), facilities->end(),
+                                [&](const std::string& other) { return deleted.count(other) > 0; });
             }
             if (decision->second)
                 contacts.insert(contactId);

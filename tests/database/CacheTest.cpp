@@ -247,8 +247,8 @@ TEST_F(CacheTest, FacilitiesGroupedByStateAreThoseOfEachStateOfTheContact)
     ASSERT_NE(facilities, nullptr);
     std::map<std::string, std::vector<std::string>> byState;
     Cache::GroupFacilitiesByState(nullptr, *facilities, byState);
-    EXPECT_EQ(byState, (std::map<std::string, std::vector<std::string>>{
-                           {"DE", {"F1", "f5"}}, {"NV", {"F2"}}, {"RI", {"F4"}}}));
+    EXPECT_EQ(byState,
+              (std::map<std::string, std::vector<std::string>>{{"DE", {"F1", "f5"}}, {"NV", {"F2"}}, {"RI", {"F4"}}}));
 
     std::set<std::string> states;
     Cache::GetContactStates(nullptr, "K1", states);

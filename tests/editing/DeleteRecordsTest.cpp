@@ -168,7 +168,8 @@ TEST_F(WideContactServer, AContactSharedByEveryFacilityGoesWithTheLastOfThem)
         SCOPED_TRACE(s.selected.front());
         SearchAll("facilities");
         Select("facilities", s.selected);
-        GenericTreeElement reply = Only(Ajax("DeleteRecords", DeleteBody("facilities", "selected", "")), "records-deleted");
+        GenericTreeElement reply =
+            Only(Ajax("DeleteRecords", DeleteBody("facilities", "selected", "")), "records-deleted");
         EXPECT_EQ(reply.O("deletedRecords").GetAsJson(), readback::Json(s.deleted));
         EXPECT_EQ(Query("SELECT group_concat(recordId, '|') FROM (SELECT recordId FROM Contacts ORDER BY recordId)"),
                   s.contacts);

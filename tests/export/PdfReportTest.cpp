@@ -462,8 +462,7 @@ TEST_F(PdfReportTest, EveryYesNoQuestionPrintsItsAnswerOrNoneWhenUnanswered)
               std::vector<std::string>{"1111"});
     ASSERT_EQ(Export("facilities", "all"), "ok");
     const std::string text = BoxedText();
-    std::map<std::string, std::string> sections =
-        FacilitySections(text, {sites[0].name, sites[1].name, sites[2].name});
+    std::map<std::string, std::string> sections = FacilitySections(text, {sites[0].name, sites[1].name, sites[2].name});
     ASSERT_EQ(sections.size(), 3u) << text;
 
     const std::string floorPlans = "For EPCRA Section 302 Planners: Facility floor plans attached as a site plan";
@@ -488,11 +487,11 @@ TEST_F(PdfReportTest, EveryYesNoQuestionPrintsItsAnswerOrNoneWhenUnanswered)
          {"Is your facility deregistered? [ ] Yes [ ] No", "Is your facility deregistered? [ ] Yes [X] No",
           "Is your facility deregistered? [X] Yes [ ] No"}},
         {"chemical EHS", {"EHS: [ ] Yes [ ] No", "EHS: [ ] Yes [X] No", "EHS: [X] Yes [ ] No"}},
-        {"component EHS",
-         {"CAS #: 7732-18-5 [ ] EHS", "CAS #: 7732-18-5 [ ] EHS", "CAS #: 7732-18-5 [X] EHS"}},
+        {"component EHS", {"CAS #: 7732-18-5 [ ] EHS", "CAS #: 7732-18-5 [ ] EHS", "CAS #: 7732-18-5 [X] EHS"}},
         {"chemical state check box", {"[ ] Ships via Highway", "[ ] Ships via Highway", "[X] Ships via Highway"}},
         {"chemical state Yes/No choice",
-         {"Truck Trailers Kept for Over 48 hours: [ ] Yes [ ] No", "Truck Trailers Kept for Over 48 hours: [ ] Yes [X] No",
+         {"Truck Trailers Kept for Over 48 hours: [ ] Yes [ ] No",
+          "Truck Trailers Kept for Over 48 hours: [ ] Yes [X] No",
           "Truck Trailers Kept for Over 48 hours: [X] Yes [ ] No"}},
     };
     for (const auto& q : questions)

@@ -12,11 +12,22 @@ TEST(DomainChecks, CasNumberChecksumIsCorrect)
         const char* text;
         bool expected;
     } cases[] = {
-        {"7732-18-5", true}, {"50-00-0", true},   {"7732 18 5", true},      {"7732185", true},
-        {"7664-41-7", true}, {"7782-50-5", true}, {"1336-36-3", true},      {"7732-18-6", false},
-        {"1-2-3", false},    {"1234-5", false},   {"12345678-12-1", false}, {"", false},
+        {"7732-18-5", true},
+        {"50-00-0", true},
+        {"7732 18 5", true},
+        {"7732185", true},
+        {"7664-41-7", true},
+        {"7782-50-5", true},
+        {"1336-36-3", true},
+        {"7732-18-6", false},
+        {"1-2-3", false},
+        {"1234-5", false},
+        {"12345678-12-1", false},
+        {"", false},
         // Five to ten digits: the sums of these match, their lengths do not.
-        {"12-3-0", false},   {"1234567-89-5", true}, {"12345678-90-0", false},
+        {"12-3-0", false},
+        {"1234567-89-5", true},
+        {"12345678-90-0", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(CasNumberChecksumIsCorrect(c.text), c.expected) << '"' << c.text << '"';
@@ -28,13 +39,24 @@ TEST(DomainChecks, StringLooksLikeCasNumber)
         const char* text;
         bool expected;
     } cases[] = {
-        {"7732-18-5", true},  {"7732-18-6", true},  // right shape, wrong check digit
-        {"7732185", true},    {"7732-1-85", true},  // check digit passes, hyphens anywhere
-        {"7732-1-86", false}, {"7732/18/5", false},  {"12345678-12-1", false}, {"", false}, {"  -18-6", false},
-        {"77a2-18-5", false}, {"7732-18-56", false}, {"7732-  -6", false},  // a middle part of two blanks holds no digit
+        {"7732-18-5", true},
+        {"7732-18-6", true},  // right shape, wrong check digit
+        {"7732185", true},
+        {"7732-1-85", true},  // check digit passes, hyphens anywhere
+        {"7732-1-86", false},
+        {"7732/18/5", false},
+        {"12345678-12-1", false},
+        {"", false},
+        {"  -18-6", false},
+        {"77a2-18-5", false},
+        {"7732-18-56", false},
+        {"7732-  -6", false},  // a middle part of two blanks holds no digit
         // Wrong check digits: the shape alone decides, a first part of 2 to 7
         // digits, a middle part of exactly 2.
-        {"12-34-5", true},    {"1-23-4", false},    {"1234567-12-3", true},    {"7732-1-5", false},
+        {"12-34-5", true},
+        {"1-23-4", false},
+        {"1234567-12-3", true},
+        {"7732-1-5", false},
         {"7732-188-5", false},
     };
     for (const auto& c : cases)
@@ -137,7 +159,7 @@ TEST(DomainChecks, StringLooksLikeEmailAddress)
         {"a@bcd", false},
         {"a@b@c.de", false},
         {"a b@c.de", false},
-        {"!a~@b.cd", true},      // the first and last printable characters
+        {"!a~@b.cd", true},     // the first and last printable characters
         {"a\x7F@b.cd", false},  // DEL is past them
         {"a@b.cd,", false},
         {"a@b.cd;;e@f.gh", false},

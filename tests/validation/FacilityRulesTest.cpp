@@ -281,9 +281,7 @@ TEST(FacilityRules, OwnFieldRules)
         {"negative number of occupants",
          [](EpcraFacility& f) { f.maxNumOccupants = -5; },
          {{kInvalid, 0, "maxNumOccupants"}}},
-        {"occupants -1",
-         [](EpcraFacility& f) { f.maxNumOccupants = -1; },
-         {{kInvalid, 0, "maxNumOccupants"}}},
+        {"occupants -1", [](EpcraFacility& f) { f.maxNumOccupants = -1; }, {{kInvalid, 0, "maxNumOccupants"}}},
         {"no occupants", [](EpcraFacility& f) { f.maxNumOccupants = 0; }, {}},
         // certification and fees
         {"no certifier",
