@@ -219,17 +219,9 @@ ImportSeconds ImportArchive(const std::string& archive, const Source& source, co
     const std::string target = NewTemporaryFolder();
     OpenEmptyDataFolder(target);
     ImportSeconds seconds;
-    GenericTreeElement processed;
-    seconds.stage =
-        Seconds([&] { processed = RunOperation("ProcessImportFile", "{\"filePath\": " + Quoted(archive) + "}"); });
-    const GenericTreeElement result = ActionResult(processed, "processed-import-file").O("result");
-    const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
-    seconds.integrate = Seconds([&] {
-        ActionResult(RunOperation("IntegrateImportRecords",
-                                  "{\"filePath\": " + Quoted(archive) +
-                                      ", \"choice\": \"generate\", \"importDateTimeStamp\": " + Quoted(stamp) + "}"),
-                     "integrated-import-records");
-    });
+    std::string stamp;
+    seconds.stage = Seconds([&] { stamp = StageImportFile(archive); });
+    seconds.integrate = Seconds([&] { IntegrateImportFile(archive, "generate", stamp); });
 
     const ImportedAttachments imported = CountImportedAttachments(target);
     std::printf("%s: %lld attachment rows, %lld of them with their file in the store, %lld files in the store\n", label,

@@ -251,20 +251,9 @@ int main(int argc, char** argv)
         OpenMainDatabase(target);
         gQVF.SetDefaultSettings();
 
-        GenericTreeElement processed;
-        const double stage =
-            Seconds([&] { processed = RunOperation("ProcessImportFile", "{\"filePath\": " + Quoted(archive) + "}"); });
-        GenericTreeElement result = ActionResult(processed, "processed-import-file").O("result");
-        Check(result.O("valid").GetAsBoolean(), std::string(set.name) + " file not valid: " + result.GetAsJson());
-        const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
-        const double integrate = Seconds([&] {
-            ActionResult(RunOperation("IntegrateImportRecords",
-                                      "{\"filePath\": " + Quoted(archive) +
-                                          ", \"choice\": \"generate\", "
-                                          "\"importDateTimeStamp\": " +
-                                          Quoted(stamp) + "}"),
-                         "integrated-import-records");
-        });
+        std::string stamp;
+        const double stage = Seconds([&] { stamp = StageImportFile(archive); });
+        const double integrate = Seconds([&] { IntegrateImportFile(archive, "generate", stamp); });
         const double revalidate = Seconds([&] {
             ActionResult(RunOperation("RevalidateDatabaseAfterImport", "{}"), "revalidated-database-after-import");
         });

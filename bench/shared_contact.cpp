@@ -151,12 +151,14 @@ std::string FirstContactId()
 
 void SelectAll(const std::string& module)
 {
-    ActionResult(RunOperation("Search", R"({"name":"","module":")" + module +
-                                            R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})"),
+    ActionResult(RunOperation("Search",
+                              R"({"name":"","module":")" + module +
+                                  R"(","searchFields":[],"options":"","viewStackSearchMode":"new"})"),
                  "search-results");
-    ActionResult(RunOperation("ListRowsSelected", R"({"module":")" + module +
-                                                      R"(","pageNumber":0,"pageSize":100,"selections":[],)"
-                                                      R"("action":"Select All"})"),
+    ActionResult(RunOperation("ListRowsSelected",
+                              R"({"module":")" + module +
+                                  R"(","pageNumber":0,"pageSize":100,"selections":[],)"
+                                  R"("action":"Select All"})"),
                  "list-page-selected-records");
 }
 
@@ -175,16 +177,7 @@ void EmptyTheDatabase(const std::string& folder)
 // interface does.
 void ImportArchive(const std::string& archive, const std::string& choice)
 {
-    GenericTreeElement result =
-        ActionResult(RunOperation("ProcessImportFile", "{\"filePath\": " + Quoted(archive) + "}"),
-                     "processed-import-file")
-            .O("result");
-    Check(result.O("valid").GetAsBoolean(), "import file not valid: " + result.GetAsJson());
-    const std::string stamp = result.O("importDateTimeStamp").GetAsString(true);
-    ActionResult(RunOperation("IntegrateImportRecords",
-                              "{\"filePath\": " + Quoted(archive) + ", \"choice\": " + Quoted(choice) +
-                                  ", \"importDateTimeStamp\": " + Quoted(stamp) + "}"),
-                 "integrated-import-records");
+    IntegrateImportFile(archive, choice, StageImportFile(archive));
 }
 
 // After an import the database holds `copies` facilities for each source
@@ -212,7 +205,8 @@ struct Operation {
 void Export(const char* type, const char* module)
 {
     ExportOptions options;
-    options.filePath = OutputFolder() + "/export-" + type + "-" + module + (std::string(type) == "pdf" ? ".pdf" : ".zip");
+    options.filePath =
+        OutputFolder() + "/export-" + type + "-" + module + (std::string(type) == "pdf" ? ".pdf" : ".zip");
     options.fileType = type;
     options.exportModule = module;
     options.selectionType = "all";
@@ -255,9 +249,10 @@ void ExportGroupedByCounty()
 const Operation kOperations[] = {
     {"delete every facility", [](const Source&, const std::string&) { SelectAll("facilities"); },
      [](const Source&, const std::string&) {
-         ActionResult(RunOperation("DeleteRecords", R"({"module":"facilities","mode":"selected",)"
-                                                    R"("selectedRecordId":"","ophanContactChoice":)"
-                                                    R"("keep-existing-orphans"})"),
+         ActionResult(RunOperation("DeleteRecords",
+                                   R"({"module":"facilities","mode":"selected",)"
+                                   R"("selectedRecordId":"","ophanContactChoice":)"
+                                   R"("keep-existing-orphans"})"),
                       "records-deleted");
      },
      [](const Source&, bool) {
@@ -273,14 +268,15 @@ const Operation kOperations[] = {
          const long long facilities = CountRows("SELECT count(*) FROM Facilities");
          Check(CountRows("SELECT count(*) FROM Chemicals") == facilities, "chemicals after the replace import");
          if (sharedContact)
-             Check(CountRows("SELECT count(*) FROM ContactLinks WHERE contactRecordId = '" + SharedContactId() +
-                             "'") == facilities,
+             Check(CountRows("SELECT count(*) FROM ContactLinks WHERE contactRecordId = '" + SharedContactId() + "'") ==
+                       facilities,
                    "the shared contact's links after the replace import");
      }},
     {"multi-edit of every facility", [](const Source&, const std::string&) { SelectAll("facilities"); },
      [](const Source&, const std::string&) {
-         ActionResult(RunOperation("ApplyMultiEditValue", R"({"module":"facilities","fieldName":"notes",)"
-                                                          R"("value":"Checked","func":"append"})"),
+         ActionResult(RunOperation("ApplyMultiEditValue",
+                                   R"({"module":"facilities","fieldName":"notes",)"
+                                   R"("value":"Checked","func":"append"})"),
                       "multi-edit-value-applied");
      },
      [](const Source&, bool) {
@@ -289,9 +285,10 @@ const Operation kOperations[] = {
      }},
     {"delete every contact", [](const Source&, const std::string&) { SelectAll("contacts"); },
      [](const Source&, const std::string&) {
-         ActionResult(RunOperation("DeleteRecords", R"({"module":"contacts","mode":"selected",)"
-                                                    R"("selectedRecordId":"","ophanContactChoice":"")"
-                                                    R"(})"),
+         ActionResult(RunOperation("DeleteRecords",
+                                   R"({"module":"contacts","mode":"selected",)"
+                                   R"("selectedRecordId":"","ophanContactChoice":"")"
+                                   R"(})"),
                       "records-deleted");
      },
      [](const Source&, bool) {
@@ -300,10 +297,11 @@ const Operation kOperations[] = {
      }},
     {"link every facility to one more contact", [](const Source&, const std::string&) { SelectAll("facilities"); },
      [](const Source&, const std::string&) {
-         ActionResult(RunOperation("LinkAssociatedRecords", R"({"listingModule":"contacts","activeModule":)"
-                                                            R"("facilities","selectedRecordId":"","mode":)"
-                                                            R"("selected","associatedRecordIds":[")" +
-                                                                FirstContactId() + R"("]})"),
+         ActionResult(RunOperation("LinkAssociatedRecords",
+                                   R"({"listingModule":"contacts","activeModule":)"
+                                   R"("facilities","selectedRecordId":"","mode":)"
+                                   R"("selected","associatedRecordIds":[")" +
+                                       FirstContactId() + R"("]})"),
                       "linked-associated-records");
      },
      [](const Source&, bool) {
@@ -317,10 +315,10 @@ const Operation kOperations[] = {
          Check(status == "ok", "revalidation: " + status);
      },
      nullptr},
-    {"CSV set of every contact", nullptr,
-     [](const Source&, const std::string&) { Export("csv", "contacts"); }, nullptr},
-    {"PDF report of every contact", nullptr,
-     [](const Source&, const std::string&) { Export("pdf", "contacts"); }, nullptr},
+    {"CSV set of every contact", nullptr, [](const Source&, const std::string&) { Export("csv", "contacts"); },
+     nullptr},
+    {"PDF report of every contact", nullptr, [](const Source&, const std::string&) { Export("pdf", "contacts"); },
+     nullptr},
     {"generate import of its XML archive", nullptr,
      [](const Source& source, const std::string&) { ImportArchive(source.archive, "generate"); },
      [](const Source& source, bool sharedContact) { CheckImported(source, sharedContact, 2); }},
@@ -333,10 +331,10 @@ const Operation kOperations[] = {
     {"CSV set into an empty database", [](const Source&, const std::string& folder) { EmptyTheDatabase(folder); },
      [](const Source& source, const std::string&) { ImportArchive(source.csvArchive, "generate"); },
      [](const Source& source, bool sharedContact) { CheckImported(source, sharedContact, 1); }},
-    {"XML archive of every facility", nullptr,
-     [](const Source&, const std::string&) { Export("xml", "facilities"); }, nullptr},
-    {"PDF report of every facility", nullptr,
-     [](const Source&, const std::string&) { Export("pdf", "facilities"); }, nullptr},
+    {"XML archive of every facility", nullptr, [](const Source&, const std::string&) { Export("xml", "facilities"); },
+     nullptr},
+    {"PDF report of every facility", nullptr, [](const Source&, const std::string&) { Export("pdf", "facilities"); },
+     nullptr},
     {"KML map with chemicals", nullptr, [](const Source&, const std::string&) { ExportMap(); }, nullptr},
     {"submission validation status", nullptr,
      [](const Source&, const std::string&) {

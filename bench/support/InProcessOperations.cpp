@@ -49,6 +49,24 @@ GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::st
     Fail("expected " + name + ", got " + json);
 }
 
+std::string StageImportFile(const std::string& path)
+{
+    const GenericTreeElement result =
+        ActionResult(RunOperation("ProcessImportFile", "{\"filePath\": " + Quoted(path) + "}"), "processed-import-file")
+            .O("result");
+    if (!result.O("valid").GetAsBoolean())
+        Fail("the import file " + path + " is not valid: " + result.GetAsJson());
+    return result.O("importDateTimeStamp").GetAsString(true);
+}
+
+void IntegrateImportFile(const std::string& path, const std::string& choice, const std::string& stamp)
+{
+    ActionResult(RunOperation("IntegrateImportRecords",
+                              "{\"filePath\": " + Quoted(path) + ", \"choice\": " + Quoted(choice) +
+                                  ", \"importDateTimeStamp\": " + Quoted(stamp) + "}"),
+                 "integrated-import-records");
+}
+
 std::string Quoted(const std::string& text)
 {
     return "\"" + text + "\"";

@@ -16,6 +16,14 @@ GenericTreeElement RunOperation(const std::string& operation, const std::string&
 // The reply's action of that name.
 GenericTreeElement ActionResult(const GenericTreeElement& actions, const std::string& name);
 
+// Stages the import file as "ProcessImportFile" does and answers the stamp
+// of its staging; a file the staging finds not valid ends the process.
+std::string StageImportFile(const std::string& path);
+
+// Integrates the staged file as "IntegrateImportRecords" does, with the
+// choice ("generate" or "replace") and the stamp of its staging.
+void IntegrateImportFile(const std::string& path, const std::string& choice, const std::string& stamp);
+
 // The text as a JSON string of a request body; the benchmarks' texts are
 // paths and stamps, which hold no quote or backslash.
 std::string Quoted(const std::string& text);

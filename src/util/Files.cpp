@@ -315,41 +315,9 @@ WriteOutcome CopyFileBlocks(FILE* in, const std::string& what, const BlockSink& 
     return WriteOutcome::Canceled();
 }
 
-namespace {
-
-// Calls keep(entry) with the name of each entry of the folder, as far as it
-// can be listed.
-template <class Keep>
-void ListEntryNames(const std::string& folder, Keep keep)
-{
-    std::error_code error;
-    for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
-        keep(it->path().filename().string());
-}
-
-// Of the entries that equal one name apart from ASCII case, the first in
-// byte order is the one found.
-void KeepFirstInByteOrder(std::string& found, const std::string& entry)
-{
-    if (found.empty() || entry < found)
-        found = entry;
-}
-
-}  // namespace
-
 std::string FindEntryIgnoringCase(const std::string& folder, const std::string& name)
 {
-    if (!IsPlainPathComponent(name))
-        return "";
-    if (PathExists(folder + "/" + name))
-        return name;
-    const std::string wanted = CopyStringToLower(name);
-    std::string found;
-    ListEntryNames(folder, [&](const std::string& entry) {
-        if (CopyStringToLower(entry) == wanted)
-            KeepFirstInByteOrder(found, entry);
-    });
-    return found;
+    return FolderEntriesIgnoringCase().Find(folder, name);
 }
 
 std::string FolderEntriesIgnoringCase::Find(const std::string& folder, const std::string& name)
@@ -360,8 +328,17 @@ std::string FolderEntriesIgnoringCase::Find(const std::string& folder, const std
         return name;
     const auto listed = _listed.try_emplace(folder);
     auto& entries = listed.first->second;
-    if (listed.second)
-        ListEntryNames(folder, [&](const std::string& entry) { KeepFirstInByteOrder(entries[entry], entry); });
+    if (listed.second) {
+        // Of the entries that equal one name apart from ASCII case, the first
+        // in byte order is the one found.
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            const std::string entry = it->path().filename().string();
+            std::string& kept = entries[entry];
+            if (kept.empty() || entry < kept)
+                kept = entry;
+        }
+    }
     const auto found = entries.find(name);
     return found == entries.end() ? "" : found->second;
 }
