@@ -19,8 +19,8 @@
 # a database larger than this one, such as the benchmarks' (written by
 # build/bench/generate_database). Each build's server starts
 # on a copy of that folder and writes every kind of file it writes: the
-# submission archive, the XML archive with and without attachments, a grouped
-# XML export, the CSV set of each module and those of the facilities and the
+# submission archive, the XML archive with and without attachments and as
+# the chemicals' and the contacts' lists export it, a grouped XML export, the CSV set of each module and those of the facilities and the
 # chemicals grouped, the three PDF reports and those of the facilities and
 # the chemicals grouped, and the KML map (without and with chemicals). The
 # two output folders are then compared:
@@ -319,6 +319,8 @@ REQUESTS = [
     ("xml-grouped-by-confidential", "ExportFile",
      lambda d: ExportBody(f"{d}/Export.zip", "xml", "facilities", "chemicals", "confidentialStorageLocs"),
      "exported-file"),
+    ("xml-chemicals", "ExportFile", lambda d: ExportBody(f"{d}/Export.zip", "xml", "chemicals"), "exported-file"),
+    ("xml-contacts", "ExportFile", lambda d: ExportBody(f"{d}/Export.zip", "xml", "contacts"), "exported-file"),
     ("csv-facilities", "ExportFile", lambda d: ExportBody(f"{d}/Export.zip", "csv", "facilities"), "exported-file"),
     ("csv-grouped-by-state", "ExportFile",
      lambda d: ExportBody(f"{d}/Export.zip", "csv", "facilities", "facilities", "streetAddressState"),
